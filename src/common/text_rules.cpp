@@ -1,0 +1,94 @@
+// Byte-level forms of the shared text and path rules.
+#include "common/text_rules.h"
+
+namespace setup {
+
+namespace {
+
+// Position of the last backslash or colon that is a character of its own, or
+// npos. Walks from the start because only a forward walk can tell lead bytes
+// from trail bytes.
+std::size_t lastDelimiter(const std::string& path, const LeadByteTest& codePage) {
+    std::size_t found = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (codePage.isLeadByte(byte) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (byte == '\\' || byte == ':') found = i;
+    }
+    return found;
+}
+
+// True when the text's last character is a backslash of its own.
+bool endsWithDelimiter(const std::string& text, const LeadByteTest& codePage) {
+    if (text.empty() || text.back() != '\\') return false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t width = (codePage.isLeadByte(byte) && i + 1 < text.size()) ? 2 : 1;
+        if (i + width == text.size()) return width == 1;
+        i += width;
+    }
+    return false;
+}
+
+bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
+std::string trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlankByte(text[begin])) ++begin;
+    while (end > begin && isBlankByte(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string folderPart(const std::string& path, const LeadByteTest& codePage) {
+    const std::size_t at = lastDelimiter(path, codePage);
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string fileNamePart(const std::string& path, const LeadByteTest& codePage) {
+    const std::size_t at = lastDelimiter(path, codePage);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string addTrailingDelimiter(const std::string& text, const LeadByteTest& codePage) {
+    return endsWithDelimiter(text, codePage) ? text : text + '\\';
+}
+
+std::string removeTrailingDelimiter(const std::string& text, const LeadByteTest& codePage) {
+    return endsWithDelimiter(text, codePage) ? text.substr(0, text.size() - 1) : text;
+}
+
+std::string asciiLowerCase(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string decimalKey(unsigned number) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    return digits;
+}
+
+bool directoryExists(PlatformServices& platform, const std::string& path) {
+    const auto attributes = platform.attributes(path);
+    return attributes && (*attributes & kAttributeDirectory) != 0;
+}
+
+bool fileExists(PlatformServices& platform, const std::string& path) {
+    const auto entry = platform.findFile(path);
+    return entry && !entry->isDirectory && entry->hasDosTime;
+}
+
+}  // namespace setup

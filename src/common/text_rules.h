@@ -1,0 +1,43 @@
+// Text and path rules shared by every part of the setup program.
+//
+// Text is bytes in the system's ANSI code page. Rules that look for a
+// backslash take the lead-byte test, because in a double-byte code page a
+// 0x5C byte that is the second byte of a character is no delimiter. The
+// existence tests ask the platform; everything else is pure.
+#pragma once
+
+#include <string>
+
+#include "platform/platform_services.h"
+
+namespace setup {
+
+// Removes the bytes 0 to 32 (compared unsigned) from both ends.
+std::string trim(const std::string& text);
+
+// The text up to and including the last backslash or colon; empty when there
+// is neither.
+std::string folderPart(const std::string& path, const LeadByteTest& codePage);
+// The text after the last backslash or colon; the whole text when there is neither.
+std::string fileNamePart(const std::string& path, const LeadByteTest& codePage);
+
+// Appends a backslash unless the text already ends with one (a real one, not a
+// trail byte); an empty text becomes a single backslash.
+std::string addTrailingDelimiter(const std::string& text, const LeadByteTest& codePage);
+// Drops one final backslash if the text ends with one.
+std::string removeTrailingDelimiter(const std::string& text, const LeadByteTest& codePage);
+
+// Lower case of the letters A to Z only; every other byte stays.
+std::string asciiLowerCase(const std::string& text);
+
+// Decimal digits of the number, without leading zeros: the key form of
+// numbered description-file lists.
+std::string decimalKey(unsigned number);
+
+// The path's attributes can be read and carry the directory flag.
+bool directoryExists(PlatformServices& platform, const std::string& path);
+// A search finds an entry that is no directory and whose last-write time has
+// a DOS form; otherwise the file counts as missing.
+bool fileExists(PlatformServices& platform, const std::string& path);
+
+}  // namespace setup

@@ -1,0 +1,10 @@
+// The program's entry on Windows: hands the real platform to the driver and
+// ends the process with the driver's exit code.
+#include "driver/setup_driver.h"
+#include "platform/win32_platform.h"
+
+int main() {
+    setup::PlatformServices& platform = setup::win32Platform();
+    platform.endProcess(setup::runSetup(platform));
+    return 0;
+}

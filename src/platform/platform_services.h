@@ -1,0 +1,133 @@
+// The one seam between the setup logic and the system.
+//
+// Every operation wraps one Windows call (ANSI forms) and only translates its
+// result into a value; no operation decides anything. The logic above this
+// folder never includes <windows.h> and never sees GetLastError. Text is bytes
+// in the system's ANSI code page unless a piece says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace setup {
+
+// Tells whether a byte starts a double-byte character in the ANSI code page.
+class LeadByteTest {
+public:
+    virtual ~LeadByteTest() = default;
+    virtual bool isLeadByte(unsigned char byte) const = 0;
+};
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// Button pressed in a message box; None when the box could not be shown.
+enum class Button { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// File attribute bits with the values Windows gives them.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+
+// One entry found by a file search.
+struct FoundEntry {
+    bool isDirectory = false;
+    // False when the last-write time, in local time, has no DOS form
+    // (years before 1980 or after 2107).
+    bool hasDosTime = false;
+    std::uint16_t dosDate = 0;
+    std::uint16_t dosTime = 0;
+};
+
+// Which code page a piece of message text is in: the Japanese texts of the
+// catalogue are Shift_JIS whatever the system's code page is.
+enum class TextCodePage { Ansi, Japanese };
+
+struct TextPiece {
+    std::string bytes;
+    TextCodePage codePage = TextCodePage::Ansi;
+};
+
+using WindowHandle = std::uintptr_t;
+
+class PlatformServices : public LeadByteTest {
+public:
+    // GetPrivateProfileStringA with default "": the value cut to capacity - 1
+    // bytes; empty when the file, section or key is missing.
+    virtual std::string readProfileString(const std::string& section, const std::string& key,
+                                          std::size_t capacity, const std::string& path) = 0;
+    // WritePrivateProfileStringA; false when the system refused the write.
+    virtual bool writeProfileString(const std::string& section, const std::string& key,
+                                    const std::string& value, const std::string& path) = 0;
+    // WritePrivateProfileStringA with no value: removes the key; false when
+    // the system refused.
+    virtual bool deleteProfileKey(const std::string& section, const std::string& key,
+                                  const std::string& path) = 0;
+
+    // RegOpenKeyExA (read), RegQueryValueExA into 256 bytes, RegCloseKey:
+    // the text without terminating zeros, or nothing when the key cannot be
+    // opened or the value is absent or longer than 256 bytes.
+    virtual std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
+                                                        const std::string& valueName) = 0;
+    // RegCreateKeyExA (non-volatile, all access), RegSetValueExA (REG_SZ,
+    // length without the terminating zero) for each value, RegCloseKey.
+    // Results are not reported.
+    virtual void writeRegistryTexts(
+        RegistryRoot root, const std::string& key,
+        const std::vector<std::pair<std::string, std::string>>& values) = 0;
+    // RegDeleteKeyA; the result is not reported.
+    virtual void deleteRegistryKey(RegistryRoot root, const std::string& key) = 0;
+
+    // GetFileAttributesA: the attribute bits, or nothing when the path is missing.
+    virtual std::optional<std::uint32_t> attributes(const std::string& path) = 0;
+    // SetFileAttributesA; false on failure.
+    virtual bool setAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    // FindFirstFileA, FindClose, FileTimeToLocalFileTime, FileTimeToDosDateTime:
+    // the first entry matching the name, or nothing.
+    virtual std::optional<FoundEntry> findFile(const std::string& path) = 0;
+    // GetFullPathNameA: the normalized full path, or nothing on failure.
+    virtual std::optional<std::string> fullPath(const std::string& path) = 0;
+    // CopyFileA, replacing an existing destination; false on failure.
+    virtual bool copyFile(const std::string& from, const std::string& to) = 0;
+    // DeleteFileA; false on failure.
+    virtual bool deleteFile(const std::string& path) = 0;
+    // CreateDirectoryA, one level, default security; false on failure.
+    virtual bool createFolder(const std::string& path) = 0;
+    // RemoveDirectoryA (empty folders only); the result is not reported.
+    virtual void removeFolder(const std::string& path) = 0;
+
+    // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListA:
+    // the user's desktop folder as the system gives it, or nothing.
+    virtual std::optional<std::string> desktopFolder() = 0;
+    // ShellExecuteA, verb "open", no parameters, no directory, SW_SHOW; the
+    // result is not reported.
+    virtual void shellOpen(const std::string& path) = 0;
+
+    // FindWindowA by class name, any title.
+    virtual std::optional<WindowHandle> findWindow(const std::string& className) = 0;
+    // PostMessageA(WM_SYSCOMMAND, SC_CLOSE); the result is not reported.
+    virtual void askWindowToClose(WindowHandle window) = 0;
+
+    // A message box without owner window: the text is the pieces joined in
+    // order, each shown from its own code page; style is the Windows value.
+    virtual Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
+                              unsigned style) = 0;
+
+    // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME) into 256
+    // bytes; empty on failure.
+    virtual std::string userLanguage() = 0;
+    // CharLowerBuffA: the text in the user locale's lower case.
+    virtual std::string lowerCase(const std::string& text) = 0;
+    // GetModuleFileNameA of the program itself.
+    virtual std::string ownPath() = 0;
+    // GetCommandLineA.
+    virtual std::string commandLine() = 0;
+    // Sleep.
+    virtual void pause(unsigned milliseconds) = 0;
+    // Ends the process with the code. The real form does not return; callers
+    // must stop as if it had not.
+    virtual void endProcess(unsigned exitCode) = 0;
+};
+
+}  // namespace setup
