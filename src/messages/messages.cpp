@@ -1,0 +1,292 @@
+// The message catalogue as one constant table, the language rule, and the
+// assembly of a message from its fixed texts and inserted values.
+//
+// The Japanese texts are Shift_JIS bytes written as escapes, each with its
+// readable form in the comment above it. Nothing here is converted at run
+// time, and no value is escaped or checked.
+#include "messages/messages.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "common/text_rules.h"
+
+namespace setup {
+
+namespace {
+
+enum class Caption { Title, Error };
+
+// Up to two values; a text is fixed[0], value 0, fixed[1], value 1, fixed[2].
+constexpr std::size_t kMaxValues = 2;
+
+struct CatalogueRow {
+    MessageId id;
+    Caption caption;
+    DialogKind kind;
+    std::size_t valueCount;
+    const char* english[kMaxValues + 1];
+    const char* japanese[kMaxValues + 1];
+};
+
+// One row per id, in the order of MessageId.
+constexpr CatalogueRow kCatalogue[] = {
+    {MessageId::MsgAbort, Caption::Title, DialogKind::ErrorOk, 0,
+     {
+         "Abort to setup...",
+     },
+     {
+         // "セットアップを中止します"
+         "\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x82\xF0\x92\x86\x8E\x7E\x82\xB5"
+         "\x82\xDC\x82\xB7",
+     }},
+    {MessageId::MsgHostRunning, Caption::Title, DialogKind::QuestionYesNo, 0,
+     {
+         "Tavik is still running\r"
+         "Quit Tavik.exe?",
+     },
+     {
+         // "Tavikが起動中です。\r"
+         // "Tavikを終了させますか?"
+         "Tavik\x82\xAA\x8B\x4E\x93\xAE\x92\x86\x82\xC5\x82\xB7\x81\x42\r"
+         "Tavik\x82\xF0\x8F\x49\x97\xB9\x82\xB3\x82\xB9\x82\xDC\x82\xB7\x82\xA9?",
+     }},
+    {MessageId::MsgHostWontQuit, Caption::Error, DialogKind::ErrorOk, 0,
+     {
+         "Cannot quit Tavik.exe ... :-(",
+     },
+     {
+         // "Tavikを終了できませんでした..."
+         "Tavik\x82\xF0\x8F\x49\x97\xB9\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5"
+         "\x82\xBD...",
+     }},
+    {MessageId::MsgDesktopFolderFailed, Caption::Error, DialogKind::ErrorOk, 0,
+     {
+         "Cannot create folder on desktop",
+     },
+     {
+         // "デスクトップにフォルダを作成できませんでした"
+         "\x83\x66\x83\x58\x83\x4E\x83\x67\x83\x62\x83\x76\x82\xC9\x83\x74\x83\x48\x83\x8B"
+         "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
+         "\x82\xB5\x82\xBD",
+     }},
+    {MessageId::MsgHostNotInstalled, Caption::Error, DialogKind::ErrorYesNo, 0,
+     {
+         "Tavik is not installed.\r"
+         "Only extract?",
+     },
+     {
+         // "Tavikが正常にインストールされていません\r"
+         // "解凍しますか？"
+         "Tavik\x82\xAA\x90\xB3\x8F\xED\x82\xC9\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B"
+         "\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\r"
+         "\x89\xF0\x93\x80\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48",
+     }},
+    {MessageId::MsgNoPluginFolder, Caption::Error, DialogKind::ErrorOk, 0,
+     {
+         "Cannot find Plug-In installing folder...\r"
+         "Now extracting.",
+     },
+     {
+         // "プラグインをインストールするフォルダが見つかりませんでした\r"
+         // "解凍のみ行います"
+         "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xF0\x83\x43\x83\x93\x83\x58\x83\x67"
+         "\x81\x5B\x83\x8B\x82\xB7\x82\xE9\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xAA\x8C\xA9"
+         "\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\r"
+         "\x89\xF0\x93\x80\x82\xCC\x82\xDD\x8D\x73\x82\xA2\x82\xDC\x82\xB7",
+     }},
+    {MessageId::MsgInstallDone, Caption::Title, DialogKind::QuestionYesNo, 0,
+     {
+         "Setup successfully complete.\r"
+         "Do you want to run Tavik?",
+     },
+     {
+         // "セットアップは正常に終了しました。\r"
+         // "Tavikを起動しますか？"
+         "\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x82\xCD\x90\xB3\x8F\xED\x82\xC9"
+         "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\r"
+         "Tavik\x82\xF0\x8B\x4E\x93\xAE\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48",
+     }},
+    {MessageId::MsgUninstallFailed, Caption::Error, DialogKind::ErrorOk, 0,
+     {
+         "Cannot delete some files.\r"
+         "Fail to uninstall",
+     },
+     {
+         // "ファイルを削除できませんでした。\r"
+         // "アンインストールは失敗しました"
+         "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xC5\x82\xAB\x82\xDC"
+         "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42\r"
+         "\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xCD\x8E\xB8"
+         "\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
+     }},
+    {MessageId::MsgUninstallDone, Caption::Title, DialogKind::InfoOk, 0,
+     {
+         "Uninstall successfully complete.",
+     },
+     {
+         // "アンインストールは正常に終了しました。"
+         "\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xCD\x90\xB3"
+         "\x8F\xED\x82\xC9\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42",
+     }},
+    {MessageId::MsgFileMissing, Caption::Error, DialogKind::ErrorOk, 1,
+     {
+         "File not exists...\r",
+         "",
+     },
+     {
+         // "ファイルが見つかりません\r"
+         "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC"
+         "\x82\xB9\x82\xF1\r",
+         "",
+     }},
+    {MessageId::MsgFolderFailed, Caption::Error, DialogKind::ErrorOk, 1,
+     {
+         "Cannot create folder...\r",
+         "",
+     },
+     {
+         // "フォルダを作成できません\r"
+         "\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC"
+         "\x82\xB9\x82\xF1\r",
+         "",
+     }},
+    {MessageId::MsgCopyFailed, Caption::Error, DialogKind::ErrorOk, 1,
+     {
+         "Fail to copy file...\r",
+         "",
+     },
+     {
+         // "ファイルコピーに失敗しました\r"
+         "\x83\x74\x83\x40\x83\x43\x83\x8B\x83\x52\x83\x73\x81\x5B\x82\xC9\x8E\xB8\x94\x73"
+         "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r",
+         "",
+     }},
+    {MessageId::MsgConfirmInstall, Caption::Title, DialogKind::QuestionYesNoCancel, 1,
+     {
+         "Start to install the \"",
+         "\"\r"
+         "Do you wish to do it?\r"
+         "If you want to ONLY extract, then push \"No\".",
+     },
+     {
+         "\"",
+         // "\"のインストールをはじめます。\r"
+         // "よろしいですか?\r"
+         // "「いいえ」を押すと解凍のみ行います"
+         "\"\x82\xCC\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xF0\x82\xCD\x82\xB6"
+         "\x82\xDF\x82\xDC\x82\xB7\x81\x42\r"
+         "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9?\r"
+         "\x81\x75\x82\xA2\x82\xA2\x82\xA6\x81\x76\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x89\xF0"
+         "\x93\x80\x82\xCC\x82\xDD\x8D\x73\x82\xA2\x82\xDC\x82\xB7",
+     }},
+    {MessageId::MsgAlreadyInstalled, Caption::Title, DialogKind::InfoOk, 1,
+     {
+         "\"",
+         "\" is already exists.\r"
+         "Update this!",
+     },
+     {
+         // "既に\""
+         "\x8A\xF9\x82\xC9\"",
+         // "\"がインストールされています\r"
+         // "これをアップデートします"
+         "\"\x82\xAA\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xB3\x82\xEA\x82\xC4"
+         "\x82\xA2\x82\xDC\x82\xB7\r"
+         "\x82\xB1\x82\xEA\x82\xF0\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5B\x83\x67\x82\xB5"
+         "\x82\xDC\x82\xB7",
+     }},
+    {MessageId::MsgChooseFolder, Caption::Title, DialogKind::QuestionYesNo, 2,
+     {
+         "Are you ready to install under the Tavik\\PlugIns folder?\r"
+         "\"Yes\" ... under the Tavik.exe installed folder - ",
+         "\r"
+         "\"No\" ... under the Data folder - ",
+         "",
+     },
+     {
+         // "プラグインをTavikのPlugInsフォルダにインストールしてよろしいですか？\r"
+         // "「はい」→Tavikフォルダ下のPlugInsフォルダ - "
+         "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xF0Tavik\x82\xCCPlugIns\x83\x74\x83\x48"
+         "\x83\x8B\x83\x5F\x82\xC9\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xB5"
+         "\x82\xC4\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81\x48\r"
+         "\x81\x75\x82\xCD\x82\xA2\x81\x76\x81\xA8Tavik\x83\x74\x83\x48\x83\x8B\x83\x5F\x89\xBA"
+         "\x82\xCCPlugIns\x83\x74\x83\x48\x83\x8B\x83\x5F - ",
+         // "「いいえ」→データフォルダ下のPlugInsフォルダ - "
+         "\r"
+         "\x81\x75\x82\xA2\x82\xA2\x82\xA6\x81\x76\x81\xA8\x83\x66\x81\x5B\x83\x5E\x83\x74"
+         "\x83\x48\x83\x8B\x83\x5F\x89\xBA\x82\xCCPlugIns\x83\x74\x83\x48\x83\x8B\x83\x5F - ",
+         "",
+     }},
+    {MessageId::MsgConfirmUninstall, Caption::Title, DialogKind::QuestionYesNoDefaultNo, 1,
+     {
+         "Start to uninstall the \"",
+         "\"\r"
+         "OK?",
+     },
+     {
+         "\"",
+         // "\"をアンインストールします。\r"
+         // "よろしいですか?"
+         "\"\x82\xF0\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xB5"
+         "\x82\xDC\x82\xB7\x81\x42\r"
+         "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9?",
+     }},
+};
+
+constexpr bool catalogueFollowsIds() {
+    for (std::size_t i = 0; i < std::size(kCatalogue); ++i) {
+        if (kCatalogue[i].id != static_cast<MessageId>(i)) return false;
+    }
+    return true;
+}
+static_assert(catalogueFollowsIds());
+static_assert(std::size(kCatalogue) ==
+              static_cast<std::size_t>(MessageId::MsgConfirmUninstall) + 1);
+
+Button show(PlatformServices& platform, bool isJapanese, MessageId id,
+            std::span<const std::string> values) {
+    const Message message = buildMessage(id, isJapanese, values);
+    return platform.messageBox(message.text, message.caption, static_cast<unsigned>(message.kind));
+}
+
+}  // namespace
+
+bool isJapaneseLanguage(const std::string& abbreviation) {
+    return asciiLowerCase(trim(abbreviation)) == "jpn";
+}
+
+Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string> values) {
+    const CatalogueRow& row = kCatalogue[static_cast<std::size_t>(id)];
+    const char* const* fixed = isJapanese ? row.japanese : row.english;
+    const TextCodePage fixedCodePage = isJapanese ? TextCodePage::Japanese : TextCodePage::Ansi;
+
+    Message message;
+    message.caption = row.caption == Caption::Error ? "Error" : kSetupTitle;
+    message.kind = row.kind;
+    for (std::size_t i = 0; i <= row.valueCount; ++i) {
+        if (*fixed[i] != '\0') message.text.push_back({fixed[i], fixedCodePage});
+        if (i < row.valueCount) {
+            const std::string value = i < values.size() ? values[i] : std::string();
+            message.text.push_back({value, TextCodePage::Ansi});
+        }
+    }
+    return message;
+}
+
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id) {
+    return show(platform, isJapanese, id, std::span<const std::string>());
+}
+
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
+                   const std::string& value) {
+    return show(platform, isJapanese, id, std::span<const std::string>(&value, 1));
+}
+
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
+                   const std::string& first, const std::string& second) {
+    const std::string values[] = {first, second};
+    return show(platform, isJapanese, id, values);
+}
+
+}  // namespace setup

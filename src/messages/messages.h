@@ -1,0 +1,76 @@
+// The program's message catalogue: the language choice, the box shapes and
+// every text the program shows, in English and in Japanese.
+//
+// Callers name a message by its id and hand over the values to insert; they
+// never compose text. The English texts and every inserted value are ANSI
+// bytes; the Japanese fixed texts are Shift_JIS (code page 932) bytes, tagged
+// as such piece by piece. Values are inserted as they are, without escaping.
+// Nothing here decides when a message is shown or what a button means.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/platform_services.h"
+
+namespace setup {
+
+enum class MessageId {
+    MsgAbort,
+    MsgHostRunning,
+    MsgHostWontQuit,
+    MsgDesktopFolderFailed,
+    MsgHostNotInstalled,
+    MsgNoPluginFolder,
+    MsgInstallDone,
+    MsgUninstallFailed,
+    MsgUninstallDone,
+    MsgFileMissing,       // value: the file entry as listed
+    MsgFolderFailed,      // value: the folder whose creation failed
+    MsgCopyFailed,        // value: the destination folder followed by the entry
+    MsgConfirmInstall,    // value: the plug-in's name
+    MsgAlreadyInstalled,  // value: the plug-in's name
+    MsgChooseFolder,      // values: the host plug-in folder, the data plug-in folder
+    MsgConfirmUninstall,  // value: the plug-in's name
+};
+
+// The shape of a box; the value is the Windows message-box style.
+enum class DialogKind : unsigned {
+    ErrorOk = 16,
+    ErrorYesNo = 20,
+    QuestionYesNo = 36,
+    QuestionYesNoCancel = 35,
+    QuestionYesNoDefaultNo = 292,
+    InfoOk = 64,
+};
+
+// The caption of every box whose caption is not "Error".
+inline constexpr char kSetupTitle[] = "Tavik Plug-In Setup";
+
+// A message ready to show: the text is the pieces joined in order.
+struct Message {
+    std::string caption;
+    DialogKind kind = DialogKind::ErrorOk;
+    std::vector<TextPiece> text;
+};
+
+// True when the abbreviated language name, trimmed of bytes 0 to 32 and with
+// A to Z lowered (nothing else), is "jpn".
+bool isJapaneseLanguage(const std::string& abbreviation);
+
+// The message of the catalogue for the id in the chosen language, with the
+// values inserted unchanged in order. Missing values count as empty; extra
+// values are ignored.
+Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string> values);
+
+// Builds the message and shows it without owner window; returns the button
+// pressed (None when the box could not be shown). Ids with fewer values than
+// given ignore the rest; ids with more take the missing ones as empty.
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id);
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
+                   const std::string& value);
+Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
+                   const std::string& first, const std::string& second);
+
+}  // namespace setup
