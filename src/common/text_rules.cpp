@@ -1,6 +1,8 @@
 // Byte-level forms of the shared text and path rules.
 #include "common/text_rules.h"
 
+#include <optional>
+
 namespace setup {
 
 namespace {
@@ -89,6 +91,46 @@ bool directoryExists(PlatformServices& platform, const std::string& path) {
 bool fileExists(PlatformServices& platform, const std::string& path) {
     const auto entry = platform.findFile(path);
     return entry && !entry->isDirectory && entry->hasDosTime;
+}
+
+void clearReadOnly(PlatformServices& platform, const std::string& path) {
+    const auto attributes = platform.attributes(path);
+    if (attributes && (*attributes & kAttributeReadOnly) != 0) {
+        platform.setAttributes(path, *attributes & ~kAttributeReadOnly);
+    }
+}
+
+namespace {
+
+// The normalized, lower-case form of a folder with one trailing delimiter, or
+// nothing when the system cannot normalize it.
+std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder) {
+    const auto full = platform.fullPath(folder);
+    if (!full) return std::nullopt;
+    return platform.lowerCase(addTrailingDelimiter(*full, platform));
+}
+
+bool isAbsolute(const std::string& entry) {
+    if (entry.empty()) return false;
+    if (entry[0] == '\\' || entry[0] == '/') return true;  // root of the drive, or UNC
+    return entry.size() >= 2 && entry[1] == ':';          // drive
+}
+
+}  // namespace
+
+bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry) {
+    if (isAbsolute(entry)) return false;
+    const auto base = folderKey(platform, folder);
+    const auto full = platform.fullPath(folder + entry);
+    if (!base || !full) return false;
+    const std::string inside = platform.lowerCase(*full);
+    return inside.size() > base->size() && inside.compare(0, base->size(), *base) == 0;
+}
+
+bool sameFolder(PlatformServices& platform, const std::string& a, const std::string& b) {
+    const auto keyA = folderKey(platform, a);
+    const auto keyB = folderKey(platform, b);
+    return keyA && keyB && *keyA == *keyB;
 }
 
 }  // namespace setup

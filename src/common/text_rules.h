@@ -40,4 +40,17 @@ bool directoryExists(PlatformServices& platform, const std::string& path);
 // a DOS form; otherwise the file counts as missing.
 bool fileExists(PlatformServices& platform, const std::string& path);
 
+// Clears the read-only attribute of the file, keeping the others. CopyFileA
+// gives a copy its source's attributes, and a plug-in copied from read-only
+// media must not land read-only, or it could not be removed or replaced.
+void clearReadOnly(PlatformServices& platform, const std::string& path);
+
+// True when folder + entry names a file strictly inside folder once the
+// system has normalized both: the entry is no absolute path (drive, leading
+// slash or backslash, UNC name) and does not climb out with "..".
+bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);
+
+// The same folder, whatever case or trailing delimiter either form uses.
+bool sameFolder(PlatformServices& platform, const std::string& a, const std::string& b);
+
 }  // namespace setup

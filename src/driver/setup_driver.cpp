@@ -1,7 +1,150 @@
 #include "driver/setup_driver.h"
 
+#include "common/text_rules.h"
+#include "description/description_file.h"
+#include "driver/command_line.h"
+#include "files/copy_engine.h"
+#include "files/extract_only.h"
+#include "files/removal_engine.h"
+#include "host/host_environment.h"
+#include "registration/registration.h"
+
 namespace setup {
 
-unsigned runSetup(PlatformServices&) { return 0; }
+namespace {
+
+constexpr unsigned kExitCode = 0;
+constexpr char kHostProgram[] = "tavik.exe";
+
+// Shows MsgAbort and ends the process at once.
+void abortSetup(PlatformServices& platform, const SetupContext& context) {
+    showMessage(platform, context.isJapanese, MessageId::MsgAbort);
+    platform.endProcess(kExitCode);
+}
+
+// Puts the run's records where the later uninstall reads them: when they
+// could not be written into the source description file, into its copy in
+// the host folder.
+void settleRecords(PlatformServices& platform, SetupContext& context) {
+    if (!context.removalRecords.writeFailed) return;
+    DescriptionFile hostCopy(platform,
+                             context.hostFolder + fileNamePart(context.descriptionPath, platform));
+    writeRemovalRecordsInto(context.removalRecords, hostCopy);
+}
+
+}  // namespace
+
+std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
+    std::string readme = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
+    const std::string specific =
+        description.readValue(kSectionGeneral, "Readme" + languageAbbreviation, kCapacityGeneral);
+    return specific.empty() ? readme : specific;
+}
+
+unsigned runSetup(PlatformServices& platform) {
+    SetupContext context;
+    context.languageAbbreviation = trim(platform.userLanguage());
+    context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
+
+    const std::vector<std::string> tokens = splitCommandLine(platform.commandLine());
+    context.firstArgument = argument(tokens, 1);
+    context.secondArgument = argument(tokens, 2);
+    context.setupProgramPath = platform.ownPath();
+    context.descriptionPath =
+        folderPart(context.setupProgramPath, platform) + context.firstArgument + ".inf";
+    if (!fileExists(platform, context.descriptionPath)) return kExitCode;
+
+    DescriptionFile description(platform, context.descriptionPath);
+    context.pluginName = description.readValue(kSectionGeneral, "Name", kCapacityGeneral);
+    if (context.pluginName.empty()) {
+        abortSetup(platform, context);
+        return kExitCode;
+    }
+    context.uninstallKey = description.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral);
+    if (context.uninstallKey.empty()) {
+        abortSetup(platform, context);
+        return kExitCode;
+    }
+    context.readme = chooseReadme(description, context.languageAbbreviation);
+
+    const HostFolderLookup host = findHostFolder(platform, context);
+    if (!host.folder) {
+        if (host.answer == Button::Yes) {
+            extractOnly(platform, context, context.descriptionPath, context.readme);
+        }
+        return kExitCode;
+    }
+    context.hostFolder = *host.folder;
+
+    if (context.secondArgument == "u") {
+        runUninstall(platform, context);
+    } else {
+        runInstall(platform, context);
+    }
+    return kExitCode;
+}
+
+void runInstall(PlatformServices& platform, SetupContext& context) {
+    const Button confirm = showMessage(platform, context.isJapanese, MessageId::MsgConfirmInstall,
+                                       context.pluginName);
+    if (confirm == Button::No) {
+        extractOnly(platform, context, context.descriptionPath, context.readme);
+        return;
+    }
+    if (confirm != Button::Yes) return;
+    if (!closeRunningHost(platform, context)) return;
+
+    const auto target = chooseTargetFolder(platform, context);
+    if (!target) {
+        showMessage(platform, context.isJapanese, MessageId::MsgNoPluginFolder);
+        extractOnly(platform, context, context.descriptionPath, context.readme);
+        return;
+    }
+    context.targetFolder = *target;
+
+    DescriptionFile description(platform, context.descriptionPath);
+    context.removalRecords = RemovalRecords();
+    const bool copied = copyPluginFiles(platform, context, context.removalRecords, description,
+                                        folderPart(context.descriptionPath, platform),
+                                        context.targetFolder, context.readme);
+    if (copied) {
+        recordExtraDeletions(platform, context.removalRecords, description, context.targetFolder);
+    }
+    endRemovalRecords(context.removalRecords, description);
+    if (!copied) return;
+
+    if (!copyIntoHostFolder(platform, context.descriptionPath, context.setupProgramPath,
+                            context.hostFolder)) {
+        return;
+    }
+    settleRecords(platform, context);
+    registerUninstallEntry(platform, context.uninstallKey, context.pluginName,
+                           uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
+                                            context.firstArgument));
+
+    const Button runHost = showMessage(platform, context.isJapanese, MessageId::MsgInstallDone);
+    if (!context.readme.empty()) platform.shellOpen(context.targetFolder + context.readme);
+    if (runHost == Button::Yes) platform.shellOpen(context.hostFolder + kHostProgram);
+}
+
+void runUninstall(PlatformServices& platform, SetupContext& context) {
+    // Only a Yes removes anything: a box that could not be shown aborts too.
+    if (showMessage(platform, context.isJapanese, MessageId::MsgConfirmUninstall,
+                    context.pluginName) != Button::Yes) {
+        abortSetup(platform, context);
+        return;
+    }
+    if (!closeRunningHost(platform, context)) return;
+
+    const std::vector<std::string> keptFolders = {
+        addTrailingDelimiter(context.hostFolder + kPluginFolderName, platform),
+        dataPluginFolderOf(platform, findDataFolder(platform))};
+    if (!removeRecordedFiles(platform, context.descriptionPath, keptFolders)) {
+        showMessage(platform, context.isJapanese, MessageId::MsgUninstallFailed);
+        return;
+    }
+    removeUninstallEntry(platform, context.uninstallKey);
+    showMessage(platform, context.isJapanese, MessageId::MsgUninstallDone);
+}
 
 }  // namespace setup

@@ -1,13 +1,24 @@
 // The run of the setup program: start-up, dispatch to install, uninstall or
-// extract-only, and the two sequences. One call is one run.
+// extract-only, and the two sequences. One call of runSetup is one run.
 #pragma once
 
-#include "platform/platform_services.h"
+#include "description/description_file.h"
+#include "driver/setup_context.h"
 
 namespace setup {
 
 // Runs the setup action that the command line and the description file ask
-// for; returns the exit code (always 0).
+// for; returns the exit code, always 0. After abortSetup the platform's
+// process end has been called and nothing more is done.
 unsigned runSetup(PlatformServices& platform);
+
+// The readme: ReadmeXXX for the language XXX when not blank, else Readme.
+std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation);
+
+// The install sequence, once start-up found the host folder.
+void runInstall(PlatformServices& platform, SetupContext& context);
+
+// The uninstall sequence, once start-up found the host folder.
+void runUninstall(PlatformServices& platform, SetupContext& context);
 
 }  // namespace setup

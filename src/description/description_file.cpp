@@ -1,0 +1,47 @@
+#include "description/description_file.h"
+
+#include <utility>
+
+#include "common/text_rules.h"
+
+namespace setup {
+
+namespace {
+
+constexpr unsigned kWritePause = 500;
+
+unsigned readPause(const std::string& section) {
+    // Section names match without regard to case.
+    const std::string lower = asciiLowerCase(section);
+    if (lower == "general") return 200;
+    if (lower == "delfiles") return 300;
+    return 500;  // Files and Delete
+}
+
+}  // namespace
+
+DescriptionFile::DescriptionFile(PlatformServices& platform, std::string path)
+    : platform_(platform), path_(std::move(path)) {}
+
+std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
+                                       std::size_t capacity) {
+    std::string value = platform_.readProfileString(section, key, capacity, path_);
+    platform_.pause(readPause(section));
+    if (capacity > 0 && value.size() > capacity - 1) value.resize(capacity - 1);
+    return trim(value);
+}
+
+bool DescriptionFile::writeValue(const std::string& section, const std::string& key,
+                                 const std::string& value) {
+    const bool written = platform_.writeProfileString(section, key, value, path_);
+    platform_.pause(kWritePause);
+    return written;
+}
+
+bool DescriptionFile::deleteValue(const std::string& section, const std::string& key) {
+    const bool deleted = platform_.deleteProfileKey(section, key, path_);
+    platform_.pause(kWritePause);
+    return deleted;
+}
+
+}  // namespace setup

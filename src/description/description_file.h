@@ -1,0 +1,52 @@
+// The plug-in description file: reads and writes of its values through the
+// platform's profile-string operations, each followed by its fixed pause.
+//
+// Knows the capacities and pauses of the sections; knows nothing of what the
+// values mean.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform_services.h"
+
+namespace setup {
+
+inline constexpr char kSectionGeneral[] = "General";
+inline constexpr char kSectionFiles[] = "Files";
+inline constexpr char kSectionDelete[] = "Delete";
+inline constexpr char kSectionDelFiles[] = "DelFiles";
+
+// Read capacities, terminating zero included.
+inline constexpr std::size_t kCapacityGeneral = 256;
+inline constexpr std::size_t kCapacityFiles = 260;
+inline constexpr std::size_t kCapacityDelete = 256;
+// Removal records are read with room beyond the longest ANSI path, so that a
+// record is never used cut short.
+inline constexpr std::size_t kCapacityDelFiles = 1024;
+// The longest path the ANSI file functions accept, terminating zero included.
+inline constexpr std::size_t kMaxPath = 260;
+
+class DescriptionFile {
+public:
+    DescriptionFile(PlatformServices& platform, std::string path);
+
+    const std::string& path() const { return path_; }
+
+    // The value cut to capacity - 1 bytes, then trimmed; empty when the
+    // section or key is missing. Pauses for the section's read pause.
+    std::string readValue(const std::string& section, const std::string& key,
+                          std::size_t capacity);
+    // Sets key=value, adding the key or section when absent; pauses 500 ms.
+    // False when the file could not be written.
+    bool writeValue(const std::string& section, const std::string& key,
+                    const std::string& value);
+    // Removes the key; pauses 500 ms. False when the file could not be written.
+    bool deleteValue(const std::string& section, const std::string& key);
+
+private:
+    PlatformServices& platform_;
+    std::string path_;
+};
+
+}  // namespace setup

@@ -1,0 +1,90 @@
+#include "files/copy_engine.h"
+
+#include "common/text_rules.h"
+
+namespace setup {
+
+namespace {
+
+void addRecord(RemovalRecords& records, DescriptionFile& description, const std::string& path) {
+    if (!description.writeValue(kSectionDelFiles, decimalKey(records.counter()), path)) {
+        records.writeFailed = true;
+    }
+    records.paths.push_back(path);
+}
+
+}  // namespace
+
+bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
+                     RemovalRecords& records, DescriptionFile& description,
+                     const std::string& sourceFolder, const std::string& destinationFolder,
+                     const std::string& readme) {
+    const std::string readmeLower = platform.lowerCase(readme);
+    bool readmeSeen = false;
+    for (unsigned index = 0;; ++index) {
+        std::string entry = description.readValue(kSectionFiles, decimalKey(index), kCapacityFiles);
+        if (platform.lowerCase(entry) == readmeLower) readmeSeen = true;
+        if (entry.empty()) {
+            if (readmeSeen) return true;
+            entry = readme;
+            readmeSeen = true;
+        }
+        if (!fileExists(platform, sourceFolder + entry)) {
+            showMessage(platform, context.isJapanese, MessageId::MsgFileMissing, entry);
+            return false;
+        }
+        const std::string destination = destinationFolder + entry;
+        if (!staysInside(platform, destinationFolder, entry)) {
+            showMessage(platform, context.isJapanese, MessageId::MsgCopyFailed, destination);
+            return false;
+        }
+        const std::string folder = folderPart(destination, platform);
+        if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
+            showMessage(platform, context.isJapanese, MessageId::MsgFolderFailed, folder);
+            return false;
+        }
+        if (!platform.copyFile(sourceFolder + entry, destination)) {
+            showMessage(platform, context.isJapanese, MessageId::MsgCopyFailed, destination);
+            return false;
+        }
+        clearReadOnly(platform, destination);
+        addRecord(records, description, destination);
+    }
+}
+
+void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
+                          DescriptionFile& description, const std::string& destinationFolder) {
+    for (unsigned index = 0;; ++index) {
+        const std::string entry =
+            description.readValue(kSectionDelete, decimalKey(index), kCapacityDelete);
+        if (entry.empty()) return;
+        if (staysInside(platform, destinationFolder, entry)) {
+            addRecord(records, description, destinationFolder + entry);
+        }
+    }
+}
+
+void endRemovalRecords(RemovalRecords& records, DescriptionFile& description) {
+    // The list is read up to its first missing key.
+    if (!description.deleteValue(kSectionDelFiles, decimalKey(records.counter()))) {
+        records.writeFailed = true;
+    }
+}
+
+void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description) {
+    for (unsigned key = 0; key < records.counter(); ++key) {
+        description.writeValue(kSectionDelFiles, decimalKey(key), records.paths[key]);
+    }
+    description.deleteValue(kSectionDelFiles, decimalKey(records.counter()));
+}
+
+bool forceDirectories(PlatformServices& platform, const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string path = removeTrailingDelimiter(folder, platform);
+    if (path.size() < 3 || directoryExists(platform, path)) return true;
+    const std::string parent = folderPart(path, platform);
+    if (parent == path) return true;
+    return forceDirectories(platform, parent) && platform.createFolder(path);
+}
+
+}  // namespace setup

@@ -1,0 +1,44 @@
+// The copy engine: puts the plug-in's files into a destination folder and
+// records each placed file in the description file's DelFiles list, the
+// readme included; adds the Delete list to the records; creates subfolders.
+//
+// It shows its own failure messages and undoes nothing.
+#pragma once
+
+#include <string>
+
+#include "description/description_file.h"
+#include "driver/setup_context.h"
+
+namespace setup {
+
+// Copies every Files entry in key order, and the readme once at the first
+// blank key unless listed before it, into destinationFolder (which ends with
+// its delimiter), writing a record for each. On failure shows MsgFileMissing,
+// MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
+// outside destinationFolder is refused like a failed copy.
+bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
+                     RemovalRecords& records, DescriptionFile& description,
+                     const std::string& sourceFolder, const std::string& destinationFolder,
+                     const std::string& readme);
+
+// Records each Delete entry as destinationFolder + entry, after the records
+// already written. An entry that would point outside destinationFolder is not
+// recorded. Cannot fail.
+void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
+                          DescriptionFile& description, const std::string& destinationFolder);
+
+// Ends the DelFiles list after the run's last record, so that keys left by an
+// earlier run are never read back; marks the records failed when the file
+// could not be written.
+void endRemovalRecords(RemovalRecords& records, DescriptionFile& description);
+
+// Writes all of the run's records into another description file (the copy in
+// the host folder) and ends the list there.
+void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
+
+// Creates the folder and every missing parent, one level at a time from the
+// top. False when the folder is empty or a creation fails.
+bool forceDirectories(PlatformServices& platform, const std::string& folder);
+
+}  // namespace setup

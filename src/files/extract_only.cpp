@@ -1,0 +1,29 @@
+#include "files/extract_only.h"
+
+#include "common/text_rules.h"
+#include "files/copy_engine.h"
+
+namespace setup {
+
+std::string findDesktopFolder(PlatformServices& platform) {
+    const auto desktop = platform.desktopFolder();
+    if (!desktop) return std::string();
+    return addTrailingDelimiter(trim(*desktop), platform);
+}
+
+void extractOnly(PlatformServices& platform, const SetupContext& context,
+                 const std::string& descriptionPath, const std::string& readme) {
+    const std::string extractFolder = findDesktopFolder(platform) + context.firstArgument + "\\";
+    if (!directoryExists(platform, extractFolder) && !platform.createFolder(extractFolder)) {
+        showMessage(platform, context.isJapanese, MessageId::MsgDesktopFolderFailed);
+        return;
+    }
+    DescriptionFile description(platform, descriptionPath);
+    RemovalRecords records;
+    const bool copied = copyPluginFiles(platform, context, records, description,
+                                        folderPart(descriptionPath, platform), extractFolder, readme);
+    endRemovalRecords(records, description);
+    if (copied) platform.shellOpen(extractFolder);
+}
+
+}  // namespace setup
