@@ -1,0 +1,406 @@
+// MemoryPlatform: the whole PlatformServices in memory, for the unit tests.
+//
+// It holds drives with files and folders, description files read and written
+// by the rules Wine's profile functions follow, a registry with two roots,
+// top-level windows with scripted close behaviour, scripted message-box
+// answers, one ordered log of what the user and the system would see, a record
+// of every change to files, folders and registry, and failure injection by
+// operation. It does not sleep, show anything, start processes or touch the
+// real file system; it knows no UNC paths, no short names, no time zones (file
+// times are local times) and no other code pages than 932 and 1252.
+//
+// Members named after a PlatformServices operation are the platform; every
+// other member is the test's side and is neither counted nor logged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform_services.h"
+
+namespace setup {
+
+// The ANSI code page the fake system runs in.
+enum class CodePage {
+    Western,   // 1252: no lead bytes
+    Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
+};
+
+// Further attribute bits with their Windows values (kAttributeReadOnly and
+// kAttributeDirectory stand in platform_services.h).
+inline constexpr std::uint32_t kAttributeHidden = 0x02;
+inline constexpr std::uint32_t kAttributeSystem = 0x04;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+
+// A last-write time, already in local time. FileTime{1975} is 1 January 1975.
+struct FileTime {
+    int year = 2020;
+    unsigned month = 1;
+    unsigned day = 1;
+    unsigned hour = 0;
+    unsigned minute = 0;
+    unsigned second = 0;
+};
+
+// One operation of PlatformServices, for counting and failure injection.
+enum class Operation {
+    ReadProfileString,   // fails: empty text
+    WriteProfileString,  // fails: false, nothing changes
+    DeleteProfileKey,    // fails: false, nothing changes
+    ReadRegistryText,    // fails: nothing
+    WriteRegistryTexts,  // fails: no effect
+    DeleteRegistryKey,   // fails: no effect
+    Attributes,          // fails: nothing
+    SetAttributes,       // fails: false, nothing changes
+    FindFile,            // fails: nothing
+    FullPath,            // fails: nothing
+    CopyFile,            // fails: false, nothing changes
+    DeleteFile,          // fails: false, nothing changes
+    CreateFolder,        // fails: false, nothing changes
+    RemoveFolder,        // fails: no effect
+    DesktopFolder,       // fails: nothing
+    ShellOpen,           // fails: nothing opened (still logged, marked failed)
+    FindWindow,          // fails: nothing (and counts as no poll)
+    AskWindowToClose,    // fails: request not delivered (still logged, marked failed)
+    MessageBox,          // fails: Button::None, no answer used (still logged, marked failed)
+    UserLanguage,        // fails: empty text
+    LowerCase,           // cannot fail: counted only
+    OwnPath,             // cannot fail: counted only
+    CommandLine,         // cannot fail: counted only
+    Pause,               // cannot fail: counted only
+    EndProcess,          // cannot fail: counted only
+};
+inline constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::EndProcess) + 1;
+
+// The operation's name as written in this enum, for traces.
+const char* operationName(Operation operation);
+// Whether injecting a failure into the operation has any effect.
+bool canFail(Operation operation);
+
+// How long an injected failure lasts.
+enum class FailMode {
+    Once,        // only the chosen call fails
+    FromThenOn,  // the chosen call and every later one fail
+};
+
+// A failure that was actually injected into a call.
+struct InjectedFailure {
+    Operation operation;
+    std::size_t operationCall;  // 1-based number of the call among this operation's calls
+    std::size_t overallCall;    // 1-based number of the call among all platform calls
+};
+
+// How a window reacts to close requests.
+enum class WindowBehaviour {
+    ClosesAtOnce,      // gone right after the first delivered close request
+    ClosesAfterPolls,  // found by N more findWindow calls after the request, then gone
+    NeverCloses,       // stays whatever happens
+};
+
+// One message box the program showed (or tried to show).
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;               // the pieces' bytes joined in order
+    std::vector<TextPiece> pieces;  // as handed over, with their code pages
+    unsigned style = 0;
+    Button answer = Button::None;   // what the fake returned
+    bool unexpected = false;        // no scripted answer was left
+    bool failed = false;            // failed by injection; nothing was shown
+};
+
+enum class EventKind { MessageBox, ShellOpen, Pause, EndProcess, CloseRequest };
+
+// One entry of the ordered event log.
+struct Event {
+    EventKind kind = EventKind::Pause;
+    std::size_t boxIndex = 0;  // MessageBox: index into messageBoxes()
+    std::string path;          // ShellOpen: the path as handed over
+    unsigned number = 0;       // Pause: milliseconds; EndProcess: exit code
+    WindowHandle window = 0;   // CloseRequest: the handle as handed over
+    bool failed = false;       // ShellOpen, CloseRequest: failed by injection
+};
+
+enum class ChangeKind {
+    FileWritten,          // created or replaced by copyFile, or written as a profile
+    FileDeleted,
+    FolderCreated,
+    FolderRemoved,
+    AttributesSet,        // of a file or folder
+    RegistryKeyCreated,   // by writeRegistryTexts, parents included
+    RegistryValueWritten,
+    RegistryKeyDeleted,
+};
+
+// One change the program made (successful operations only).
+struct Change {
+    ChangeKind kind = ChangeKind::FileWritten;
+    std::string path;  // files and folders: full path as stored; registry: the key
+    RegistryRoot root = RegistryRoot::LocalMachine;  // registry changes only
+    std::string valueName;                           // RegistryValueWritten only
+};
+
+class MemoryPlatform final : public PlatformServices {
+public:
+    // A system in the code page with drive C:\ (empty), current folder
+    // C:\Work\ (not created), Windows folder C:\Windows\ (not created),
+    // language "ENU", own path C:\Work\setup.exe, command line
+    // "C:\Work\setup.exe" in double quotes, and no desktop folder.
+    explicit MemoryPlatform(CodePage codePage = CodePage::Western);
+
+    // ---- The platform (counted, open to failure injection, logged) ----
+
+    bool isLeadByte(unsigned char byte) const override;  // pure; never counted
+
+    // Wine's profile rules (see memory_platform.cpp): sections and keys match
+    // without case; blanks around names and values dropped; one pair of
+    // matching quotes (' or ") around a value dropped; the first section of a
+    // name and the first key of a name win; CR, LF and CRLF end lines. A bare
+    // file name means the Windows folder. Read-only, immutable or held-open
+    // files, and missing folders, refuse writes.
+    std::string readProfileString(const std::string& section, const std::string& key,
+                                  std::size_t capacity, const std::string& path) override;
+    bool writeProfileString(const std::string& section, const std::string& key,
+                            const std::string& value, const std::string& path) override;
+    bool deleteProfileKey(const std::string& section, const std::string& key,
+                          const std::string& path) override;
+
+    // Values longer than 256 bytes, counting a stored terminating zero, fail
+    // as RegQueryValueExA does with ERROR_MORE_DATA.
+    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
+                                                const std::string& valueName) override;
+    // Stores each value without terminating zero; nothing when the root is
+    // not writable.
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            const std::vector<std::pair<std::string, std::string>>& values) override;
+    // Only a key without subkeys, and never a root.
+    void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
+
+    std::optional<std::uint32_t> attributes(const std::string& path) override;
+    // Keeps the directory flag of folders; 0 or kAttributeNormal leave no bit.
+    bool setAttributes(const std::string& path, std::uint32_t attributes) override;
+    // * and ? match within the last part (first match in name order); a path
+    // with a trailing backslash or an empty path finds nothing.
+    std::optional<FoundEntry> findFile(const std::string& path) override;
+    // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
+    // separators merged, trailing dots and blanks of the last part dropped,
+    // relative and drive-relative forms against the current folder.
+    std::optional<std::string> fullPath(const std::string& path) override;
+    // Fails on a missing source, a folder at either end, a missing
+    // destination folder, the same file, or a read-only, immutable or held-open
+    // destination. The copy gets the source's bytes, attributes and time.
+    bool copyFile(const std::string& from, const std::string& to) override;
+    // Fails on a folder, a missing file, a read-only, immutable or held-open file.
+    bool deleteFile(const std::string& path) override;
+    // Fails when the parent is missing or the path exists.
+    bool createFolder(const std::string& path) override;
+    // Removes only an empty, writable folder that is not the current folder
+    // and not a drive root.
+    void removeFolder(const std::string& path) override;
+
+    std::optional<std::string> desktopFolder() override;
+    void shellOpen(const std::string& path) override;
+
+    // The first open window of the class (class names match without case).
+    std::optional<WindowHandle> findWindow(const std::string& className) override;
+    void askWindowToClose(WindowHandle window) override;
+
+    // Answers with the next scripted button; with none left the box is
+    // recorded as unexpected and Button::None returned.
+    Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
+                      unsigned style) override;
+
+    std::string userLanguage() override;
+    // A-Z to a-z, trail bytes left alone; in the Western code page also
+    // 0xC0-0xDE except 0xD7 (CharLowerBuffA on 1252).
+    std::string lowerCase(const std::string& text) override;
+    std::string ownPath() override;
+    std::string commandLine() override;
+    // Logged, never slept.
+    void pause(unsigned milliseconds) override;
+    // Logged; every platform call after it is recorded in callsAfterEnd() and
+    // has no effect (it returns its failure value).
+    void endProcess(unsigned exitCode) override;
+
+    // ---- Run context (test side) ----
+
+    void setLanguage(const std::string& abbreviation);
+    void setOwnPath(const std::string& path);
+    void setCommandLine(const std::string& commandLine);
+    // The folder desktopFolder() reports (as given, not created), or none.
+    void setDesktopFolder(std::optional<std::string> folder);
+    // The folder relative paths resolve against; made full by the same rules.
+    void setCurrentFolder(const std::string& folder);
+    // Where bare profile file names go (GetPrivateProfileString's rule).
+    void setWindowsFolder(const std::string& folder);
+    // The time given to files the program writes as profiles.
+    void setClock(FileTime now);
+
+    // ---- Files and folders (test side) ----
+    // Paths are made full by fullPath's rules; parts compare by lowerCase's rule.
+
+    // Makes the drive's root exist ("D:", "D:\" or any path on it).
+    void addDrive(const std::string& drive);
+    // Makes the folder and any missing parents (and the drive).
+    void addFolder(const std::string& path);
+    // Makes or replaces the file, with missing parent folders; attributes
+    // become kAttributeArchive.
+    void addFile(const std::string& path, const std::string& contents = "",
+                 FileTime time = FileTime{});
+    // False when nothing is at the path. Read-only: attributes() reports it,
+    // deletions and writes fail.
+    bool setReadOnly(const std::string& path, bool readOnly = true);
+    // Held open by some process: cannot be deleted or replaced; can be read.
+    bool setHeldOpen(const std::string& path, bool heldOpen = true);
+    // Like chattr +i: cannot be written, deleted, replaced, nor its attributes set.
+    bool setImmutable(const std::string& path, bool immutable = true);
+    bool setFileTime(const std::string& path, FileTime time);
+
+    bool fileExists(const std::string& path) const;    // a file (not a folder) is there
+    bool folderExists(const std::string& path) const;  // a folder or drive root is there
+    // The file's bytes, or nothing when no file is there.
+    std::optional<std::string> fileContents(const std::string& path) const;
+    std::optional<std::uint32_t> attributesOf(const std::string& path) const;
+    std::optional<FileTime> fileTime(const std::string& path) const;
+    // Every file and folder as stored, in name order; folders end with "\".
+    std::vector<std::string> entries() const;
+    // A profile value read by the same rules as readProfileString without
+    // capacity limit; nothing when the file, section or key is missing.
+    std::optional<std::string> profileValue(const std::string& path, const std::string& section,
+                                            const std::string& key) const;
+    // Both paths name the same place (after fullPath, case-insensitively).
+    bool samePath(const std::string& a, const std::string& b) const;
+    // The path is the folder itself or lies somewhere below it.
+    bool isInside(const std::string& path, const std::string& folder) const;
+
+    // ---- Registry (test side) ----
+
+    // Sets a text value, creating the key and parents; by default stored with
+    // a terminating zero as most programs do.
+    void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
+                         const std::string& value, bool withTerminatingZero = true);
+    void addRegistryKey(RegistryRoot root, const std::string& key);
+    // The text without terminating zero, or nothing.
+    std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
+                                            const std::string& valueName) const;
+    bool registryKeyExists(RegistryRoot root, const std::string& key) const;
+    // A root that is not writable refuses creations, writes and deletions
+    // (as HKEY_LOCAL_MACHINE does without administrator rights).
+    void setRegistryWritable(RegistryRoot root, bool writable);
+
+    // ---- Windows (test side) ----
+
+    // Opens a top-level window; polls is used by ClosesAfterPolls only.
+    WindowHandle addWindow(const std::string& className,
+                           WindowBehaviour behaviour = WindowBehaviour::ClosesAtOnce,
+                           unsigned polls = 0);
+    // Closes the window now, whatever its behaviour.
+    void closeWindow(WindowHandle window);
+    bool windowOpen(WindowHandle window) const;
+    // Handles of the delivered close requests, in order.
+    std::vector<WindowHandle> closeRequests() const;
+
+    // ---- Message boxes (test side) ----
+
+    void queueAnswer(Button answer);
+    void queueAnswers(std::initializer_list<Button> answers);
+    std::size_t answersLeft() const;
+    const std::vector<MessageBoxRecord>& messageBoxes() const;
+    // Some box found no scripted answer.
+    bool hadUnexpectedMessageBox() const;
+
+    // ---- Observations (test side) ----
+
+    const std::vector<Event>& events() const;
+    std::vector<unsigned> pauses() const;  // all pauses in order
+    unsigned long long totalPause() const;  // sum of the pauses in milliseconds
+    std::vector<std::string> shellOpens() const;  // paths of all shell opens, failed ones too
+    bool ended() const;
+    std::optional<unsigned> exitCode() const;  // of the first endProcess
+    // Platform calls made after endProcess (isLeadByte excluded), in order.
+    const std::vector<Operation>& callsAfterEnd() const;
+    const std::vector<Change>& changes() const;
+
+    // ---- Counting and failure injection (test side) ----
+
+    std::size_t callCount(Operation operation) const;
+    std::size_t totalCalls() const;  // all platform calls except isLeadByte
+    // Fails the nth call (1-based, counted since construction) of the operation.
+    void failCall(Operation operation, std::size_t nth, FailMode mode = FailMode::Once);
+    // Fails the nth platform call overall (same counting as totalCalls());
+    // no effect when that call's operation cannot fail.
+    void failOverallCall(std::size_t nth, FailMode mode = FailMode::Once);
+    void clearFailures();
+    const std::vector<InjectedFailure>& injectedFailures() const;
+
+private:
+    CodePage codePage_;
+    std::string language_ = "ENU";
+    std::string ownPath_;
+    std::string commandLine_;
+    std::optional<std::string> desktopFolder_;
+    std::string currentFolder_;
+    std::string windowsFolder_;
+    FileTime clock_{2024, 1, 1, 12, 0, 0};
+
+    struct Node {
+        std::string path;  // full path as first made, without trailing "\" (drive: "C:")
+        bool isFolder = false;
+        std::string contents;
+        std::uint32_t attributes = 0;
+        FileTime time{};
+        bool heldOpen = false;
+        bool immutable = false;
+    };
+    std::map<std::string, Node> nodes_;  // by lower-case full path
+
+    struct RegistryValue {
+        std::string text;
+        bool withTerminatingZero = false;
+    };
+    struct RegistryKey {
+        std::string name;
+        std::map<std::string, RegistryKey> subkeys;    // by lower-case name
+        std::map<std::string, RegistryValue> values;   // by lower-case name
+    };
+    RegistryKey registry_[2];
+    bool registryWritable_[2] = {true, true};
+
+    struct Window {
+        WindowHandle handle = 0;
+        std::string className;
+        WindowBehaviour behaviour = WindowBehaviour::ClosesAtOnce;
+        unsigned pollsLeft = 0;
+        bool closeRequested = false;
+        bool open = true;
+    };
+    std::vector<Window> windows_;
+    WindowHandle nextWindow_ = 0x1000;
+
+    std::vector<Button> answers_;
+    std::size_t nextAnswer_ = 0;
+    std::vector<MessageBoxRecord> boxes_;
+
+    std::vector<Event> events_;
+    std::optional<unsigned> exitCode_;
+    std::vector<Operation> callsAfterEnd_;
+    std::vector<Change> changes_;
+
+    struct FailRule {
+        bool overall = false;
+        Operation operation = Operation::ReadProfileString;
+        std::size_t nth = 0;
+        FailMode mode = FailMode::Once;
+    };
+    std::vector<FailRule> failRules_;
+    std::size_t counts_[kOperationCount] = {};
+    std::size_t totalCalls_ = 0;
+    std::vector<InjectedFailure> injected_;
+};
+
+}  // namespace setup
