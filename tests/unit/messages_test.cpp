@@ -1,0 +1,198 @@
+// The message catalogue against texts written out here in UTF-8 and turned
+// into code page 932 by the C library's converter, so that the escapes in the
+// catalogue are checked by an independent rendering. Also the language rule,
+// the code page of every piece and the handling of inserted values.
+#include "messages/messages.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace setup {
+namespace {
+
+std::string hexDump(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%02X ", c);
+        out += hex;
+    }
+    return out;
+}
+
+// The UTF-8 text in Windows code page 932; a failure is reported and gives "".
+std::string toCodePage932(const std::string& utf8) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no CP932 converter";
+        return "";
+    }
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 1, '\0');
+    char* inPointer = in.data();
+    char* outPointer = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0) {
+        ADD_FAILURE() << "cannot convert " << utf8;
+        return "";
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string joined(const Message& message) {
+    std::string text;
+    for (const TextPiece& piece : message.text) text += piece.bytes;
+    return text;
+}
+
+const char kTitle[] = "Tavik Plug-In Setup";
+const char kError[] = "Error";
+
+struct CatalogueRow {
+    MessageId id;
+    std::vector<std::string> values;
+    const char* caption;
+    unsigned style;
+    const char* english;   // with the values inserted
+    const char* japanese;  // UTF-8, with the values inserted
+};
+
+// Every id once, in both languages, with the values the callers pass.
+const CatalogueRow kRows[] = {
+    {MessageId::MsgAbort, {}, kTitle, 16, "Abort to setup...", "セットアップを中止します"},
+    {MessageId::MsgHostRunning, {}, kTitle, 36, "Tavik is still running\rQuit Tavik.exe?",
+     "Tavikが起動中です。\rTavikを終了させますか?"},
+    {MessageId::MsgHostWontQuit, {}, kError, 16, "Cannot quit Tavik.exe ... :-(",
+     "Tavikを終了できませんでした..."},
+    {MessageId::MsgDesktopFolderFailed, {}, kError, 16, "Cannot create folder on desktop",
+     "デスクトップにフォルダを作成できませんでした"},
+    {MessageId::MsgHostNotInstalled, {}, kError, 20, "Tavik is not installed.\rOnly extract?",
+     "Tavikが正常にインストールされていません\r解凍しますか？"},
+    {MessageId::MsgNoPluginFolder, {}, kError, 16,
+     "Cannot find Plug-In installing folder...\rNow extracting.",
+     "プラグインをインストールするフォルダが見つかりませんでした\r解凍のみ行います"},
+    {MessageId::MsgInstallDone, {}, kTitle, 36,
+     "Setup successfully complete.\rDo you want to run Tavik?",
+     "セットアップは正常に終了しました。\rTavikを起動しますか？"},
+    {MessageId::MsgUninstallFailed, {}, kError, 16, "Cannot delete some files.\rFail to uninstall",
+     "ファイルを削除できませんでした。\rアンインストールは失敗しました"},
+    {MessageId::MsgUninstallDone, {}, kTitle, 64, "Uninstall successfully complete.",
+     "アンインストールは正常に終了しました。"},
+    {MessageId::MsgFileMissing, {"sub\\a.dll"}, kError, 16, "File not exists...\rsub\\a.dll",
+     "ファイルが見つかりません\rsub\\a.dll"},
+    {MessageId::MsgFolderFailed, {"C:\\X\\PlugIns\\sub\\"}, kError, 16,
+     "Cannot create folder...\rC:\\X\\PlugIns\\sub\\",
+     "フォルダを作成できません\rC:\\X\\PlugIns\\sub\\"},
+    // The entry sub\a.dll copied into the folder C:\X\PlugIns\.
+    {MessageId::MsgCopyFailed, {std::string("C:\\X\\PlugIns\\") + "sub\\a.dll"}, kError, 16,
+     "Fail to copy file...\rC:\\X\\PlugIns\\sub\\a.dll",
+     "ファイルコピーに失敗しました\rC:\\X\\PlugIns\\sub\\a.dll"},
+    {MessageId::MsgConfirmInstall, {"Sample Plug"}, kTitle, 35,
+     "Start to install the \"Sample Plug\"\rDo you wish to do it?\r"
+     "If you want to ONLY extract, then push \"No\".",
+     "\"Sample Plug\"のインストールをはじめます。\rよろしいですか?\r"
+     "「いいえ」を押すと解凍のみ行います"},
+    {MessageId::MsgAlreadyInstalled, {"Sample Plug"}, kTitle, 64,
+     "\"Sample Plug\" is already exists.\rUpdate this!",
+     "既に\"Sample Plug\"がインストールされています\rこれをアップデートします"},
+    {MessageId::MsgChooseFolder, {"C:\\Tavik\\PlugIns\\", "D:\\Data\\PlugIns\\"}, kTitle, 36,
+     "Are you ready to install under the Tavik\\PlugIns folder?\r"
+     "\"Yes\" ... under the Tavik.exe installed folder - C:\\Tavik\\PlugIns\\\r"
+     "\"No\" ... under the Data folder - D:\\Data\\PlugIns\\",
+     "プラグインをTavikのPlugInsフォルダにインストールしてよろしいですか？\r"
+     "「はい」→Tavikフォルダ下のPlugInsフォルダ - C:\\Tavik\\PlugIns\\\r"
+     "「いいえ」→データフォルダ下のPlugInsフォルダ - D:\\Data\\PlugIns\\"},
+    {MessageId::MsgConfirmUninstall, {"Sample Plug"}, kTitle, 292,
+     "Start to uninstall the \"Sample Plug\"\rOK?",
+     "\"Sample Plug\"をアンインストールします。\rよろしいですか?"},
+};
+
+TEST(Messages, ConverterGivesWindowsCodePage932) {
+    // Where Shift_JIS converters differ: wave dash, minus sign, backslash.
+    EXPECT_EQ(hexDump(toCodePage932("～−\\？「」→ー。")),
+              "81 60 81 7C 5C 81 48 81 75 81 76 81 A8 81 5B 81 42 ");
+}
+
+TEST(Messages, EveryCatalogueEntryInBothLanguages) {
+    std::vector<bool> covered(static_cast<std::size_t>(MessageId::MsgConfirmUninstall) + 1);
+    for (const CatalogueRow& row : kRows) {
+        covered.at(static_cast<std::size_t>(row.id)) = true;
+        for (const bool isJapanese : {false, true}) {
+            SCOPED_TRACE("id " + std::to_string(static_cast<int>(row.id)) +
+                         (isJapanese ? " Japanese " : " English ") +
+                         (isJapanese ? row.japanese : row.english));
+            const Message message = buildMessage(row.id, isJapanese, row.values);
+            EXPECT_EQ(message.caption, row.caption);
+            EXPECT_EQ(static_cast<unsigned>(message.kind), row.style);
+            const std::string expected = isJapanese ? toCodePage932(row.japanese) : row.english;
+            EXPECT_EQ(hexDump(joined(message)), hexDump(expected));
+
+            // Values are ANSI pieces of their own, in order; fixed texts are in
+            // the language's code page.
+            std::vector<std::string> ansiPieces;
+            for (const TextPiece& piece : message.text) {
+                if (piece.codePage == TextCodePage::Ansi) ansiPieces.push_back(piece.bytes);
+            }
+            if (isJapanese) {
+                EXPECT_EQ(ansiPieces, row.values);
+            } else {
+                EXPECT_EQ(ansiPieces.size(), message.text.size());
+            }
+        }
+    }
+    for (std::size_t id = 0; id < covered.size(); ++id) EXPECT_TRUE(covered[id]) << "id " << id;
+}
+
+TEST(Messages, JapaneseOnlyForTheAbbreviationJpn) {
+    const struct {
+        const char* abbreviation;
+        bool isJapanese;
+    } rows[] = {
+        {"JPN", true}, {"jpn", true}, {" JPN\t", true}, {"Jpn", true},
+        {"JPX", false}, {"ENU", false}, {"", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(isJapaneseLanguage(row.abbreviation), row.isJapanese)
+            << "\"" << row.abbreviation << "\"";
+    }
+}
+
+TEST(Messages, ValuesAreInsertedUnchanged) {
+    // A double quote, a backslash and a Shift_JIS trail byte 0x5C (表).
+    const std::vector<std::string> name = {"Say \"Hi\" \\ \x95\x5C"};
+    EXPECT_EQ(joined(buildMessage(MessageId::MsgConfirmUninstall, false, name)),
+              "Start to uninstall the \"Say \"Hi\" \\ \x95\x5C\"\rOK?");
+    EXPECT_EQ(hexDump(joined(buildMessage(MessageId::MsgAlreadyInstalled, true, name))),
+              hexDump(toCodePage932("既に\"Say \"Hi\" \\ 表\"がインストールされています\r"
+                                    "これをアップデートします")));
+}
+
+TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
+    const struct {
+        MessageId id;
+        std::vector<std::string> values;
+        const char* english;
+    } rows[] = {
+        {MessageId::MsgChooseFolder, {"H\\"},
+         "Are you ready to install under the Tavik\\PlugIns folder?\r"
+         "\"Yes\" ... under the Tavik.exe installed folder - H\\\r"
+         "\"No\" ... under the Data folder - "},
+        {MessageId::MsgCopyFailed, {}, "Fail to copy file...\r"},
+        {MessageId::MsgFileMissing, {"a", "b"}, "File not exists...\ra"},
+        {MessageId::MsgAbort, {"a"}, "Abort to setup..."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(joined(buildMessage(row.id, false, row.values)), row.english);
+    }
+}
+
+}  // namespace
+}  // namespace setup
