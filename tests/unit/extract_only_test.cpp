@@ -1,0 +1,239 @@
+// Extract-only mode over MemoryPlatform: the desktop folder made one level
+// deep and opened, repeated runs, the failures, the fallback to a relative
+// folder without a desktop, and how the run's records end in the source
+// description file.
+#include "files/extract_only.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messages/messages.h"
+#include "support/memory_platform.h"
+
+namespace setup {
+namespace {
+
+const std::string kSource = "D:\\Src\\";
+const std::string kDescription = kSource + "myplugin.inf";
+const std::string kDesktop = "C:\\Users\\me\\Desktop";
+const std::string kExtract = kDesktop + "\\myplugin\\";
+const std::vector<std::string> kEntries = {"a.dll", "sub\\b.dat", "readme.txt"};
+
+const char kDescriptionText[] =
+    "[General]\r\nName=My Plugin\r\nUninstallKey=MyPlugin\r\nReadme=readme.txt\r\n"
+    "[Files]\r\n0=a.dll\r\n1=sub\\b.dat\r\n"
+    "[Delete]\r\n0=x.cfg\r\n";
+
+// Every DelFiles key from "0" to "19" that the file holds, as "key=value".
+std::vector<std::string> delFiles(const MemoryPlatform& platform) {
+    std::vector<std::string> found;
+    for (unsigned key = 0; key < 20; ++key) {
+        const auto value = platform.profileValue(kDescription, "DelFiles", std::to_string(key));
+        if (value) found.push_back(std::to_string(key) + "=" + *value);
+    }
+    return found;
+}
+
+std::vector<std::string> records(const std::string& folder, const std::vector<std::string>& entries) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        out.push_back(std::to_string(i) + "=" + folder + entries[i]);
+    }
+    return out;
+}
+
+std::vector<std::string> changed(const MemoryPlatform& platform, ChangeKind kind) {
+    std::vector<std::string> out;
+    for (const Change& change : platform.changes()) {
+        if (change.kind == kind && !platform.samePath(change.path, kDescription)) {
+            out.push_back(change.path);
+        }
+    }
+    return out;
+}
+
+void expectOnlyBox(const MemoryPlatform& platform, MessageId id, const std::string& value = "") {
+    ASSERT_EQ(platform.messageBoxes().size(), 1u);
+    const MessageBoxRecord& box = platform.messageBoxes()[0];
+    const std::string values[] = {value};
+    const Message expected = buildMessage(id, false, values);
+    std::string text;
+    for (const TextPiece& piece : expected.text) text += piece.bytes;
+    EXPECT_EQ(box.caption, expected.caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
+}
+
+// A desktop, and a source folder holding setup.exe, myplugin.inf, a.dll,
+// sub\b.dat (unless left out) and readme.txt; the program was started for
+// "myplugin".
+struct ExtractWorld {
+    explicit ExtractWorld(bool withSubfolderFile = true) {
+        platform.setDesktopFolder(kDesktop);
+        platform.addFolder(kDesktop);
+        platform.addFile(kSource + "setup.exe", "MZ setup");
+        platform.addFile(kDescription, kDescriptionText);
+        for (const std::string& entry : kEntries) {
+            if (withSubfolderFile || entry != "sub\\b.dat") platform.addFile(kSource + entry, "bytes of " + entry);
+        }
+        context.firstArgument = "myplugin";
+    }
+
+    void run() { extractOnly(platform, context, kDescription, "readme.txt"); }
+
+    MemoryPlatform platform;
+    SetupContext context;
+};
+
+TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
+    // The desktop as the system may give it: with or without its delimiter,
+    // with blanks around it.
+    const std::string forms[] = {kDesktop, kDesktop + "\\", " \t" + kDesktop + "\\ "};
+    for (const std::string& desktop : forms) {
+        SCOPED_TRACE("desktop \"" + desktop + "\"");
+        ExtractWorld world;
+        world.platform.setDesktopFolder(desktop);
+
+        world.run();
+
+        EXPECT_TRUE(world.platform.messageBoxes().empty());
+        const std::vector<std::string> folders = {kDesktop + "\\myplugin", kExtract + "sub"};
+        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated), folders);
+        for (const std::string& entry : kEntries) {
+            EXPECT_EQ(world.platform.fileContents(kExtract + entry), "bytes of " + entry) << entry;
+        }
+        for (const std::string& written : changed(world.platform, ChangeKind::FileWritten)) {
+            EXPECT_TRUE(world.platform.isInside(written, kExtract)) << written;
+        }
+        // The records name the extracted files; the Delete list is not recorded.
+        EXPECT_EQ(delFiles(world.platform), records(kExtract, kEntries));
+        EXPECT_EQ(world.platform.shellOpens(), std::vector<std::string>{kExtract});
+        ASSERT_FALSE(world.platform.events().empty());
+        EXPECT_EQ(world.platform.events().back().kind, EventKind::ShellOpen) << "opened last";
+    }
+}
+
+TEST(ExtractOnly, SecondRunOverwritesTheFilesAndOpensTheFolderAgain) {
+    ExtractWorld world;
+    world.run();
+    ASSERT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
+    world.platform.addFile(kSource + "a.dll", "newer bytes");
+    const std::size_t foldersBefore = changed(world.platform, ChangeKind::FolderCreated).size();
+
+    world.run();
+
+    EXPECT_TRUE(world.platform.messageBoxes().empty());
+    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated).size(), foldersBefore);
+    EXPECT_EQ(world.platform.fileContents(kExtract + "a.dll"), "newer bytes");
+    EXPECT_EQ(delFiles(world.platform), records(kExtract, kEntries));
+    EXPECT_EQ(world.platform.shellOpens(), (std::vector<std::string>{kExtract, kExtract}));
+}
+
+TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
+    struct Row {
+        const char* name;
+        std::function<void(ExtractWorld&)> arrange;
+    };
+    const Row rows[] = {
+        {"base name a\\b whose first level is missing",
+         [](ExtractWorld& w) { w.context.firstArgument = "a\\b"; }},
+        {"desktop folder reported but missing", [](ExtractWorld& w) {
+             w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone"));
+         }},
+        {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
+        {"creation refused by the system",
+         [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtractWorld world;
+        row.arrange(world);
+
+        world.run();
+
+        expectOnlyBox(world.platform, MessageId::MsgDesktopFolderFailed);
+        EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated).empty());
+        EXPECT_TRUE(changed(world.platform, ChangeKind::FileWritten).empty());
+        EXPECT_TRUE(world.platform.shellOpens().empty());
+        EXPECT_TRUE(delFiles(world.platform).empty());
+        EXPECT_EQ(world.platform.callCount(Operation::CopyFile), 0u);
+    }
+}
+
+TEST(ExtractOnly, MissingSourceFileShowsItsMessageAndTheFolderIsNotOpened) {
+    ExtractWorld world(false);
+
+    world.run();
+
+    expectOnlyBox(world.platform, MessageId::MsgFileMissing, "sub\\b.dat");
+    EXPECT_TRUE(world.platform.shellOpens().empty());
+    EXPECT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
+    EXPECT_FALSE(world.platform.fileExists(kExtract + "readme.txt"));
+    EXPECT_EQ(delFiles(world.platform), records(kExtract, {"a.dll"}));
+}
+
+TEST(ExtractOnly, WithoutADesktopTheFolderIsRelativeToTheCurrentFolder) {
+    struct Row {
+        const char* name;
+        std::function<void(MemoryPlatform&)> arrange;
+    };
+    const Row rows[] = {
+        {"no desktop folder", [](MemoryPlatform& p) { p.setDesktopFolder(std::nullopt); }},
+        {"desktop lookup fails", [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtractWorld world;
+        world.platform.setCurrentFolder("E:\\Work\\");
+        world.platform.addFolder("E:\\Work");
+        row.arrange(world.platform);
+
+        world.run();
+
+        EXPECT_TRUE(world.platform.messageBoxes().empty());
+        EXPECT_TRUE(world.platform.folderExists("E:\\Work\\myplugin"));
+        for (const std::string& entry : kEntries) {
+            EXPECT_TRUE(world.platform.fileExists("E:\\Work\\myplugin\\" + entry)) << entry;
+        }
+        EXPECT_FALSE(world.platform.folderExists(kExtract));
+        EXPECT_EQ(world.platform.shellOpens(), std::vector<std::string>{"myplugin\\"});
+        EXPECT_EQ(delFiles(world.platform), records("myplugin\\", kEntries));
+    }
+}
+
+TEST(ExtractOnly, RecordsOfAnEarlierLongerRunEndAfterThisRunsRecords) {
+    struct Row {
+        const char* name;
+        bool sourceComplete;
+        std::vector<std::string> recorded;
+    };
+    const Row rows[] = {
+        {"complete run", true, kEntries},
+        {"run stopped by a missing file", false, {"a.dll"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtractWorld world(row.sourceComplete);
+        std::string text = kDescriptionText;
+        text += "[DelFiles]\r\n";
+        for (unsigned key = 0; key < 6; ++key) {
+            text += std::to_string(key) + "=C:\\Old\\f" + std::to_string(key) + ".dll\r\n";
+        }
+        world.platform.addFile(kDescription, text);
+
+        world.run();
+
+        std::vector<std::string> expected = records(kExtract, row.recorded);
+        for (std::size_t key = row.recorded.size() + 1; key < 6; ++key) {
+            expected.push_back(std::to_string(key) + "=C:\\Old\\f" + std::to_string(key) + ".dll");
+        }
+        EXPECT_EQ(delFiles(world.platform), expected);
+    }
+}
+
+}  // namespace
+}  // namespace setup
