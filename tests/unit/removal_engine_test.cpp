@@ -1,0 +1,267 @@
+// The removal engine over MemoryPlatform: which recorded files go, where it
+// stops, the description file last, the pauses, folders emptied on the way,
+// the host's and the data plug-in folders that always stay, and records too
+// long for any path.
+#include "files/removal_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/memory_platform.h"
+
+namespace setup {
+namespace {
+
+const std::string kHost = "C:\\Tavik\\";
+const std::string kHostPlugins = kHost + "PlugIns\\";
+const std::string kDataPlugins = "C:\\Data\\PlugIns\\";
+const std::string kDescription = kHost + "myplugin.inf";
+
+std::string plugin(const std::string& entry) { return kHostPlugins + entry; }
+
+// The host folder with tavik.exe and its plug-in folder, a data plug-in
+// folder, and the host copy of the description file holding the records.
+struct RemovalWorld {
+    explicit RemovalWorld(const std::vector<std::string>& records) {
+        platform.addFile(kHost + "tavik.exe", "MZ tavik");
+        platform.addFolder(kHostPlugins);
+        platform.addFolder(kDataPlugins);
+        std::string text = "[General]\r\nName=My Plugin\r\nUninstallKey=MyPlugin\r\n[DelFiles]\r\n";
+        for (std::size_t key = 0; key < records.size(); ++key) {
+            text += std::to_string(key) + "=" + records[key] + "\r\n";
+        }
+        platform.addFile(kDescription, text);
+    }
+
+    void files(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) platform.addFile(path, "bytes");
+    }
+
+    bool run(const std::vector<std::string>& kept = {kHostPlugins, kDataPlugins}) {
+        return removeRecordedFiles(platform, kDescription, kept);
+    }
+
+    std::vector<std::string> changed(ChangeKind kind) const {
+        std::vector<std::string> out;
+        for (const Change& change : platform.changes()) {
+            if (change.kind == kind) out.push_back(change.path);
+        }
+        return out;
+    }
+
+    MemoryPlatform platform;
+};
+
+TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> records;
+        std::vector<std::string> present;
+        std::function<void(MemoryPlatform&)> arrange;
+        bool result;
+        std::vector<std::string> deleted;  // in order
+        std::size_t reads;
+    };
+    const auto nothing = [](MemoryPlatform&) {};
+    const std::string a = plugin("a.dll"), b = plugin("b.dll"), c = plugin("sub\\c.dll");
+    const std::string gone = plugin("gone.dll");
+    const Row rows[] = {
+        {"no records", {}, {}, nothing, true, {kDescription}, 1},
+        {"files already gone are passed over", {gone, a, plugin("never.cfg"), b}, {a, b}, nothing,
+         true, {a, b, kDescription}, 5},
+        {"a file dated 1975 counts as gone", {a, b}, {a, b},
+         [&](MemoryPlatform& p) { p.setFileTime(a, FileTime{1975}); }, true, {b, kDescription}, 3},
+        {"a folder is no file", {plugin("sub"), b}, {c, b}, nothing, true, {b, kDescription}, 3},
+        {"held-open file stops the engine", {a, b, c}, {a, b, c},
+         [&](MemoryPlatform& p) { p.setHeldOpen(b); }, false, {a}, 2},
+        {"read-only file stops the engine", {a, b, c}, {a, b, c},
+         [&](MemoryPlatform& p) { p.setReadOnly(b); }, false, {a}, 2},
+        {"description file that cannot be deleted", {a, b}, {a, b},
+         [](MemoryPlatform& p) { p.setHeldOpen(kDescription); }, false, {a, b}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemovalWorld world(row.records);
+        world.files(row.present);
+        row.arrange(world.platform);
+
+        EXPECT_EQ(world.run(), row.result);
+
+        EXPECT_EQ(world.changed(ChangeKind::FileDeleted), row.deleted);
+        EXPECT_EQ(world.platform.callCount(Operation::ReadProfileString), row.reads);
+        for (const std::string& path : row.present) {
+            const bool deleted = std::find(row.deleted.begin(), row.deleted.end(), path) !=
+                                 row.deleted.end();
+            EXPECT_EQ(world.platform.fileExists(path), !deleted) << path;
+        }
+        const bool descriptionDeleted = row.deleted.back() == kDescription;
+        EXPECT_EQ(world.platform.fileExists(kDescription), !descriptionDeleted);
+        EXPECT_TRUE(world.platform.fileExists(kHost + "tavik.exe"));
+        EXPECT_TRUE(world.platform.messageBoxes().empty()) << "no message of its own";
+    }
+}
+
+TEST(RemovalEngine, PausesAfterEachReadAndEachDeletion) {
+    struct Row {
+        const char* name;
+        std::function<void(MemoryPlatform&)> arrange;
+        std::vector<unsigned> pauses;
+    };
+    const std::string a = plugin("a.dll"), b = plugin("b.dll");
+    const Row rows[] = {
+        {"a, a gone file, b", [](MemoryPlatform&) {}, {300, 200, 300, 300, 200, 300}},
+        {"b held open", [&](MemoryPlatform& p) { p.setHeldOpen(b); }, {300, 200, 300, 300}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemovalWorld world({a, plugin("gone.dll"), b});
+        world.files({a, b});
+        row.arrange(world.platform);
+        world.run();
+        EXPECT_EQ(world.platform.pauses(), row.pauses);
+    }
+}
+
+TEST(RemovalEngine, EmptiedFolderGoesWithItsLastFileButNoParentIsRevisited) {
+    {
+        SCOPED_TRACE("two files in one subfolder");
+        const std::string x = plugin("sub\\x.dll"), y = plugin("sub\\y.dll");
+        RemovalWorld world({x, y});
+        world.files({x, y});
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_FALSE(world.platform.folderExists(kHostPlugins + "sub"));
+        EXPECT_EQ(world.platform.callCount(Operation::RemoveFolder), 2u) << "tried after each file";
+        std::vector<ChangeKind> kinds;
+        for (const Change& change : world.platform.changes()) kinds.push_back(change.kind);
+        EXPECT_EQ(kinds, (std::vector<ChangeKind>{ChangeKind::FileDeleted, ChangeKind::FileDeleted,
+                                                  ChangeKind::FolderRemoved, ChangeKind::FileDeleted}))
+            << "the folder goes after the second file, not after the first";
+        EXPECT_TRUE(world.platform.folderExists(kHostPlugins)) << "not revisited, and kept anyway";
+    }
+    {
+        SCOPED_TRACE("a folder of no plug-in folder, below an otherwise empty one");
+        const std::string only = "C:\\Other\\sub\\only.dll";
+        RemovalWorld world({only, "C:\\Lone\\z.dll"});
+        world.files({only, "C:\\Lone\\z.dll"});
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_FALSE(world.platform.folderExists("C:\\Other\\sub"));
+        EXPECT_TRUE(world.platform.folderExists("C:\\Other")) << "the parent is not tried";
+        EXPECT_FALSE(world.platform.folderExists("C:\\Lone"));
+    }
+}
+
+TEST(RemovalEngine, PlugInFoldersOfTheHostAndItsDataStay) {
+    struct Row {
+        const char* record;
+        std::string file;       // where the record's file is
+        std::string stays;      // folder left empty that must remain
+        std::string goes;       // emptied folder that must be removed, if any
+    };
+    const Row rows[] = {
+        {"C:\\Tavik\\PlugIns\\a.dll", plugin("a.dll"), kHostPlugins, ""},
+        {"c:\\tavik\\plugins\\a.dll", plugin("a.dll"), kHostPlugins, ""},
+        {"C:\\TAVIK\\PLUGINS\\\\a.dll", plugin("a.dll"), kHostPlugins, ""},
+        {"C:\\Tavik\\PlugIns\\.\\a.dll", plugin("a.dll"), kHostPlugins, ""},
+        {"c:\\data\\plugins\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
+        {"C:\\Data\\PlugIns\\\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
+        {"C:\\Tavik\\PlugIns\\sub\\c.dll", plugin("sub\\c.dll"), kHostPlugins, plugin("sub")},
+        {"c:\\data\\PLUGINS\\Sub\\c.dll", kDataPlugins + "sub\\c.dll", kDataPlugins,
+         kDataPlugins + "sub"},
+    };
+    const std::vector<std::vector<std::string>> keptForms = {
+        {kHostPlugins, kDataPlugins},
+        {"c:\\tavik\\plugins", "C:\\DATA\\PLUGINS"},
+        {"C:\\Data\\PlugIns\\\\", "C:\\Tavik\\PlugIns\\."},
+    };
+    for (const auto& kept : keptForms) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string("record ") + row.record + ", kept " + kept[0] + " " + kept[1]);
+            RemovalWorld world({row.record});
+            world.files({row.file});
+
+            EXPECT_TRUE(world.run(kept));
+
+            EXPECT_FALSE(world.platform.fileExists(row.file));
+            EXPECT_TRUE(world.platform.folderExists(row.stays));
+            if (!row.goes.empty()) {
+                EXPECT_FALSE(world.platform.folderExists(row.goes));
+            }
+        }
+    }
+    // Without kept folders an emptied plug-in folder goes like any other.
+    RemovalWorld world({plugin("a.dll")});
+    world.files({plugin("a.dll")});
+    EXPECT_TRUE(world.run({}));
+    EXPECT_FALSE(world.platform.folderExists(kHostPlugins));
+}
+
+TEST(RemovalEngine, FolderThatCannotBeNormalizedCountsAsKept) {
+    // Whichever normalization fails, the emptied host plug-in folder stays.
+    for (std::size_t nth = 1; nth <= 8; ++nth) {
+        SCOPED_TRACE("fullPath call " + std::to_string(nth) + " fails");
+        RemovalWorld world({plugin("a.dll")});
+        world.files({plugin("a.dll")});
+        world.platform.failCall(Operation::FullPath, nth);
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_FALSE(world.platform.fileExists(plugin("a.dll")));
+        EXPECT_TRUE(world.platform.folderExists(kHostPlugins));
+    }
+    // A folder of no plug-in folder stays too when it cannot be normalized.
+    RemovalWorld world({"C:\\Other\\only.dll"});
+    world.files({"C:\\Other\\only.dll"});
+    world.platform.failCall(Operation::FullPath, 1, FailMode::FromThenOn);
+    EXPECT_TRUE(world.run());
+    EXPECT_FALSE(world.platform.fileExists("C:\\Other\\only.dll"));
+    EXPECT_TRUE(world.platform.folderExists("C:\\Other"));
+}
+
+// A path of exactly length bytes in the host plug-in folder.
+std::string pathOfLength(std::size_t length, char fill = 'x') {
+    const std::string tail = ".dll";
+    return kHostPlugins + std::string(length - kHostPlugins.size() - tail.size(), fill) + tail;
+}
+
+TEST(RemovalEngine, RecordsTooLongForAPathArePassedOverAndNeverUsedCutShort) {
+    struct Row {
+        const char* name;
+        std::string record;
+        std::string file;  // an existing file
+        bool fileDeleted;
+    };
+    const std::string p255 = pathOfLength(255);
+    const std::string p1023 = pathOfLength(1023, 'y');
+    const Row rows[] = {
+        {"259 bytes: used", pathOfLength(259), pathOfLength(259), true},
+        {"260 bytes: passed over", pathOfLength(260), pathOfLength(260), false},
+        // Cut at 255 bytes the record would name this other file.
+        {"300 bytes whose first 255 name a file", p255 + std::string(45, 'z'), p255, false},
+        {"1500 bytes whose first 1023 name a file", p1023 + std::string(477, 'z'), p1023, false},
+        {"1500 bytes whose first 255 name a file", p255 + std::string(1245, 'z'), p255, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name));
+        const std::string after = plugin("after.dll");
+        RemovalWorld world({row.record, after});
+        world.files({row.file, after});
+        ASSERT_TRUE(world.platform.fileExists(row.file));
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_EQ(world.platform.fileExists(row.file), !row.fileDeleted);
+        EXPECT_FALSE(world.platform.fileExists(after)) << "the next record goes on";
+        EXPECT_FALSE(world.platform.fileExists(kDescription));
+    }
+}
+
+}  // namespace
+}  // namespace setup
