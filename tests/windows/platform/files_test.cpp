@@ -1,0 +1,174 @@
+// The file and folder operations of the Win32 platform against the real file
+// system, in a scratch folder: attributes, search and its DOS stamps, copy,
+// delete, folders, full paths, the desktop folder, and the shared existence
+// rules over the real platform.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/text_rules.h"
+#include "scratch.h"
+
+namespace setup::platform_tests {
+namespace {
+
+TEST(Files, CopyReplacesDeleteRemovesAndMissingPathsFail) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string source = scratch / "source.dll";
+    const std::string target = scratch / "target.dll";
+    ASSERT_TRUE(writeBytes(source, "new bytes"));
+
+    EXPECT_EQ(platform.attributes(target), std::nullopt);
+    EXPECT_EQ(platform.findFile(target), std::nullopt);
+    EXPECT_TRUE(platform.copyFile(source, target));
+    EXPECT_EQ(readBytes(target), "new bytes");
+
+    ASSERT_TRUE(writeBytes(target, "old bytes, longer than the new ones"));
+    EXPECT_TRUE(platform.copyFile(source, target));
+    EXPECT_EQ(readBytes(target), "new bytes");
+    EXPECT_EQ(readBytes(source), "new bytes");
+
+    EXPECT_FALSE(platform.copyFile(scratch / "absent.dll", target));
+    EXPECT_FALSE(platform.copyFile(source, scratch / "no folder\\target.dll"));
+
+    std::optional<std::uint32_t> found = platform.attributes(target);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found & kAttributeDirectory, 0u);
+
+    EXPECT_TRUE(platform.deleteFile(target));
+    EXPECT_EQ(platform.attributes(target), std::nullopt);
+    EXPECT_FALSE(platform.deleteFile(target));
+}
+
+TEST(Files, CreatesOneFolderLevelAndRemovesOnlyEmptyFolders) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string folder = scratch / "PlugIns";
+
+    EXPECT_FALSE(platform.createFolder(scratch / "a\\b"));
+    EXPECT_EQ(platform.attributes(scratch / "a"), std::nullopt);
+
+    EXPECT_TRUE(platform.createFolder(folder));
+    EXPECT_FALSE(platform.createFolder(folder));
+    std::optional<std::uint32_t> found = platform.attributes(folder);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_NE(*found & kAttributeDirectory, 0u);
+    std::optional<FoundEntry> entry = platform.findFile(folder);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(entry->isDirectory);
+    EXPECT_TRUE(directoryExists(platform, folder));
+    EXPECT_FALSE(fileExists(platform, folder));
+
+    ASSERT_TRUE(writeBytes(folder + "\\inside.dll", "x"));
+    platform.removeFolder(folder);
+    EXPECT_TRUE(directoryExists(platform, folder));
+    ASSERT_TRUE(platform.deleteFile(folder + "\\inside.dll"));
+    platform.removeFolder(folder);
+    EXPECT_FALSE(directoryExists(platform, folder));
+}
+
+TEST(Files, SetAttributesSetsAndClearsReadOnly) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string file = scratch / "readme.txt";
+    ASSERT_TRUE(writeBytes(file, "text"));
+
+    EXPECT_TRUE(platform.setAttributes(file, kAttributeReadOnly));
+    std::optional<std::uint32_t> found = platform.attributes(file);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_NE(*found & kAttributeReadOnly, 0u);
+    EXPECT_FALSE(platform.deleteFile(file));
+
+    EXPECT_TRUE(platform.setAttributes(file, FILE_ATTRIBUTE_NORMAL));
+    found = platform.attributes(file);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found & kAttributeReadOnly, 0u);
+    EXPECT_TRUE(platform.deleteFile(file));
+    EXPECT_FALSE(platform.setAttributes(file, FILE_ATTRIBUTE_NORMAL));
+}
+
+struct StampRow {
+    SYSTEMTIME localTime;  // year, month, day of week, day, hour, minute, second, ms
+    bool hasDosTime;
+    std::uint16_t dosDate;
+    std::uint16_t dosTime;
+};
+
+TEST(Files, SearchGivesTheLocalLastWriteTimeInDosFormOrNone) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::vector<StampRow> rows = {
+        // DOS date: (year - 1980) << 9 | month << 5 | day; time: hour << 11 | minute << 5 | second / 2.
+        {{2001, 2, 0, 3, 4, 5, 6, 0}, true, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},
+        {{1980, 1, 0, 1, 12, 0, 0, 0}, true, (0 << 9) | (1 << 5) | 1, 12 << 11},
+        {{2107, 12, 0, 31, 23, 59, 58, 0}, true, (127 << 9) | (12 << 5) | 31,
+         (23 << 11) | (59 << 5) | 29},
+        {{1975, 6, 0, 1, 12, 0, 0, 0}, false, 0, 0},
+        {{1979, 12, 0, 31, 12, 0, 0, 0}, false, 0, 0},
+        // Years after 2107 have no DOS form either, but Wine 8's
+        // FileTimeToDosDateTime accepts them (the year wraps), so no row here.
+    };
+    for (const StampRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << "local year " << row.localTime.wYear);
+        const std::string file = scratch / "stamped.dll";
+        ASSERT_TRUE(writeBytes(file, "x"));
+        ASSERT_TRUE(stampLocalTime(file, row.localTime));
+
+        std::optional<FoundEntry> entry = platform.findFile(file);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_FALSE(entry->isDirectory);
+        EXPECT_EQ(entry->hasDosTime, row.hasDosTime);
+        if (row.hasDosTime) {
+            EXPECT_EQ(entry->dosDate, row.dosDate);
+            EXPECT_EQ(entry->dosTime, row.dosTime);
+        }
+        // The shared rule: a file without a DOS time counts as missing.
+        EXPECT_EQ(fileExists(platform, file), row.hasDosTime);
+    }
+    EXPECT_FALSE(fileExists(platform, scratch / "absent.dll"));
+}
+
+TEST(Files, SearchTakesWildcardsAndGivesTheFirstMatch) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    ASSERT_TRUE(writeBytes(scratch / "only.dll", "x"));
+    std::optional<FoundEntry> entry = platform.findFile(scratch / "*.dll");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_FALSE(entry->isDirectory);
+    EXPECT_EQ(platform.findFile(scratch / "*.exe"), std::nullopt);
+}
+
+TEST(Files, FullPathResolvesDotsAndForwardSlashes) {
+    PlatformServices& platform = win32Platform();
+    struct Row {
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"C:\\a\\PlugIns\\..\\evil.dll", "C:\\a\\evil.dll"},
+        {"C:\\a\\PlugIns\\sub/../../y.dll", "C:\\a\\y.dll"},
+        {"C:\\a\\PlugIns\\.\\x.dll", "C:\\a\\PlugIns\\x.dll"},
+        {"C:\\a\\..\\..\\..\\z.dll", "C:\\z.dll"},
+        {"C:/a/b\\c.dll", "C:\\a\\b\\c.dll"},
+    };
+    // Wine's GetFullPathNameA gives nothing for names or results longer than
+    // MAX_PATH, so the second, larger call cannot be reached here.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(platform.fullPath(row.path), row.expected);
+    }
+}
+
+TEST(Files, DesktopFolderIsAnExistingFolderNamedDesktop) {
+    PlatformServices& platform = win32Platform();
+    std::optional<std::string> desktop = platform.desktopFolder();
+    ASSERT_TRUE(desktop.has_value());
+    EXPECT_TRUE(directoryExists(platform, *desktop)) << *desktop;
+    EXPECT_EQ(asciiLowerCase(fileNamePart(*desktop, platform)), "desktop") << *desktop;
+}
+
+}  // namespace
+}  // namespace setup::platform_tests

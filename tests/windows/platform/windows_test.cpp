@@ -1,0 +1,148 @@
+// The window and message-box operations of the Win32 platform under Wine:
+// finding a window by class and asking it to close, and message boxes, whose
+// text, caption and answer are read and given by a helper thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch.h"
+
+namespace setup::platform_tests {
+namespace {
+
+// What the test window saw.
+struct WindowLog {
+    bool closeCommand = false;
+    bool destroyed = false;
+};
+
+LRESULT CALLBACK logWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* log = reinterpret_cast<WindowLog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (log != nullptr) {
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) log->closeCommand = true;
+        if (message == WM_DESTROY) log->destroyed = true;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Windows, FindsAWindowByClassAndAsksItToClose) {
+    PlatformServices& platform = win32Platform();
+    const std::string className = processUniqueName("TavikPlatformTestsFrame");
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = logWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className.c_str();
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+
+    EXPECT_EQ(platform.findWindow(className), std::nullopt);
+    WindowLog log;
+    HWND window = CreateWindowA(className.c_str(), "any title", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
+
+    EXPECT_EQ(platform.findWindow(className), reinterpret_cast<WindowHandle>(window));
+    platform.askWindowToClose(reinterpret_cast<WindowHandle>(window));
+    // Posted, not sent: nothing happens until the owner pumps its messages.
+    EXPECT_FALSE(log.closeCommand);
+    DWORD start = GetTickCount();
+    MSG message;
+    while (!log.destroyed && GetTickCount() - start < 5000) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+    EXPECT_TRUE(log.closeCommand);
+    EXPECT_TRUE(log.destroyed);
+    EXPECT_EQ(platform.findWindow(className), std::nullopt);
+    UnregisterClassA(className.c_str(), windowClass.hInstance);
+}
+
+// Waits for the message box with the caption, records its text and presses a button.
+struct BoxAnswer {
+    std::wstring caption;
+    int button = 0;
+    std::wstring seenText;
+    bool seen = false;
+};
+
+DWORD WINAPI answerBox(void* parameter) {
+    auto* answer = static_cast<BoxAnswer*>(parameter);
+    for (int tries = 0; tries < 1000; ++tries) {
+        HWND box = FindWindowW(L"#32770", answer->caption.c_str());
+        if (box != nullptr) {
+            // The text of a message box is the static control with id 0xFFFF.
+            wchar_t text[512] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 512);
+            answer->seenText = text;
+            answer->seen = true;
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer->button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, answer->button)));
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 1;
+}
+
+struct BoxRow {
+    std::vector<TextPiece> pieces;
+    std::string caption;
+    std::wstring wideCaption;
+    unsigned style;
+    int pressed;
+    std::wstring expectedText;
+    Button expected;
+};
+
+// 表示 in Shift_JIS; 0x5C is the trail byte of 表.
+const std::string kShiftJisDisplay = "\x95\x5c\x8e\xa6";
+
+void showAndAnswer(const BoxRow& row) {
+    BoxAnswer answer{row.wideCaption, row.pressed, L"", false};
+    HANDLE helper = CreateThread(nullptr, 0, answerBox, &answer, 0, nullptr);
+    ASSERT_NE(helper, nullptr);
+    Button button = win32Platform().messageBox(row.pieces, row.caption, row.style);
+    WaitForSingleObject(helper, 10000);
+    CloseHandle(helper);
+    EXPECT_TRUE(answer.seen);
+    EXPECT_EQ(answer.seenText, row.expectedText);
+    EXPECT_EQ(button, row.expected);
+}
+
+// Western user (code page 1252): the Japanese pieces still show as Japanese.
+TEST(WesternUser, MessageBoxesJoinPiecesFromTheirCodePagesAndReportTheButton) {
+    ASSERT_EQ(GetACP(), 1252u);
+    const std::vector<BoxRow> rows = {
+        {{{"Install ", TextCodePage::Ansi}, {kShiftJisDisplay, TextCodePage::Japanese},
+          {" \xC4?", TextCodePage::Ansi}},
+         "Setup \xC4", L"Setup \u00C4", MB_YESNO | MB_ICONQUESTION, IDYES,
+         L"Install \u8868\u793A \u00C4?", Button::Yes},
+        {{{"Line one\r\nline two", TextCodePage::Ansi}}, "Setup", L"Setup", MB_YESNO, IDNO,
+         L"Line one\r\nline two", Button::No},
+        {{{kShiftJisDisplay, TextCodePage::Japanese}}, "Setup", L"Setup", MB_OKCANCEL, IDOK,
+         L"\u8868\u793A", Button::Ok},
+        {{{"Cancelled", TextCodePage::Ansi}}, "Setup", L"Setup", MB_OKCANCEL, IDCANCEL,
+         L"Cancelled", Button::Cancel},
+    };
+    for (const BoxRow& row : rows) {
+        SCOPED_TRACE(row.pieces.front().bytes);
+        showAndAnswer(row);
+    }
+}
+
+// Japanese user (code page 932): ANSI pieces and the caption are Shift_JIS too.
+TEST(JapaneseUser, MessageBoxesShowAnsiPiecesAsShiftJis) {
+    ASSERT_EQ(GetACP(), 932u);
+    showAndAnswer({{{"\x83\x76\x83\x89\x83\x4f", TextCodePage::Ansi},
+                    {kShiftJisDisplay, TextCodePage::Japanese}},
+                   "\x90\xdd\x92\xe8",
+                   L"\u8a2d\u5b9a",
+                   MB_OK,
+                   IDOK,
+                   L"\u30d7\u30e9\u30b0\u8868\u793A",
+                   Button::Ok});
+}
+
+}  // namespace
+}  // namespace setup::platform_tests
