@@ -224,7 +224,8 @@ public:
     // Logged, never slept.
     void pause(unsigned milliseconds) override;
     // Logged; every platform call after it is recorded in callsAfterEnd() and
-    // has no effect (it returns its failure value).
+    // has no effect: nothing is logged or changed, operations that can fail
+    // return their failure value.
     void endProcess(unsigned exitCode) override;
 
     // ---- Run context (test side) ----
@@ -339,6 +340,37 @@ public:
     const std::vector<InjectedFailure>& injectedFailures() const;
 
 private:
+    enum class Outcome { Run, Fail, AfterEnd };
+    // A path made full: without its final backslash (a root is "C:"), whether
+    // it had one, and the lower-case form that keys the nodes.
+    struct Place {
+        std::string full;
+        std::string key;
+        bool trailing = false;
+        bool root = false;
+    };
+    struct Node;
+    struct RegistryKey;
+
+    Outcome begin(Operation operation);
+    bool japanese() const;
+    std::optional<std::string> normalize(const std::string& path) const;
+    std::optional<Place> place(const std::string& path) const;
+    std::optional<Place> profilePlace(const std::string& path) const;
+    std::string parentKey(const std::string& key) const;
+    std::string lastPart(const std::string& key) const;
+    Node* node(const std::string& key);
+    const Node* node(const std::string& key) const;
+    const Node* nodeAt(const Place& where) const;
+    bool hasChildren(const std::string& key) const;
+    static bool writable(const Node& target);
+    void record(ChangeKind kind, const std::string& path);
+    std::optional<std::string> openProfileForWrite(const Place& where) const;
+    void storeProfile(const Place& where, const std::string& bytes);
+    RegistryKey* registryKey(RegistryRoot root, const std::string& key,
+                             std::vector<std::string>* created);
+    const RegistryKey* registryKey(RegistryRoot root, const std::string& key) const;
+
     CodePage codePage_;
     std::string language_ = "ENU";
     std::string ownPath_;
