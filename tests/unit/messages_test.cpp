@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_platform.h"
+
 namespace setup {
 namespace {
 
@@ -191,6 +193,48 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(joined(buildMessage(row.id, false, row.values)), row.english);
+    }
+}
+
+// The overload with as many values as the row has.
+Button showWithValues(PlatformServices& platform, bool isJapanese, MessageId id,
+                      const std::vector<std::string>& values) {
+    switch (values.size()) {
+        case 0: return showMessage(platform, isJapanese, id);
+        case 1: return showMessage(platform, isJapanese, id, values[0]);
+        default: return showMessage(platform, isJapanese, id, values[0], values[1]);
+    }
+}
+
+TEST(Messages, ShowMessageShowsTheBuiltMessageAndReturnsTheAnswer) {
+    const struct {
+        MessageId id;
+        bool isJapanese;
+        std::vector<std::string> values;
+        Button answer;
+    } rows[] = {
+        {MessageId::MsgUninstallDone, false, {}, Button::Ok},
+        {MessageId::MsgFileMissing, true, {"sub\\a.dll"}, Button::Ok},
+        {MessageId::MsgConfirmUninstall, false, {"Name"}, Button::Yes},
+        {MessageId::MsgChooseFolder, true, {"C:\\H\\", "D:\\D\\"}, Button::No},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("id " + std::to_string(static_cast<int>(row.id)));
+        MemoryPlatform platform;
+        platform.queueAnswer(row.answer);
+        EXPECT_EQ(showWithValues(platform, row.isJapanese, row.id, row.values), row.answer);
+
+        const Message expected = buildMessage(row.id, row.isJapanese, row.values);
+        ASSERT_EQ(platform.messageBoxes().size(), 1u);
+        const MessageBoxRecord& box = platform.messageBoxes()[0];
+        EXPECT_EQ(box.caption, expected.caption);
+        EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
+        EXPECT_EQ(hexDump(box.text), hexDump(joined(expected)));
+        ASSERT_EQ(box.pieces.size(), expected.text.size());
+        for (std::size_t i = 0; i < box.pieces.size(); ++i) {
+            EXPECT_EQ(box.pieces[i].bytes, expected.text[i].bytes) << "piece " << i;
+            EXPECT_EQ(box.pieces[i].codePage, expected.text[i].codePage) << "piece " << i;
+        }
     }
 }
 
