@@ -1,0 +1,93 @@
+"""The boxes setup.exe may show, as the harness expects them: caption, kind and
+the English and Japanese texts of every message id, and the shape (icon,
+buttons, default button) of every kind. Kept apart from the program's own
+catalogue on purpose: the scenarios check the program against this copy.
+
+box(id, *values, answer=...) makes one expected box of a scenario; the
+language is chosen when the scenario runs (texts are encoded then)."""
+
+TITLE = "Tavik Plug-In Setup"
+ERROR = "Error"
+
+OK, CANCEL, YES, NO = 1, 2, 6, 7
+BUTTON_NAMES = {OK: "OK", CANCEL: "Cancel", YES: "Yes", NO: "No"}
+
+# kind: (icon, button ids in order, default button id)
+KINDS = {
+    "ErrorOk": ("error", [OK], OK),
+    "ErrorYesNo": ("error", [YES, NO], YES),
+    "QuestionYesNo": ("question", [YES, NO], YES),
+    "QuestionYesNoCancel": ("question", [YES, NO, CANCEL], YES),
+    "QuestionYesNoDefaultNo": ("question", [YES, NO], NO),
+    "InfoOk": ("information", [OK], OK),
+}
+
+# id: (caption, kind, English, Japanese). A text is a string, or a function of
+# the inserted values giving the string.
+CATALOGUE = {
+    "MsgAbort": (TITLE, "ErrorOk", "Abort to setup...", "セットアップを中止します"),
+    "MsgHostRunning": (TITLE, "QuestionYesNo", "Tavik is still running\rQuit Tavik.exe?",
+                       "Tavikが起動中です。\rTavikを終了させますか?"),
+    "MsgHostWontQuit": (ERROR, "ErrorOk", "Cannot quit Tavik.exe ... :-(",
+                        "Tavikを終了できませんでした..."),
+    "MsgDesktopFolderFailed": (ERROR, "ErrorOk", "Cannot create folder on desktop",
+                               "デスクトップにフォルダを作成できませんでした"),
+    "MsgHostNotInstalled": (ERROR, "ErrorYesNo", "Tavik is not installed.\rOnly extract?",
+                            "Tavikが正常にインストールされていません\r解凍しますか？"),
+    "MsgNoPluginFolder": (ERROR, "ErrorOk",
+                          "Cannot find Plug-In installing folder...\rNow extracting.",
+                          "プラグインをインストールするフォルダが見つかりませんでした\r解凍のみ行います"),
+    "MsgInstallDone": (TITLE, "QuestionYesNo",
+                       "Setup successfully complete.\rDo you want to run Tavik?",
+                       "セットアップは正常に終了しました。\rTavikを起動しますか？"),
+    "MsgUninstallFailed": (ERROR, "ErrorOk", "Cannot delete some files.\rFail to uninstall",
+                           "ファイルを削除できませんでした。\rアンインストールは失敗しました"),
+    "MsgUninstallDone": (TITLE, "InfoOk", "Uninstall successfully complete.",
+                         "アンインストールは正常に終了しました。"),
+    "MsgFileMissing": (ERROR, "ErrorOk", lambda entry: "File not exists...\r" + entry,
+                       lambda entry: "ファイルが見つかりません\r" + entry),
+    "MsgFolderFailed": (ERROR, "ErrorOk", lambda folder: "Cannot create folder...\r" + folder,
+                        lambda folder: "フォルダを作成できません\r" + folder),
+    "MsgCopyFailed": (ERROR, "ErrorOk", lambda path: "Fail to copy file...\r" + path,
+                      lambda path: "ファイルコピーに失敗しました\r" + path),
+    "MsgConfirmInstall": (
+        TITLE, "QuestionYesNoCancel",
+        lambda name: 'Start to install the "' + name + '"\rDo you wish to do it?\r'
+                     'If you want to ONLY extract, then push "No".',
+        lambda name: '"' + name + '"のインストールをはじめます。\rよろしいですか?\r'
+                     '「いいえ」を押すと解凍のみ行います'),
+    "MsgAlreadyInstalled": (
+        TITLE, "InfoOk",
+        lambda name: '"' + name + '" is already exists.\rUpdate this!',
+        lambda name: '既に"' + name + '"がインストールされています\rこれをアップデートします'),
+    "MsgChooseFolder": (
+        TITLE, "QuestionYesNo",
+        lambda host, data: 'Are you ready to install under the Tavik\\PlugIns folder?\r'
+                           '"Yes" ... under the Tavik.exe installed folder - ' + host + '\r'
+                           '"No" ... under the Data folder - ' + data,
+        lambda host, data: 'プラグインをTavikのPlugInsフォルダにインストールしてよろしいですか？\r'
+                           '「はい」→Tavikフォルダ下のPlugInsフォルダ - ' + host + '\r'
+                           '「いいえ」→データフォルダ下のPlugInsフォルダ - ' + data),
+    "MsgConfirmUninstall": (
+        TITLE, "QuestionYesNoDefaultNo",
+        lambda name: 'Start to uninstall the "' + name + '"\rOK?',
+        lambda name: '"' + name + '"をアンインストールします。\rよろしいですか?'),
+}
+
+
+def box(message_id, *values, answer=None):
+    """One expected box; answer defaults to the kind's default button."""
+    caption, kind, english, japanese = CATALOGUE[message_id]
+    icon, buttons, default = KINDS[kind]
+    return {"id": message_id, "values": values, "answer": answer or default}
+
+
+def expected_box(spec, japanese):
+    """The expected box of `spec` as text: caption, text, icon, buttons, default."""
+    caption, kind, english, japanese_text = CATALOGUE[spec["id"]]
+    text = japanese_text if japanese else english
+    if callable(text):
+        text = text(*spec["values"])
+    icon, buttons, default = KINDS[kind]
+    return {"caption": caption, "text": text, "icon": icon, "buttons": buttons,
+            "default": default}

@@ -1,0 +1,266 @@
+"""The scenarios of setup.exe: one table row per scenario, built from the
+sample plug-in and a few helpers. Each row: the world before, the steps (the
+command line and every box with its answer), the world after.
+
+Places in paths: {host} Tavik's folder, {data} Tavik's data folder, {source}
+the plug-in source folder (setup.exe and myplugin.inf), {desktop} the desktop.
+World keys: tavik (registered, default True), host_plugins (default True),
+data_dir (DataDir value), data_plugins, running (stand-in Tavik closing
+"now", after N ms, or "never"), plugin, files (extra files), readonly_source.
+After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
+(sections of description files), registry, shell_opens, tavik_log; shell_opens
+and tavik_log default to "none"."""
+
+import harness
+from harness import ABSENT, HOST, PRESENT, SETUP, UNINSTALL_ROOT
+from messages import CANCEL, NO, OK, YES, box
+
+HOST_PLUGINS = "{host}PlugIns\\"
+DATA_PLUGINS = "{data}PlugIns\\"
+EXTRACT = "{desktop}myplugin\\"
+
+FILES = {"sample.dll": "MZ sample plug-in\r\n", "sub\\data.dat": "sample data\r\n",
+         "readme.txt": "Sample Plug-In readme\r\n"}
+SAMPLE = {"base": "myplugin",
+          "inf": {"General": {"Name": "Sample Plug-In", "UninstallKey": "SamplePlugIn",
+                              "Readme": "readme.txt"},
+                  "Files": ["sample.dll", "sub\\data.dat"]},
+          "files": FILES}
+JAPANESE = {"base": "myplugin",
+            "inf": {"General": {"Name": "サンプル・プラグイン", "UninstallKey": "SamplePlugIn",
+                                "Readme": "readme.txt", "ReadmeJPN": "readme_jp.txt"},
+                    "Files": ["sample.dll", "sub\\data.dat"]},
+            "files": dict(FILES, **{"readme_jp.txt": "サンプルの説明\r\n"})}
+NAME, NAME_JA = "Sample Plug-In", "サンプル・プラグイン"
+UNINSTALL_COMMAND = '"{host}setup.exe" "myplugin" u'
+ENTRY = ("HKLM", UNINSTALL_ROOT + "SamplePlugIn")
+
+
+def plugin(base=SAMPLE, general=None, files=None, delete=None, extra_files=None, drop=()):
+    """The sample plug-in with parts of its description file changed."""
+    inf = {section: dict(values) if isinstance(values, dict) else list(values)
+           for section, values in base["inf"].items()}
+    inf["General"].update(general or {})
+    for key in drop:
+        inf["General"].pop(key)
+    if files is not None:
+        inf["Files"] = files
+    if delete is not None:
+        inf["Delete"] = delete
+    return dict(base, inf=inf, files=dict(base["files"], **(extra_files or {})))
+
+
+def merge(*parts):
+    """The union of `after` parts; later parts win key by key."""
+    result = {}
+    for part in parts:
+        for key, value in part.items():
+            if isinstance(value, dict):
+                result[key] = {**result.get(key, {}), **value}
+            else:
+                result[key] = value
+    return result
+
+
+def nothing_installed(target=HOST_PLUGINS):
+    return {"files": {target + "sample.dll": ABSENT, target + "readme.txt": ABSENT,
+                      "{host}setup.exe": ABSENT, "{host}myplugin.inf": ABSENT},
+            "registry": {ENTRY: None}}
+
+
+def installed(target=HOST_PLUGINS, name=NAME, readme="readme.txt", extra_records=()):
+    """The plug-in's files in `target`, the host-folder copies and the entry."""
+    copied = ["sample.dll", "sub\\data.dat", readme]
+    return {"files": dict({target + f: FILES.get(f, JAPANESE["files"].get(f)) for f in copied},
+                          **{"{host}setup.exe": SETUP, "{host}myplugin.inf": PRESENT}),
+            "writable": [target + f for f in copied],
+            "inf": {"{host}myplugin.inf": {"DelFiles": [target + f for f in copied]
+                                           + [target + f for f in extra_records]}},
+            "registry": {ENTRY: {"DisplayName": name, "UninstallString": UNINSTALL_COMMAND}}}
+
+
+def uninstalled(target=HOST_PLUGINS):
+    """Every recorded file and the emptied subfolder gone; the setup.exe copy
+    and the plug-in folder itself kept."""
+    return {"files": {target + "sample.dll": ABSENT, target + "sub\\data.dat": ABSENT,
+                      target + "readme.txt": ABSENT, "{host}myplugin.inf": ABSENT,
+                      "{host}setup.exe": SETUP},
+            "dirs": {target + "sub": False, target.rstrip("\\"): True},
+            "registry": {ENTRY: None}}
+
+
+def extracted(readme="readme.txt"):
+    copied = ["sample.dll", "sub\\data.dat", readme]
+    return {"files": {EXTRACT + f: FILES[f] for f in copied},
+            "inf": {"{source}myplugin.inf": {"DelFiles": [EXTRACT + f for f in copied]}},
+            "shell_opens": [EXTRACT]}
+
+
+def install(answer_done=NO, name=NAME, extra=()):
+    """The install step over a free host plug-in folder."""
+    return {"args": "myplugin", "boxes": [box("MsgConfirmInstall", name, answer=YES), *extra,
+                                          box("MsgInstallDone", answer=answer_done)]}
+
+
+def uninstall(name=NAME, last="MsgUninstallDone", **step):
+    return dict({"uninstall": "SamplePlugIn",
+                 "boxes": [box("MsgConfirmUninstall", name, answer=YES), box(last)]}, **step)
+
+
+def inf_text(base, records):
+    """A host-folder copy of the description file holding `records`."""
+    return harness.inf_text(dict(base["inf"], DelFiles=records))
+
+
+def registered(name=NAME):
+    """The plug-in's uninstall entry as an installation leaves it."""
+    return [ENTRY + ("DisplayName", name), ENTRY + ("UninstallString", UNINSTALL_COMMAND)]
+
+
+def scenario(name, steps, after, lang="en", **world):
+    world.setdefault("plugin", JAPANESE if lang == "ja" else SAMPLE)
+    return {"name": name, "lang": lang, "world": world, "steps": steps, "after": after}
+
+
+README_OPENED = {"shell_opens": [HOST_PLUGINS + "readme.txt"]}
+LONG_DELETE = "x" * 240 + ".dat"   # its record is longer than MAX_PATH
+# What that record reads back as when cut to 255 characters: a file there must stay.
+LONG_RECORD_CUT = (HOST + "PlugIns\\" + LONG_DELETE)[:255]
+
+SCENARIOS = [
+    scenario("no-arguments", [{"args": None, "boxes": []}], nothing_installed()),
+    scenario("no-uninstall-key", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
+             nothing_installed(), plugin=plugin(drop=["UninstallKey"])),
+    scenario("no-uninstall-key-ja", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
+             nothing_installed(), lang="ja", plugin=plugin(JAPANESE, drop=["UninstallKey"])),
+    scenario("install", [install(answer_done=YES)],
+             merge(installed(), README_OPENED, {"tavik_log": ["start"]})),
+    scenario("install-ja", [install(answer_done=YES, name=NAME_JA)],
+             merge(installed(name=NAME_JA, readme="readme_jp.txt"),
+                   {"shell_opens": [HOST_PLUGINS + "readme_jp.txt"], "tavik_log": ["start"],
+                    "files": {HOST_PLUGINS + "readme.txt": ABSENT}}), lang="ja"),
+    scenario("install-done-no", [install(answer_done=NO)], merge(installed(), README_OPENED)),
+    scenario("install-cancel", [{"args": "myplugin",
+                                 "boxes": [box("MsgConfirmInstall", NAME, answer=CANCEL)]}],
+             merge(nothing_installed(), {"dirs": {EXTRACT: False}})),
+    scenario("install-no-extracts", [{"args": "myplugin",
+                                      "boxes": [box("MsgConfirmInstall", NAME, answer=NO)]}],
+             merge(nothing_installed(), extracted())),
+    scenario("not-installed-extracts", [{"args": "myplugin",
+                                         "boxes": [box("MsgHostNotInstalled", answer=YES)]}],
+             merge(nothing_installed(), extracted()), tavik=False),
+    scenario("not-installed-no", [{"args": "myplugin",
+                                   "boxes": [box("MsgHostNotInstalled", answer=NO)]}],
+             merge(nothing_installed(), {"dirs": {EXTRACT: False}}), tavik=False),
+    scenario("no-plugin-folder-extracts",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                                             box("MsgNoPluginFolder")]}],
+             merge(nothing_installed(), extracted()), host_plugins=False),
+    scenario("running-tavik-closes",
+             [dict(install(extra=[box("MsgHostRunning", answer=YES)]), min_seconds=5)],
+             merge(installed(), README_OPENED,
+                   {"tavik_log": ["start --close=now", "close-request", "closed"]}),
+             running="now"),
+    scenario("running-tavik-closes-late",
+             [dict(install(extra=[box("MsgHostRunning", answer=YES)]), min_seconds=8)],
+             merge(installed(), README_OPENED,
+                   {"tavik_log": ["start --close=3000", "close-request", "closed"]}),
+             running="3000"),
+    scenario("running-tavik-kept",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                                             box("MsgHostRunning", answer=NO)]}],
+             merge(nothing_installed(), {"tavik_log": ["start --close=now"]}), running="now"),
+    scenario("running-tavik-wont-quit",
+             [{"args": "myplugin", "min_seconds": 20,
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgHostRunning", answer=YES), box("MsgHostWontQuit")]}],
+             merge(nothing_installed(), {"tavik_log": ["start --close=never", "close-request"]}),
+             running="never"),
+    scenario("choose-data-folder",
+             [install(extra=[box("MsgChooseFolder", HOST_PLUGINS, DATA_PLUGINS, answer=NO)]),
+              uninstall()],
+             merge(uninstalled(DATA_PLUGINS),
+                   {"shell_opens": [DATA_PLUGINS + "readme.txt"],
+                    "files": {HOST_PLUGINS + "sample.dll": ABSENT}, "dirs": {HOST_PLUGINS: True}}),
+             data_dir="C:\\TavikData", data_plugins=True),
+    scenario("choose-host-folder-ja",
+             [install(name=NAME_JA, extra=[box("MsgChooseFolder", HOST_PLUGINS, DATA_PLUGINS,
+                                               answer=YES)])],
+             merge(installed(name=NAME_JA, readme="readme_jp.txt"),
+                   {"shell_opens": [HOST_PLUGINS + "readme_jp.txt"],
+                    "files": {DATA_PLUGINS + "sample.dll": ABSENT}}),
+             lang="ja", data_dir="C:\\TavikData\\", data_plugins=True),
+    scenario("data-folder-without-plugins", [install()], merge(installed(), README_OPENED),
+             data_dir="C:\\TavikData"),
+    scenario("already-installed", [install(extra=[box("MsgAlreadyInstalled", NAME)])],
+             merge(installed(), README_OPENED),
+             files={HOST_PLUGINS + "sample.dll": "old version"}),
+    scenario("already-installed-in-data",
+             [install(extra=[box("MsgAlreadyInstalled", NAME)])],
+             merge(installed(DATA_PLUGINS), {"shell_opens": [DATA_PLUGINS + "readme.txt"]}),
+             data_dir="C:\\TavikData", data_plugins=True,
+             files={DATA_PLUGINS + "sample.dll": "old version"}),
+    scenario("file-missing",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                                             box("MsgFileMissing", "missing.dll")]}],
+             merge(nothing_installed(),
+                   {"files": {HOST_PLUGINS + "sample.dll": FILES["sample.dll"]},
+                    "inf": {"{source}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "sample.dll"]}}}),
+             plugin=plugin(files=["sample.dll", "missing.dll", "sub\\data.dat"])),
+    scenario("readonly-source", [install()],
+             merge(installed(), README_OPENED,
+                   {"inf": {"{source}myplugin.inf": {"DelFiles": {}}}}),
+             readonly_source=True),
+    scenario("stale-records-dropped", [install()], merge(installed(), README_OPENED),
+             plugin=dict(SAMPLE, inf=dict(SAMPLE["inf"], DelFiles=[
+                 "C:\\old\\%d.dll" % n for n in range(6)]))),
+    scenario("files-entry-escapes",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgCopyFailed", HOST_PLUGINS + "..\\outside.dll")]}],
+             merge(nothing_installed(),
+                   {"files": {"{host}outside.dll": ABSENT,
+                              HOST_PLUGINS + "sample.dll": FILES["sample.dll"]},
+                    "inf": {"{source}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "sample.dll"]}}}),
+             plugin=plugin(files=["sample.dll", "..\\outside.dll"]),
+             files={"C:\\outside.dll": "outside"}),
+    scenario("delete-entries",
+             [install(), uninstall()],
+             merge(uninstalled(), README_OPENED,
+                   {"files": {"{host}tavik.exe": PRESENT, HOST_PLUGINS + "extra.cfg": ABSENT}}),
+             plugin=plugin(delete=["..\\tavik.exe", "extra.cfg"])),
+    scenario("delete-entries-recorded",
+             [install()],
+             merge(installed(extra_records=["extra.cfg"]), README_OPENED),
+             plugin=plugin(delete=["..\\tavik.exe", "extra.cfg", LONG_DELETE])),
+    scenario("uninstall", [install(), uninstall()], merge(uninstalled(), README_OPENED)),
+    scenario("uninstall-ja", [install(name=NAME_JA), uninstall(name=NAME_JA)],
+             merge(uninstalled(), {"shell_opens": [HOST_PLUGINS + "readme_jp.txt"]}), lang="ja"),
+    scenario("uninstall-no-aborts",
+             [install(), {"uninstall": "SamplePlugIn",
+                          "boxes": [box("MsgConfirmUninstall", NAME, answer=NO),
+                                    box("MsgAbort")]}],
+             merge(installed(), README_OPENED)),
+    scenario("uninstall-file-in-use",
+             [install(), uninstall(last="MsgUninstallFailed",
+                                   hold=[HOST_PLUGINS + "sub\\data.dat"])],
+             merge(installed(), README_OPENED,
+                   {"files": {HOST_PLUGINS + "sample.dll": ABSENT}})),
+    scenario("uninstall-after-release",
+             [install(), uninstall(last="MsgUninstallFailed",
+                                   hold=[HOST_PLUGINS + "sub\\data.dat"]),
+              uninstall(release=[HOST_PLUGINS + "sub\\data.dat"])],
+             merge(uninstalled(), README_OPENED)),
+    scenario("uninstall-twice",
+             [install(), uninstall(),
+              {"command": UNINSTALL_COMMAND, "cwd": HOST, "boxes": []}],
+             merge(uninstalled(), README_OPENED)),
+    scenario("uninstall-long-record", [uninstall()],
+             merge(uninstalled(), {"files": {LONG_RECORD_CUT: "keep"}}),
+             files={HOST_PLUGINS + "sample.dll": "installed", HOST_PLUGINS + "readme.txt": "read",
+                    LONG_RECORD_CUT: "keep", "{host}setup.exe": SETUP,
+                    "{host}myplugin.inf": inf_text(SAMPLE, [
+                        HOST_PLUGINS + "sample.dll", HOST_PLUGINS + LONG_DELETE,
+                        HOST_PLUGINS + "readme.txt"])},
+             registry=registered()),
+]
