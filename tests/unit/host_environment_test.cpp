@@ -1,0 +1,244 @@
+// Host lookup, running-host shutdown and the plug-in folder choice.
+#include "host/host_environment.h"
+
+#include <gtest/gtest.h>
+
+#include "support/memory_platform.h"
+#include "support/plugin_world.h"
+
+namespace setup {
+namespace {
+
+SetupContext englishContext() {
+    SetupContext context;
+    context.pluginName = "My Plugin";
+    context.descriptionPath = kWorldDescription;
+    return context;
+}
+
+TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"C:\\Program Files\\Tavik\\Uninst.exe", "C:\\Program Files\\Tavik\\"},
+        {"C:\\Tavik\\unins.exe /x", "C:\\Tavik\\"},
+        {" \tC:\\Tavik\\unins.exe\t ", "C:\\Tavik\\"},
+        // Not unquoted: the folder part of the whole text.
+        {"\"C:\\Tavik\\unins.exe\"", "\"C:\\Tavik\\"},
+        {"C:\\Tavik\\unins.exe /log=D:\\x.log", "C:\\Tavik\\unins.exe /log=D:\\"},
+        {"unins.exe", ""},
+        {std::string(255, 'a') , ""},
+    };
+    for (const auto& [value, folder] : rows) {
+        SCOPED_TRACE("UninstallString [" + value + "]");
+        MemoryPlatform platform;
+        platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
+                                 value);
+        const HostFolderLookup lookup = findHostFolder(platform, englishContext());
+        ASSERT_TRUE(lookup.folder.has_value());
+        EXPECT_EQ(*lookup.folder, folder);
+        EXPECT_TRUE(platform.messageBoxes().empty());
+    }
+}
+
+TEST(HostLookup, UnreadableUninstallStringAsksWhetherToExtract) {
+    struct Row {
+        const char* what;
+        bool writeValue;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"no entry", false, ""},
+        {"value longer than the 256-byte buffer", true, std::string(256, 'x')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform;
+        if (row.writeValue) {
+            platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                     "UninstallString", row.value);
+        }
+        platform.queueAnswer(Button::No);
+        const HostFolderLookup lookup = findHostFolder(platform, englishContext());
+        EXPECT_FALSE(lookup.folder.has_value());
+        EXPECT_EQ(lookup.answer, Button::No);
+        ASSERT_EQ(platform.messageBoxes().size(), 1u);
+        EXPECT_EQ(platform.messageBoxes()[0].text, "Tavik is not installed.\rOnly extract?");
+        EXPECT_EQ(platform.messageBoxes()[0].style, 20u);
+    }
+}
+
+TEST(HostLookup, DataFolderGetsOneTrailingDelimiter) {
+    struct Row {
+        std::optional<std::string> dataDir;
+        std::string folder;
+    };
+    const Row rows[] = {
+        {"D:\\TavikData", "D:\\TavikData\\"},
+        {"D:\\TavikData\\", "D:\\TavikData\\"},
+        {"  D:\\TavikData  ", "D:\\TavikData\\"},
+        {"   ", "\\"},
+        {std::nullopt, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("DataDir [" + row.dataDir.value_or("(none)") + "]");
+        MemoryPlatform platform;
+        if (row.dataDir) {
+            platform.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
+                                     *row.dataDir);
+        }
+        EXPECT_EQ(findDataFolder(platform), row.folder);
+    }
+}
+
+TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
+    struct Row {
+        const char* what;
+        bool windowOpen;
+        WindowBehaviour behaviour;
+        unsigned polls;
+        Button answer;
+        bool proceed;
+        std::size_t closeRequests;
+        std::size_t pausesOf100;
+        std::vector<std::string> texts;
+    };
+    const Row rows[] = {
+        {"not running", false, WindowBehaviour::ClosesAtOnce, 0, Button::None, true, 0, 0, {}},
+        {"closes at once", true, WindowBehaviour::ClosesAtOnce, 0, Button::Yes, true, 1, 1 + 50,
+         {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"closes after 30 polls", true, WindowBehaviour::ClosesAfterPolls, 30, Button::Yes, true,
+         1, 31 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"closes at the last poll", true, WindowBehaviour::ClosesAfterPolls, 199, Button::Yes,
+         true, 1, 200 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"never closes", true, WindowBehaviour::NeverCloses, 0, Button::Yes, false, 1, 200,
+         {"Tavik is still running\rQuit Tavik.exe?", "Cannot quit Tavik.exe ... :-("}},
+        {"user says No", true, WindowBehaviour::ClosesAtOnce, 0, Button::No, false, 0, 0,
+         {"Tavik is still running\rQuit Tavik.exe?"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform;
+        if (row.windowOpen) platform.addWindow(kHostWindowClass, row.behaviour, row.polls);
+        platform.addWindow("SomeOtherFrame", WindowBehaviour::NeverCloses);
+        if (row.answer != Button::None) platform.queueAnswer(row.answer);
+        if (row.texts.size() == 2) platform.queueAnswer(Button::Ok);
+
+        EXPECT_EQ(closeRunningHost(platform, englishContext()), row.proceed);
+        EXPECT_EQ(platform.closeRequests().size(), row.closeRequests);
+        EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.pausesOf100, 100));
+        std::vector<std::string> texts;
+        for (const auto& box : platform.messageBoxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, row.texts);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+    }
+}
+
+TEST(HostShutdown, TheFirstWaitComesBeforeTheFirstLook) {
+    MemoryPlatform platform;
+    platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
+    platform.queueAnswer(Button::Yes);
+    ASSERT_TRUE(closeRunningHost(platform, englishContext()));
+    // One look before the question, then a pause before the second look.
+    const std::vector<Event>& events = platform.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, EventKind::MessageBox);
+    EXPECT_EQ(events[1].kind, EventKind::CloseRequest);
+    EXPECT_EQ(events[2].kind, EventKind::Pause);
+    EXPECT_EQ(platform.callCount(Operation::FindWindow), 2u);
+}
+
+// The folder choice's decision table: which folders exist, where the
+// plug-in's first file already is, the answer to the question if one comes.
+TEST(FolderChoice, DecisionTable) {
+    enum Target { None, Host, Data };
+    struct Row {
+        bool host, data, inHost, inData;
+        Button answer;
+        const char* message;  // first bytes of the box shown, or "" for none
+        Target target;
+        std::size_t filesReads;
+    };
+    const Row rows[] = {
+        {false, false, false, false, Button::None, "", None, 0},
+        {true, false, true, false, Button::Ok, "\"My Plugin\" is already exists.", Host, 2},
+        {true, false, false, false, Button::None, "", Host, 1},
+        {false, true, false, true, Button::Ok, "\"My Plugin\" is already exists.", Data, 1},
+        {false, true, false, false, Button::None, "", Data, 1},
+        {true, true, true, false, Button::Ok, "\"My Plugin\" is already exists.", Host, 2},
+        {true, true, true, true, Button::Ok, "\"My Plugin\" is already exists.", Host, 2},
+        {true, true, false, true, Button::Ok, "\"My Plugin\" is already exists.", Data, 3},
+        {true, true, false, false, Button::Yes, "Are you ready to install", Host, 2},
+        {true, true, false, false, Button::No, "Are you ready to install", Data, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "host " << row.host << " data " << row.data
+                                          << " in host " << row.inHost << " in data " << row.inData
+                                          << " answer " << static_cast<int>(row.answer));
+        MemoryPlatform platform;
+        PluginWorld world(platform);
+        world.withPlugin().withHost(row.host).withDataFolder(row.data);
+        if (row.inHost) platform.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "old");
+        if (row.inData) platform.addFile(std::string(kWorldDataPlugins) + "myplugin.dll", "old");
+        if (row.answer != Button::None) platform.queueAnswer(row.answer);
+
+        SetupContext context = englishContext();
+        context.hostFolder = kWorldHostFolder;
+        const auto target = chooseTargetFolder(platform, context);
+
+        const std::string expected =
+            row.target == Host ? kWorldHostPlugins : row.target == Data ? kWorldDataPlugins : "";
+        EXPECT_EQ(target.value_or(""), expected);
+        EXPECT_EQ(target.has_value(), row.target != None);
+        const std::string message(row.message);
+        if (message.empty()) {
+            EXPECT_TRUE(platform.messageBoxes().empty());
+        } else {
+            ASSERT_EQ(platform.messageBoxes().size(), 1u);
+            EXPECT_EQ(platform.messageBoxes()[0].text.substr(0, message.size()), message);
+        }
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        // Each installed test reads Files key "0" afresh, with its pause.
+        EXPECT_EQ(platform.callCount(Operation::ReadProfileString), row.filesReads);
+        EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.filesReads, 500));
+        EXPECT_EQ(context.hostPluginFolder, kWorldHostPlugins);
+        EXPECT_EQ(context.dataPluginFolderUsable, row.data);
+    }
+}
+
+TEST(FolderChoice, ChooseFolderNamesBothFolders) {
+    MemoryPlatform platform;
+    PluginWorld world(platform);
+    world.withPlugin().withHost().withDataFolder();
+    platform.queueAnswer(Button::Yes);
+    SetupContext context = englishContext();
+    context.hostFolder = kWorldHostFolder;
+    chooseTargetFolder(platform, context);
+    ASSERT_EQ(platform.messageBoxes().size(), 1u);
+    EXPECT_EQ(platform.messageBoxes()[0].text,
+              "Are you ready to install under the Tavik\\PlugIns folder?\r"
+              "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
+              "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
+    EXPECT_EQ(platform.messageBoxes()[0].style, 36u);
+}
+
+TEST(FolderChoice, DataSettingWithoutPluginFolderDoesNotCount) {
+    MemoryPlatform platform;
+    PluginWorld world(platform);
+    world.withPlugin().withHost().withDataFolder(false);
+    SetupContext context = englishContext();
+    context.hostFolder = kWorldHostFolder;
+    EXPECT_EQ(chooseTargetFolder(platform, context).value_or(""), kWorldHostPlugins);
+    EXPECT_TRUE(platform.messageBoxes().empty());
+    EXPECT_EQ(context.dataPluginFolder, kWorldDataPlugins);
+    EXPECT_FALSE(context.dataPluginFolderUsable);
+}
+
+TEST(FolderChoice, BlankFirstEntryIsNeverInstalled) {
+    MemoryPlatform platform;
+    PluginWorld world(platform);
+    world.withPlugin("[General]\r\nName=x\r\n[Files]\r\n0=   \r\n").withHost();
+    DescriptionFile description(platform, kWorldDescription);
+    EXPECT_FALSE(isInstalledIn(platform, description, kWorldHostPlugins));
+}
+
+}  // namespace
+}  // namespace setup

@@ -1,0 +1,507 @@
+// Whole runs of the setup program over the in-memory platform: start-up and
+// dispatch, the install sequence and the uninstall sequence.
+#include "driver/setup_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_rules.h"
+#include "host/host_environment.h"
+#include "support/memory_platform.h"
+#include "support/plugin_world.h"
+
+namespace setup {
+namespace {
+
+const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
+const std::string kUninstallCommand =
+    "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
+
+std::vector<std::string> boxTexts(const MemoryPlatform& platform) {
+    std::vector<std::string> texts;
+    for (const MessageBoxRecord& box : platform.messageBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
+
+std::vector<std::string> boxFirstLines(const MemoryPlatform& platform) {
+    std::vector<std::string> lines;
+    for (const MessageBoxRecord& box : platform.messageBoxes()) lines.push_back(firstLine(box.text));
+    return lines;
+}
+
+class SetupRun : public ::testing::Test {
+protected:
+    unsigned run() {
+        const unsigned code = runSetup(platform);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        EXPECT_EQ(platform.answersLeft(), 0u) << "a scripted box never came";
+        EXPECT_TRUE(platform.callsAfterEnd().empty()) << "the run went on after the process end";
+        return code;
+    }
+
+    std::optional<std::string> hostRecord(const std::string& key) {
+        return platform.profileValue(kWorldHostDescription, "DelFiles", key);
+    }
+
+    MemoryPlatform platform;
+    PluginWorld world{platform};
+};
+
+// ---- start-up and dispatch ----
+
+TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
+    world.withHost();
+    const std::string argumentsRows[] = {"", "nosuchplugin", "\"\""};
+    for (const std::string& arguments : argumentsRows) {
+        SCOPED_TRACE("arguments [" + arguments + "]");
+        world.startedAs(std::string(kWorldSource) + "setup.exe", arguments);
+        EXPECT_EQ(run(), 0u);
+        EXPECT_TRUE(platform.messageBoxes().empty());
+        EXPECT_TRUE(platform.changes().empty());
+        EXPECT_EQ(platform.callCount(Operation::ReadRegistryText), 0u);
+    }
+}
+
+TEST_F(SetupRun, QuotedBaseNameWithBlankNamesTheDescriptionFile) {
+    world.withHost();
+    platform.addFile("D:\\Source\\My Plugin.inf", "[General]\r\nName=Spaced\r\n");
+    world.startedAs("D:\\Source\\setup.exe", "\"My Plugin\"");
+    platform.queueAnswer(Button::Ok);
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(boxTexts(platform), std::vector<std::string>{"Abort to setup..."});
+}
+
+TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
+    const std::pair<const char*, std::size_t> rows[] = {
+        {"[General]\r\nUninstallKey=k\r\n", 1},
+        {"[General]\r\nName=   \r\nUninstallKey=k\r\n", 1},
+        {"[General]\r\nName=My Plugin\r\n", 2},
+        {"[General]\r\nName=My Plugin\r\nUninstallKey=\t\r\n", 2},
+    };
+    for (const auto& [description, reads] : rows) {
+        SCOPED_TRACE(description);
+        MemoryPlatform fresh;
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost().withPlugin(description).startedForInstall();
+        fresh.queueAnswer(Button::Ok);
+        EXPECT_EQ(runSetup(fresh), 0u);
+        ASSERT_EQ(fresh.messageBoxes().size(), 1u);
+        EXPECT_EQ(fresh.messageBoxes()[0].caption, "Tavik Plug-In Setup");
+        EXPECT_EQ(fresh.messageBoxes()[0].text, "Abort to setup...");
+        EXPECT_EQ(fresh.messageBoxes()[0].style, 16u);
+        EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
+        EXPECT_TRUE(fresh.callsAfterEnd().empty());
+        // The host is never looked for.
+        EXPECT_EQ(fresh.callCount(Operation::ReadRegistryText), 0u);
+        EXPECT_EQ(fresh.callCount(Operation::ReadProfileString), reads);
+        EXPECT_EQ(fresh.pauses(), std::vector<unsigned>(reads, 200));
+    }
+}
+
+TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
+    struct Row {
+        const char* language;
+        const char* readmeLines;
+        const char* readme;
+    };
+    const Row rows[] = {
+        {"JPN", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
+        {"ENU", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
+        {"JPN", "Readme=en.txt\r\nReadmeJPN=  \r\n", "en.txt"},
+        {" JPN\t", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
+        {"", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
+        {"ENU", "ReadmeENU=us.txt\r\n", "us.txt"},
+        {"ENU", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("language [") + row.language + "] " + row.readmeLines);
+        MemoryPlatform fresh;
+        fresh.addFile(kWorldDescription, std::string("[General]\r\n") + row.readmeLines);
+        DescriptionFile description(fresh, kWorldDescription);
+        EXPECT_EQ(chooseReadme(description, trim(row.language)), row.readme);
+        EXPECT_EQ(fresh.pauses(), (std::vector<unsigned>{200, 200}));
+    }
+}
+
+TEST_F(SetupRun, LanguageChoosesTheTexts) {
+    const std::pair<const char*, TextCodePage> rows[] = {
+        {"JPN", TextCodePage::Japanese}, {"jpn", TextCodePage::Japanese},
+        {" JPN ", TextCodePage::Japanese}, {"JPX", TextCodePage::Ansi},
+        {"ENU", TextCodePage::Ansi},       {"", TextCodePage::Ansi},
+    };
+    for (const auto& [language, codePage] : rows) {
+        SCOPED_TRACE(std::string("language [") + language + "]");
+        MemoryPlatform fresh(CodePage::Japanese);
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost().withPlugin("[General]\r\nName=x\r\n").startedForInstall();
+        fresh.setLanguage(language);
+        fresh.queueAnswer(Button::Ok);
+        runSetup(fresh);
+        ASSERT_EQ(fresh.messageBoxes().size(), 1u);
+        ASSERT_FALSE(fresh.messageBoxes()[0].pieces.empty());
+        EXPECT_EQ(fresh.messageBoxes()[0].pieces[0].codePage, codePage);
+    }
+}
+
+TEST_F(SetupRun, OnlyLowerCaseUUninstalls) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"myplugin u", "Start to uninstall the \"My Plugin\""},
+        {"myplugin U", "Start to install the \"My Plugin\""},
+        {"myplugin -u", "Start to install the \"My Plugin\""},
+        {"myplugin uu", "Start to install the \"My Plugin\""},
+        {"myplugin", "Start to install the \"My Plugin\""},
+    };
+    for (const auto& [arguments, question] : rows) {
+        SCOPED_TRACE(arguments);
+        MemoryPlatform fresh;
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost().withPlugin().startedAs("D:\\Source\\setup.exe", arguments);
+        fresh.queueAnswer(Button::Cancel);  // install: ends the run
+        runSetup(fresh);
+        ASSERT_GE(fresh.messageBoxes().size(), 1u);
+        EXPECT_EQ(firstLine(fresh.messageBoxes()[0].text), question);
+    }
+}
+
+TEST_F(SetupRun, HostNotInstalledOffersExtraction) {
+    struct Row {
+        const char* arguments;
+        Button answer;
+        bool extracted;
+    };
+    const Row rows[] = {
+        {"myplugin", Button::Yes, true},
+        {"myplugin", Button::No, false},
+        {"myplugin u", Button::Yes, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.arguments << " answer " << static_cast<int>(row.answer));
+        MemoryPlatform fresh;
+        PluginWorld freshWorld(fresh);
+        freshWorld.withPlugin().startedAs("D:\\Source\\setup.exe", row.arguments);
+        fresh.queueAnswer(row.answer);
+        runSetup(fresh);
+        EXPECT_EQ(boxTexts(fresh), std::vector<std::string>{"Tavik is not installed.\rOnly extract?"});
+        const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+        EXPECT_EQ(fresh.fileExists(extractFolder + "myplugin.dll"), row.extracted);
+        EXPECT_EQ(fresh.shellOpens(),
+                  row.extracted ? std::vector<std::string>{extractFolder} : std::vector<std::string>{});
+    }
+}
+
+// ---- install ----
+
+TEST_F(SetupRun, InstallPlacesRecordsAndRegisters) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.queueAnswers({Button::Yes, Button::Yes});
+    EXPECT_EQ(run(), 0u);
+
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "Setup successfully complete."}));
+    for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+        EXPECT_EQ(platform.fileContents(kWorldHostPlugins + name), contents) << name;
+    }
+    EXPECT_EQ(platform.fileContents(kHostSetup), "MZ setup");
+    const std::string plugins = kWorldHostPlugins;
+    EXPECT_EQ(hostRecord("0"), plugins + "myplugin.dll");
+    EXPECT_EQ(hostRecord("1"), plugins + "sub\\data.bin");
+    EXPECT_EQ(hostRecord("2"), plugins + "readme.txt");
+    EXPECT_EQ(hostRecord("3"), plugins + "myplugin.cfg");
+    EXPECT_EQ(hostRecord("4"), std::nullopt);
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName"),
+              "My Plugin");
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+              kUninstallCommand);
+    // The readme opens from the target folder, then Tavik starts.
+    EXPECT_EQ(platform.shellOpens(),
+              (std::vector<std::string>{plugins + "readme.txt",
+                                        std::string(kWorldHostFolder) + "tavik.exe"}));
+    // Nothing is written outside the plug-in folder, the host folder's copies
+    // and the description file.
+    for (const Change& change : platform.changes()) {
+        if (change.kind == ChangeKind::RegistryKeyCreated ||
+            change.kind == ChangeKind::RegistryValueWritten) {
+            continue;
+        }
+        EXPECT_TRUE(platform.isInside(change.path, kWorldHostPlugins) ||
+                    platform.samePath(change.path, kHostSetup) ||
+                    platform.samePath(change.path, kWorldHostDescription) ||
+                    platform.samePath(change.path, kWorldDescription))
+            << change.path;
+    }
+}
+
+TEST_F(SetupRun, InstallPausesInOrder) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    // General: Name, UninstallKey, Readme, ReadmeENU; folder choice: Files 0;
+    // copy engine: 3 files read and recorded, the closing read; Delete: one
+    // entry read and recorded, the closing read; the list's end.
+    const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500, 500,
+                                            500, 500, 500, 500, 500, 500};
+    EXPECT_EQ(platform.pauses(), expected);
+}
+
+TEST_F(SetupRun, ClosingStepsFollowTheAnswerAndTheReadme) {
+    struct Row {
+        const char* readme;
+        Button answer;
+        std::vector<std::string> opens;
+    };
+    const std::string plugins = kWorldHostPlugins;
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    const Row rows[] = {
+        {"Readme=readme.txt\r\n", Button::No, {plugins + "readme.txt"}},
+        {"Readme=readme.txt\r\n", Button::Yes, {plugins + "readme.txt", tavik}},
+        {"", Button::Yes, {tavik}},
+        {"", Button::No, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.readme << " answer " << static_cast<int>(row.answer));
+        MemoryPlatform fresh;
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost()
+            .withPlugin(std::string("[General]\r\nName=P\r\nUninstallKey=K\r\n") + row.readme +
+                        "[Files]\r\n0=myplugin.dll\r\n")
+            .startedForInstall();
+        fresh.queueAnswers({Button::Yes, row.answer});
+        runSetup(fresh);
+        EXPECT_FALSE(fresh.hadUnexpectedMessageBox());
+        EXPECT_EQ(fresh.shellOpens(), row.opens);
+    }
+}
+
+TEST_F(SetupRun, CancelChangesNothingAndNoExtracts) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.queueAnswer(Button::Cancel);
+    run();
+    EXPECT_TRUE(platform.changes().empty());
+
+    MemoryPlatform fresh;
+    PluginWorld freshWorld(fresh);
+    freshWorld.withHost().withPlugin().startedForInstall();
+    fresh.queueAnswer(Button::No);
+    runSetup(fresh);
+    const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+    EXPECT_TRUE(fresh.fileExists(extractFolder + "sub\\data.bin"));
+    EXPECT_FALSE(fresh.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+    EXPECT_FALSE(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_EQ(fresh.shellOpens(), std::vector<std::string>{extractFolder});
+}
+
+TEST_F(SetupRun, NoPluginFolderExtracts) {
+    world.withHost(false).withPlugin().startedForInstall();
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "Cannot find Plug-In installing folder..."}));
+    EXPECT_TRUE(platform.fileExists(std::string(kWorldDesktop) + "\\myplugin\\myplugin.dll"));
+    EXPECT_FALSE(platform.folderExists(kWorldHostPlugins));
+}
+
+TEST_F(SetupRun, RunningHostThatWillNotQuitStopsBeforeAnyChange) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.addWindow(kHostWindowClass, WindowBehaviour::NeverCloses);
+    platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"", "Tavik is still running",
+                                        "Cannot quit Tavik.exe ... :-("}));
+    EXPECT_TRUE(platform.changes().empty());
+}
+
+TEST_F(SetupRun, FailedHostCopyEndsWithoutRegistering) {
+    world.withHost().withPlugin().startedForInstall();
+    // The plug-in's three copies succeed; the description file's copy fails.
+    platform.failCall(Operation::CopyFile, 4);
+    platform.queueAnswer(Button::Yes);
+    run();
+    EXPECT_EQ(platform.messageBoxes().size(), 1u);
+    EXPECT_TRUE(platform.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_TRUE(platform.shellOpens().empty());
+}
+
+TEST_F(SetupRun, ReinstallSaysAlreadyInstalledAndRewritesTheEntry) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "old code");
+    platform.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName", "Old");
+    platform.queueAnswers({Button::Yes, Button::Ok, Button::No});
+    run();
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "\"My Plugin\" is already exists.",
+                                        "Setup successfully complete."}));
+    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"), "plug-in code");
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName"),
+              "My Plugin");
+}
+
+// Keys left by an earlier, longer run are never read back.
+TEST_F(SetupRun, RecordsOfAnEarlierRunEndWithThisRun) {
+    std::string description = kWorldDescriptionText;
+    description += "[DelFiles]\r\n";
+    for (int key = 0; key < 7; ++key) {
+        description += std::to_string(key) + "=C:\\Users\\me\\Desktop\\myplugin\\old" +
+                       std::to_string(key) + "\r\n";
+    }
+    world.withHost().withPlugin(description).startedForInstall();
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    EXPECT_EQ(hostRecord("3"), std::string(kWorldHostPlugins) + "myplugin.cfg");
+    EXPECT_EQ(hostRecord("4"), std::nullopt);
+}
+
+// A description file on read-only media takes no records; they go into its
+// copy in the host folder, so that the uninstall finds them.
+TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
+    std::string description = kWorldDescriptionText;
+    description += "[DelFiles]\r\n0=C:\\elsewhere\\a\r\n1=C:\\elsewhere\\b\r\n2=C:\\elsewhere\\c\r\n"
+                   "3=C:\\elsewhere\\d\r\n4=C:\\elsewhere\\e\r\n";
+    world.withHost().withPlugin(description).startedForInstall();
+    platform.setImmutable(kWorldDescription);
+    for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+        platform.setReadOnly(kWorldSource + name);
+    }
+    platform.setReadOnly(std::string(kWorldSource) + "setup.exe");
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+
+    const std::string plugins = kWorldHostPlugins;
+    EXPECT_EQ(hostRecord("0"), plugins + "myplugin.dll");
+    EXPECT_EQ(hostRecord("1"), plugins + "sub\\data.bin");
+    EXPECT_EQ(hostRecord("2"), plugins + "readme.txt");
+    EXPECT_EQ(hostRecord("3"), plugins + "myplugin.cfg");
+    EXPECT_EQ(hostRecord("4"), std::nullopt);
+    EXPECT_EQ(platform.profileValue(kWorldDescription, "DelFiles", "0"), "C:\\elsewhere\\a");
+    // The copies are not read-only, so that they can be removed or replaced.
+    for (const std::string& path :
+         {plugins + "myplugin.dll", plugins + "sub\\data.bin", kHostSetup,
+          std::string(kWorldHostDescription)}) {
+        ASSERT_TRUE(platform.attributesOf(path).has_value()) << path;
+        EXPECT_EQ(*platform.attributesOf(path) & kAttributeReadOnly, 0u) << path;
+    }
+}
+
+// ---- uninstall ----
+
+class UninstallRun : public SetupRun {
+protected:
+    void SetUp() override {
+        world.withHost().withDataFolder().withPlugin().startedForInstall();
+        platform.queueAnswers({Button::Yes, Button::Yes, Button::No});
+        runSetup(platform);
+        ASSERT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+                  kUninstallCommand);
+        // Started as the uninstall entry says.
+        platform.setOwnPath(kHostSetup);
+        platform.setCommandLine(kUninstallCommand);
+        installBoxes = platform.messageBoxes().size();
+        installOpens = platform.shellOpens().size();
+    }
+
+    std::vector<std::string> uninstallFirstLines() {
+        std::vector<std::string> lines = boxFirstLines(platform);
+        return std::vector<std::string>(lines.begin() + installBoxes, lines.end());
+    }
+
+    std::size_t installBoxes = 0;
+    std::size_t installOpens = 0;
+};
+
+TEST_F(UninstallRun, RemovesEverythingRecordedAndKeepsThePluginFolder) {
+    platform.addFile(std::string(kWorldHostPlugins) + "myplugin.cfg", "written by the plug-in");
+    platform.addFile(std::string(kWorldHostPlugins) + "other.dll", "another plug-in");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(uninstallFirstLines(),
+              (std::vector<std::string>{"Start to uninstall the \"My Plugin\"",
+                                        "Uninstall successfully complete."}));
+    EXPECT_EQ(platform.messageBoxes()[installBoxes].style, 292u);
+    EXPECT_EQ(platform.messageBoxes()[installBoxes + 1].style, 64u);
+    const std::string plugins = kWorldHostPlugins;
+    for (const char* name : {"myplugin.dll", "sub\\data.bin", "readme.txt", "myplugin.cfg"}) {
+        EXPECT_FALSE(platform.fileExists(plugins + name)) << name;
+    }
+    EXPECT_FALSE(platform.folderExists(plugins + "sub"));
+    EXPECT_TRUE(platform.fileExists(plugins + "other.dll"));
+    EXPECT_FALSE(platform.fileExists(kWorldHostDescription));
+    EXPECT_TRUE(platform.fileExists(kHostSetup));
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_EQ(platform.shellOpens().size(), installOpens) << "the host is not started";
+}
+
+TEST_F(UninstallRun, PluginFolderStaysWhenItsLastFileGoes) {
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_TRUE(platform.folderExists(kWorldHostPlugins));
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+}
+
+TEST_F(UninstallRun, AnythingButYesAbortsWithoutDeleting) {
+    const Button rows[] = {Button::No, Button::None};
+    for (const Button answer : rows) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        MemoryPlatform fresh;
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost().withPlugin();
+        fresh.addFile(kWorldHostDescription, kWorldDescriptionText);
+        fresh.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "x");
+        freshWorld.startedAs(kHostSetup, "\"myplugin\" u");
+        if (answer == Button::None) {
+            fresh.failCall(Operation::MessageBox, 1);
+        } else {
+            fresh.queueAnswer(answer);
+        }
+        fresh.queueAnswer(Button::Ok);
+        runSetup(fresh);
+        EXPECT_EQ(firstLine(fresh.messageBoxes().back().text), "Abort to setup...");
+        EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
+        EXPECT_TRUE(fresh.callsAfterEnd().empty());
+        EXPECT_TRUE(fresh.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+        EXPECT_TRUE(fresh.fileExists(kWorldHostDescription));
+    }
+}
+
+TEST_F(UninstallRun, FailureKeepsEntryAndDescriptionAndCanBeRunAgain) {
+    const std::string heldFile = std::string(kWorldHostPlugins) + "sub\\data.bin";
+    platform.setHeldOpen(heldFile);
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(uninstallFirstLines(),
+              (std::vector<std::string>{"Start to uninstall the \"My Plugin\"",
+                                        "Cannot delete some files."}));
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+    EXPECT_TRUE(platform.fileExists(heldFile));
+    EXPECT_TRUE(platform.fileExists(std::string(kWorldHostPlugins) + "readme.txt"));
+    EXPECT_TRUE(platform.fileExists(kWorldHostDescription));
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+
+    platform.setHeldOpen(heldFile, false);
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(firstLine(platform.messageBoxes().back().text), "Uninstall successfully complete.");
+    EXPECT_FALSE(platform.fileExists(heldFile));
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+
+    // A third run finds no description file and ends silently.
+    const std::size_t boxes = platform.messageBoxes().size();
+    run();
+    EXPECT_EQ(platform.messageBoxes().size(), boxes);
+}
+
+TEST_F(UninstallRun, ClosesRunningHostFirst) {
+    platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAfterPolls, 3);
+    platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(uninstallFirstLines(),
+              (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
+                                        "Uninstall successfully complete."}));
+}
+
+}  // namespace
+}  // namespace setup
