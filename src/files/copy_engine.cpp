@@ -29,13 +29,15 @@ bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
             entry = readme;
             readmeSeen = true;
         }
-        if (!fileExists(platform, sourceFolder + entry)) {
-            showMessage(platform, context.isJapanese, MessageId::MsgFileMissing, entry);
-            return false;
-        }
+        // An entry that would land outside the destination is refused whatever
+        // its source: an absolute one names no file below the source folder.
         const std::string destination = destinationFolder + entry;
         if (!staysInside(platform, destinationFolder, entry)) {
             showMessage(platform, context.isJapanese, MessageId::MsgCopyFailed, destination);
+            return false;
+        }
+        if (!fileExists(platform, sourceFolder + entry)) {
+            showMessage(platform, context.isJapanese, MessageId::MsgFileMissing, entry);
             return false;
         }
         const std::string folder = folderPart(destination, platform);

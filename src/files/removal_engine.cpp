@@ -1,5 +1,7 @@
 #include "files/removal_engine.h"
 
+#include <optional>
+
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -9,14 +11,26 @@ namespace {
 
 constexpr unsigned kPauseAfterDeletion = 200;
 
-// A folder the system cannot normalize counts as kept: better an empty folder
-// left behind than a plug-in folder of the host removed.
+// The normalized, lower-case form of a folder with one trailing delimiter, or
+// nothing when the system cannot normalize it.
+std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder) {
+    const auto full = platform.fullPath(folder);
+    if (!full) return std::nullopt;
+    return platform.lowerCase(addTrailingDelimiter(*full, platform));
+}
+
+// A folder the system cannot normalize counts as kept, and so does any folder
+// when a kept folder cannot be normalized for the comparison: better an empty
+// folder left behind than a plug-in folder of the host removed. An empty text
+// in keptFolders names no folder.
 bool isKept(PlatformServices& platform, const std::string& folder,
             const std::vector<std::string>& keptFolders) {
-    const auto full = platform.fullPath(folder);
-    if (!full) return true;
+    const auto key = folderKey(platform, folder);
+    if (!key) return true;
     for (const std::string& kept : keptFolders) {
-        if (sameFolder(platform, *full, kept)) return true;
+        if (kept.empty()) continue;
+        const auto keptKey = folderKey(platform, kept);
+        if (!keptKey || *keptKey == *key) return true;
     }
     return false;
 }

@@ -157,7 +157,9 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
         EXPECT_FALSE(world.records.writeFailed);
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.copied)));
         for (const std::string& entry : row.copied) {
-            EXPECT_EQ(world.platform.fileContents(kDest + entry), "bytes of " + entry) << entry;
+            EXPECT_EQ(world.platform.fileContents(kDest + entry),
+                      world.platform.fileContents(kSource + entry))
+                << entry;
         }
         EXPECT_TRUE(world.platform.messageBoxes().empty());
     }

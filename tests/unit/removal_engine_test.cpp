@@ -196,6 +196,16 @@ TEST(RemovalEngine, PlugInFoldersOfTheHostAndItsDataStay) {
             }
         }
     }
+    // No data folder: the driver passes an empty text, which keeps nothing.
+    {
+        SCOPED_TRACE("kept folders with an empty one");
+        RemovalWorld world({plugin("sub\\c.dll"), kDataPlugins + "b.dll"});
+        world.files({plugin("sub\\c.dll"), kDataPlugins + "b.dll"});
+        EXPECT_TRUE(world.run({kHostPlugins, ""}));
+        EXPECT_FALSE(world.platform.folderExists(plugin("sub")));
+        EXPECT_TRUE(world.platform.folderExists(kHostPlugins));
+        EXPECT_FALSE(world.platform.folderExists(kDataPlugins));
+    }
     // Without kept folders an emptied plug-in folder goes like any other.
     RemovalWorld world({plugin("a.dll")});
     world.files({plugin("a.dll")});
