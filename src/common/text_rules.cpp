@@ -1,8 +1,6 @@
 // Byte-level forms of the shared text and path rules.
 #include "common/text_rules.h"
 
-#include <optional>
-
 namespace setup {
 
 namespace {
@@ -100,15 +98,13 @@ void clearReadOnly(PlatformServices& platform, const std::string& path) {
     }
 }
 
-namespace {
-
-// The normalized, lower-case form of a folder with one trailing delimiter, or
-// nothing when the system cannot normalize it.
 std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder) {
     const auto full = platform.fullPath(folder);
     if (!full) return std::nullopt;
     return platform.lowerCase(addTrailingDelimiter(*full, platform));
 }
+
+namespace {
 
 bool isAbsolute(const std::string& entry) {
     if (entry.empty()) return false;
@@ -125,12 +121,6 @@ bool staysInside(PlatformServices& platform, const std::string& folder, const st
     if (!base || !full) return false;
     const std::string inside = platform.lowerCase(*full);
     return inside.size() > base->size() && inside.compare(0, base->size(), *base) == 0;
-}
-
-bool sameFolder(PlatformServices& platform, const std::string& a, const std::string& b) {
-    const auto keyA = folderKey(platform, a);
-    const auto keyB = folderKey(platform, b);
-    return keyA && keyB && *keyA == *keyB;
 }
 
 }  // namespace setup

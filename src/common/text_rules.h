@@ -6,6 +6,7 @@
 // existence tests ask the platform; everything else is pure.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform_services.h"
@@ -50,7 +51,9 @@ void clearReadOnly(PlatformServices& platform, const std::string& path);
 // slash or backslash, UNC name) and does not climb out with "..".
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);
 
-// The same folder, whatever case or trailing delimiter either form uses.
-bool sameFolder(PlatformServices& platform, const std::string& a, const std::string& b);
+// The folder's normalized full path in lower case with one trailing
+// delimiter, equal for every form of the same folder whatever its case or
+// trailing delimiter; nothing when the system cannot normalize it.
+std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder);
 
 }  // namespace setup

@@ -1,7 +1,5 @@
 #include "files/removal_engine.h"
 
-#include <optional>
-
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -10,14 +8,6 @@ namespace setup {
 namespace {
 
 constexpr unsigned kPauseAfterDeletion = 200;
-
-// The normalized, lower-case form of a folder with one trailing delimiter, or
-// nothing when the system cannot normalize it.
-std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder) {
-    const auto full = platform.fullPath(folder);
-    if (!full) return std::nullopt;
-    return platform.lowerCase(addTrailingDelimiter(*full, platform));
-}
 
 // A folder the system cannot normalize counts as kept, and so does any folder
 // when a kept folder cannot be normalized for the comparison: better an empty
