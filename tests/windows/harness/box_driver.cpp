@@ -11,7 +11,8 @@
 //   hold PATH / release PATH     open a file with share mode 0 / close it
 //   start CMDLINE CLASS          start a program, wait for a window of CLASS
 //   run TIMEOUT_MS CMDLINE CWD   run setup and answer its boxes with the
-//   press ID                       press lines that follow, in order, then
+//   press ID                       press lines that follow, in order (-1: a
+//                                  person answers), then
 //   end                            end
 //   runreg TIMEOUT_MS ROOT KEY NAME CWD   as run, command line read from the registry
 //   dumpreg ROOT KEY             record the key's values
@@ -155,7 +156,8 @@ std::string iconOf(HWND box) {
     return name;
 }
 
-// Records one box and presses `answer` (0: the box's default button).
+// Records one box and presses `answer` (0: the box's default button; -1: none,
+// a person answers it).
 // Returns false when the box did not close.
 bool answerBox(HWND box, int step, int index, int answer) {
     Sleep(100);  // let the box paint before its icon is read
@@ -173,6 +175,11 @@ bool answerBox(HWND box, int step, int index, int answer) {
     line += buttonList.empty() ? "-" : buttonList;
     record(line);
 
+    if (answer < 0) {  // a person answers: wait until the box is gone
+        while (IsWindow(box) && IsWindowVisible(box)) Sleep(50);
+        record("closed " + std::to_string(step) + " " + std::to_string(index));
+        return true;
+    }
     const ButtonInfo* chosen = nullptr;
     for (const ButtonInfo& button : buttons)
         if (answer ? button.id == answer : button.isDefault) chosen = &button;
@@ -218,7 +225,11 @@ void runStep(int step, DWORD timeout, const std::string& commandLine, const std:
         BoxSearch search = {process.dwProcessId, nullptr};
         EnumWindows(findBoxOf, reinterpret_cast<LPARAM>(&search));
         if (!search.found) continue;
-        int answer = index < static_cast<int>(answers.size()) ? answers[index] : 0;
+        // Past the planned answers the default button is pressed, or, when the
+        // plan ends with a person answering, the person answers every box.
+        int answer = index < static_cast<int>(answers.size()) ? answers[index]
+                     : !answers.empty() && answers.back() < 0 ? -1
+                                                              : 0;
         if (!answerBox(search.found, step, index, answer)) break;
         ++index;
     }

@@ -81,6 +81,7 @@ def ensure_display(work):
     if os.environ.get("DISPLAY"):
         return os.environ["DISPLAY"]
     read_end, write_end = os.pipe()
+    os.makedirs(work, exist_ok=True)
     log = open(os.path.join(work, "xvfb.log"), "wb")
     process = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
@@ -315,9 +316,12 @@ def build_world(paths, prefix, places, scenario, codepage):
     os.makedirs(source)
     shutil.copy2(paths.setup, os.path.join(source, "setup.exe"))
     plugin = world["plugin"]
-    with open(os.path.join(source, plugin["base"] + ".inf"), "wb") as handle:
-        handle.write(encode_inf(plugin["inf"], codepage))
-    extra = {SOURCE + k: v for k, v in plugin["files"].items()}
+    if "folder" in plugin:  # a plug-in kept as files, copied as they are
+        shutil.copytree(plugin["folder"], source, dirs_exist_ok=True)
+    else:
+        with open(os.path.join(source, plugin["base"] + ".inf"), "wb") as handle:
+            handle.write(encode_inf(plugin["inf"], codepage))
+    extra = {SOURCE + k: v for k, v in plugin.get("files", {}).items()}
     extra.update({expand(k, places): v for k, v in world.get("files", {}).items()})
     for path, contents in extra.items():
         target = unix_path(prefix, path)
@@ -349,7 +353,8 @@ def make_plan(scenario, places, codepage):
     h = lambda text: hexed(expand(text, places) if isinstance(text, str) else text, codepage)
     lines = ["regdel HKLM " + h(TAVIK_UNINSTALL), "regdel HKCU " + h("Software\\Kestrava")]
     # Every key the scenario looks at starts absent; the world then writes its own.
-    keys = {UNINSTALL_ROOT + plugin["inf"]["General"].get("UninstallKey", "")} | {
+    general = plugin.get("inf", {}).get("General", {})
+    keys = {UNINSTALL_ROOT + general.get("UninstallKey", "")} | {
         key for root, key in scenario["after"].get("registry", {}) if root == "HKLM"}
     lines += ["regdel HKLM " + h(key) for key in sorted(keys - {UNINSTALL_ROOT})]
     if world.get("tavik", True):
@@ -367,14 +372,14 @@ def make_plan(scenario, places, codepage):
         lines += ["hold " + h(path) for path in step.get("hold", [])]
         lines += ["release " + h(path) for path in step.get("release", [])]
         folder = step.get("cwd", SOURCE)
+        timeout = step.get("timeout_ms", STEP_TIMEOUT_MS)
         if step.get("uninstall"):
             lines.append("runreg %d HKLM %s %s %s" % (
-                STEP_TIMEOUT_MS, h(UNINSTALL_ROOT + step["uninstall"]), h("UninstallString"),
-                h(folder)))
+                timeout, h(UNINSTALL_ROOT + step["uninstall"]), h("UninstallString"), h(folder)))
         else:
             command = step.get("command") or '"%ssetup.exe"' % SOURCE + (
                 "" if step.get("args") is None else " " + step["args"])
-            lines.append("run %d %s %s" % (STEP_TIMEOUT_MS, h(command), h(folder)))
+            lines.append("run %d %s %s" % (timeout, h(command), h(folder)))
         lines += ["press %d" % box["answer"] for box in step["boxes"]]
         lines.append("end")
     for root, key in scenario["after"].get("registry", {}):
@@ -418,8 +423,7 @@ def parse_record(text):
             data = unhex(words[5])
             if int(words[4]) == 1 and data.endswith(b"\0"):
                 data = data[:-1]
-            registry[(words[1], unhex(words[2]))][unhex(words[3]).lower()] = (
-                int(words[4]), data)
+            registry[(words[1], unhex(words[2]))][unhex(words[3])] = (int(words[4]), data)
         elif kind == "error":
             errors.append("driver: " + " ".join(words[1:]))
     return steps, errors, registry
@@ -533,6 +537,8 @@ def compare_world(paths, prefix, scenario, places, codepage, registry):
                     path, section, _show_values(want, codepage), _show_values(got, codepage)))
     for (root, key), want in after.get("registry", {}).items():
         got = registry.get((root, enc(key)), "not dumped")
+        if isinstance(got, dict):  # value names match without regard to case
+            got = {name.lower(): value for name, value in got.items()}
         if want is not None:
             want = {enc(n).lower(): (1, enc(v)) for n, v in want.items()}
         if got != want:

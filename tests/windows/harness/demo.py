@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""The demonstration of scripts/demo.sh: installs a plug-in kept as files
+(examples/sample-plugin) into a stand-in Tavik in a throwaway Wine prefix,
+printing every message box and the answer given, shows what was installed
+and registered, then runs the registered uninstall command and shows that
+every recorded file is gone. With --interactive a person answers the boxes.
+Exits 1 when something recorded is left after the uninstallation.
+
+  demo.py --build BUILD_DIR [--plugin FOLDER] [--interactive] [--lang en|ja]"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+from harness import HOST, SOURCE, TOOLS, UNINSTALL_ROOT  # noqa: E402
+from messages import BUTTON_NAMES, NO, OK, YES  # noqa: E402
+
+ICONS = {"error": "error icon", "question": "question icon",
+         "information": "information icon", "warning": "warning icon"}
+
+
+def say(text=""):
+    print(text, flush=True)
+
+
+def run_driver(env, prefix, home, plan, codepage):
+    """Runs the box driver on `plan`, printing its boxes as they come; returns
+    the parsed record."""
+    tools = harness.unix_path(prefix, TOOLS)
+    record_path = os.path.join(tools, "record.txt")
+    with open(os.path.join(tools, "plan.txt"), "w") as handle:
+        handle.write(plan)
+    if os.path.exists(record_path):
+        os.remove(record_path)
+    with open(os.path.join(home, "wine.log"), "ab") as log:
+        driver = subprocess.Popen(
+            ["wine", TOOLS + "box_driver.exe", TOOLS + "plan.txt", TOOLS + "record.txt"],
+            env=env, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+    shown = 0
+    while True:
+        finished = driver.poll() is not None
+        text = open(record_path, "rb").read().decode("ascii") if os.path.exists(
+            record_path) else ""
+        lines = text.splitlines(keepends=True)
+        complete = [line for line in lines if line.endswith("\n")]
+        for line in complete[shown:]:
+            show_record_line(line.rstrip("\n"), codepage)
+        shown = len(complete)
+        if finished:
+            return harness.parse_record(text)
+        time.sleep(0.1)
+
+
+def show_record_line(line, codepage):
+    words = line.split(" ")
+    unhex = lambda word: b"" if word == "-" else bytes.fromhex(word)
+    if words[0] == "cmdline":
+        say("  command line: " + unhex(words[2]).decode(codepage))
+    elif words[0] == "box":
+        buttons = []
+        for item in ([] if words[6] == "-" else words[6].split(",")):
+            ident = item.split(":")[0]
+            name = BUTTON_NAMES.get(int(ident.rstrip("*")), ident)
+            buttons.append(name + (" (default)" if ident.endswith("*") else ""))
+        say("  box: %s, %s; buttons %s" % (unhex(words[3]).decode(codepage),
+                                          ICONS.get(words[5], words[5]), ", ".join(buttons)))
+        for text_line in unhex(words[4]).decode(codepage).split("\r"):
+            say("       | " + text_line)
+    elif words[0] == "pressed":
+        say("  answer: " + BUTTON_NAMES.get(int(words[3]), words[3])
+            if words[3] != "none" else "  answer: (closed)")
+    elif words[0] == "closed":
+        say("  (answered)")
+    elif words[0] == "exit":
+        say("  setup.exe ended with exit code %s after %.1f s" % (
+            words[2], int(words[3]) / 1000.0))
+    elif words[0] in ("timeout", "stuck", "nostart", "error"):
+        say("  driver: " + line)
+
+
+def tree(prefix, folder):
+    root = harness.unix_path(prefix, folder)
+    for base, dirs, files in sorted(os.walk(root)):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(base, name)
+            say("    %s%s  (%d bytes)" % (folder, os.path.relpath(path, root).replace("/", "\\"),
+                                         os.path.getsize(path)))
+
+
+def show_key(registry, key, codepage):
+    values = registry.get(("HKLM", key.encode(codepage)))
+    say("  HKLM\\" + key + (":" if values else ": absent"))
+    for name, (kind, data) in sorted((values or {}).items()):
+        say("    %s = %s" % (name.decode(codepage), data.decode(codepage)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the build folder of setup.exe")
+    parser.add_argument("--plugin", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples",
+        "sample-plugin"))
+    parser.add_argument("--interactive", action="store_true", help="answer the boxes yourself")
+    parser.add_argument("--lang", choices=sorted(harness.LANGUAGES), default="en")
+    options = parser.parse_args()
+    if options.interactive and not os.environ.get("DISPLAY"):
+        sys.exit("--interactive needs a display (DISPLAY is not set)")
+
+    build = os.path.abspath(options.build)
+    harness_build = os.path.join(build, "tests", "windows", "harness")
+    paths = harness.Paths(os.path.join(harness_build, "work"),
+                          os.path.join(harness_build, "programs"),
+                          os.path.join(build, "setup.exe"))
+    codepage = harness.LANGUAGES[options.lang][1]
+    harness.ensure_display(paths.work)
+    say("== Preparing a throwaway Wine prefix")
+    harness.prepare_template(paths)
+    demo = os.path.join(build, "demo")
+    prefix, home = os.path.join(demo, "prefix"), os.path.join(demo, "home")
+    shutil.rmtree(demo, ignore_errors=True)
+    harness.clone_template(paths, prefix)
+    os.makedirs(home)
+    user_folder, user = harness.prefix_user_folder(prefix)
+    places = {"host": HOST, "data": harness.DATA, "source": SOURCE, "tools": TOOLS,
+              "desktop": "C:\\users\\%s\\Desktop\\" % user}
+    inf_name = [n for n in os.listdir(options.plugin) if n.lower().endswith(".inf")][0]
+    base = inf_name[:-4]
+    inf = harness.parse_inf(open(os.path.join(options.plugin, inf_name), "rb").read())
+    key = inf["general"]["uninstallkey"].decode(codepage)
+    entry = UNINSTALL_ROOT + key
+    world = {"plugin": {"base": base, "folder": options.plugin}, "running": "now"}
+    harness.build_world(paths, prefix, places, {"world": world}, codepage)
+    env = harness.wine_env(prefix, home, options.lang)
+    say("  prefix %s" % os.path.relpath(prefix))
+    say("  Tavik (a stand-in) in %s, registered and running; the plug-in in %s" % (HOST, SOURCE))
+
+    person = [-1]
+    timeout = 3600 * 1000 if options.interactive else harness.STEP_TIMEOUT_MS
+    say()
+    say("== Installing %s" % base)
+    steps = [{"args": base, "timeout_ms": timeout, "boxes": [{"answer": a} for a in
+                                      (person if options.interactive else [YES, YES, YES])]}]
+    plan = harness.make_plan({"world": world, "steps": steps,
+                              "after": {"registry": {("HKLM", entry): None}}}, places, codepage)
+    _, errors, registry = run_driver(env, prefix, home, plan, codepage)
+
+    say()
+    say("== What was installed and registered")
+    host_inf = harness.unix_path(prefix, HOST + base + ".inf")
+    records = []
+    if os.path.exists(host_inf):
+        values = harness.parse_inf(open(host_inf, "rb").read()).get("delfiles", {})
+        records = [values[k].decode(codepage) for k in sorted(values, key=int)]
+    for folder in (HOST + "PlugIns\\", harness.DATA + "PlugIns\\"):
+        if os.path.isdir(harness.unix_path(prefix, folder)):
+            tree(prefix, folder)
+    for name in ("setup.exe", base + ".inf"):
+        if os.path.exists(harness.unix_path(prefix, HOST + name)):
+            say("    %s%s  (copy left for the uninstallation)" % (HOST, name))
+    say("  records in %s%s.inf [DelFiles]:" % (HOST, base))
+    for number, record in enumerate(records):
+        say("    %d=%s" % (number, record))
+    show_key(registry, entry, codepage)
+    for line in harness.log_lines(prefix, "shell-opens.log", codepage):
+        say("  opened by the shell: " + line.decode(codepage))
+    started = [line for line in harness.log_lines(prefix, "tavik.log", codepage)
+               if line == b"start"]
+    say("  Tavik started again afterwards: " + ("yes" if started else "no"))
+
+    say()
+    say("== Uninstalling with the registered command")
+    steps = [{"uninstall": key, "cwd": HOST, "timeout_ms": timeout,
+              "boxes": [{"answer": a} for a in (person if options.interactive else [YES, OK])]}]
+    plan = harness.make_plan({"world": {"plugin": world["plugin"], "tavik": False},
+                              "steps": steps, "after": {"registry": {("HKLM", entry): None}}},
+                             places, codepage)
+    # The world stays: only the plan's registry dump and the uninstall run.
+    plan = "\n".join(line for line in plan.splitlines()
+                     if not line.startswith("regdel")) + "\n"
+    _, errors, registry = run_driver(env, prefix, home, plan, codepage)
+
+    say()
+    say("== What is left")
+    left = 0
+    for record in records:
+        there = os.path.exists(harness.unix_path(prefix, record))
+        left += there
+        say("  %-60s %s" % (record, "STILL THERE" if there else "gone"))
+    for name, expected in ((base + ".inf", False), ("setup.exe", True)):
+        there = os.path.exists(harness.unix_path(prefix, HOST + name))
+        left += there and not expected
+        say("  %-60s %s" % (HOST + name, "kept" if there else "gone"))
+    show_key(registry, entry, codepage)
+    left += registry.get(("HKLM", entry.encode(codepage))) is not None
+    harness.stop_server(env)
+    say()
+    if not records:
+        say("Nothing was recorded: the installation did not complete.")
+        return 1
+    say("Everything recorded is gone." if not left else "%d recorded item(s) left." % left)
+    return 1 if left else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
