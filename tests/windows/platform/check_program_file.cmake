@@ -1,0 +1,61 @@
+# Checks a built Windows program file: stripped, no larger than MAX_BYTES, and
+# importing system DLLs only. Prints one "fault:" line for each fault found
+# and then fails.
+#
+#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=98304
+#         -P check_program_file.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(required PROGRAM OBJDUMP MAX_BYTES)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "check_program_file: ${required} not given")
+  endif()
+endforeach()
+if(NOT EXISTS "${PROGRAM}")
+  message(FATAL_ERROR "check_program_file: ${PROGRAM} does not exist")
+endif()
+
+# DLLs that every supported Windows has in System32.
+set(system_dlls
+  kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll msvcrt.dll ole32.dll
+  oleaut32.dll comctl32.dll comdlg32.dll shlwapi.dll version.dll)
+
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}"
+  OUTPUT_VARIABLE headers RESULT_VARIABLE dumped ERROR_VARIABLE dump_errors)
+if(NOT dumped EQUAL 0)
+  message(FATAL_ERROR "check_program_file: ${OBJDUMP} failed: ${dump_errors}")
+endif()
+
+set(faults)
+file(SIZE "${PROGRAM}" bytes)
+if(bytes GREATER MAX_BYTES)
+  list(APPEND faults "${bytes} bytes, more than ${MAX_BYTES}")
+endif()
+# Stripping removes the COFF symbol table and sets this header flag.
+if(NOT headers MATCHES "\n[ \t]*symbols stripped")
+  list(APPEND faults "not stripped")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" import_lines "${headers}")
+if(NOT import_lines)
+  list(APPEND faults "no imported DLL found in the headers")
+endif()
+set(imported)
+foreach(line ${import_lines})
+  string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  list(APPEND imported ${dll})
+  string(TOLOWER "${dll}" lower)
+  if(NOT lower IN_LIST system_dlls)
+    list(APPEND faults "imports ${dll}, which is no system DLL")
+  endif()
+endforeach()
+
+# One line per fault (FATAL_ERROR text would be wrapped).
+foreach(fault ${faults})
+  message(STATUS "fault: ${fault}")
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${PROGRAM} is not fit to ship")
+endif()
+list(JOIN imported ", " imported)
+message(STATUS "${PROGRAM}: ${bytes} bytes, imports ${imported}")
