@@ -66,18 +66,33 @@ void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
     }
 }
 
-void endRemovalRecords(RemovalRecords& records, DescriptionFile& description) {
-    // The list is read up to its first missing key.
-    if (!description.deleteValue(kSectionDelFiles, decimalKey(records.counter()))) {
-        records.writeFailed = true;
+namespace {
+
+// Deletes the DelFiles key after the last record, which alone ends the list
+// since it is read up to its first missing key; then the keys an earlier,
+// longer run left beyond it, so that the file carries no stale records.
+// False when the first deletion was refused.
+bool endListAfter(unsigned counter, DescriptionFile& description) {
+    if (!description.deleteValue(kSectionDelFiles, decimalKey(counter))) return false;
+    for (unsigned key = counter + 1;; ++key) {
+        if (description.readValue(kSectionDelFiles, decimalKey(key), kCapacityDelFiles).empty() ||
+            !description.deleteValue(kSectionDelFiles, decimalKey(key))) {
+            return true;
+        }
     }
+}
+
+}  // namespace
+
+void endRemovalRecords(RemovalRecords& records, DescriptionFile& description) {
+    if (!endListAfter(records.counter(), description)) records.writeFailed = true;
 }
 
 void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description) {
     for (unsigned key = 0; key < records.counter(); ++key) {
         description.writeValue(kSectionDelFiles, decimalKey(key), records.paths[key]);
     }
-    description.deleteValue(kSectionDelFiles, decimalKey(records.counter()));
+    endListAfter(records.counter(), description);
 }
 
 bool forceDirectories(PlatformServices& platform, const std::string& folder) {

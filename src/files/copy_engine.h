@@ -28,13 +28,13 @@ bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
 void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 
-// Ends the DelFiles list after the run's last record, so that keys left by an
-// earlier run are never read back; marks the records failed when the file
-// could not be written.
+// Ends the DelFiles list after the run's last record and deletes the keys an
+// earlier, longer run left beyond it, so that they are never read back; marks
+// the records failed when the file could not be written.
 void endRemovalRecords(RemovalRecords& records, DescriptionFile& description);
 
 // Writes all of the run's records into another description file (the copy in
-// the host folder) and ends the list there.
+// the host folder) and ends the list there in the same way.
 void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
 
 // Creates the folder and every missing parent, one level at a time from the

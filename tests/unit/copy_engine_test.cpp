@@ -358,9 +358,13 @@ TEST(CopyEngine, PausesFollowEachReadAndEachRecordWrite) {
     recordExtraDeletions(world.platform, world.records, world.description, kDest);
     EXPECT_EQ(world.platform.pauses(), std::vector<unsigned>(10, 500u));
 
+    // The key after the last record goes, then the next key is read to find
+    // stale records beyond it.
     endRemovalRecords(world.records, world.description);
-    EXPECT_EQ(world.platform.pauses(), std::vector<unsigned>(11, 500u));
-    EXPECT_EQ(world.platform.events().size(), 11u) << "nothing but pauses happened";
+    std::vector<unsigned> expected(11, 500u);
+    expected.push_back(300u);
+    EXPECT_EQ(world.platform.pauses(), expected);
+    EXPECT_EQ(world.platform.events().size(), 12u) << "nothing but pauses happened";
 }
 
 // Entries that name a place outside the destination folder, with the place
@@ -484,12 +488,9 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
 
         std::vector<std::string> entries = row.files;
         entries.insert(entries.end(), row.deletes.begin(), row.deletes.end());
-        std::vector<std::string> expected = lines(under(kDest, entries));
+        // The earlier run's keys beyond this run's records are gone.
+        EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, entries)));
         const std::vector<std::string> stale = oldRecords();
-        for (std::size_t key = entries.size() + 1; key < stale.size(); ++key) {
-            expected.push_back(std::to_string(key) + "=" + stale[key]);
-        }
-        EXPECT_EQ(delFiles(world.platform, kDescription), expected);
 
         // The uninstall reads this run's records and nothing of the earlier run.
         EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {kDest}));
@@ -529,9 +530,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     DescriptionFile hostCopy(world.platform, kHostCopy);
     writeRemovalRecordsInto(world.records, hostCopy);
 
-    std::vector<std::string> expected = lines(under(kDest, entries));
-    expected.push_back("4=" + oldRecords()[4]);
-    EXPECT_EQ(delFiles(world.platform, kHostCopy), expected);
+    EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
     EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy, {kDest}));
     for (const std::string& entry : entries) {

@@ -227,11 +227,7 @@ TEST(ExtractOnly, RecordsOfAnEarlierLongerRunEndAfterThisRunsRecords) {
 
         world.run();
 
-        std::vector<std::string> expected = records(kExtract, row.recorded);
-        for (std::size_t key = row.recorded.size() + 1; key < 6; ++key) {
-            expected.push_back(std::to_string(key) + "=C:\\Old\\f" + std::to_string(key) + ".dll");
-        }
-        EXPECT_EQ(delFiles(world.platform), expected);
+        EXPECT_EQ(delFiles(world.platform), records(kExtract, row.recorded));
     }
 }
 

@@ -239,9 +239,10 @@ TEST_F(SetupRun, InstallPausesInOrder) {
     run();
     // General: Name, UninstallKey, Readme, ReadmeENU; folder choice: Files 0;
     // copy engine: 3 files read and recorded, the closing read; Delete: one
-    // entry read and recorded, the closing read; the list's end.
+    // entry read and recorded, the closing read; the list's end and the look
+    // for stale records beyond it.
     const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500, 500,
-                                            500, 500, 500, 500, 500, 500};
+                                            500, 500, 500, 500, 500, 500, 300};
     EXPECT_EQ(platform.pauses(), expected);
 }
 
