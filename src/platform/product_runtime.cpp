@@ -12,9 +12,9 @@
 //
 // All helpers that libstdc++ keeps in functexcept.o are defined, so that no
 // reference can pull that member in beside these definitions.
+#include <bits/functexcept.h>
 #include <windows.h>
 
-#include <bits/functexcept.h>
 #include <cstdlib>
 #include <new>
 

@@ -7,9 +7,12 @@
 // first call of win32Platform() also limits where DLLs are loaded from.
 #include "platform/win32_platform.h"
 
+// windows.h first: the shell headers need its declarations.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+// clang-format on
 
 namespace setup {
 namespace {
@@ -21,8 +24,8 @@ HKEY rootKey(RegistryRoot root) {
 // The pieces of a message as UTF-16; each piece converted from its own code page.
 std::wstring wideText(const std::string& bytes, UINT codePage) {
     if (bytes.empty()) return {};
-    int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (length <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
@@ -41,8 +44,8 @@ void restrictDllSearch() {
     if (found == nullptr) return;
     using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
     // Through void (*)() so that GCC accepts the cast between function types.
-    auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-        reinterpret_cast<void (*)()>(found));
+    auto setDefaultDllDirectories =
+        reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found));
     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
@@ -69,8 +72,7 @@ public:
 
     bool deleteProfileKey(const std::string& section, const std::string& key,
                           const std::string& path) override {
-        return WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()) !=
-               0;
+        return WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()) != 0;
     }
 
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
@@ -204,11 +206,16 @@ public:
             wide += wideText(piece.bytes, piece.codePage == TextCodePage::Japanese ? 932 : CP_ACP);
         std::wstring wideCaption = wideText(caption, CP_ACP);
         switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(), style)) {
-            case IDOK: return Button::Ok;
-            case IDCANCEL: return Button::Cancel;
-            case IDYES: return Button::Yes;
-            case IDNO: return Button::No;
-            default: return Button::None;
+            case IDOK:
+                return Button::Ok;
+            case IDCANCEL:
+                return Button::Cancel;
+            case IDYES:
+                return Button::Yes;
+            case IDNO:
+                return Button::No;
+            default:
+                return Button::None;
         }
     }
 

@@ -13,8 +13,8 @@
 
 #include <cstddef>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace setup::profile_cases {
@@ -48,7 +48,8 @@ struct ProfileCase {
 
 inline ProfileStep readKey(std::string section, std::string key, std::size_t capacity,
                            std::string expected) {
-    return {StepKind::Read, std::move(section), std::move(key), std::move(expected), capacity, true};
+    return {StepKind::Read,      std::move(section), std::move(key),
+            std::move(expected), capacity,           true};
 }
 
 inline ProfileStep writeKey(std::string section, std::string key, std::string value,
@@ -78,13 +79,15 @@ inline const std::vector<ProfileCase>& profileCases() {
         {"key names match without regard to case",
          "[General]\r\nNAME=Plug\r\nuninstallkey=PlugKey\r\n",
          false,
-         {readKey("General", "Name", 256, "Plug"), readKey("General", "UninstallKey", 256, "PlugKey"),
+         {readKey("General", "Name", 256, "Plug"),
+          readKey("General", "UninstallKey", 256, "PlugKey"),
           readKey("General", "name", 256, "Plug")}},
 
         {"blanks and tabs around keys and values are dropped, inner ones kept",
          "[General]\r\nName = \t Plug In \t \r\n\tReadme\t=\treadme.txt\t\r\n  Key One  =  v1\r\n",
          false,
-         {readKey("General", "Name", 256, "Plug In"), readKey("General", "Readme", 256, "readme.txt"),
+         {readKey("General", "Name", 256, "Plug In"),
+          readKey("General", "Readme", 256, "readme.txt"),
           readKey("General", "Key One", 256, "v1")}},
 
         {"a value in matching quotes loses them, an unmatched quote stays",
@@ -119,12 +122,14 @@ inline const std::vector<ProfileCase>& profileCases() {
         {"LF line ends and no final line end",
          "[General]\nName=Plug\nReadme=readme.txt",
          false,
-         {readKey("General", "Name", 256, "Plug"), readKey("General", "Readme", 256, "readme.txt")}},
+         {readKey("General", "Name", 256, "Plug"),
+          readKey("General", "Readme", 256, "readme.txt")}},
 
         {"CRLF line ends and no final line end",
          "[General]\r\nName=Plug\r\nReadme=readme.txt",
          false,
-         {readKey("General", "Name", 256, "Plug"), readKey("General", "Readme", 256, "readme.txt")}},
+         {readKey("General", "Name", 256, "Plug"),
+          readKey("General", "Readme", 256, "readme.txt")}},
 
         {"Shift_JIS bytes pass unchanged, 0x5C trail bytes included",
          "[General]\r\nName=\x95\x5c\x8e\xa6\r\n",
@@ -148,8 +153,8 @@ inline const std::vector<ProfileCase>& profileCases() {
         {"a write adds a missing section",
          "[General]\r\nName=Plug\r\n",
          false,
-         {writeKey("DelFiles", "0", "C:\\x\\y.dll", true), readKey("delfiles", "0", 256, "C:\\x\\y.dll"),
-          readKey("General", "Name", 256, "Plug")}},
+         {writeKey("DelFiles", "0", "C:\\x\\y.dll", true),
+          readKey("delfiles", "0", 256, "C:\\x\\y.dll"), readKey("General", "Name", 256, "Plug")}},
 
         {"writes into a file with LF line ends and no final line end",
          "[General]\nName=Plug\nB=2",

@@ -101,10 +101,13 @@ TEST(Files, SearchGivesTheLocalLastWriteTimeInDosFormOrNone) {
     PlatformServices& platform = win32Platform();
     ScratchFolder scratch;
     const std::vector<StampRow> rows = {
-        // DOS date: (year - 1980) << 9 | month << 5 | day; time: hour << 11 | minute << 5 | second / 2.
+        // DOS date: (year - 1980) << 9 | month << 5 | day.
+        // DOS time: hour << 11 | minute << 5 | second / 2.
         {{2001, 2, 0, 3, 4, 5, 6, 0}, true, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},
         {{1980, 1, 0, 1, 12, 0, 0, 0}, true, (0 << 9) | (1 << 5) | 1, 12 << 11},
-        {{2107, 12, 0, 31, 23, 59, 58, 0}, true, (127 << 9) | (12 << 5) | 31,
+        {{2107, 12, 0, 31, 23, 59, 58, 0},
+         true,
+         (127 << 9) | (12 << 5) | 31,
          (23 << 11) | (59 << 5) | 29},
         {{1975, 6, 0, 1, 12, 0, 0, 0}, false, 0, 0},
         {{1979, 12, 0, 31, 12, 0, 0, 0}, false, 0, 0},

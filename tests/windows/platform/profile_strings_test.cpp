@@ -46,8 +46,9 @@ TEST(ProfileStrings, TheSharedCasesHoldOnTheRealFunctions) {
             SCOPED_TRACE(describe(step, i));
             switch (step.kind) {
                 case StepKind::Read:
-                    EXPECT_EQ(platform.readProfileString(step.section, step.key, step.capacity, path),
-                              step.value);
+                    EXPECT_EQ(
+                        platform.readProfileString(step.section, step.key, step.capacity, path),
+                        step.value);
                     break;
                 case StepKind::Write:
                     EXPECT_EQ(platform.writeProfileString(step.section, step.key, step.value, path),

@@ -73,9 +73,8 @@ TEST(Registry, ReadsEachStoredFormAsTheContractSays) {
 TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
     PlatformServices& platform = win32Platform();
     RegistryScratch scratch;
-    const std::string uninstallKey =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-        processUniqueName("TavikPlatformTests");
+    const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                                     processUniqueName("TavikPlatformTests");
     const std::vector<std::pair<std::string, std::string>> values = {
         {"DisplayName", "My Plug-In \xC4"},
         {"UninstallString", "\"C:\\Program Files\\Tavik\\setup.exe\" myplugin u"},
@@ -86,8 +85,9 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
         HKEY handle;
         std::string key;
     };
-    for (const Place& place : {Place{RegistryRoot::CurrentUser, HKEY_CURRENT_USER, scratch.key()},
-                               Place{RegistryRoot::LocalMachine, HKEY_LOCAL_MACHINE, uninstallKey}}) {
+    for (const Place& place :
+         {Place{RegistryRoot::CurrentUser, HKEY_CURRENT_USER, scratch.key()},
+          Place{RegistryRoot::LocalMachine, HKEY_LOCAL_MACHINE, uninstallKey}}) {
         SCOPED_TRACE(place.key);
         platform.writeRegistryTexts(place.root, place.key, values);
         for (const auto& [name, text] : values) {
@@ -100,8 +100,10 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
 
         platform.deleteRegistryKey(place.root, place.key);
         HKEY gone = nullptr;
-        EXPECT_NE(RegOpenKeyExA(place.handle, place.key.c_str(), 0, KEY_READ, &gone), ERROR_SUCCESS);
-        EXPECT_EQ(platform.readRegistryText(place.root, place.key, "UninstallString"), std::nullopt);
+        EXPECT_NE(RegOpenKeyExA(place.handle, place.key.c_str(), 0, KEY_READ, &gone),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(platform.readRegistryText(place.root, place.key, "UninstallString"),
+                  std::nullopt);
     }
 }
 

@@ -28,7 +28,8 @@ std::string manifestOf(const std::string& program) {
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes != nullptr) text.assign(static_cast<const char*>(bytes), SizeofResource(module, found));
+    if (bytes != nullptr)
+        text.assign(static_cast<const char*>(bytes), SizeofResource(module, found));
     FreeLibrary(module);
     return text;
 }
@@ -85,8 +86,10 @@ TEST(SetupProgram, CarriesVersionInformationFromTheProjectVersion) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {"FileDescription", "Tavik Plug-In Setup"}, {"ProductName", "Tavik Plug-In Setup"},
-        {"FileVersion", version},                   {"ProductVersion", version},
+        {"FileDescription", "Tavik Plug-In Setup"},
+        {"ProductName", "Tavik Plug-In Setup"},
+        {"FileVersion", version},
+        {"ProductVersion", version},
         {"OriginalFilename", "setup.exe"},
     };
     for (const Row& row : rows) {

@@ -37,8 +37,8 @@ TEST(Windows, FindsAWindowByClassAndAsksItToClose) {
 
     EXPECT_EQ(platform.findWindow(className), std::nullopt);
     WindowLog log;
-    HWND window = CreateWindowA(className.c_str(), "any title", WS_OVERLAPPEDWINDOW, 0, 0, 100,
-                                100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowA(className.c_str(), "any title", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
 
@@ -98,11 +98,13 @@ struct BoxRow {
 // 表示 in Shift_JIS; 0x5C is the trail byte of 表.
 const std::string kShiftJisDisplay = "\x95\x5c\x8e\xa6";
 
+// The caption gets this process's id, so that the helper finds no other box.
 void showAndAnswer(const BoxRow& row) {
-    BoxAnswer answer{row.wideCaption, row.pressed, L"", false};
+    const std::string id = " #" + std::to_string(GetCurrentProcessId());
+    BoxAnswer answer{row.wideCaption + std::wstring(id.begin(), id.end()), row.pressed, L"", false};
     HANDLE helper = CreateThread(nullptr, 0, answerBox, &answer, 0, nullptr);
     ASSERT_NE(helper, nullptr);
-    Button button = win32Platform().messageBox(row.pieces, row.caption, row.style);
+    Button button = win32Platform().messageBox(row.pieces, row.caption + id, row.style);
     WaitForSingleObject(helper, 10000);
     CloseHandle(helper);
     EXPECT_TRUE(answer.seen);
@@ -114,16 +116,36 @@ void showAndAnswer(const BoxRow& row) {
 TEST(WesternUser, MessageBoxesJoinPiecesFromTheirCodePagesAndReportTheButton) {
     ASSERT_EQ(GetACP(), 1252u);
     const std::vector<BoxRow> rows = {
-        {{{"Install ", TextCodePage::Ansi}, {kShiftJisDisplay, TextCodePage::Japanese},
+        {{{"Install ", TextCodePage::Ansi},
+          {kShiftJisDisplay, TextCodePage::Japanese},
           {" \xC4?", TextCodePage::Ansi}},
-         "Setup \xC4", L"Setup \u00C4", MB_YESNO | MB_ICONQUESTION, IDYES,
-         L"Install \u8868\u793A \u00C4?", Button::Yes},
-        {{{"Line one\r\nline two", TextCodePage::Ansi}}, "Setup", L"Setup", MB_YESNO, IDNO,
-         L"Line one\r\nline two", Button::No},
-        {{{kShiftJisDisplay, TextCodePage::Japanese}}, "Setup", L"Setup", MB_OKCANCEL, IDOK,
-         L"\u8868\u793A", Button::Ok},
-        {{{"Cancelled", TextCodePage::Ansi}}, "Setup", L"Setup", MB_OKCANCEL, IDCANCEL,
-         L"Cancelled", Button::Cancel},
+         "Setup \xC4",
+         L"Setup \u00C4",
+         MB_YESNO | MB_ICONQUESTION,
+         IDYES,
+         L"Install \u8868\u793A \u00C4?",
+         Button::Yes},
+        {{{"Line one\r\nline two", TextCodePage::Ansi}},
+         "Setup",
+         L"Setup",
+         MB_YESNO,
+         IDNO,
+         L"Line one\r\nline two",
+         Button::No},
+        {{{kShiftJisDisplay, TextCodePage::Japanese}},
+         "Setup",
+         L"Setup",
+         MB_OKCANCEL,
+         IDOK,
+         L"\u8868\u793A",
+         Button::Ok},
+        {{{"Cancelled", TextCodePage::Ansi}},
+         "Setup",
+         L"Setup",
+         MB_OKCANCEL,
+         IDCANCEL,
+         L"Cancelled",
+         Button::Cancel},
     };
     for (const BoxRow& row : rows) {
         SCOPED_TRACE(row.pieces.front().bytes);
