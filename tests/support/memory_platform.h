@@ -170,8 +170,9 @@ public:
     bool deleteProfileKey(const std::string& section, const std::string& key,
                           const std::string& path) override;
 
-    // Values longer than 256 bytes, counting a stored terminating zero, fail
-    // as RegQueryValueExA does with ERROR_MORE_DATA.
+    // Fails on a missing key or value, and on values of 256 text bytes or
+    // more: Wine's RegQueryValueExA counts a terminating zero whether or not
+    // one was stored, and reports ERROR_MORE_DATA beyond 256 bytes.
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
                                                 const std::string& valueName) override;
     // Stores each value without terminating zero; nothing when the root is
@@ -184,8 +185,9 @@ public:
     std::optional<std::uint32_t> attributes(const std::string& path) override;
     // Keeps the directory flag of folders; 0 or kAttributeNormal leave no bit.
     bool setAttributes(const std::string& path, std::uint32_t attributes) override;
-    // * and ? match within the last part (first match in name order); a path
-    // with a trailing backslash or an empty path finds nothing.
+    // * and ? match within the last part ("." and ".." first outside a root,
+    // then name order); a path with a trailing backslash, a root or an empty
+    // path finds nothing.
     std::optional<FoundEntry> findFile(const std::string& path) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
@@ -281,8 +283,8 @@ public:
 
     // ---- Registry (test side) ----
 
-    // Sets a text value, creating the key and parents; by default stored with
-    // a terminating zero as most programs do.
+    // Sets a text value, creating the key and parents. The zero flag tells how
+    // the value was stored; reads give the same either way (see readRegistryText).
     void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
                          const std::string& value, bool withTerminatingZero = true);
     void addRegistryKey(RegistryRoot root, const std::string& key);
