@@ -164,9 +164,7 @@ std::uint16_t dosTimeOf(const FileTime& t) {
 //   success without any write.
 // ---------------------------------------------------------------------------
 
-bool profileBlank(char c) {
-    return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20;
-}
+bool profileBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
 
 std::string trimStart(const std::string& text) {
     std::size_t begin = 0;
@@ -274,8 +272,8 @@ std::string profileResult(const std::string& value, std::optional<std::size_t> c
         chars.erase(chars.begin());
     }
     std::size_t limit = capacity ? *capacity - 1 : chars.size();
-    std::vector<std::string> kept(chars.begin(),
-                                  chars.begin() + static_cast<std::ptrdiff_t>(std::min(limit, chars.size())));
+    std::vector<std::string> kept(
+        chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(std::min(limit, chars.size())));
     if (quoted && (!capacity || *capacity >= chars.size()) && !kept.empty()) kept.pop_back();
     std::string out;
     for (const std::string& ch : kept) {
@@ -307,31 +305,56 @@ std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMac
 
 const char* operationName(Operation operation) {
     switch (operation) {
-        case Operation::ReadProfileString: return "ReadProfileString";
-        case Operation::WriteProfileString: return "WriteProfileString";
-        case Operation::DeleteProfileKey: return "DeleteProfileKey";
-        case Operation::ReadRegistryText: return "ReadRegistryText";
-        case Operation::WriteRegistryTexts: return "WriteRegistryTexts";
-        case Operation::DeleteRegistryKey: return "DeleteRegistryKey";
-        case Operation::Attributes: return "Attributes";
-        case Operation::SetAttributes: return "SetAttributes";
-        case Operation::FindFile: return "FindFile";
-        case Operation::FullPath: return "FullPath";
-        case Operation::CopyFile: return "CopyFile";
-        case Operation::DeleteFile: return "DeleteFile";
-        case Operation::CreateFolder: return "CreateFolder";
-        case Operation::RemoveFolder: return "RemoveFolder";
-        case Operation::DesktopFolder: return "DesktopFolder";
-        case Operation::ShellOpen: return "ShellOpen";
-        case Operation::FindWindow: return "FindWindow";
-        case Operation::AskWindowToClose: return "AskWindowToClose";
-        case Operation::MessageBox: return "MessageBox";
-        case Operation::UserLanguage: return "UserLanguage";
-        case Operation::LowerCase: return "LowerCase";
-        case Operation::OwnPath: return "OwnPath";
-        case Operation::CommandLine: return "CommandLine";
-        case Operation::Pause: return "Pause";
-        case Operation::EndProcess: return "EndProcess";
+        case Operation::ReadProfileString:
+            return "ReadProfileString";
+        case Operation::WriteProfileString:
+            return "WriteProfileString";
+        case Operation::DeleteProfileKey:
+            return "DeleteProfileKey";
+        case Operation::ReadRegistryText:
+            return "ReadRegistryText";
+        case Operation::WriteRegistryTexts:
+            return "WriteRegistryTexts";
+        case Operation::DeleteRegistryKey:
+            return "DeleteRegistryKey";
+        case Operation::Attributes:
+            return "Attributes";
+        case Operation::SetAttributes:
+            return "SetAttributes";
+        case Operation::FindFile:
+            return "FindFile";
+        case Operation::FullPath:
+            return "FullPath";
+        case Operation::CopyFile:
+            return "CopyFile";
+        case Operation::DeleteFile:
+            return "DeleteFile";
+        case Operation::CreateFolder:
+            return "CreateFolder";
+        case Operation::RemoveFolder:
+            return "RemoveFolder";
+        case Operation::DesktopFolder:
+            return "DesktopFolder";
+        case Operation::ShellOpen:
+            return "ShellOpen";
+        case Operation::FindWindow:
+            return "FindWindow";
+        case Operation::AskWindowToClose:
+            return "AskWindowToClose";
+        case Operation::MessageBox:
+            return "MessageBox";
+        case Operation::UserLanguage:
+            return "UserLanguage";
+        case Operation::LowerCase:
+            return "LowerCase";
+        case Operation::OwnPath:
+            return "OwnPath";
+        case Operation::CommandLine:
+            return "CommandLine";
+        case Operation::Pause:
+            return "Pause";
+        case Operation::EndProcess:
+            return "EndProcess";
     }
     return "?";
 }
@@ -418,9 +441,9 @@ std::optional<std::string> MemoryPlatform::normalize(const std::string& path) co
     std::string text = path;
     std::replace(text.begin(), text.end(), '/', '\\');  // 0x2F is never a trail byte
 
-    std::string root;                 // "C:\" or "\\"
-    std::vector<std::string> parts;   // below the root
-    std::size_t minimum = 0;          // parts ".." cannot pop (UNC server and share)
+    std::string root;                // "C:\" or "\\"
+    std::vector<std::string> parts;  // below the root
+    std::size_t minimum = 0;         // parts ".." cannot pop (UNC server and share)
     std::string rest;
     bool endsWithSeparator = false;
 
@@ -467,7 +490,8 @@ std::optional<std::string> MemoryPlatform::normalize(const std::string& path) co
                 continue;
             }
             if (i + 1 == pieces.size()) {
-                while (!piece.empty() && (piece.back() == '.' || piece.back() == ' ')) piece.pop_back();
+                while (!piece.empty() && (piece.back() == '.' || piece.back() == ' '))
+                    piece.pop_back();
                 if (piece.empty()) {
                     endsWithSeparator = true;
                     continue;
@@ -576,7 +600,8 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
         std::vector<std::string> pieces = splitAtBackslashes(path, japanese());
         std::string pattern = pieces.back();
         std::string folderText = path.substr(0, path.size() - pattern.size());
-        if (folderText.empty() && pattern.size() >= 2 && isDriveLetter(pattern[0]) && pattern[1] == ':') {
+        if (folderText.empty() && pattern.size() >= 2 && isDriveLetter(pattern[0]) &&
+            pattern[1] == ':') {
             folderText = pattern.substr(0, 2);  // "C:*.txt": the drive's current folder
             pattern = pattern.substr(2);
         }
@@ -593,8 +618,8 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
         if (!folder->root) {
             for (const char* dots : {".", ".."}) {
                 if (wildcardMatch(patternChars, 0, characters(dots, false), 0)) {
-                    const Node* dotsNode = std::string(dots) == "." ? folderNode
-                                                                    : node(parentKey(folder->key));
+                    const Node* dotsNode =
+                        std::string(dots) == "." ? folderNode : node(parentKey(folder->key));
                     candidates.push_back(dotsNode ? dotsNode : folderNode);
                     break;
                 }
@@ -736,7 +761,8 @@ void MemoryPlatform::addFolder(const std::string& path) {
 
 void MemoryPlatform::addFile(const std::string& path, const std::string& contents, FileTime time) {
     std::optional<Place> where = place(path);
-    if (!where || where->trailing || where->root || where->full.size() < 2 || where->full[1] != ':') {
+    if (!where || where->trailing || where->root || where->full.size() < 2 ||
+        where->full[1] != ':') {
         return;
     }
     std::string parent = where->full.substr(0, where->full.size() - lastPart(where->full).size());
@@ -934,8 +960,9 @@ bool MemoryPlatform::writeProfileString(const std::string& section, const std::s
     if (!target) {
         sections.push_back({trimStart(section), {{trimStart(key), newValue}}});
     } else {
-        auto entry = std::find_if(target->keys.begin(), target->keys.end(),
-                                  [&](const ProfileKey& k) { return sameProfileName(k.name, wantedKey); });
+        auto entry =
+            std::find_if(target->keys.begin(), target->keys.end(),
+                         [&](const ProfileKey& k) { return sameProfileName(k.name, wantedKey); });
         if (entry == target->keys.end()) {
             target->keys.push_back({trimStart(key), newValue});
         } else if (entry->value && *entry->value == newValue) {
@@ -960,8 +987,9 @@ bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::str
     std::vector<ProfileSection> sections = parseProfile(*bytes, japanese());
     for (ProfileSection& candidate : sections) {
         if (!sameProfileName(candidate.name, section)) continue;
-        auto entry = std::find_if(candidate.keys.begin(), candidate.keys.end(),
-                                  [&](const ProfileKey& k) { return sameProfileName(k.name, key); });
+        auto entry =
+            std::find_if(candidate.keys.begin(), candidate.keys.end(),
+                         [&](const ProfileKey& k) { return sameProfileName(k.name, key); });
         if (entry != candidate.keys.end()) {
             candidate.keys.erase(entry);
             storeProfile(*where, serializeProfile(sections));
@@ -1000,7 +1028,8 @@ const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root
     return const_cast<MemoryPlatform*>(this)->registryKey(root, key, nullptr);
 }
 
-std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root, const std::string& key,
+std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
+                                                            const std::string& key,
                                                             const std::string& valueName) {
     if (begin(Operation::ReadRegistryText) != Outcome::Run) return std::nullopt;
     const RegistryKey* opened = registryKey(root, key);
@@ -1014,8 +1043,9 @@ std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root, c
     return value->second.text;
 }
 
-void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
-                                        const std::vector<std::pair<std::string, std::string>>& values) {
+void MemoryPlatform::writeRegistryTexts(
+    RegistryRoot root, const std::string& key,
+    const std::vector<std::pair<std::string, std::string>>& values) {
     if (begin(Operation::WriteRegistryTexts) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
@@ -1196,7 +1226,8 @@ void MemoryPlatform::queueAnswers(std::initializer_list<Button> answers) {
 std::size_t MemoryPlatform::answersLeft() const { return answers_.size() - nextAnswer_; }
 const std::vector<MessageBoxRecord>& MemoryPlatform::messageBoxes() const { return boxes_; }
 bool MemoryPlatform::hadUnexpectedMessageBox() const {
-    return std::any_of(boxes_.begin(), boxes_.end(), [](const MessageBoxRecord& b) { return b.unexpected; });
+    return std::any_of(boxes_.begin(), boxes_.end(),
+                       [](const MessageBoxRecord& b) { return b.unexpected; });
 }
 
 // ---------------------------------------------------------------------------

@@ -109,9 +109,9 @@ struct MessageBoxRecord {
     std::string text;               // the pieces' bytes joined in order
     std::vector<TextPiece> pieces;  // as handed over, with their code pages
     unsigned style = 0;
-    Button answer = Button::None;   // what the fake returned
-    bool unexpected = false;        // no scripted answer was left
-    bool failed = false;            // failed by injection; nothing was shown
+    Button answer = Button::None;  // what the fake returned
+    bool unexpected = false;       // no scripted answer was left
+    bool failed = false;           // failed by injection; nothing was shown
 };
 
 enum class EventKind { MessageBox, ShellOpen, Pause, EndProcess, CloseRequest };
@@ -127,12 +127,12 @@ struct Event {
 };
 
 enum class ChangeKind {
-    FileWritten,          // created or replaced by copyFile, or written as a profile
+    FileWritten,  // created or replaced by copyFile, or written as a profile
     FileDeleted,
     FolderCreated,
     FolderRemoved,
-    AttributesSet,        // of a file or folder
-    RegistryKeyCreated,   // by writeRegistryTexts, parents included
+    AttributesSet,       // of a file or folder
+    RegistryKeyCreated,  // by writeRegistryTexts, parents included
     RegistryValueWritten,
     RegistryKeyDeleted,
 };
@@ -177,8 +177,9 @@ public:
                                                 const std::string& valueName) override;
     // Stores each value without terminating zero; nothing when the root is
     // not writable.
-    void writeRegistryTexts(RegistryRoot root, const std::string& key,
-                            const std::vector<std::pair<std::string, std::string>>& values) override;
+    void writeRegistryTexts(
+        RegistryRoot root, const std::string& key,
+        const std::vector<std::pair<std::string, std::string>>& values) override;
     // Only a key without subkeys, and never a root.
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
 
@@ -320,8 +321,8 @@ public:
     // ---- Observations (test side) ----
 
     const std::vector<Event>& events() const;
-    std::vector<unsigned> pauses() const;  // all pauses in order
-    unsigned long long totalPause() const;  // sum of the pauses in milliseconds
+    std::vector<unsigned> pauses() const;         // all pauses in order
+    unsigned long long totalPause() const;        // sum of the pauses in milliseconds
     std::vector<std::string> shellOpens() const;  // paths of all shell opens, failed ones too
     bool ended() const;
     std::optional<unsigned> exitCode() const;  // of the first endProcess
@@ -399,8 +400,8 @@ private:
     };
     struct RegistryKey {
         std::string name;
-        std::map<std::string, RegistryKey> subkeys;    // by lower-case name
-        std::map<std::string, RegistryValue> values;   // by lower-case name
+        std::map<std::string, RegistryKey> subkeys;   // by lower-case name
+        std::map<std::string, RegistryValue> values;  // by lower-case name
     };
     RegistryKey registry_[2];
     bool registryWritable_[2] = {true, true};

@@ -58,38 +58,54 @@ struct ReadRow {
 TEST(MemoryPlatformProfile, ReadsFollowWinesParsing) {
     const ReadRow rows[] = {
         {"CR alone ends lines", W, "[General]\rName=cr\r", "General", "Name", 256, "cr"},
-        {"text after the closing bracket", W, "[General]x\r\nName=after\r\n", "General", "Name", 256, "after"},
-        {"blanks inside the brackets", W, "[ General ]\r\nName=sp\r\n", "General", "Name", 256, "sp"},
-        {"header and key lines indented", W, "  [General]  \r\n\tName=v\r\n", "General", "Name", 256, "v"},
+        {"text after the closing bracket", W, "[General]x\r\nName=after\r\n", "General", "Name",
+         256, "after"},
+        {"blanks inside the brackets", W, "[ General ]\r\nName=sp\r\n", "General", "Name", 256,
+         "sp"},
+        {"header and key lines indented", W, "  [General]  \r\n\tName=v\r\n", "General", "Name",
+         256, "v"},
         {"unterminated header is a line of the section before", W,
          "[X]\r\n[General\r\nName=nobr\r\n", "X", "Name", 256, "nobr"},
-        {"unterminated header opens no section", W, "[General\r\nName=nobr\r\n", "General", "Name", 256, ""},
-        {"the last bracket closes", W, "[General]]\r\nName=dbl\r\n", "General]", "Name", 256, "dbl"},
-        {"the last bracket closes, so General is absent", W, "[General]]\r\nName=dbl\r\n", "General", "Name",
+        {"unterminated header opens no section", W, "[General\r\nName=nobr\r\n", "General", "Name",
          256, ""},
-        {"section \"\" is the lines before any header", W, "Name=top\r\n[General]\r\n", "", "Name", 256, "top"},
-        {"lines before any header are in no named section", W, "Name=top\r\n[General]\r\n", "General", "Name",
-         256, ""},
+        {"the last bracket closes", W, "[General]]\r\nName=dbl\r\n", "General]", "Name", 256,
+         "dbl"},
+        {"the last bracket closes, so General is absent", W, "[General]]\r\nName=dbl\r\n",
+         "General", "Name", 256, ""},
+        {"section \"\" is the lines before any header", W, "Name=top\r\n[General]\r\n", "", "Name",
+         256, "top"},
+        {"lines before any header are in no named section", W, "Name=top\r\n[General]\r\n",
+         "General", "Name", 256, ""},
         {"[] is out of reach", W, "[]\r\nx=1\r\n", "", "x", 256, ""},
         {"a comment line is a key", W, "[General]\r\n;Name=c\r\n", "General", ";Name", 256, "c"},
-        {"the key asked for is trimmed", W, "[General]\r\nName=abc\r\n", "General", " Name ", 256, "abc"},
-        {"the section asked for is trimmed", W, "[General]\r\nName=abc\r\n", "\tGeneral ", "Name", 256, "abc"},
+        {"the key asked for is trimmed", W, "[General]\r\nName=abc\r\n", "General", " Name ", 256,
+         "abc"},
+        {"the section asked for is trimmed", W, "[General]\r\nName=abc\r\n", "\tGeneral ", "Name",
+         256, "abc"},
         {"empty key finds a key without name", W, "[General]\r\n=e\r\n", "General", "", 256, "e"},
         {"empty key finds nothing else", W, "[General]\r\nName=abc\r\n", "General", "", 256, ""},
         {"the first = splits", W, "[General]\r\nName=a=b\r\n", "General", "Name", 256, "a=b"},
-        {"0x0B 0x0C 0x1A are blanks", W, "[General]\r\nName=\x0B\x0C" "abc\x1A\r\n", "General", "Name", 256,
-         "abc"},
-        {"0xA0 is no blank", W, "[General]\r\nName=\xA0" "abc\xA0\r\n", "General", "Name", 256,
-         "\xA0" "abc\xA0"},
-        {"UTF-8 byte-order mark skipped", W, "\xEF\xBB\xBF[General]\r\nName=bom\r\n", "General", "Name", 256,
-         "bom"},
-        {"quotes that differ stay", W, "[General]\r\nName='abc\"\r\n", "General", "Name", 256, "'abc\""},
+        {"0x0B 0x0C 0x1A are blanks", W,
+         "[General]\r\nName=\x0B\x0C"
+         "abc\x1A\r\n",
+         "General", "Name", 256, "abc"},
+        {"0xA0 is no blank", W,
+         "[General]\r\nName=\xA0"
+         "abc\xA0\r\n",
+         "General", "Name", 256,
+         "\xA0"
+         "abc\xA0"},
+        {"UTF-8 byte-order mark skipped", W, "\xEF\xBB\xBF[General]\r\nName=bom\r\n", "General",
+         "Name", 256, "bom"},
+        {"quotes that differ stay", W, "[General]\r\nName='abc\"\r\n", "General", "Name", 256,
+         "'abc\""},
         {"a lone quote stays", W, "[General]\r\nName=\"\r\n", "General", "Name", 256, "\""},
         {"a lone single quote stays", W, "[General]\r\nName='\r\n", "General", "Name", 256, "'"},
         {"two single quotes are empty", W, "[General]\r\nName=''\r\n", "General", "Name", 256, ""},
-        {"only the outer quotes go", W, "[General]\r\nName=\"a\"b\"\r\n", "General", "Name", 256, "a\"b"},
-        {"a doubled closing quote leaves one", W, "[General]\r\nName=\"abc\"\"\r\n", "General", "Name", 256,
-         "abc\""},
+        {"only the outer quotes go", W, "[General]\r\nName=\"a\"b\"\r\n", "General", "Name", 256,
+         "a\"b"},
+        {"a doubled closing quote leaves one", W, "[General]\r\nName=\"abc\"\"\r\n", "General",
+         "Name", 256, "abc\""},
         {"capacity 0", W, "[General]\r\nName=abc\r\n", "General", "Name", 0, ""},
         {"capacity 1", W, "[General]\r\nName=abc\r\n", "General", "Name", 1, ""},
         {"quoted ab, capacity 2", W, "[G]\r\nk=\"ab\"\r\n", "G", "k", 2, "a"},
@@ -100,8 +116,8 @@ TEST(MemoryPlatformProfile, ReadsFollowWinesParsing) {
         {"quoted abcdef, capacity 8", W, "[G]\r\nk=\"abcdef\"\r\n", "G", "k", 8, "abcdef"},
         {"names compare A-Z only, not Latin-1", W, "[G\xC9N]\r\nk=v\r\n", "g\xE9n", "k", 256, ""},
         {"Latin-1 names match as bytes", W, "[G\xC9N]\r\nk=v\r\n", "g\xC9n", "K", 256, "v"},
-        {"Japanese: whole characters only, capacity 2", J, "[G]\r\nk=" + kHyo + kHyo + kHyo + "\r\n", "G",
-         "k", 2, ""},
+        {"Japanese: whole characters only, capacity 2", J,
+         "[G]\r\nk=" + kHyo + kHyo + kHyo + "\r\n", "G", "k", 2, ""},
         {"Japanese: capacity 3", J, "[G]\r\nk=" + kHyo + kHyo + kHyo + "\r\n", "G", "k", 3, kHyo},
         {"Japanese: capacity 4", J, "[G]\r\nk=" + kHyo + kHyo + kHyo + "\r\n", "G", "k", 4, kHyo},
         {"Japanese: capacity 7", J, "[G]\r\nk=" + kHyo + kHyo + kHyo + "\r\n", "G", "k", 7,
@@ -109,12 +125,13 @@ TEST(MemoryPlatformProfile, ReadsFollowWinesParsing) {
         {"Japanese: a then 表, capacity 3", J, "[G]\r\nk=a" + kHyo + "\r\n", "G", "k", 3, "a"},
         {"Japanese: section name 表", J, "[" + kHyo + "]\r\nx=1\r\n", kHyo, "X", 256, "1"},
         // 0x82 0x60 is the full-width A, 0x82 0x81 the full-width a.
-        {"Japanese: full-width letters compare as they are", J, "[\x82\x60]\r\nx=fw\r\n", "\x82\x81", "x", 256,
-         ""},
+        {"Japanese: full-width letters compare as they are", J, "[\x82\x60]\r\nx=fw\r\n",
+         "\x82\x81", "x", 256, ""},
         // ] as a trail byte (0x83 0x5D) closes no header.
-        {"Japanese: a trail byte ] closes nothing", J, "[a\x83]]\r\nx=1\r\n", "a\x83]", "x", 256, "1"},
-        {"Japanese: a header closed only by a trail byte ] is a line", J, "[X]\r\n[a\x83]\r\nx=1\r\n", "X",
-         "x", 256, "1"},
+        {"Japanese: a trail byte ] closes nothing", J, "[a\x83]]\r\nx=1\r\n", "a\x83]", "x", 256,
+         "1"},
+        {"Japanese: a header closed only by a trail byte ] is a line", J,
+         "[X]\r\n[a\x83]\r\nx=1\r\n", "X", "x", 256, "1"},
     };
     for (const ReadRow& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ": " + shown(row.bytes));
@@ -130,7 +147,8 @@ TEST(MemoryPlatformProfile, TestSideValueReadsLikeThePlatformWithoutLimit) {
     platform.addFile(kIni, "[G]\r\nq=\"quoted\"\r\nlong=" + std::string(400, 'x') + "\r\nnone\r\n");
     EXPECT_EQ(platform.profileValue(kIni, "g", "Q"), "quoted");
     EXPECT_EQ(platform.profileValue(kIni, "G", "long"), std::string(400, 'x'));
-    EXPECT_EQ(platform.profileValue(kIni, "G", "none"), "") << "a key without value is there, empty";
+    EXPECT_EQ(platform.profileValue(kIni, "G", "none"), "")
+        << "a key without value is there, empty";
     EXPECT_EQ(platform.profileValue(kIni, "G", "missing"), std::nullopt);
     EXPECT_EQ(platform.profileValue(kIni, "H", "q"), std::nullopt);
     EXPECT_EQ(platform.profileValue("C:\\p\\other.ini", "G", "q"), std::nullopt);
@@ -144,7 +162,7 @@ TEST(MemoryPlatformProfile, TestSideValueReadsLikeThePlatformWithoutLimit) {
 struct WriteRow {
     const char* name;
     std::optional<std::string> before;  // nothing: no file
-    bool remove;                         // deleteProfileKey instead of a write
+    bool remove;                        // deleteProfileKey instead of a write
     std::string section;
     std::string key;
     std::string value;
@@ -160,41 +178,47 @@ TEST(MemoryPlatformProfile, WritesLeaveTheBytesWineLeft) {
          "[General]\r\nName=abc\r\nNew=1\r\n[Files]\r\n0=a\r\n"},
         {"add a section at the end", base, false, "DelFiles", "0", "C:\\x",
          base + "[DelFiles]\r\n0=C:\\x\r\n"},
-        {"create a missing file", std::nullopt, false, "DelFiles", "0", "C:\\x", "[DelFiles]\r\n0=C:\\x\r\n"},
+        {"create a missing file", std::nullopt, false, "DelFiles", "0", "C:\\x",
+         "[DelFiles]\r\n0=C:\\x\r\n"},
         {"rewrite with CRLF, no empty lines, comments kept",
          "[General]\nName=abc\n\n; comment\n\n[Files]\n0=a", false, "Files", "1", "b",
          "[General]\r\nName=abc\r\n; comment\r\n[Files]\r\n0=a\r\n1=b\r\n"},
-        {"the same value leaves the file alone", "[General]\nName=abc\n", false, "General", "Name", "abc",
-         "[General]\nName=abc\n"},
+        {"the same value leaves the file alone", "[General]\nName=abc\n", false, "General", "Name",
+         "abc", "[General]\nName=abc\n"},
         {"the same value after the line's blanks", "[G]\r\nk=v  \r\nz=1\n", false, "G", "k", "v",
          "[G]\r\nk=v  \r\nz=1\n"},
-        {"a quoted value is not the same value", "[G]\r\nk=\"v\"\r\n", false, "G", "k", "v", "[G]\r\nk=v\r\n"},
-        {"leading blanks of new names and values go, trailing stay", "[G]\r\nk=v\r\n", false, " New Sec ",
-         "  key  ", "  val  ", "[G]\r\nk=v\r\n[New Sec ]\r\nkey  =val  \r\n"},
-        {"the first of duplicate keys is replaced", "[General]\r\nName=first\r\nName=second\r\n", false,
-         "General", "Name", "third", "[General]\r\nName=third\r\nName=second\r\n"},
-        {"a key goes into the first section of the name", "[A]\r\nx=1\r\n[B]\r\n[A]\r\ny=2\r\n", false, "A",
-         "y", "3", "[A]\r\nx=1\r\ny=3\r\n[B]\r\n[A]\r\ny=2\r\n"},
+        {"a quoted value is not the same value", "[G]\r\nk=\"v\"\r\n", false, "G", "k", "v",
+         "[G]\r\nk=v\r\n"},
+        {"leading blanks of new names and values go, trailing stay", "[G]\r\nk=v\r\n", false,
+         " New Sec ", "  key  ", "  val  ", "[G]\r\nk=v\r\n[New Sec ]\r\nkey  =val  \r\n"},
+        {"the first of duplicate keys is replaced", "[General]\r\nName=first\r\nName=second\r\n",
+         false, "General", "Name", "third", "[General]\r\nName=third\r\nName=second\r\n"},
+        {"a key goes into the first section of the name", "[A]\r\nx=1\r\n[B]\r\n[A]\r\ny=2\r\n",
+         false, "A", "y", "3", "[A]\r\nx=1\r\ny=3\r\n[B]\r\n[A]\r\ny=2\r\n"},
         {"section \"\" is the top of the file", "[General]\r\nName=abc\r\n", false, "", "k", "v",
          "k=v\r\n[General]\r\nName=abc\r\n"},
-        {"an unterminated header stays a line", "[General\r\nName=abc\r\n", false, "General", "Name", "n",
-         "[General\r\nName=abc\r\n[General]\r\nName=n\r\n"},
+        {"an unterminated header stays a line", "[General\r\nName=abc\r\n", false, "General",
+         "Name", "n", "[General\r\nName=abc\r\n[General]\r\nName=n\r\n"},
         {"a key without value gets one", "[G]\r\nk\r\n", false, "G", "k", "x", "[G]\r\nk=x\r\n"},
         {"an empty key name", "[G]\r\nk=v\r\n", false, "G", "", "e", "[G]\r\nk=v\r\n=e\r\n"},
         {"a header's blanks go on rewrite", "[ G ]\r\n  k  =  v  \r\n", false, "G", "x", "1",
          "[G]\r\nk=v\r\nx=1\r\n"},
         {"a line end in a value is written as it is", "[G]\r\nk=v\r\n", false, "G", "k", "a\r\nb",
          "[G]\r\nk=a\r\nb\r\n"},
-        {"delete a key", "[General]\r\nName=abc\r\nX=1\r\n", true, "General", "name", "", "[General]\r\nX=1\r\n"},
+        {"delete a key", "[General]\r\nName=abc\r\nX=1\r\n", true, "General", "name", "",
+         "[General]\r\nX=1\r\n"},
         {"delete a missing key", base, true, "General", "Missing", "", base},
         {"delete in a missing section", base, true, "Nowhere", "0", "", base},
-        {"delete in a missing file makes none", std::nullopt, true, "General", "Name", "", std::nullopt},
-        {"delete the first of repeated sections' keys", "[A]\r\nx=1\r\n[A]\r\nx=2\r\n", true, "A", "x", "",
-         "[A]\r\n[A]\r\nx=2\r\n"},
-        {"delete searches the later sections of the name", "[A]\r\n[B]\r\n[A]\r\nx=2\r\n", true, "A", "x", "",
-         "[A]\r\n[B]\r\n[A]\r\n"},
-        {"delete does not trim the names", "[G]\r\nk=v\r\n", true, "G", " k ", "", "[G]\r\nk=v\r\n"},
-        {"delete does not trim the section", "[G]\r\nk=v\r\n", true, " G ", "k", "", "[G]\r\nk=v\r\n"},
+        {"delete in a missing file makes none", std::nullopt, true, "General", "Name", "",
+         std::nullopt},
+        {"delete the first of repeated sections' keys", "[A]\r\nx=1\r\n[A]\r\nx=2\r\n", true, "A",
+         "x", "", "[A]\r\n[A]\r\nx=2\r\n"},
+        {"delete searches the later sections of the name", "[A]\r\n[B]\r\n[A]\r\nx=2\r\n", true,
+         "A", "x", "", "[A]\r\n[B]\r\n[A]\r\n"},
+        {"delete does not trim the names", "[G]\r\nk=v\r\n", true, "G", " k ", "",
+         "[G]\r\nk=v\r\n"},
+        {"delete does not trim the section", "[G]\r\nk=v\r\n", true, " G ", "k", "",
+         "[G]\r\nk=v\r\n"},
         {"delete a key without value", "[G]\r\nk\r\n", true, "G", "k", "", "[G]\r\n"},
     };
     for (const WriteRow& row : rows) {
@@ -204,8 +228,9 @@ TEST(MemoryPlatformProfile, WritesLeaveTheBytesWineLeft) {
         if (row.before) platform.addFile(kIni, *row.before, FileTime{2001});
         platform.setClock(FileTime{2024, 5, 6, 7, 8, 10});
 
-        const bool ok = row.remove ? platform.deleteProfileKey(row.section, row.key, kIni)
-                                   : platform.writeProfileString(row.section, row.key, row.value, kIni);
+        const bool ok = row.remove
+                            ? platform.deleteProfileKey(row.section, row.key, kIni)
+                            : platform.writeProfileString(row.section, row.key, row.value, kIni);
 
         EXPECT_TRUE(ok);
         EXPECT_EQ(shown(platform.fileContents(kIni)), shown(row.after));
@@ -214,7 +239,8 @@ TEST(MemoryPlatformProfile, WritesLeaveTheBytesWineLeft) {
         if (rewritten) {
             EXPECT_EQ(platform.changes()[0].kind, ChangeKind::FileWritten);
             EXPECT_EQ(platform.changes()[0].path, kIni);
-            EXPECT_EQ(platform.fileTime(kIni)->year, 2024) << "a rewritten file gets the clock's time";
+            EXPECT_EQ(platform.fileTime(kIni)->year, 2024)
+                << "a rewritten file gets the clock's time";
         } else if (row.before) {
             EXPECT_EQ(platform.fileTime(kIni)->year, 2001);
         }
@@ -234,15 +260,15 @@ TEST(MemoryPlatformProfile, WritesLeaveTheBytesWineLeft) {
 TEST(MemoryPlatformProfile, WrittenValuesReadBack) {
     // Whatever the layout, a value the platform wrote reads back the same,
     // outer blanks aside.
-    const std::string values[] = {"plain", "C:\\" + kHyo + "\\a.dll", "  padded  ", "", "a=b", "\"q\"x",
-                                  std::string(300, 'v')};
+    const std::string values[] = {"plain",  "C:\\" + kHyo + "\\a.dll", "  padded  ", "", "a=b",
+                                  "\"q\"x", std::string(300, 'v')};
     MemoryPlatform platform(J);
     platform.addFile(kIni, "[General]\nName=abc\n;c\n");
     for (std::size_t i = 0; i < std::size(values); ++i) {
         ASSERT_TRUE(platform.writeProfileString("DelFiles", std::to_string(i), values[i], kIni));
     }
-    const std::string trimmed[] = {"plain", "C:\\" + kHyo + "\\a.dll", "padded", "", "a=b", "\"q\"x",
-                                   std::string(300, 'v')};
+    const std::string trimmed[] = {"plain",  "C:\\" + kHyo + "\\a.dll", "padded", "", "a=b",
+                                   "\"q\"x", std::string(300, 'v')};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         SCOPED_TRACE("value " + shown(values[i]));
         EXPECT_EQ(shown(platform.readProfileString("DelFiles", std::to_string(i), 1000, kIni)),
@@ -261,19 +287,36 @@ TEST(MemoryPlatformProfile, FilesThatRefuseWritesAndWhereFilesGo) {
     };
     const Row rows[] = {
         {"missing folder", [](MemoryPlatform&) {}, "C:\\nodir\\f.ini", false, ""},
-        {"the path is a folder", [](MemoryPlatform& p) { p.addFolder("C:\\p\\f.ini"); }, kIni, false, ""},
-        {"read-only file", [](MemoryPlatform& p) { p.addFile(kIni, "[G]\r\n"); p.setReadOnly(kIni); }, kIni,
+        {"the path is a folder", [](MemoryPlatform& p) { p.addFolder("C:\\p\\f.ini"); }, kIni,
          false, ""},
-        {"held-open file", [](MemoryPlatform& p) { p.addFile(kIni, "[G]\r\n"); p.setHeldOpen(kIni); }, kIni,
+        {"read-only file",
+         [](MemoryPlatform& p) {
+             p.addFile(kIni, "[G]\r\n");
+             p.setReadOnly(kIni);
+         },
+         kIni, false, ""},
+        {"held-open file",
+         [](MemoryPlatform& p) {
+             p.addFile(kIni, "[G]\r\n");
+             p.setHeldOpen(kIni);
+         },
+         kIni, false, ""},
+        {"immutable file",
+         [](MemoryPlatform& p) {
+             p.addFile(kIni, "[G]\r\n");
+             p.setImmutable(kIni);
+         },
+         kIni, false, ""},
+        {"a trailing backslash", [](MemoryPlatform& p) { p.addFolder("C:\\p"); }, kIni + "\\",
          false, ""},
-        {"immutable file", [](MemoryPlatform& p) { p.addFile(kIni, "[G]\r\n"); p.setImmutable(kIni); }, kIni,
-         false, ""},
-        {"a trailing backslash", [](MemoryPlatform& p) { p.addFolder("C:\\p"); }, kIni + "\\", false, ""},
-        {"a bare name lies in the Windows folder", [](MemoryPlatform& p) { p.addFolder("C:\\Windows"); },
-         "bare.ini", true, "C:\\Windows\\bare.ini"},
+        {"a bare name lies in the Windows folder",
+         [](MemoryPlatform& p) { p.addFolder("C:\\Windows"); }, "bare.ini", true,
+         "C:\\Windows\\bare.ini"},
         {"a relative path with a folder goes against the current folder",
-         [](MemoryPlatform& p) { p.addFolder("C:\\Work\\sub"); }, "sub\\r.ini", true, "C:\\Work\\sub\\r.ini"},
-        {"forward slashes", [](MemoryPlatform& p) { p.addFolder("C:\\p"); }, "c:/P/f.ini", true, kIni},
+         [](MemoryPlatform& p) { p.addFolder("C:\\Work\\sub"); }, "sub\\r.ini", true,
+         "C:\\Work\\sub\\r.ini"},
+        {"forward slashes", [](MemoryPlatform& p) { p.addFolder("C:\\p"); }, "c:/P/f.ini", true,
+         kIni},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -362,11 +405,8 @@ TEST(MemoryPlatformPaths, FullPathNormalizesLikeGetFullPathName) {
 
 TEST(MemoryPlatformPaths, CurrentFolderOnAnotherDrive) {
     const PathRow rows[] = {
-        {W, "x", "D:\\Other\\x"},
-        {W, "\\x", "D:\\x"},
-        {W, "C:x", "C:\\x"},
-        {W, "C:", "C:\\"},
-        {W, "d:", "D:\\Other\\"},
+        {W, "x", "D:\\Other\\x"}, {W, "\\x", "D:\\x"},      {W, "C:x", "C:\\x"},
+        {W, "C:", "C:\\"},        {W, "d:", "D:\\Other\\"},
     };
     for (const PathRow& row : rows) {
         SCOPED_TRACE(shown(row.path));
@@ -403,12 +443,24 @@ TEST(MemoryPlatformFiles, AttributesLikeGetFileAttributes) {
         std::optional<std::uint32_t> attributes;
     };
     const Row rows[] = {
-        {"C:\\t", 0x10},           {"C:\\t\\", 0x10},          {"c:/T/F.TXT", 0x20},
-        {"C:\\t\\f.txt", 0x20},    {"C:\\t\\f.txt\\", std::nullopt}, {"", std::nullopt},
-        {"C:\\", 0x10},            {"C:", 0x10},               {"C:\\t\\*.txt", std::nullopt},
-        {"C:\\t\\?.txt", std::nullopt}, {"C:\\t\\ro.txt", 0x21}, {"C:\\t\\f.txt.", 0x20},
-        {"C:\\t\\f.txt ", 0x20},   {"C:\\t\\\\f.txt", 0x20},   {"C:\\t\\nope", std::nullopt},
-        {"E:\\", std::nullopt},    {"C:\\t\\f.txt\\x", std::nullopt}, {"C:\\t\\d\\..\\f.txt", 0x20},
+        {"C:\\t", 0x10},
+        {"C:\\t\\", 0x10},
+        {"c:/T/F.TXT", 0x20},
+        {"C:\\t\\f.txt", 0x20},
+        {"C:\\t\\f.txt\\", std::nullopt},
+        {"", std::nullopt},
+        {"C:\\", 0x10},
+        {"C:", 0x10},
+        {"C:\\t\\*.txt", std::nullopt},
+        {"C:\\t\\?.txt", std::nullopt},
+        {"C:\\t\\ro.txt", 0x21},
+        {"C:\\t\\f.txt.", 0x20},
+        {"C:\\t\\f.txt ", 0x20},
+        {"C:\\t\\\\f.txt", 0x20},
+        {"C:\\t\\nope", std::nullopt},
+        {"E:\\", std::nullopt},
+        {"C:\\t\\f.txt\\x", std::nullopt},
+        {"C:\\t\\d\\..\\f.txt", 0x20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(shown(row.path));
@@ -424,12 +476,24 @@ TEST(MemoryPlatformFiles, FindFileLikeFindFirstFile) {
         bool isDirectory;
     };
     const Row rows[] = {
-        {"C:\\t", true, true},          {"C:\\t\\", false, false},      {"C:\\", false, false},
-        {"C:", false, false},           {"", false, false},             {"C:\\t\\F.txt", true, false},
-        {"C:\\t\\f.txt\\", false, false}, {"C:\\t\\*.txt", true, false}, {"C:\\t\\?.txt", true, false},
-        {"C:\\t\\f*", true, false},     {"C:\\t\\*", true, true},       {"C:\\t\\nope*.txt", false, false},
-        {"C:\\t\\d\\*.*", true, true},  {"C:\\*.txt", false, false},    {"C:\\t\\.", true, true},
-        {"C:\\t\\f.txt.", true, false}, {"C:\\t\\*\\x.txt", false, false}, {"C:\\t\\full\\?.TXT", true, false},
+        {"C:\\t", true, true},
+        {"C:\\t\\", false, false},
+        {"C:\\", false, false},
+        {"C:", false, false},
+        {"", false, false},
+        {"C:\\t\\F.txt", true, false},
+        {"C:\\t\\f.txt\\", false, false},
+        {"C:\\t\\*.txt", true, false},
+        {"C:\\t\\?.txt", true, false},
+        {"C:\\t\\f*", true, false},
+        {"C:\\t\\*", true, true},
+        {"C:\\t\\nope*.txt", false, false},
+        {"C:\\t\\d\\*.*", true, true},
+        {"C:\\*.txt", false, false},
+        {"C:\\t\\.", true, true},
+        {"C:\\t\\f.txt.", true, false},
+        {"C:\\t\\*\\x.txt", false, false},
+        {"C:\\t\\full\\?.TXT", true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(shown(row.path));
@@ -452,8 +516,10 @@ TEST(MemoryPlatformFiles, FindFileGivesDosTimeOnlyFrom1980To2107) {
     const Row rows[] = {
         {FileTime{1979, 12, 31, 23, 59, 59}, false, 0, 0},
         {FileTime{1980, 1, 1, 0, 0, 0}, true, (0 << 9) | (1 << 5) | 1, 0},
-        {FileTime{2020, 6, 15, 13, 45, 31}, true, (40 << 9) | (6 << 5) | 15, (13 << 11) | (45 << 5) | 15},
-        {FileTime{2107, 12, 31, 23, 59, 58}, true, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+        {FileTime{2020, 6, 15, 13, 45, 31}, true, (40 << 9) | (6 << 5) | 15,
+         (13 << 11) | (45 << 5) | 15},
+        {FileTime{2107, 12, 31, 23, 59, 58}, true, (127 << 9) | (12 << 5) | 31,
+         (23 << 11) | (59 << 5) | 29},
         {FileTime{2108, 1, 1, 0, 0, 0}, false, 0, 0},
         {FileTime{1601}, false, 0, 0},
     };
@@ -508,7 +574,8 @@ TEST(MemoryPlatformFiles, CopyDeleteAndFolderRules) {
         {"delete nothing", FileOp::Delete, "", "", false},
         {"delete a drive", FileOp::Delete, "C:\\", "", false},
         {"create a folder", FileOp::CreateFolder, "C:\\t\\new", "", true},
-        {"create a folder with a trailing backslash", FileOp::CreateFolder, "C:\\t\\new\\", "", true},
+        {"create a folder with a trailing backslash", FileOp::CreateFolder, "C:\\t\\new\\", "",
+         true},
         {"create an existing folder", FileOp::CreateFolder, "C:\\T\\D", "", false},
         {"create a folder where a file is", FileOp::CreateFolder, "C:\\t\\f.txt", "", false},
         {"create a folder without parent", FileOp::CreateFolder, "C:\\t\\x\\y", "", false},
@@ -527,7 +594,8 @@ TEST(MemoryPlatformFiles, CopyDeleteAndFolderRules) {
         {"set attributes of a folder", FileOp::SetAttributes, "C:\\t\\d\\", "", true},
         {"set attributes of a missing file", FileOp::SetAttributes, "C:\\t\\nope", "", false},
         {"set attributes of an immutable file", FileOp::SetAttributes, "C:\\t\\imm.txt", "", false},
-        {"set attributes with a trailing backslash", FileOp::SetAttributes, "C:\\t\\f.txt\\", "", false},
+        {"set attributes with a trailing backslash", FileOp::SetAttributes, "C:\\t\\f.txt\\", "",
+         false},
     };
     for (const FileOpRow& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ": " + shown(row.a) + " " + shown(row.b));
@@ -535,14 +603,22 @@ TEST(MemoryPlatformFiles, CopyDeleteAndFolderRules) {
         const auto before = platform.entries();
         bool ok = false;
         switch (row.op) {
-            case FileOp::Copy: ok = platform.copyFile(row.a, row.b); break;
-            case FileOp::Delete: ok = platform.deleteFile(row.a); break;
-            case FileOp::CreateFolder: ok = platform.createFolder(row.a); break;
+            case FileOp::Copy:
+                ok = platform.copyFile(row.a, row.b);
+                break;
+            case FileOp::Delete:
+                ok = platform.deleteFile(row.a);
+                break;
+            case FileOp::CreateFolder:
+                ok = platform.createFolder(row.a);
+                break;
             case FileOp::RemoveFolder:
                 platform.removeFolder(row.a);
                 ok = platform.entries() != before;
                 break;
-            case FileOp::SetAttributes: ok = platform.setAttributes(row.a, 0); break;
+            case FileOp::SetAttributes:
+                ok = platform.setAttributes(row.a, 0);
+                break;
         }
         EXPECT_EQ(ok, row.succeeds);
         EXPECT_EQ(platform.changes().size(), row.succeeds ? 1u : 0u);
@@ -598,17 +674,28 @@ TEST(MemoryPlatformFiles, NamesCompareByTheCodePagesLowerCase) {
     };
     const Row rows[] = {
         {W, "C:\\Abc", "c:\\aBC", true},
-        {W, "C:\\\xC9t\xE9", "C:\\\xE9T\xC9", true},   // É and é
-        {W, "C:\\\xD7", "C:\\\xF7", false},            // × and ÷ are no letters
-        {W, "C:\\\x83" "A", "C:\\\x83" "a", true},      // ƒ then a letter in 1252
-        {J, "C:\\\x83" "A", "C:\\\x83" "a", false},     // ア and ャ: the A is a trail byte
+        {W, "C:\\\xC9t\xE9", "C:\\\xE9T\xC9", true},  // É and é
+        {W, "C:\\\xD7", "C:\\\xF7", false},           // × and ÷ are no letters
+        {W,
+         "C:\\\x83"
+         "A",
+         "C:\\\x83"
+         "a",
+         true},  // ƒ then a letter in 1252
+        {J,
+         "C:\\\x83"
+         "A",
+         "C:\\\x83"
+         "a",
+         false},  // ア and ャ: the A is a trail byte
         {J, "C:\\" + kHyo + "A", "C:\\" + kHyo + "a", true},
-        {J, "C:\\\x82\x60", "C:\\\x82\x81", true},      // full-width A and a
-        {J, "C:\\\xC9", "C:\\\xE9", false},             // half-width katakana, no case
+        {J, "C:\\\x82\x60", "C:\\\x82\x81", true},  // full-width A and a
+        {J, "C:\\\xC9", "C:\\\xE9", false},         // half-width katakana, no case
         {J, "C:\\" + kHyo + "\\f", "C:\\" + kHyo + "\\F", true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.stored) + " " + shown(row.asked));
+        SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.stored) + " " +
+                     shown(row.asked));
         MemoryPlatform platform(row.codePage);
         platform.addFile(row.stored, "x");
         EXPECT_EQ(platform.fileExists(row.asked), row.same);
@@ -649,12 +736,16 @@ TEST(MemoryPlatformText, LowerCaseLikeCharLowerBuff) {
         {W, kHyo + "A", "\x95\\a"},
         {J, "ABC", "abc"},
         {J, kHyo + "A", kHyo + "a"},
-        {J, "\x81" "AA", "\x81" "Aa"},          // the first A is a trail byte
-        {J, "A\x81", "a\x81"},                  // a lead byte at the end
+        {J,
+         "\x81"
+         "AA",
+         "\x81"
+         "Aa"},                                       // the first A is a trail byte
+        {J, "A\x81", "a\x81"},                        // a lead byte at the end
         {J, "\x82\x60\x82\x79", "\x82\x81\x82\x9A"},  // full-width A and Z
-        {J, "\x83\x9F", "\x83\xBF"},            // Greek Alpha
+        {J, "\x83\x9F", "\x83\xBF"},                  // Greek Alpha
         {J, "\x84\x40\x84\x4E\x84\x4F\x84\x60", "\x84\x70\x84\x7E\x84\x80\x84\x91"},  // Cyrillic
-        {J, "\xC0\xDE", "\xC0\xDE"},            // half-width katakana
+        {J, "\xC0\xDE", "\xC0\xDE"},  // half-width katakana
     };
     for (const Row& row : rows) {
         SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.text));
@@ -682,9 +773,9 @@ TEST(MemoryPlatformRegistry, ReadsFitIn256BytesWithTheZero) {
         bool readable;
     };
     const Row rows[] = {
-        {0, true, false, true},      {255, true, false, true},    {255, false, false, true},
-        {256, true, false, false},   {256, false, false, false},  {255, false, true, true},
-        {256, false, true, false},   {300, false, true, false},
+        {0, true, false, true},    {255, true, false, true},   {255, false, false, true},
+        {256, true, false, false}, {256, false, false, false}, {255, false, true, true},
+        {256, false, true, false}, {300, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.length) + (row.withZero ? " with zero" : " without zero") +
@@ -734,7 +825,9 @@ TEST(MemoryPlatformRegistry, WritesCreateKeysAndDeletionsNeedLeaves) {
     platform.addRegistryKey(RegistryRoot::LocalMachine, "Software");
     platform.writeRegistryTexts(RegistryRoot::LocalMachine, "Software\\Un\\Entry",
                                 {{"DisplayName", "P"}, {"UninstallString", "\"C:\\s.exe\" u"}});
-    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, "software\\un\\entry", "displayname"), "P");
+    EXPECT_EQ(
+        platform.registryText(RegistryRoot::LocalMachine, "software\\un\\entry", "displayname"),
+        "P");
     ASSERT_EQ(platform.changes().size(), 4u);
     EXPECT_EQ(platform.changes()[0].kind, ChangeKind::RegistryKeyCreated);
     EXPECT_EQ(platform.changes()[0].path, "Software\\Un");
@@ -743,12 +836,16 @@ TEST(MemoryPlatformRegistry, WritesCreateKeysAndDeletionsNeedLeaves) {
     EXPECT_EQ(platform.changes()[3].valueName, "UninstallString");
 
     // A rewrite of an existing key creates nothing.
-    platform.writeRegistryTexts(RegistryRoot::LocalMachine, "SOFTWARE\\UN\\ENTRY", {{"displayname", "Q"}});
+    platform.writeRegistryTexts(RegistryRoot::LocalMachine, "SOFTWARE\\UN\\ENTRY",
+                                {{"displayname", "Q"}});
     EXPECT_EQ(platform.changes().size(), 5u);
-    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, "Software\\Un\\Entry", "DisplayName"), "Q");
+    EXPECT_EQ(
+        platform.registryText(RegistryRoot::LocalMachine, "Software\\Un\\Entry", "DisplayName"),
+        "Q");
 
     platform.deleteRegistryKey(RegistryRoot::LocalMachine, "Software\\Un");
-    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, "Software\\Un")) << "has a subkey";
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, "Software\\Un"))
+        << "has a subkey";
     platform.deleteRegistryKey(RegistryRoot::CurrentUser, "Software\\Un\\Entry");
     EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, "Software\\Un\\Entry"));
     platform.deleteRegistryKey(RegistryRoot::LocalMachine, "");
@@ -782,17 +879,27 @@ TEST(MemoryPlatformWindows, BehavioursAfterACloseRequest) {
     const Row rows[] = {
         {"closes at once", WindowBehaviour::ClosesAtOnce, 0, true, {false, false}},
         {"closes after 0 polls", WindowBehaviour::ClosesAfterPolls, 0, true, {false, false}},
-        {"closes after 3 polls", WindowBehaviour::ClosesAfterPolls, 3, true, {true, true, true, false, false}},
+        {"closes after 3 polls",
+         WindowBehaviour::ClosesAfterPolls,
+         3,
+         true,
+         {true, true, true, false, false}},
         {"never closes", WindowBehaviour::NeverCloses, 0, true, {true, true, true}},
         {"nobody asks", WindowBehaviour::ClosesAtOnce, 0, false, {true, true}},
-        {"nobody asks, polls do not count", WindowBehaviour::ClosesAfterPolls, 1, false, {true, true, true}},
+        {"nobody asks, polls do not count",
+         WindowBehaviour::ClosesAfterPolls,
+         1,
+         false,
+         {true, true, true}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MemoryPlatform platform;
         const WindowHandle other = platform.addWindow("Other");
-        const WindowHandle window = platform.addWindow("Corvel2MainFrame", row.behaviour, row.polls);
-        EXPECT_EQ(platform.findWindow("corvel2mainframe"), window) << "class names match without case";
+        const WindowHandle window =
+            platform.addWindow("Corvel2MainFrame", row.behaviour, row.polls);
+        EXPECT_EQ(platform.findWindow("corvel2mainframe"), window)
+            << "class names match without case";
         if (row.ask) platform.askWindowToClose(window);
         for (std::size_t i = 0; i < row.foundByPolls.size(); ++i) {
             SCOPED_TRACE("poll " + std::to_string(i + 1));
@@ -801,8 +908,8 @@ TEST(MemoryPlatformWindows, BehavioursAfterACloseRequest) {
         }
         EXPECT_EQ(platform.windowOpen(window), row.foundByPolls.back());
         EXPECT_EQ(platform.findWindow("Other"), other);
-        EXPECT_EQ(platform.closeRequests(), row.ask ? std::vector<WindowHandle>{window}
-                                                    : std::vector<WindowHandle>{});
+        EXPECT_EQ(platform.closeRequests(),
+                  row.ask ? std::vector<WindowHandle>{window} : std::vector<WindowHandle>{});
     }
 }
 
@@ -810,7 +917,8 @@ TEST(MemoryPlatformWindows, FirstOpenWindowOfTheClassAndForeignHandles) {
     MemoryPlatform platform;
     EXPECT_EQ(platform.findWindow("Corvel2MainFrame"), std::nullopt);
     const WindowHandle first = platform.addWindow("Corvel2MainFrame");
-    const WindowHandle second = platform.addWindow("Corvel2MainFrame", WindowBehaviour::NeverCloses);
+    const WindowHandle second =
+        platform.addWindow("Corvel2MainFrame", WindowBehaviour::NeverCloses);
     EXPECT_NE(first, second);
     EXPECT_EQ(platform.findWindow("Corvel2MainFrame"), first);
     platform.askWindowToClose(first);
@@ -854,9 +962,9 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     EXPECT_FALSE(boxes[1].unexpected);
     EXPECT_TRUE(boxes[2].unexpected);
 
-    const std::vector<EventKind> kinds = {EventKind::MessageBox, EventKind::Pause, EventKind::ShellOpen,
-                                          EventKind::MessageBox, EventKind::MessageBox, EventKind::Pause,
-                                          EventKind::EndProcess};
+    const std::vector<EventKind> kinds = {
+        EventKind::MessageBox, EventKind::Pause, EventKind::ShellOpen, EventKind::MessageBox,
+        EventKind::MessageBox, EventKind::Pause, EventKind::EndProcess};
     ASSERT_EQ(platform.events().size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(platform.events()[i].kind, kinds[i]) << "event " << i;
@@ -883,9 +991,10 @@ TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
     platform.pause(100);
     platform.endProcess(4);
 
-    EXPECT_EQ(platform.callsAfterEnd(),
-              (std::vector<Operation>{Operation::MessageBox, Operation::DeleteFile, Operation::Attributes,
-                                      Operation::Pause, Operation::EndProcess}));
+    EXPECT_EQ(
+        platform.callsAfterEnd(),
+        (std::vector<Operation>{Operation::MessageBox, Operation::DeleteFile, Operation::Attributes,
+                                Operation::Pause, Operation::EndProcess}));
     EXPECT_TRUE(platform.fileExists("C:\\a.txt"));
     EXPECT_EQ(platform.answersLeft(), 1u);
     EXPECT_TRUE(platform.messageBoxes().empty());
@@ -918,13 +1027,21 @@ MemoryPlatform injectionWorld() {
 
 const std::vector<Attempt>& attempts() {
     static const std::vector<Attempt> list = {
-        {Operation::ReadProfileString, [](MemoryPlatform& p) { return p.readProfileString("G", "k", 256, kIni) == "v"; }},
+        {Operation::ReadProfileString,
+         [](MemoryPlatform& p) { return p.readProfileString("G", "k", 256, kIni) == "v"; }},
         {Operation::WriteProfileString,
-         [](MemoryPlatform& p) { return p.writeProfileString("G", "k", "w", kIni) && p.profileValue(kIni, "G", "k") == "w"; }},
+         [](MemoryPlatform& p) {
+             return p.writeProfileString("G", "k", "w", kIni) &&
+                    p.profileValue(kIni, "G", "k") == "w";
+         }},
         {Operation::DeleteProfileKey,
-         [](MemoryPlatform& p) { return p.deleteProfileKey("G", "k", kIni) && !p.profileValue(kIni, "G", "k"); }},
+         [](MemoryPlatform& p) {
+             return p.deleteProfileKey("G", "k", kIni) && !p.profileValue(kIni, "G", "k");
+         }},
         {Operation::ReadRegistryText,
-         [](MemoryPlatform& p) { return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V") == "x"; }},
+         [](MemoryPlatform& p) {
+             return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V") == "x";
+         }},
         {Operation::WriteRegistryTexts,
          [](MemoryPlatform& p) {
              p.writeRegistryTexts(RegistryRoot::CurrentUser, "Software\\B", {{"V", "y"}});
@@ -937,33 +1054,44 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::Attributes, [](MemoryPlatform& p) { return p.attributes(kIni).has_value(); }},
         {Operation::SetAttributes,
-         [](MemoryPlatform& p) { return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u; }},
+         [](MemoryPlatform& p) {
+             return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
+         }},
         {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
         {Operation::FullPath, [](MemoryPlatform& p) { return p.fullPath("x").has_value(); }},
         {Operation::CopyFile,
-         [](MemoryPlatform& p) { return p.copyFile(kIni, "C:\\p\\g.ini") && p.fileExists("C:\\p\\g.ini"); }},
-        {Operation::DeleteFile, [](MemoryPlatform& p) { return p.deleteFile(kIni) && !p.fileExists(kIni); }},
+         [](MemoryPlatform& p) {
+             return p.copyFile(kIni, "C:\\p\\g.ini") && p.fileExists("C:\\p\\g.ini");
+         }},
+        {Operation::DeleteFile,
+         [](MemoryPlatform& p) { return p.deleteFile(kIni) && !p.fileExists(kIni); }},
         {Operation::CreateFolder,
-         [](MemoryPlatform& p) { return p.createFolder("C:\\p\\new") && p.folderExists("C:\\p\\new"); }},
+         [](MemoryPlatform& p) {
+             return p.createFolder("C:\\p\\new") && p.folderExists("C:\\p\\new");
+         }},
         {Operation::RemoveFolder,
          [](MemoryPlatform& p) {
              p.removeFolder("C:\\p\\empty");
              return !p.folderExists("C:\\p\\empty");
          }},
-        {Operation::DesktopFolder, [](MemoryPlatform& p) { return p.desktopFolder() == "C:\\Desk"; }},
+        {Operation::DesktopFolder,
+         [](MemoryPlatform& p) { return p.desktopFolder() == "C:\\Desk"; }},
         {Operation::ShellOpen,
          [](MemoryPlatform& p) {
              p.shellOpen("C:\\x");
              return !p.events().back().failed;
          }},
-        {Operation::FindWindow, [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},
+        {Operation::FindWindow,
+         [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},
         {Operation::AskWindowToClose,
          [](MemoryPlatform& p) {
              p.askWindowToClose(0x1000);
              return !p.closeRequests().empty();
          }},
         {Operation::MessageBox,
-         [](MemoryPlatform& p) { return p.messageBox({{"q", TextCodePage::Ansi}}, "t", 36) == Button::Yes; }},
+         [](MemoryPlatform& p) {
+             return p.messageBox({{"q", TextCodePage::Ansi}}, "t", 36) == Button::Yes;
+         }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
     };
     return list;
@@ -971,7 +1099,8 @@ const std::vector<Attempt>& attempts() {
 
 TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
     std::size_t failable = 0;
-    for (std::size_t i = 0; i < kOperationCount; ++i) failable += canFail(static_cast<Operation>(i)) ? 1 : 0;
+    for (std::size_t i = 0; i < kOperationCount; ++i)
+        failable += canFail(static_cast<Operation>(i)) ? 1 : 0;
     ASSERT_EQ(attempts().size(), failable) << "one attempt per operation that can fail";
 
     for (const Attempt& attempt : attempts()) {
@@ -1012,12 +1141,24 @@ TEST(MemoryPlatformInjection, NthCallOnceOrFromThenOn) {
     // The calls alternate pause, attributes: overall numbers 2, 4, 6... are attributes.
     const Row rows[] = {
         {"third call once", false, 3, FailMode::Once, {true, true, false, true, true, true}},
-        {"third call from then on", false, 3, FailMode::FromThenOn, {true, true, false, false, false, false}},
+        {"third call from then on",
+         false,
+         3,
+         FailMode::FromThenOn,
+         {true, true, false, false, false, false}},
         {"first call once", false, 1, FailMode::Once, {false, true, true, true, true, true}},
         {"a call that never comes", false, 9, FailMode::Once, {true, true, true, true, true, true}},
         {"overall call 4 once", true, 4, FailMode::Once, {true, false, true, true, true, true}},
-        {"overall call 5 is a pause", true, 5, FailMode::Once, {true, true, true, true, true, true}},
-        {"overall call 5 from then on", true, 5, FailMode::FromThenOn, {true, true, false, false, false, false}},
+        {"overall call 5 is a pause",
+         true,
+         5,
+         FailMode::Once,
+         {true, true, true, true, true, true}},
+        {"overall call 5 from then on",
+         true,
+         5,
+         FailMode::FromThenOn,
+         {true, true, false, false, false, false}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,12 +2,13 @@
 // the Windows runner checks against the real profile functions under Wine.
 // A file that cannot be written is tried in each of the fake's three ways
 // (held open, immutable, read-only).
+#include "cases/profile_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "cases/profile_cases.h"
 #include "support/memory_platform.h"
 
 namespace setup {
@@ -38,10 +39,14 @@ enum class Refusal { None, HeldOpen, Immutable, ReadOnly };
 
 const char* refusalName(Refusal refusal) {
     switch (refusal) {
-        case Refusal::None: return "writable";
-        case Refusal::HeldOpen: return "held open";
-        case Refusal::Immutable: return "immutable";
-        case Refusal::ReadOnly: return "read-only";
+        case Refusal::None:
+            return "writable";
+        case Refusal::HeldOpen:
+            return "held open";
+        case Refusal::Immutable:
+            return "immutable";
+        case Refusal::ReadOnly:
+            return "read-only";
     }
     return "?";
 }
@@ -52,10 +57,17 @@ void runCase(const ProfileCase& testCase, Refusal refusal) {
     if (testCase.initialBytes) platform.addFile(kFile, *testCase.initialBytes);
     bool refused = true;
     switch (refusal) {
-        case Refusal::None: break;
-        case Refusal::HeldOpen: refused = platform.setHeldOpen(kFile); break;
-        case Refusal::Immutable: refused = platform.setImmutable(kFile); break;
-        case Refusal::ReadOnly: refused = platform.setReadOnly(kFile); break;
+        case Refusal::None:
+            break;
+        case Refusal::HeldOpen:
+            refused = platform.setHeldOpen(kFile);
+            break;
+        case Refusal::Immutable:
+            refused = platform.setImmutable(kFile);
+            break;
+        case Refusal::ReadOnly:
+            refused = platform.setReadOnly(kFile);
+            break;
     }
     ASSERT_TRUE(refused) << "the file is there to be made unwritable";
 
@@ -64,8 +76,9 @@ void runCase(const ProfileCase& testCase, Refusal refusal) {
         SCOPED_TRACE("step " + std::to_string(i) + " [" + step.section + "] " + shown(step.key));
         switch (step.kind) {
             case StepKind::Read:
-                EXPECT_EQ(shown(platform.readProfileString(step.section, step.key, step.capacity, kFile)),
-                          shown(step.value))
+                EXPECT_EQ(
+                    shown(platform.readProfileString(step.section, step.key, step.capacity, kFile)),
+                    shown(step.value))
                     << "capacity " << step.capacity;
                 break;
             case StepKind::Write:
@@ -79,7 +92,8 @@ void runCase(const ProfileCase& testCase, Refusal refusal) {
         }
     }
     if (refusal != Refusal::None) {
-        EXPECT_EQ(platform.fileContents(kFile), testCase.initialBytes) << "an unwritable file stays";
+        EXPECT_EQ(platform.fileContents(kFile), testCase.initialBytes)
+            << "an unwritable file stays";
         EXPECT_TRUE(platform.changes().empty());
     }
 }
