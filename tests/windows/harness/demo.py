@@ -9,6 +9,7 @@ Exits 1 when something recorded is left after the uninstallation.
   demo.py --build BUILD_DIR [--plugin FOLDER] [--interactive] [--lang en|ja]"""
 
 import argparse
+import contextlib
 import os
 import shutil
 import subprocess
@@ -20,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
 from harness import HOST, SOURCE, TOOLS, UNINSTALL_ROOT  # noqa: E402
-from messages import BUTTON_NAMES, NO, OK, YES  # noqa: E402
+from messages import BUTTON_NAMES, OK, YES  # noqa: E402
 
 ICONS = {"error": "error icon", "question": "question icon",
          "information": "information icon", "warning": "warning icon"}
@@ -120,7 +121,6 @@ def main():
                           os.path.join(harness_build, "programs"),
                           os.path.join(build, "setup.exe"))
     codepage = harness.LANGUAGES[options.lang][1]
-    harness.ensure_display(paths.work)
     say("== Preparing a throwaway Wine prefix")
     harness.prepare_template(paths)
     demo = os.path.join(build, "demo")
@@ -135,10 +135,20 @@ def main():
     base = inf_name[:-4]
     inf = harness.parse_inf(open(os.path.join(options.plugin, inf_name), "rb").read())
     key = inf["general"]["uninstallkey"].decode(codepage)
-    entry = UNINSTALL_ROOT + key
     world = {"plugin": {"base": base, "folder": options.plugin}, "running": "now"}
     harness.build_world(paths, prefix, places, {"world": world}, codepage)
-    env = harness.wine_env(prefix, home, options.lang)
+    with contextlib.ExitStack() as stack:
+        display = (os.environ["DISPLAY"] if options.interactive
+                   else stack.enter_context(harness.private_display(demo)))
+        env = harness.wine_env(prefix, home, display, options.lang)
+        try:
+            return demonstrate(options, env, prefix, home, places, world, base, key, codepage)
+        finally:
+            harness.stop_server(env)
+
+
+def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
+    entry = UNINSTALL_ROOT + key
     say("  prefix %s" % os.path.relpath(prefix))
     say("  Tavik (a stand-in) in %s, registered and running; the plug-in in %s" % (HOST, SOURCE))
 
@@ -200,7 +210,6 @@ def main():
         say("  %-60s %s" % (HOST + name, "kept" if there else "gone"))
     show_key(registry, entry, codepage)
     left += registry.get(("HKLM", entry.encode(codepage))) is not None
-    harness.stop_server(env)
     say()
     if not records:
         say("Nothing was recorded: the installation did not complete.")

@@ -75,14 +75,14 @@ class Paths:
 
 # ---------------------------------------------------------------- the display
 
-def ensure_display(work):
-    """Returns the DISPLAY to use; starts an Xvfb of our own when none is set
-    (it ends with this process)."""
-    if os.environ.get("DISPLAY"):
-        return os.environ["DISPLAY"]
-    read_end, write_end = os.pipe()
+@contextlib.contextmanager
+def private_display(work):
+    """An Xvfb of our own for the block; yields its DISPLAY. Every run has its
+    own screen, so boxes of runs in parallel never cover each other (their
+    icons are read from the screen)."""
     os.makedirs(work, exist_ok=True)
-    log = open(os.path.join(work, "xvfb.log"), "wb")
+    read_end, write_end = os.pipe()
+    log = open(os.path.join(work, "xvfb.log"), "ab")
     process = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
          "1024x768x24"], pass_fds=(write_end,), stdout=log, stderr=log,
@@ -95,11 +95,14 @@ def ensure_display(work):
             if not chunk:
                 break
             number += chunk
-    if not number.strip():
-        raise RuntimeError("Xvfb did not start, see " + log.name)
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
-    ensure_display.process = process
-    return os.environ["DISPLAY"]
+    try:
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start, see " + log.name)
+        yield ":" + number.decode().strip()
+    finally:
+        process.terminate()
+        process.wait()
+        log.close()
 
 
 def _die_with_parent():
@@ -112,9 +115,10 @@ def _die_with_parent():
 
 # ------------------------------------------------------------ wine processes
 
-def wine_env(prefix, home, language="en"):
+def wine_env(prefix, home, display, language="en"):
     env = dict(os.environ)
-    env.update(WINEPREFIX=prefix, HOME=home, WINEDEBUG="-all", LC_ALL=LANGUAGES[language][0],
+    env.update(WINEPREFIX=prefix, HOME=home, DISPLAY=display, WINEDEBUG="-all",
+               LC_ALL=LANGUAGES[language][0],
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                TAVIK_HARNESS_LOGS=LOGS)
     env.pop("LANG", None)
@@ -169,22 +173,22 @@ def prepare_template(paths):
     with locked(os.path.join(paths.work, "template.lock")):
         if os.path.exists(stamp) and open(stamp).read() == TEMPLATE_VERSION:
             return
-        ensure_display(paths.work)
         building = paths.template + ".new"
         home = os.path.join(paths.work, "template-home")
         for folder in (building, home):
             shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(home)
-        env = wine_env(building, home)
-        log = os.path.join(paths.work, "template.log")
-        if run_wine(env, ["wineboot", "-i"], log, 180) != 0:
-            raise RuntimeError("wineboot failed, see " + log)
-        reg = os.path.join(paths.work, "shell-verbs.reg")
-        with open(reg, "w") as handle:
-            handle.write(SHELL_VERBS_REG)
-        if run_wine(env, ["regedit", "/S", reg], log, 60) != 0:
-            raise RuntimeError("regedit failed, see " + log)
-        stop_server(env)
+        with private_display(paths.work) as display:
+            env = wine_env(building, home, display)
+            log = os.path.join(paths.work, "template.log")
+            if run_wine(env, ["wineboot", "-i"], log, 180) != 0:
+                raise RuntimeError("wineboot failed, see " + log)
+            reg = os.path.join(paths.work, "shell-verbs.reg")
+            with open(reg, "w") as handle:
+                handle.write(SHELL_VERBS_REG)
+            if run_wine(env, ["regedit", "/S", reg], log, 60) != 0:
+                raise RuntimeError("regedit failed, see " + log)
+            stop_server(env)
         # The profile folders link to HOME: make them real folders of the prefix.
         user_folder, _ = prefix_user_folder(building)
         for name in os.listdir(user_folder):
@@ -582,14 +586,12 @@ def run_scenario(paths, scenario, keep_log_folder=None):
     """Runs the scenario in a free slot; returns (problems, seconds, record)."""
     language = scenario.get("lang", "en")
     codepage = LANGUAGES[language][1]
-    ensure_display(paths.work)
     started = time.monotonic()
-    with slot(paths) as (prefix, home):
+    with slot(paths) as (prefix, home), private_display(paths.work) as display:
         user_folder, user = prefix_user_folder(prefix)
         places = {"host": HOST, "data": DATA, "source": SOURCE, "tools": TOOLS,
                   "desktop": "C:\\users\\%s\\Desktop\\" % user}
-        env = wine_env(prefix, home, language)
-        passed = False
+        env = wine_env(prefix, home, display, language)
         try:
             build_world(paths, prefix, places, scenario, codepage)
             tools = unix_path(prefix, TOOLS)
@@ -612,11 +614,10 @@ def run_scenario(paths, scenario, keep_log_folder=None):
                 for name in ("plan.txt", "record.txt"):
                     if os.path.exists(os.path.join(tools, name)):
                         shutil.copy2(os.path.join(tools, name), keep_log_folder)
-            passed = not problems
             return problems, time.monotonic() - started, steps
         finally:
             if scenario["world"].get("readonly_source"):
                 subprocess.run(["chattr", "-R", "-i", unix_path(prefix, SOURCE)],
                                stderr=subprocess.DEVNULL)
-            if not passed:  # nothing of a failed run may linger into the next
-                stop_server(env, kill=True)
+            # Nothing of this run lingers into the next, which has another display.
+            stop_server(env, kill=True)

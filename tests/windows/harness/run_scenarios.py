@@ -9,7 +9,7 @@ world item for a failure. Exits 1 when any scenario fails.
 
 --programs holds the harness programs (box_driver.exe, tavik.exe,
 shell_recorder.exe); --work is a scratch folder under the build folder for the
-prefixes and the records of each run. Without DISPLAY an Xvfb is started."""
+prefixes and the records of each run. Each run has an Xvfb display of its own."""
 
 import argparse
 import concurrent.futures
@@ -53,7 +53,6 @@ def main():
     if unknown:
         sys.exit("unknown scenarios: " + ", ".join(sorted(unknown)))
     chosen = [s for s in SCENARIOS if not options.names or s["name"] in options.names]
-    harness.ensure_display(paths.work)
     harness.prepare_template(paths)
 
     started = time.monotonic()

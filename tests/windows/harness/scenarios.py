@@ -68,22 +68,25 @@ def nothing_installed(target=HOST_PLUGINS):
             "registry": {ENTRY: None}}
 
 
-def installed(target=HOST_PLUGINS, name=NAME, readme="readme.txt", extra_records=()):
+def installed(target=HOST_PLUGINS, name=NAME, readme="readme.txt", extra_records=(),
+              base="myplugin"):
     """The plug-in's files in `target`, the host-folder copies and the entry."""
     copied = ["sample.dll", "sub\\data.dat", readme]
+    copy = "{host}%s.inf" % base
     return {"files": dict({target + f: FILES.get(f, JAPANESE["files"].get(f)) for f in copied},
-                          **{"{host}setup.exe": SETUP, "{host}myplugin.inf": PRESENT}),
+                          **{"{host}setup.exe": SETUP, copy: PRESENT}),
             "writable": [target + f for f in copied],
-            "inf": {"{host}myplugin.inf": {"DelFiles": [target + f for f in copied]
-                                           + [target + f for f in extra_records]}},
-            "registry": {ENTRY: {"DisplayName": name, "UninstallString": UNINSTALL_COMMAND}}}
+            "inf": {copy: {"DelFiles": [target + f for f in copied]
+                           + [target + f for f in extra_records]}},
+            "registry": {ENTRY: {"DisplayName": name,
+                                 "UninstallString": UNINSTALL_COMMAND.replace("myplugin", base)}}}
 
 
-def uninstalled(target=HOST_PLUGINS):
+def uninstalled(target=HOST_PLUGINS, base="myplugin"):
     """Every recorded file and the emptied subfolder gone; the setup.exe copy
     and the plug-in folder itself kept."""
     return {"files": {target + "sample.dll": ABSENT, target + "sub\\data.dat": ABSENT,
-                      target + "readme.txt": ABSENT, "{host}myplugin.inf": ABSENT,
+                      target + "readme.txt": ABSENT, "{host}%s.inf" % base: ABSENT,
                       "{host}setup.exe": SETUP},
             "dirs": {target + "sub": False, target.rstrip("\\"): True},
             "registry": {ENTRY: None}}
@@ -96,9 +99,9 @@ def extracted(readme="readme.txt"):
             "shell_opens": [EXTRACT]}
 
 
-def install(answer_done=NO, name=NAME, extra=()):
+def install(answer_done=NO, name=NAME, extra=(), args="myplugin"):
     """The install step over a free host plug-in folder."""
-    return {"args": "myplugin", "boxes": [box("MsgConfirmInstall", name, answer=YES), *extra,
+    return {"args": args, "boxes": [box("MsgConfirmInstall", name, answer=YES), *extra,
                                           box("MsgInstallDone", answer=answer_done)]}
 
 
@@ -275,6 +278,26 @@ SCENARIOS = [
              [install(), uninstall(),
               {"command": UNINSTALL_COMMAND, "cwd": HOST, "boxes": []}],
              merge(uninstalled(), README_OPENED)),
+    scenario("readonly-source-uninstall", [install(), uninstall()],
+             merge(uninstalled(), README_OPENED), readonly_source=True),
+    scenario("quoted-base-name", [install(args='"My Plugin"'), uninstall()],
+             merge(uninstalled(base="My Plugin"), README_OPENED,
+                   {"inf": {"{source}My Plugin.inf": {"DelFiles": [
+                       HOST_PLUGINS + f for f in ("sample.dll", "sub\\data.dat", "readme.txt")]}}}),
+             plugin=dict(SAMPLE, base="My Plugin")),
+    scenario("upper-case-u-installs", [install(args="myplugin U")],
+             merge(installed(), README_OPENED)),
+    scenario("desktop-folder-failed",
+             [{"args": "myplugin", "boxes": [box("MsgHostNotInstalled", answer=YES),
+                                             box("MsgDesktopFolderFailed")]}],
+             merge(nothing_installed(), {"files": {"{desktop}myplugin": "a file"}}),
+             tavik=False, files={"{desktop}myplugin": "a file"}),
+    scenario("folder-failed",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                                             box("MsgFolderFailed", HOST_PLUGINS + "sub\\")]}],
+             merge(nothing_installed(), {"files": {HOST_PLUGINS + "sub": "a file",
+                                                   HOST_PLUGINS + "sample.dll": FILES["sample.dll"]}}),
+             files={HOST_PLUGINS + "sub": "a file"}),
     scenario("uninstall-long-record", [uninstall()],
              merge(uninstalled(), {"files": {LONG_RECORD_CUT: "keep"}}),
              files={HOST_PLUGINS + "sample.dll": "installed", HOST_PLUGINS + "readme.txt": "read",
