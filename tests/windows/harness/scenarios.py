@@ -73,7 +73,7 @@ def installed(target=HOST_PLUGINS, name=NAME, readme="readme.txt", extra_records
     """The plug-in's files in `target`, the host-folder copies and the entry."""
     copied = ["sample.dll", "sub\\data.dat", readme]
     copy = "{host}%s.inf" % base
-    return {"files": dict({target + f: FILES.get(f, JAPANESE["files"].get(f)) for f in copied},
+    return {"files": dict({target + f: JAPANESE["files"][f] for f in copied},
                           **{"{host}setup.exe": SETUP, copy: PRESENT}),
             "writable": [target + f for f in copied],
             "inf": {copy: {"DelFiles": [target + f for f in copied]
@@ -94,7 +94,7 @@ def uninstalled(target=HOST_PLUGINS, base="myplugin"):
 
 def extracted(readme="readme.txt"):
     copied = ["sample.dll", "sub\\data.dat", readme]
-    return {"files": {EXTRACT + f: FILES[f] for f in copied},
+    return {"files": {EXTRACT + f: JAPANESE["files"][f] for f in copied},
             "inf": {"{source}myplugin.inf": {"DelFiles": [EXTRACT + f for f in copied]}},
             "shell_opens": [EXTRACT]}
 
@@ -306,4 +306,52 @@ SCENARIOS = [
                         HOST_PLUGINS + "sample.dll", HOST_PLUGINS + LONG_DELETE,
                         HOST_PLUGINS + "readme.txt"])},
              registry=registered()),
+
+    # The Japanese texts of the other boxes.
+    scenario("not-installed-extracts-ja", [{"args": "myplugin",
+                                            "boxes": [box("MsgHostNotInstalled", answer=YES)]}],
+             merge(nothing_installed(), extracted("readme_jp.txt")), lang="ja", tavik=False),
+    scenario("no-plugin-folder-extracts-ja",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME_JA, answer=YES),
+                                             box("MsgNoPluginFolder")]}],
+             merge(nothing_installed(), extracted("readme_jp.txt")), lang="ja",
+             host_plugins=False),
+    scenario("running-tavik-wont-quit-ja",
+             [{"args": "myplugin", "min_seconds": 20,
+               "boxes": [box("MsgConfirmInstall", NAME_JA, answer=YES),
+                         box("MsgHostRunning", answer=YES), box("MsgHostWontQuit")]}],
+             merge(nothing_installed(), {"tavik_log": ["start --close=never", "close-request"]}),
+             lang="ja", running="never"),
+    scenario("already-installed-ja",
+             [install(name=NAME_JA, extra=[box("MsgAlreadyInstalled", NAME_JA)])],
+             merge(installed(name=NAME_JA, readme="readme_jp.txt"),
+                   {"shell_opens": [HOST_PLUGINS + "readme_jp.txt"]}),
+             lang="ja", files={HOST_PLUGINS + "sample.dll": "old version"}),
+    scenario("file-missing-ja",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME_JA, answer=YES),
+                                             box("MsgFileMissing", "missing.dll")]}],
+             nothing_installed(), lang="ja",
+             plugin=plugin(JAPANESE, files=["missing.dll"])),
+    scenario("files-entry-escapes-ja",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME_JA, answer=YES),
+                         box("MsgCopyFailed", HOST_PLUGINS + "..\\outside.dll")]}],
+             merge(nothing_installed(), {"files": {"{host}outside.dll": ABSENT}}), lang="ja",
+             plugin=plugin(JAPANESE, files=["..\\outside.dll"]),
+             files={"C:\\outside.dll": "outside"}),
+    scenario("folder-failed-ja",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME_JA, answer=YES),
+                                             box("MsgFolderFailed", HOST_PLUGINS + "sub\\")]}],
+             nothing_installed(), lang="ja", plugin=plugin(JAPANESE, files=["sub\\data.dat"]),
+             files={HOST_PLUGINS + "sub": "a file"}),
+    scenario("desktop-folder-failed-ja",
+             [{"args": "myplugin", "boxes": [box("MsgHostNotInstalled", answer=YES),
+                                             box("MsgDesktopFolderFailed")]}],
+             nothing_installed(), lang="ja", tavik=False, files={"{desktop}myplugin": "a file"}),
+    scenario("uninstall-file-in-use-ja",
+             [install(name=NAME_JA), uninstall(name=NAME_JA, last="MsgUninstallFailed",
+                                               hold=[HOST_PLUGINS + "sub\\data.dat"])],
+             merge(installed(name=NAME_JA, readme="readme_jp.txt"),
+                   {"shell_opens": [HOST_PLUGINS + "readme_jp.txt"],
+                    "files": {HOST_PLUGINS + "sample.dll": ABSENT}}), lang="ja"),
 ]
