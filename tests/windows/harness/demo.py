@@ -78,7 +78,7 @@ def show_record_line(line, codepage):
         say("  answer: " + BUTTON_NAMES.get(int(words[3]), words[3])
             if words[3] != "none" else "  answer: (closed)")
     elif words[0] == "closed":
-        say("  (answered)")
+        say("  (answered on the screen)")
     elif words[0] == "exit":
         say("  setup.exe ended with exit code %s after %.1f s" % (
             words[2], int(words[3]) / 1000.0))

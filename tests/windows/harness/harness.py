@@ -455,11 +455,11 @@ def compare_boxes(scenario, steps, places, codepage, japanese):
     for number, step in enumerate(scenario["steps"]):
         actual = steps.get(number, {"boxes": [], "exit": None})
         expected = []
-        for spec in step["boxes"]:
-            spec = dict(spec, values=[expand(v, places) for v in spec["values"]])
-            box = expected_box(spec, japanese)
+        for planned in step["boxes"]:
+            planned = dict(planned, values=[expand(v, places) for v in planned["values"]])
+            box = expected_box(planned, japanese)
             box.update(caption=box["caption"].encode(codepage), text=box["text"].encode(codepage))
-            expected.append((box, spec))
+            expected.append((box, planned))
         for index in range(max(len(expected), len(actual["boxes"]))):
             want = expected[index][0] if index < len(expected) else None
             got = actual["boxes"][index] if index < len(actual["boxes"]) else None

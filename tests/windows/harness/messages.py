@@ -77,17 +77,16 @@ CATALOGUE = {
 
 def box(message_id, *values, answer=None):
     """One expected box; answer defaults to the kind's default button."""
-    caption, kind, english, japanese = CATALOGUE[message_id]
-    icon, buttons, default = KINDS[kind]
+    default = KINDS[CATALOGUE[message_id][1]][2]
     return {"id": message_id, "values": values, "answer": answer or default}
 
 
-def expected_box(spec, japanese):
-    """The expected box of `spec` as text: caption, text, icon, buttons, default."""
-    caption, kind, english, japanese_text = CATALOGUE[spec["id"]]
+def expected_box(planned, japanese):
+    """The expected box of `planned` as text: caption, text, icon, buttons, default."""
+    caption, kind, english, japanese_text = CATALOGUE[planned["id"]]
     text = japanese_text if japanese else english
     if callable(text):
-        text = text(*spec["values"])
+        text = text(*planned["values"])
     icon, buttons, default = KINDS[kind]
     return {"caption": caption, "text": text, "icon": icon, "buttons": buttons,
             "default": default}
