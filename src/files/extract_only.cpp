@@ -22,7 +22,11 @@ void extractOnly(PlatformServices& platform, const SetupContext& context,
     RemovalRecords records;
     const bool copied = copyPluginFiles(platform, context, records, description,
                                         folderPart(descriptionPath, platform), extractFolder, readme);
-    endRemovalRecords(records, description);
+    // Nothing reads an extraction's records back, so a run that wrote none
+    // leaves the list alone: started from the host folder by the uninstall
+    // entry on a machine that lost Tavik's entry, the description file is the
+    // installation's copy, whose records the later uninstall still needs.
+    if (records.counter() > 0) endRemovalRecords(records, description);
     if (copied) platform.shellOpen(extractFolder);
 }
 
