@@ -11,7 +11,6 @@ Python 3 standard library only."""
 import contextlib
 import fcntl
 import os
-import re
 import shutil
 import stat
 import subprocess
