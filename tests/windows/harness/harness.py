@@ -547,14 +547,14 @@ def compare_world(paths, prefix, scenario, places, codepage, registry):
         if got != want:
             problems.append("%s\\%s:\n  expected: %s\n  actual:   %s" % (
                 root, key, _show_key(want, codepage), _show_key(got, codepage)))
+    # Shell opens and Tavik starts are checked always: none unless listed.
     for log, label in (("shell_opens", "shell-opens.log"), ("tavik_log", "tavik.log")):
-        if log in after:
-            want = [enc(line) for line in after[log]]
-            got = log_lines(prefix, label, codepage)
-            if got != want:
-                problems.append("%s:\n  expected: %s\n  actual:   %s" % (
-                    log, [show_text(x, codepage) for x in want],
-                    [show_text(x, codepage) for x in got]))
+        want = [enc(line) for line in after.get(log, [])]
+        got = log_lines(prefix, label, codepage)
+        if got != want:
+            problems.append("%s:\n  expected: %s\n  actual:   %s" % (
+                log, [show_text(x, codepage) for x in want],
+                [show_text(x, codepage) for x in got]))
     return problems
 
 

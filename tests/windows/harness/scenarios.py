@@ -214,6 +214,12 @@ SCENARIOS = [
              merge(installed(), README_OPENED,
                    {"inf": {"{source}myplugin.inf": {"DelFiles": {}}}}),
              readonly_source=True),
+    scenario("readonly-source-extracts",
+             [{"args": "myplugin", "boxes": [box("MsgConfirmInstall", NAME, answer=NO)]}],
+             merge(nothing_installed(), extracted(), {
+                 "inf": {"{source}myplugin.inf": {"DelFiles": {}}},
+                 "writable": [EXTRACT + f for f in ("sample.dll", "sub\\data.dat", "readme.txt")]}),
+             readonly_source=True),
     scenario("stale-records-dropped", [install()], merge(installed(), README_OPENED),
              plugin=dict(SAMPLE, inf=dict(SAMPLE["inf"], DelFiles=[
                  "C:\\old\\%d.dll" % n for n in range(6)]))),
