@@ -1,23 +1,137 @@
-// Whole runs over MemoryPlatform that once went wrong after a failure or an
-// unusual machine, kept as plain runs.
+// Failure sweep: three whole runs over MemoryPlatform (an install into the
+// host's plug-in folder with both plug-in folders usable, an extract-only run
+// on a machine without Tavik, and an uninstall started as the uninstall
+// entry's command) repeated with the Nth platform call made to fail, for every
+// N, once with that call alone failing and once with every call from it on.
+//
+// Each run must return 0, make no call after the process end and answer every
+// box from the script. A table names how the run ends for the main failure
+// sites (the message last shown and what stays); every other failure is
+// ignored and the run ends as without it. Invariants cover the rest: nothing
+// written outside the plug-in folders, the extract folder, the description
+// files and the host-folder copies (and the uninstall entry in the registry);
+// nothing deleted that the install did not record, and never a plug-in folder
+// itself; an uninstall that stopped keeps what it needs, so that running it
+// again completes; an install that left its copies in the host folder is
+// removed completely by its uninstall.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/text_rules.h"
 #include "driver/setup_driver.h"
+#include "host/host_environment.h"
+#include "messages/messages.h"
 #include "support/memory_platform.h"
 #include "support/plugin_world.h"
+#include "support/scripted_platform.h"
 
 namespace setup {
 namespace {
 
+const std::string kHostPlugins = kWorldHostPlugins;
+const std::string kDataPlugins = kWorldDataPlugins;
+const std::string kSource = kWorldSource;
+const std::string kSourceDescription = kWorldDescription;
 const std::string kHostDescription = kWorldHostDescription;
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
+const std::string kExtractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+const std::string kEntryCommand = "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
 
 // The sample plug-in, with a second Delete entry in its subfolder.
 const std::string kSweepDescription = std::string(kWorldDescriptionText) + "1=sub\\cache.tmp\r\n";
+
+// No run of the sample plug-in needs more calls than this.
+constexpr std::size_t kCallBudget = 20000;
+
+// ---- boxes ----
+
+constexpr MessageId kAllMessages[] = {
+    MessageId::MsgAbort,           MessageId::MsgHostRunning,      MessageId::MsgHostWontQuit,
+    MessageId::MsgDesktopFolderFailed, MessageId::MsgHostNotInstalled, MessageId::MsgNoPluginFolder,
+    MessageId::MsgInstallDone,     MessageId::MsgUninstallFailed,  MessageId::MsgUninstallDone,
+    MessageId::MsgFileMissing,     MessageId::MsgFolderFailed,     MessageId::MsgCopyFailed,
+    MessageId::MsgConfirmInstall,  MessageId::MsgAlreadyInstalled, MessageId::MsgChooseFolder,
+    MessageId::MsgConfirmUninstall,
+};
+
+const char* messageName(MessageId id) {
+    static const char* const names[] = {
+        "MsgAbort",          "MsgHostRunning",      "MsgHostWontQuit",  "MsgDesktopFolderFailed",
+        "MsgHostNotInstalled", "MsgNoPluginFolder", "MsgInstallDone",   "MsgUninstallFailed",
+        "MsgUninstallDone",  "MsgFileMissing",      "MsgFolderFailed",  "MsgCopyFailed",
+        "MsgConfirmInstall", "MsgAlreadyInstalled", "MsgChooseFolder",  "MsgConfirmUninstall",
+    };
+    return names[static_cast<std::size_t>(id)];
+}
+
+std::string boxName(std::optional<MessageId> id) { return id ? messageName(*id) : "no box"; }
+
+// The message a box shows, told by its caption and its English fixed texts in
+// order (the sweep's user is English); nothing for a text of no message.
+std::optional<MessageId> messageOf(const std::string& text, const std::string& caption) {
+    std::optional<MessageId> found;
+    for (const MessageId id : kAllMessages) {
+        const Message message = buildMessage(id, false, {});
+        if (message.caption != caption) continue;
+        std::size_t at = 0;
+        bool fits = true;
+        for (const TextPiece& piece : message.text) {
+            if (piece.bytes.empty()) continue;
+            const std::size_t where = text.find(piece.bytes, at);
+            if (where == std::string::npos || (at == 0 && where != 0)) {
+                fits = false;
+                break;
+            }
+            at = where + piece.bytes.size();
+        }
+        if (!fits) continue;
+        EXPECT_FALSE(found) << "two messages fit the text " << text;
+        found = id;
+    }
+    return found;
+}
+
+// The script: questions answered Yes, errors and notices OK; the folder
+// question as the run kind says.
+BoxAnswerer answerByMessage(Button chooseFolder) {
+    return [chooseFolder](const std::string& text, const std::string& caption,
+                          unsigned) -> std::optional<Button> {
+        const std::optional<MessageId> id = messageOf(text, caption);
+        if (!id) return std::nullopt;
+        switch (*id) {
+            case MessageId::MsgConfirmInstall:
+            case MessageId::MsgConfirmUninstall:
+            case MessageId::MsgHostNotInstalled:
+            case MessageId::MsgHostRunning:
+            case MessageId::MsgInstallDone:
+                return Button::Yes;
+            case MessageId::MsgChooseFolder:
+                return chooseFolder;
+            default:
+                return Button::Ok;
+        }
+    };
+}
+
+// ---- the machine and the run ----
+
+enum class RunKind { Install, ExtractOnly, Uninstall };
+
+const char* kindName(RunKind kind) {
+    switch (kind) {
+        case RunKind::Install: return "install";
+        case RunKind::ExtractOnly: return "extract-only";
+        case RunKind::Uninstall: return "uninstall";
+    }
+    return "?";
+}
 
 std::optional<std::string> entryCommand(const MemoryPlatform& memory) {
     return memory.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString");
@@ -33,6 +147,588 @@ std::vector<std::string> recordsOf(const MemoryPlatform& memory, const std::stri
     }
     return records;
 }
+
+// One machine with the run under test ready to start; what came before it
+// (the install that precedes an uninstall) is left out of every observation.
+struct Machine {
+    explicit Machine(RunKind kind)
+        : kind(kind),
+          platform(memory, answerByMessage(kind == RunKind::Uninstall ? Button::No : Button::Yes),
+                   kCallBudget) {
+        PluginWorld world(memory);
+        if (kind == RunKind::ExtractOnly) {
+            world.withPlugin(kSweepDescription).startedForInstall();
+        } else {
+            world.withHost().withDataFolder().withPlugin(kSweepDescription).startedForInstall();
+        }
+        if (kind == RunKind::Uninstall) {
+            // Installed into the data folder's plug-in folder (No to the
+            // folder question); the plug-in has since written its settings.
+            runSetup(platform);
+            memory.addFile(kDataPlugins + "myplugin.cfg", "written by the plug-in");
+            memory.setOwnPath(kHostSetup);
+            memory.setCommandLine(entryCommand(memory).value_or(""));
+            records = recordsOf(memory, kHostDescription);
+        }
+        markStart();
+    }
+
+    void markStart() {
+        callStart = memory.totalCalls();
+        boxStart = memory.messageBoxes().size();
+        changeStart = memory.changes().size();
+        openStart = memory.shellOpens().size();
+        platform.clearCalls();
+    }
+
+    std::vector<MessageBoxRecord> boxes() const {
+        return {memory.messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxStart),
+                memory.messageBoxes().end()};
+    }
+    std::vector<Change> changes() const {
+        return {memory.changes().begin() + static_cast<std::ptrdiff_t>(changeStart),
+                memory.changes().end()};
+    }
+    std::vector<std::string> opens() const {
+        const std::vector<std::string> all = memory.shellOpens();
+        return {all.begin() + static_cast<std::ptrdiff_t>(openStart), all.end()};
+    }
+    // The last box of the run that was shown.
+    std::optional<MessageId> lastBox() const {
+        std::optional<MessageId> last;
+        for (const MessageBoxRecord& box : boxes()) {
+            if (!box.failed) last = messageOf(box.text, box.caption);
+        }
+        return last;
+    }
+
+    RunKind kind;
+    MemoryPlatform memory;
+    ScriptedPlatform platform;
+    std::vector<std::string> records;  // the host copy's DelFiles before an uninstall
+    std::size_t callStart = 0;
+    std::size_t boxStart = 0;
+    std::size_t changeStart = 0;
+    std::size_t openStart = 0;
+};
+
+// ---- how a run ends ----
+
+enum class End {
+    Unchanged,       // no file, folder or registry change at all
+    Stopped,         // no copy of the program in the host folder, no uninstall entry
+    Installed,       // both host-folder copies written, the uninstall entry registered,
+                     // the plug-in in the host's plug-in folder
+    InstalledInData, // the same with the plug-in in the data folder's plug-in folder
+    Unregistered,    // both host-folder copies written, no uninstall entry
+    Extracted,       // the extract folder opened
+    NotExtracted,    // the extract folder not opened
+    Uninstalled,     // the description copy and the uninstall entry gone
+    EntryLeft,       // the description copy gone, the uninstall entry still there
+    Kept,            // the description copy and the uninstall entry still there
+};
+
+const char* endName(End end) {
+    static const char* const names[] = {"Unchanged",   "Stopped",      "Installed",
+                                        "InstalledInData", "Unregistered", "Extracted",
+                                        "NotExtracted",
+                                        "Uninstalled", "EntryLeft",    "Kept"};
+    return names[static_cast<std::size_t>(end)];
+}
+
+struct Expectation {
+    std::optional<MessageId> lastBox;
+    End end;
+    // Recorded files an uninstall leaves in place because it could not see
+    // them (an unreadable record counts as the list's end, a failed search
+    // as a missing file).
+    std::vector<std::string> leftBehind;
+};
+
+// The failing call and what the program was reading when it made it.
+struct Site {
+    const PlatformCall& call;
+    std::string section;  // section of the last description-file read before it
+    const Machine& machine;
+
+    bool is(Operation operation) const { return call.operation == operation; }
+    const std::string& argument(std::size_t i) const { return call.arguments.at(i); }
+    bool argumentIs(std::size_t i, const std::string& path) const {
+        return call.arguments.size() > i && machine.memory.samePath(argument(i), path);
+    }
+    bool argumentInside(std::size_t i, const std::string& folder) const {
+        return call.arguments.size() > i && machine.memory.isInside(argument(i), folder);
+    }
+    std::optional<MessageId> box() const {
+        return is(Operation::MessageBox) ? messageOf(argument(0), argument(1)) : std::nullopt;
+    }
+    bool readsGeneral(const char* key) const {
+        return is(Operation::ReadProfileString) && argument(0) == "General" && argument(1) == key;
+    }
+};
+
+using Row = std::function<std::optional<Expectation>(const Site&)>;
+
+// Rows shared by every kind: start-up.
+std::vector<Row> startRows(const std::string& description, End unchanged) {
+    return {
+        // The description file's existence test: the run ends silently.
+        [=](const Site& s) -> std::optional<Expectation> {
+            if (s.is(Operation::FindFile) && s.argumentIs(0, description)) {
+                return Expectation{std::nullopt, unchanged, {}};
+            }
+            return std::nullopt;
+        },
+        // Name or UninstallKey unreadable, so blank: MsgAbort.
+        [=](const Site& s) -> std::optional<Expectation> {
+            if (s.readsGeneral("Name") || s.readsGeneral("UninstallKey")) {
+                return Expectation{MessageId::MsgAbort, unchanged, {}};
+            }
+            return std::nullopt;
+        },
+    };
+}
+
+// Rows of the copy engine, for either destination.
+std::vector<Row> copyRows(const std::string& destination, End stopped) {
+    return {
+        [=](const Site& s) -> std::optional<Expectation> {
+            if (s.is(Operation::FindFile) && s.argumentInside(0, kSource)) {
+                return Expectation{MessageId::MsgFileMissing, stopped, {}};
+            }
+            if (s.is(Operation::FullPath) && s.section == "Files") {
+                return Expectation{MessageId::MsgCopyFailed, stopped, {}};  // refused as escaping
+            }
+            // A parent that exists but cannot be seen is created again, which
+            // fails.
+            if (s.is(Operation::Attributes) && s.section == "Files" && s.call.result &&
+                !s.argument(0).ends_with('\\') &&
+                (std::stoul(*s.call.result) & kAttributeDirectory) != 0) {
+                return Expectation{MessageId::MsgFolderFailed, stopped, {}};
+            }
+            if (s.is(Operation::CreateFolder) && s.argumentInside(0, destination) &&
+                !s.argumentIs(0, destination)) {
+                return Expectation{MessageId::MsgFolderFailed, stopped, {}};
+            }
+            if (s.is(Operation::CopyFile) && s.argumentInside(1, destination)) {
+                return Expectation{MessageId::MsgCopyFailed, stopped, {}};
+            }
+            return std::nullopt;
+        },
+    };
+}
+
+std::vector<Row> installRows() {
+    std::vector<Row> rows = startRows(kSourceDescription, End::Unchanged);
+    rows.push_back([](const Site& s) -> std::optional<Expectation> {
+        // Tavik's entry unreadable: not installed, Yes extracts.
+        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
+            return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
+        }
+        // The installation question not shown: the run ends.
+        if (s.box() == MessageId::MsgConfirmInstall) return Expectation{std::nullopt, End::Unchanged, {}};
+        // A copy into the host folder: a silent end after the folder question.
+        if (s.is(Operation::CopyFile) &&
+            (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
+            return Expectation{MessageId::MsgChooseFolder, End::Stopped, {}};
+        }
+        // The host's plug-in folder not seen: the data folder's is the only one.
+        if (s.is(Operation::Attributes) && s.argumentIs(0, kHostPlugins) && s.section == "General") {
+            return Expectation{MessageId::MsgInstallDone, End::InstalledInData, {}};
+        }
+        // Registry writes go unnoticed.
+        if (s.is(Operation::WriteRegistryTexts)) {
+            return Expectation{MessageId::MsgInstallDone, End::Unregistered, {}};
+        }
+        // The closing question not shown: installed all the same.
+        if (s.box() == MessageId::MsgInstallDone) {
+            return Expectation{MessageId::MsgChooseFolder, End::Installed, {}};
+        }
+        return std::nullopt;
+    });
+    for (Row& row : copyRows(kHostPlugins, End::Stopped)) rows.push_back(row);
+    rows.push_back([](const Site&) -> std::optional<Expectation> {
+        return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
+    });
+    return rows;
+}
+
+std::vector<Row> extractRows() {
+    std::vector<Row> rows = startRows(kSourceDescription, End::Unchanged);
+    rows.push_back([](const Site& s) -> std::optional<Expectation> {
+        if (s.box() == MessageId::MsgHostNotInstalled) return Expectation{std::nullopt, End::Unchanged, {}};
+        // No desktop: the folder is relative to the current folder, which
+        // does not exist; or the extract folder's own creation fails.
+        if (s.is(Operation::DesktopFolder) ||
+            (s.is(Operation::CreateFolder) && s.argumentIs(0, kExtractFolder))) {
+            return Expectation{MessageId::MsgDesktopFolderFailed, End::Unchanged, {}};
+        }
+        return std::nullopt;
+    });
+    for (Row& row : copyRows(kExtractFolder, End::NotExtracted)) rows.push_back(row);
+    rows.push_back([](const Site&) -> std::optional<Expectation> {
+        return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
+    });
+    return rows;
+}
+
+std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
+    std::vector<Row> rows = startRows(kHostDescription, End::Kept);
+    rows.push_back([records](const Site& s) -> std::optional<Expectation> {
+        // Tavik's entry unreadable: not installed, Yes extracts from the host
+        // folder, which does not hold the plug-in's files.
+        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
+            return Expectation{MessageId::MsgFileMissing, End::Kept, {}};
+        }
+        // Anything but Yes to the question aborts.
+        if (s.box() == MessageId::MsgConfirmUninstall) return Expectation{MessageId::MsgAbort, End::Kept, {}};
+        if (s.box() == MessageId::MsgUninstallDone) {
+            return Expectation{MessageId::MsgConfirmUninstall, End::Uninstalled, {}};
+        }
+        if (s.is(Operation::DeleteFile)) return Expectation{MessageId::MsgUninstallFailed, End::Kept, {}};
+        // The deletion of the entry goes unnoticed.
+        if (s.is(Operation::DeleteRegistryKey)) {
+            return Expectation{MessageId::MsgUninstallDone, End::EntryLeft, {}};
+        }
+        // An unreadable record ends the list; the rest stays.
+        if (s.is(Operation::ReadProfileString) && s.argument(0) == "DelFiles") {
+            const std::size_t key = std::stoul(s.argument(1));
+            std::vector<std::string> left;
+            for (std::size_t k = key; k < records.size(); ++k) left.push_back(records[k]);
+            return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, left};
+        }
+        // A recorded file that cannot be found is passed over.
+        if (s.is(Operation::FindFile)) {
+            return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {s.argument(0)}};
+        }
+        return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {}};
+    });
+    return rows;
+}
+
+// ---- checks ----
+
+std::string describe(const PlatformCall& call) {
+    std::string text = operationName(call.operation);
+    text += "(";
+    for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+        if (i > 0) text += ", ";
+        for (const char c : call.arguments[i]) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+    }
+    return text + ")";
+}
+
+const char* changeName(ChangeKind kind) {
+    static const char* const names[] = {"FileWritten",        "FileDeleted",
+                                        "FolderCreated",      "FolderRemoved",
+                                        "AttributesSet",      "RegistryKeyCreated",
+                                        "RegistryValueWritten", "RegistryKeyDeleted"};
+    return names[static_cast<std::size_t>(kind)];
+}
+
+// Every box answered from the script, none after the process end.
+void checkRunHygiene(const Machine& m, unsigned code) {
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(m.memory.hadUnexpectedMessageBox()) << "a box the script has no answer for";
+    EXPECT_EQ(m.memory.answersLeft(), 0u) << "an answer was queued for a box that did not come";
+    EXPECT_TRUE(m.memory.callsAfterEnd().empty()) << "platform calls after the process end";
+}
+
+// Writes stay in the plug-in folders, the extract folder, the description
+// files and the host-folder copies, registry changes at the uninstall entry;
+// deletions touch only the records, their folders (never a plug-in folder)
+// and the description copy; an install or extraction deletes nothing.
+void checkChanges(const Machine& m) {
+    const MemoryPlatform& memory = m.memory;
+    auto strictlyInside = [&](const std::string& path, const std::string& folder) {
+        return memory.isInside(path, folder) && !memory.samePath(path, folder);
+    };
+    // An unreadable DataDir is no data folder to the run (nor to the user's
+    // next run), whose plug-in folder then goes like any emptied folder.
+    bool dataFolderKnown = false;
+    for (const PlatformCall& call : m.platform.calls()) {
+        dataFolderKnown = dataFolderKnown || (call.operation == Operation::ReadRegistryText &&
+                                              call.arguments.at(2) == "DataDir" && call.result);
+    }
+    for (const Change& change : m.changes()) {
+        SCOPED_TRACE(std::string(changeName(change.kind)) + " " + change.path);
+        switch (change.kind) {
+            case ChangeKind::FileWritten:
+            case ChangeKind::FolderCreated:
+            case ChangeKind::AttributesSet:
+                EXPECT_TRUE(strictlyInside(change.path, kHostPlugins) ||
+                            strictlyInside(change.path, kDataPlugins) ||
+                            memory.isInside(change.path, kExtractFolder) ||
+                            memory.samePath(change.path, kSourceDescription) ||
+                            memory.samePath(change.path, kHostDescription) ||
+                            memory.samePath(change.path, kHostSetup))
+                    << "written outside the allowed places";
+                break;
+            case ChangeKind::FileDeleted: {
+                bool recorded = memory.samePath(change.path, kHostDescription);
+                for (const std::string& record : m.records) {
+                    recorded = recorded || memory.samePath(change.path, record);
+                }
+                EXPECT_TRUE(m.kind == RunKind::Uninstall && recorded) << "deleted without a record";
+                break;
+            }
+            case ChangeKind::FolderRemoved: {
+                bool recordFolder = false;
+                for (const std::string& record : m.records) {
+                    recordFolder = recordFolder ||
+                                   memory.samePath(change.path, folderPart(record, memory));
+                }
+                EXPECT_TRUE(m.kind == RunKind::Uninstall && recordFolder)
+                    << "removed a folder that holds no record";
+                EXPECT_FALSE(memory.samePath(change.path, kHostPlugins))
+                    << "removed the host's plug-in folder";
+                EXPECT_FALSE(dataFolderKnown && memory.samePath(change.path, kDataPlugins))
+                    << "removed the data folder's plug-in folder";
+                break;
+            }
+            case ChangeKind::RegistryKeyCreated:
+            case ChangeKind::RegistryValueWritten:
+                EXPECT_TRUE(m.kind == RunKind::Install && change.root == RegistryRoot::LocalMachine &&
+                            change.path == kWorldEntryKey)
+                    << "registry written outside the uninstall entry";
+                break;
+            case ChangeKind::RegistryKeyDeleted:
+                EXPECT_TRUE(m.kind == RunKind::Uninstall && change.root == RegistryRoot::LocalMachine &&
+                            change.path == kWorldEntryKey)
+                    << "registry deleted outside the uninstall entry";
+                break;
+        }
+    }
+}
+
+void checkEnd(const Machine& m, End end) {
+    const MemoryPlatform& memory = m.memory;
+    const bool entry = memory.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey);
+    bool copiesWritten = true;
+    for (const std::string& copy : {kHostDescription, kHostSetup}) {
+        bool written = false;
+        for (const Change& change : m.changes()) {
+            written = written || (change.kind == ChangeKind::FileWritten && memory.samePath(change.path, copy));
+        }
+        copiesWritten = copiesWritten && written;
+    }
+    bool opened = false;
+    for (const std::string& path : m.opens()) opened = opened || memory.samePath(path, kExtractFolder);
+    SCOPED_TRACE(std::string("expected end ") + endName(end));
+    switch (end) {
+        case End::Unchanged:
+            EXPECT_TRUE(m.changes().empty()) << m.changes().size() << " changes";
+            break;
+        case End::Stopped:
+            EXPECT_FALSE(memory.fileExists(kHostSetup));
+            EXPECT_FALSE(entry);
+            break;
+        case End::Installed:
+        case End::InstalledInData: {
+            EXPECT_TRUE(copiesWritten);
+            EXPECT_EQ(entryCommand(memory), kEntryCommand);
+            const std::string& target = end == End::Installed ? kHostPlugins : kDataPlugins;
+            for (const Change& change : m.changes()) {
+                const bool placed = memory.isInside(change.path, kHostPlugins) ||
+                                    memory.isInside(change.path, kDataPlugins);
+                EXPECT_TRUE(!placed || memory.isInside(change.path, target)) << change.path;
+            }
+            break;
+        }
+        case End::Unregistered:
+            EXPECT_TRUE(copiesWritten);
+            EXPECT_FALSE(entry);
+            break;
+        case End::Extracted:
+            EXPECT_TRUE(opened);
+            break;
+        case End::NotExtracted:
+            EXPECT_FALSE(opened);
+            break;
+        case End::Uninstalled:
+            EXPECT_FALSE(memory.fileExists(kHostDescription));
+            EXPECT_FALSE(entry);
+            break;
+        case End::EntryLeft:
+            EXPECT_FALSE(memory.fileExists(kHostDescription));
+            EXPECT_TRUE(entry);
+            break;
+        case End::Kept:
+            EXPECT_TRUE(memory.fileExists(kHostDescription));
+            EXPECT_TRUE(entry);
+            break;
+    }
+}
+
+// After an uninstall run: which recorded files are still there. Records of
+// files the plug-in never made (sub\cache.tmp) are never there.
+void checkRecordsGone(const Machine& m, const std::vector<std::string>& leftBehind) {
+    for (const std::string& record : m.records) {
+        bool expectLeft = false;
+        for (const std::string& left : leftBehind) expectLeft = expectLeft || m.memory.samePath(left, record);
+        expectLeft = expectLeft && !m.memory.samePath(record, kDataPlugins + "sub\\cache.tmp");
+        EXPECT_EQ(m.memory.fileExists(record), expectLeft) << record;
+    }
+}
+
+// Runs the uninstall again (or for the first time, after an install) without
+// any failure, started as the uninstall entry says: it completes and leaves
+// none of the files the records name, nor any file the install placed.
+void checkUninstallCompletes(Machine& m) {
+    SCOPED_TRACE("then an uninstall without failure");
+    std::vector<std::string> placed;
+    for (const Change& change : m.changes()) {
+        if (change.kind == ChangeKind::FileWritten &&
+            (m.memory.isInside(change.path, kHostPlugins) || m.memory.isInside(change.path, kDataPlugins))) {
+            placed.push_back(change.path);
+        }
+    }
+    m.platform.clearFailures();
+    m.memory.setOwnPath(kHostSetup);
+    m.memory.setCommandLine(kEntryCommand);
+    const RunKind kind = m.kind;
+    m.kind = RunKind::Uninstall;
+    // An uninstall run again keeps the records the install left.
+    if (kind == RunKind::Install) m.records = recordsOf(m.memory, kHostDescription);
+    m.markStart();
+    checkRunHygiene(m, runSetup(m.platform));
+    EXPECT_EQ(m.lastBox(), MessageId::MsgUninstallDone) << boxName(m.lastBox());
+    checkEnd(m, End::Uninstalled);
+    checkChanges(m);
+    checkRecordsGone(m, {});
+    for (const std::string& path : placed) EXPECT_FALSE(m.memory.fileExists(path)) << "left: " << path;
+    m.kind = kind;
+}
+
+// ---- the sweep ----
+
+struct Observed {
+    std::vector<std::string> boxes;
+    std::vector<std::string> changes;
+    bool operator==(const Observed&) const = default;
+};
+
+Observed observe(const Machine& m) {
+    Observed seen;
+    for (const MessageBoxRecord& box : m.boxes()) seen.boxes.push_back(box.text);
+    for (const Change& change : m.changes()) seen.changes.push_back(std::string(changeName(change.kind)) + " " + change.path);
+    return seen;
+}
+
+std::vector<Row> rowsFor(const Machine& m) {
+    switch (m.kind) {
+        case RunKind::Install: return installRows();
+        case RunKind::ExtractOnly: return extractRows();
+        case RunKind::Uninstall: return uninstallRows(m.records);
+    }
+    return {};
+}
+
+Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>& trace, std::size_t n) {
+    std::string section;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (trace[i].operation == Operation::ReadProfileString) section = trace[i].arguments[0];
+    }
+    const Site site{trace[n - 1], section, clean};
+    for (const Row& row : rowsFor(clean)) {
+        if (std::optional<Expectation> expected = row(site)) return *expected;
+    }
+    ADD_FAILURE() << "no row";
+    return {};
+}
+
+// The follow-up an end calls for: an uninstall that stopped with its
+// description copy in place is run again, an install that left its copies
+// in the host folder is uninstalled; either must then complete.
+void followUp(Machine& m) {
+    if (m.memory.ended()) {
+        // The process is gone; what it left is the machine before the run.
+        EXPECT_TRUE(m.changes().empty()) << "the run changed something before its abort";
+        return;
+    }
+    const bool copyInPlace = m.memory.fileExists(kHostDescription);
+    if (m.kind == RunKind::Uninstall && copyInPlace) checkUninstallCompletes(m);
+    if (m.kind == RunKind::Install && copyInPlace && m.memory.fileExists(kHostSetup)) checkUninstallCompletes(m);
+}
+
+struct SweepCount {
+    std::size_t calls = 0;
+    std::size_t points = 0;  // calls whose operation can fail
+};
+
+SweepCount sweep(RunKind kind) {
+    SCOPED_TRACE(kindName(kind));
+    Machine clean(kind);
+    checkRunHygiene(clean, runSetup(clean.platform));
+    const std::vector<PlatformCall> trace = clean.platform.calls();
+    const Observed cleanSeen = observe(clean);
+    {
+        SCOPED_TRACE("without failure");
+        const Expectation expected = rowsFor(clean).back()(Site{trace.front(), "", clean}).value();
+        EXPECT_EQ(clean.lastBox(), expected.lastBox) << boxName(clean.lastBox());
+        checkEnd(clean, expected.end);
+        checkChanges(clean);
+        if (kind == RunKind::Uninstall) checkRecordsGone(clean, {});
+        followUp(clean);
+    }
+
+    SweepCount count;
+    count.calls = trace.size();
+    for (std::size_t n = 1; n <= trace.size(); ++n) {
+        if (canFail(trace[n - 1].operation)) ++count.points;
+        for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "call " << n << " of " << trace.size() << ": " << describe(trace[n - 1])
+                         << (mode == FailMode::Once ? ", failing once" : ", failing from then on"));
+            Machine m(kind);
+            m.platform.failOverallCall(m.callStart + n, mode);
+            unsigned code = 1;
+            try {
+                code = runSetup(m.platform);
+            } catch (const CallBudgetExceeded&) {
+                ADD_FAILURE() << "the run did not end";
+                continue;
+            }
+            checkRunHygiene(m, code);
+            checkChanges(m);
+            if (mode == FailMode::Once) {
+                const bool injected = !m.memory.injectedFailures().empty();
+                EXPECT_EQ(injected, canFail(trace[n - 1].operation));
+                // Calls up to the failing one are those of the run without it.
+                const bool sameStart = m.platform.calls().size() >= n &&
+                                       describe(m.platform.calls()[n - 1]) == describe(trace[n - 1]);
+                EXPECT_TRUE(sameStart) << "the run went another way before the failure";
+                if (!injected) {
+                    EXPECT_TRUE(observe(m) == cleanSeen) << "a call that cannot fail changed the run";
+                } else {
+                    const Expectation expected = expectationAt(clean, trace, n);
+                    EXPECT_EQ(boxName(m.lastBox()), boxName(expected.lastBox)) << "last box";
+                    EXPECT_EQ(m.memory.ended(), expected.lastBox == MessageId::MsgAbort);
+                    checkEnd(m, expected.end);
+                    if (kind == RunKind::Uninstall && expected.end == End::Uninstalled) {
+                        checkRecordsGone(m, expected.leftBehind);
+                    }
+                }
+            }
+            followUp(m);
+            if (::testing::Test::HasFatalFailure()) return count;
+        }
+    }
+    return count;
+}
+
+TEST(FailureSweep, EveryCallOfThreeRuns) {
+    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall}) {
+        const SweepCount count = sweep(kind);
+        std::cout << "failure sweep, " << kindName(kind) << ": " << count.calls
+                  << " calls, " << count.points << " failure points, each failing once and from then on"
+                  << std::endl;
+        EXPECT_GT(count.points, 0u);
+    }
+}
+
+
+// ---- cases the sweep found, kept as plain runs ----
 
 // The sample plug-in installed into the folder the question picks, then the
 // program started as the uninstall entry's command.
