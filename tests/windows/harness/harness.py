@@ -29,18 +29,22 @@ TAVIK_SETTINGS = "Software\\Kestrava\\Tavik\\Settings"
 MAIN_WINDOW_CLASS = "Corvel2MainFrame"
 LANGUAGES = {"en": ("C.UTF-8", "cp1252"), "ja": ("ja_JP.UTF-8", "cp932")}
 STEP_TIMEOUT_MS = 90000
-TEMPLATE_VERSION = "3"  # raise when the template's making changes
+TEMPLATE_VERSION = "4"  # raise when the template's making changes
 
 # Markers for expected file contents.
 SETUP = object()    # the bytes of the setup.exe under test
 PRESENT = object()  # any contents
 ABSENT = None
 
-# The shell's "open" verbs go to the recorder; no viewer opens.
-SHELL_VERBS_REG = r"""REGEDIT4
+# Windows close at once (no window manager here), a crash ends the program
+# without a dialog, and the shell's "open" verbs go to the recorder.
+TEMPLATE_REG = r"""REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
 
 [HKEY_CLASSES_ROOT\.txt]
 @="txtfile"
@@ -184,7 +188,7 @@ def prepare_template(paths):
                 raise RuntimeError("wineboot failed, see " + log)
             reg = os.path.join(paths.work, "shell-verbs.reg")
             with open(reg, "w") as handle:
-                handle.write(SHELL_VERBS_REG)
+                handle.write(TEMPLATE_REG)
             if run_wine(env, ["regedit", "/S", reg], log, 60) != 0:
                 raise RuntimeError("regedit failed, see " + log)
             stop_server(env)
@@ -477,7 +481,9 @@ def compare_boxes(scenario, steps, places, codepage, japanese):
             problems.append("\n".join(lines))
             break
         if actual["exit"] != 0:
-            problems.append("step %d: exit code %r, expected 0" % (number, actual["exit"]))
+            code = actual["exit"]
+            problems.append("step %d: exit code %s, expected 0" % (
+                number, "%d (0x%08X)" % (code, code) if code is not None else "none"))
         if step.get("min_seconds") and actual.get("ms", 0) < step["min_seconds"] * 1000:
             problems.append("step %d took %d ms, expected at least %d s" % (
                 number, actual.get("ms", 0), step["min_seconds"]))
