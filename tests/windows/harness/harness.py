@@ -317,6 +317,8 @@ def build_world(paths, prefix, places, scenario, codepage):
         shutil.copy2(os.path.join(paths.programs, "tavik.exe"), unix_path(prefix, HOST))
         if world.get("host_plugins", True):
             os.makedirs(unix_path(prefix, HOST + "PlugIns"))
+    if world.get("data_dir") is not None:  # the data folder, with or without PlugIns
+        os.makedirs(unix_path(prefix, DATA), exist_ok=True)
     if world.get("data_plugins"):
         os.makedirs(unix_path(prefix, DATA + "PlugIns"))
     source = unix_path(prefix, SOURCE)
