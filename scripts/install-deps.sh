@@ -13,7 +13,7 @@ fi
 
 for p in cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686-posix \
          binutils-mingw-w64-i686 wine wine32:i386 xvfb x11-utils locales clang \
-         e2fsprogs file; do
+         libclang-rt-14-dev e2fsprogs file; do
   have "$p" || need+=("$p")
 done
 
