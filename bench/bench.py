@@ -18,7 +18,8 @@ session's prefix, times the runs with bench_driver.exe and prints a table:
            [--sizes 1,10,100] [--start-runs N]
 
 WINEPREFIX and HOME must be set (the Wine session does) and lie inside
-BUILD_DIR: nothing outside it is touched. Python 3 standard library only."""
+BUILD_DIR, and DISPLAY must name the session's display: nothing outside
+BUILD_DIR is touched. Python 3 standard library only."""
 
 import argparse
 import datetime
@@ -42,8 +43,9 @@ BASE = "bench"                 # the benchmark plug-in: bench.inf
 ABORT_BASE = "noentry"         # a description file without UninstallKey
 NAME = "Bench Plug-In"
 FILE_SIZE = 100 * 1024
-COPY_DESTINATION = "C:\\bench copy\\"
+COPY_DESTINATION = "C:\\bench copy\\"    # plain_copy.exe's runs go into run0, run1, ...
 REPEATS = {1: 5, 10: 3, 100: 1}  # install runs per plug-in size (medians)
+COPIES_PER_WORLD = 3             # plain_copy.exe runs after each install run
 BENCH_PROGRAMS = ("bench_driver.exe", "box_only.exe", "plain_copy.exe")
 
 # The pauses the program makes after each description-file access
@@ -60,6 +62,10 @@ def pauses_before_first_box():
     """setup.exe noentry: General/Name is read, then General/UninstallKey,
     which is blank, so MsgAbort follows at once (src/driver/setup_driver.cpp)."""
     return 2 * GENERAL_READ
+
+
+def pause_count_of_install(files):
+    return 1 + 2 * files + 4
 
 
 def pauses_of_install(files):
@@ -168,7 +174,8 @@ def make_world(paths, prefix, places, programs, files, codepage):
         handle.write("\r\n".join(names) + "\r\n")
     destination = harness.unix_path(prefix, COPY_DESTINATION)
     shutil.rmtree(destination, ignore_errors=True)
-    os.makedirs(destination)
+    for run in range(COPIES_PER_WORLD):
+        os.makedirs(os.path.join(destination, "run%d" % run))
     return names, world
 
 
@@ -228,35 +235,42 @@ def measure_start(env, prefix, home, runs, codepage, records):
 def measure_install(paths, env, prefix, home, places, programs, files, runs, codepage, records):
     """(b): per run a fresh world, setup.exe bench (Yes, then No at
     MsgInstallDone: Tavik is not started, there is no readme), then
-    plain_copy.exe over the same files into an empty folder."""
+    plain_copy.exe over the same files, COPIES_PER_WORLD times, each into an
+    empty folder of its own."""
     fixed = pauses_of_install(files)
     result = {"setup": [], "copy": [], "setup_memory": [], "copy_memory": [], "fixed": fixed}
     for run in range(runs):
         names, _ = make_world(paths, prefix, places, programs, files, codepage)
         timeout_ms = fixed + 60000
-        plan = (plan_run('"%ssetup.exe" %s' % (SOURCE, BASE), SOURCE, [YES, NO], timeout_ms,
-                         codepage)
-                + plan_run('"%splain_copy.exe" "%scopy-list.txt" "%s" "%s"' % (
-                    TOOLS, TOOLS, SOURCE, COPY_DESTINATION), SOURCE, [YES, NO], 60000,
-                    codepage))
-        steps, _ = run_driver(env, prefix, home, plan, (timeout_ms + 60000) / 1000 + 30,
+        plan = plan_run('"%ssetup.exe" %s' % (SOURCE, BASE), SOURCE, [YES, NO], timeout_ms,
+                        codepage)
+        for copy in range(COPIES_PER_WORLD):
+            # Folders without their final backslash: it would escape the closing quote.
+            plan += plan_run('"%splain_copy.exe" "%scopy-list.txt" "%s" "%srun%d"' % (
+                TOOLS, TOOLS, SOURCE.rstrip("\\"), COPY_DESTINATION, copy), SOURCE, [YES, NO],
+                60000, codepage)
+        steps, _ = run_driver(env, prefix, home, plan,
+                              (timeout_ms + 60000 * COPIES_PER_WORLD) / 1000 + 30,
                               os.path.join(records, "install-%d-%d.txt" % (files, run)))
-        setup, copy = steps[0], steps[1]
-        for step in (setup, copy):
-            if step.get("error") or step["exit"] != 0 or len(step["boxes"]) != 2:
-                raise RuntimeError("install run of %d files: %r" % (files, step))
+        for number in range(1 + COPIES_PER_WORLD):
+            step = steps.get(number, {})
+            if step.get("error") or step.get("exit") != 0 or len(step["boxes"]) != 2:
+                raise RuntimeError("install run of %d files, step %d: %r" % (files, number, step))
+        setup, copies = steps[0], [steps[1 + copy] for copy in range(COPIES_PER_WORLD)]
         check_box(setup["boxes"][0], "MsgConfirmInstall", [NAME], codepage)
         check_box(setup["boxes"][1], "MsgInstallDone", [], codepage)
-        if copy["boxes"][1]["text"] != b"Copied %d files" % files:
-            raise RuntimeError("plain_copy: %r" % copy["boxes"][1]["text"])
         check_files(prefix, HOST + "PlugIns\\", names)
-        check_files(prefix, COPY_DESTINATION, names)
+        for copy, step in enumerate(copies):
+            if step["boxes"][1]["text"] != b"Copied %d files" % files:
+                raise RuntimeError("plain_copy: %r" % step["boxes"][1]["text"])
+            check_files(prefix, COPY_DESTINATION + "run%d\\" % copy, names)
+            result["copy"].append(step["boxes"][1]["from_press"])
+            result["copy_memory"].append(step["memory"])
         result["setup"].append(setup["boxes"][1]["from_press"])
-        result["copy"].append(copy["boxes"][1]["from_press"])
         result["setup_memory"].append(setup["memory"])
-        result["copy_memory"].append(copy["memory"])
-        say("  %3d files, run %d: setup %.1f ms (fixed %d ms), plain copy %.1f ms" % (
-            files, run + 1, result["setup"][-1], fixed, result["copy"][-1]))
+        say("  %3d files, run %d: setup %.1f ms (fixed %d ms); plain copy %s ms" % (
+            files, run + 1, result["setup"][-1], fixed,
+            ", ".join("%.1f" % step["boxes"][1]["from_press"] for step in copies)))
     return result
 
 
@@ -266,40 +280,56 @@ def mib(value):
     return "%.1f MiB" % (value / 1048576.0)
 
 
-def table(start, installs, start_runs):
+def table(start, installs, start_runs, loads):
     median = statistics.median
     lines = ["Tavik plug-in setup benchmark, under %s, %s" % (
         subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip(),
-        datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), ""]
+        datetime.datetime.now().strftime("%Y-%m-%d %H:%M")),
+        "(%d processors; load average %.1f at the start, %.1f at the end: other work on the"
+        % (os.cpu_count() or 1, loads[0], loads[1]),
+        "machine shows in every figure)", ""]
     fixed = pauses_before_first_box()
     setup_ms, box_ms = median(start["setup"]), median(start["box"])
     lines += [
-        "(a) Start-up: process start -> first message box (median of %d runs each)" % start_runs,
-        "    %-44s %9.1f ms" % ("setup.exe noentry (MsgAbort), measured", setup_ms),
-        "    %-44s %9d ms" % ("  fixed pauses before the box (2 x 200 ms)", fixed),
-        "    %-44s %9.1f ms" % ("  remainder", setup_ms - fixed),
-        "    %-44s %9.1f ms" % ("box_only.exe (one message box)", box_ms),
-        "    %-44s %9.2f" % ("ratio remainder / box_only", (setup_ms - fixed) / box_ms),
+        "(a) Start-up: process start -> first message box (%d runs each, alternating)"
+        % start_runs,
+        "    %-44s %9s %9s" % ("", "median", "fastest"),
+        "    %-44s %6.1f ms %6.1f ms" % ("setup.exe noentry (MsgAbort), measured", setup_ms,
+                                        min(start["setup"])),
+        "    %-44s %6d ms %6d ms" % ("  fixed pauses before the box (2 x 200 ms)", fixed, fixed),
+        "    %-44s %6.1f ms %6.1f ms" % ("  remainder", setup_ms - fixed,
+                                        min(start["setup"]) - fixed),
+        "    %-44s %6.1f ms %6.1f ms" % ("box_only.exe (one message box)", box_ms,
+                                        min(start["box"])),
+        "    %-44s %9.2f %9.2f" % ("ratio remainder / box_only", (setup_ms - fixed) / box_ms,
+                                  (min(start["setup"]) - fixed) / min(start["box"])),
         "",
-        "(b) Install: answer Yes -> MsgInstallDone, minus the fixed pauses (medians)",
-        "    %5s %4s %11s %10s %11s %11s %7s" % ("files", "runs", "measured", "fixed",
-                                               "remainder", "plain copy", "ratio")]
+        "(b) Install: answer Yes -> MsgInstallDone, minus the fixed pauses (medians;",
+        "    plain_copy.exe: answer Yes -> its final box, %d runs per setup.exe run)" % (
+            COPIES_PER_WORLD),
+        "    %5s %4s %11s %10s %11s %10s %11s %7s" % (
+            "files", "runs", "measured", "fixed", "remainder", "overshoot", "plain copy",
+            "ratio")]
+    overshoot = start["sleep_overshoot"]
     for files, result in installs.items():
         measured, copy = median(result["setup"]), median(result["copy"])
         remainder = measured - result["fixed"]
-        lines.append("    %5d %4d %8.1f ms %7d ms %8.1f ms %8.1f ms %7.2f" % (
-            files, len(result["setup"]), measured, result["fixed"], remainder, copy,
-            remainder / copy))
+        lines.append("    %5d %4d %8.1f ms %7d ms %8.1f ms %7.1f ms %8.1f ms %7.2f" % (
+            files, len(result["setup"]), measured, result["fixed"], remainder,
+            overshoot * pause_count_of_install(files), copy, remainder / copy))
     lines += [
         "    fixed = 500 (Files \"0\", already-installed test) + n x (500 Files read + 500",
         "    DelFiles write) + 500 (closing Files read) + 500 (Delete \"0\") + 500 (DelFiles",
         "    key n deleted) + 300 (DelFiles key n+1 read) = 1000 n + 2300 ms",
-        "    Sleep overshoots here by %.2f ms per call on average; the remainder holds that" % (
-            start["sleep_overshoot"]),
-        "    for each of setup.exe's pauses (2 n + 5 of them).",
+        "    ratio = remainder / plain copy. overshoot: the part of the remainder that is",
+        "    Sleep's lateness, %.2f ms per call here (timed by bench_driver.exe) times" % overshoot,
+        "    the 2 n + 5 pauses.",
         "",
-        "(c) Peak memory (GetProcessMemoryInfo of the running process, read by",
-        "    bench_driver.exe; the largest value over the runs)",
+        "(c) Peak memory: GetProcessMemoryInfo of the running process, read by",
+        "    bench_driver.exe every 20 ms and at each box; the largest value over the",
+        "    runs. Wine answers it from the process's /proc status: PeakWorkingSetSize",
+        "    is VmHWM (the peak resident size, Wine's own libraries included),",
+        "    PeakPagefileUsage the anonymous resident memory at the sample (RssAnon).",
         "    %-34s %20s %19s" % ("program and run", "PeakWorkingSetSize", "PeakPagefileUsage")]
     rows = [("setup.exe, start-up to MsgAbort", start["setup_memory"]),
             ("box_only.exe", start["box_memory"])]
@@ -319,7 +349,7 @@ def main():
     parser.add_argument("--programs", required=True, help="the folder of the bench programs")
     parser.add_argument("--results", help="the table's file (default BUILD/bench-results.txt)")
     parser.add_argument("--sizes", default="1,10,100", help="plug-in sizes in files")
-    parser.add_argument("--start-runs", type=int, default=7)
+    parser.add_argument("--start-runs", type=int, default=11)
     options = parser.parse_args()
 
     build = os.path.abspath(options.build)
@@ -327,6 +357,8 @@ def main():
     for name, folder in (("WINEPREFIX", prefix), ("HOME", home)):
         if not folder or not os.path.abspath(folder).startswith(build + os.sep):
             sys.exit("%s must lie inside %s (start the Wine session first)" % (name, build))
+    if not os.environ.get("DISPLAY"):
+        sys.exit("DISPLAY is not set (start the Wine session first)")
     harness_build = os.path.join(build, "tests", "windows", "harness")
     paths = harness.Paths(os.path.join(build, "bench", "work"),
                           os.path.join(harness_build, "programs"),
@@ -335,12 +367,13 @@ def main():
     records = os.path.join(build, "bench", "records")
     shutil.rmtree(records, ignore_errors=True)
     codepage = harness.LANGUAGES["en"][1]
-    env = harness.wine_env(prefix, home, "en")
+    env = harness.wine_env(prefix, home, os.environ["DISPLAY"], "en")
     user = real_profile_folders(prefix)
     places = {"host": HOST, "data": harness.DATA, "source": SOURCE, "tools": TOOLS,
               "desktop": "C:\\users\\%s\\Desktop\\" % user}
     sizes = [int(size) for size in options.sizes.split(",")]
     started = time.monotonic()
+    load_at_start = os.getloadavg()[0]
 
     say("== World: Tavik registered (32-bit view), its PlugIns folder, the plug-in source")
     _, world = make_world(paths, prefix, places, programs, 1, codepage)
@@ -365,7 +398,7 @@ def main():
                                           REPEATS.get(files, 1), codepage, records)
     harness.stop_server(env)
 
-    text = table(start, installs, options.start_runs)
+    text = table(start, installs, options.start_runs, (load_at_start, os.getloadavg()[0]))
     results = options.results or os.path.join(build, "bench-results.txt")
     with open(results, "w") as handle:
         handle.write(text)

@@ -4,7 +4,8 @@
 // box, so the bench driver times it the same way: from the answer Yes to the
 // appearance of the final box ("Copied N files" or "Copy failed: NAME").
 //
-// Usage: plain_copy.exe LIST SOURCE DESTINATION   (folders end with a backslash)
+// Usage: plain_copy.exe LIST SOURCE DESTINATION   (folders without a final
+// backslash, which would escape a closing double quote)
 #include <windows.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         }
         std::fclose(list);
     }
-    const std::string source = argv[2], destination = argv[3];
+    const std::string source = std::string(argv[2]) + "\\", destination = std::string(argv[3]) + "\\";
     if (MessageBoxA(nullptr, ("Copy " + std::to_string(names.size()) + " files?").c_str(),
                     "Plain copy", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 1;
