@@ -65,6 +65,7 @@ def pauses_before_first_box():
 
 
 def pause_count_of_install(files):
+    """The number of pauses that pauses_of_install adds up."""
     return 1 + 2 * files + 4
 
 
@@ -317,6 +318,9 @@ def table(start, installs, start_runs, loads):
         lines.append("    %5d %4d %8.1f ms %7d ms %8.1f ms %7.1f ms %8.1f ms %7.2f" % (
             files, len(result["setup"]), measured, result["fixed"], remainder,
             overshoot * pause_count_of_install(files), copy, remainder / copy))
+    if any(median(r["setup"]) < r["fixed"] for r in installs.values()) or setup_ms < fixed:
+        lines.append("    WARNING: a run took less than its fixed pauses: the program's pauses"
+                     " are no longer the ones counted here")
     lines += [
         "    fixed = 500 (Files \"0\", already-installed test) + n x (500 Files read + 500",
         "    DelFiles write) + 500 (closing Files read) + 500 (Delete \"0\") + 500 (DelFiles",
