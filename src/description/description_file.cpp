@@ -9,6 +9,9 @@ namespace setup {
 namespace {
 
 constexpr unsigned kWritePause = 500;
+// Further deletions of one key at most, in case a system reports deletions
+// that take nothing away.
+constexpr unsigned kMaxDeletions = 1000;
 
 unsigned readPause(const std::string& section) {
     // Section names match without regard to case.
@@ -39,7 +42,14 @@ bool DescriptionFile::writeValue(const std::string& section, const std::string& 
 }
 
 bool DescriptionFile::deleteValue(const std::string& section, const std::string& key) {
-    const bool deleted = platform_.deleteProfileKey(section, key, path_);
+    // A file may hold the key more than once, and one deletion takes away
+    // only the first: delete until a read, as long as the longest list read,
+    // finds it blank.
+    bool deleted = platform_.deleteProfileKey(section, key, path_);
+    for (unsigned more = 0; deleted && more < kMaxDeletions; ++more) {
+        if (trim(platform_.readProfileString(section, key, kCapacityDelFiles, path_)).empty()) break;
+        deleted = platform_.deleteProfileKey(section, key, path_);
+    }
     platform_.pause(kWritePause);
     return deleted;
 }

@@ -41,7 +41,8 @@ public:
     // False when the file could not be written.
     bool writeValue(const std::string& section, const std::string& key,
                     const std::string& value);
-    // Removes the key; pauses 500 ms. False when the file could not be written.
+    // Removes the key, every copy of it that a read would find; pauses
+    // 500 ms. False when the file could not be written.
     bool deleteValue(const std::string& section, const std::string& key);
 
 private:

@@ -773,5 +773,30 @@ TEST_F(AfterInstall, ExtractionInsteadOfUninstallKeepsTheRecords) {
     uninstallCompletes();
 }
 
+// A description file that ships with stale records holding one key twice:
+// the run's end of the list takes both, so the uninstall reads back only the
+// run's own records and leaves Tavik's program alone.
+TEST(StaleRecords, KeyHeldTwiceBeyondTheRunsRecordsIsNotReadBack) {
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    MemoryPlatform memory;
+    PluginWorld world(memory);
+    world.withHost()
+        .withPlugin("[General]\r\nName=P\r\nUninstallKey=MyPluginKey\r\n[Files]\r\n0=myplugin.dll\r\n"
+                    "[DelFiles]\r\n0=C:\\old\r\n1=" + tavik + "\r\n1=" + tavik + "\r\n")
+        .startedForInstall();
+    memory.queueAnswers({Button::Yes, Button::No});
+    runSetup(memory);
+    EXPECT_EQ(recordsOf(memory, kHostDescription),
+              std::vector<std::string>{kHostPlugins + "myplugin.dll"});
+
+    memory.setOwnPath(kHostSetup);
+    memory.setCommandLine(kEntryCommand);
+    memory.queueAnswers({Button::Yes, Button::Ok});
+    runSetup(memory);
+    EXPECT_EQ(memory.messageBoxes().back().text, "Uninstall successfully complete.");
+    EXPECT_TRUE(memory.fileExists(tavik));
+    EXPECT_FALSE(memory.fileExists(kHostPlugins + "myplugin.dll"));
+}
+
 }  // namespace
 }  // namespace setup
