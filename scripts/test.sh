@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both configurations and runs every test: the native unit tests, then
-# the Windows-side tests under Wine. Installs what it needs first (as root).
+# Builds every configuration and runs every test: the native unit tests, the
+# same under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# Windows-side tests under Wine. Installs what it needs first (as root).
 # Exits non-zero when any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,11 @@ echo "== native: unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+echo "== native-sanitize: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset native-sanitize >/dev/null
+cmake --build --preset native-sanitize -j "$jobs"
+ctest --preset native-sanitize -j "$jobs"
 
 echo "== windows: setup.exe and the tests under Wine"
 cmake --preset windows >/dev/null
