@@ -106,7 +106,8 @@ Input split(const std::uint8_t* data, std::size_t size) {
     return input;
 }
 
-bool strictlyInside(const MemoryPlatform& memory, const std::string& path, const std::string& folder) {
+bool strictlyInside(const MemoryPlatform& memory, const std::string& path,
+                    const std::string& folder) {
     return memory.isInside(path, folder) && !memory.samePath(path, folder);
 }
 
@@ -150,8 +151,8 @@ void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) 
                         "deleted outside the plug-in folders:", change.path);
                 break;
             case ChangeKind::FolderRemoved:
-                require(inPluginFolder(memory, change.path), "removed a folder outside the plug-in folders:",
-                        change.path);
+                require(inPluginFolder(memory, change.path),
+                        "removed a folder outside the plug-in folders:", change.path);
                 break;
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
@@ -166,7 +167,8 @@ void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) 
 }
 
 void runOne(const Input& input) {
-    MemoryPlatform memory((input.flags & kJapaneseCodePage) ? CodePage::Japanese : CodePage::Western);
+    MemoryPlatform memory((input.flags & kJapaneseCodePage) ? CodePage::Japanese
+                                                            : CodePage::Western);
     memory.setLanguage((input.flags & kJapaneseUser) ? "JPN" : "ENU");
     PluginWorld world(memory);
     if (!(input.flags & kNoTavik)) world.withHost(!(input.flags & kNoHostPlugins));
@@ -174,7 +176,8 @@ void runOne(const Input& input) {
     memory.addFile(kWorldDescription, input.description);
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
-        if (strictlyInside(memory, path, kWorldSource) && !memory.samePath(path, kWorldDescription)) {
+        if (strictlyInside(memory, path, kWorldSource) &&
+            !memory.samePath(path, kWorldDescription)) {
             memory.addFile(path, "contents of " + name);
         }
     }
@@ -196,7 +199,9 @@ void runOne(const Input& input) {
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {
         const MessageBoxRecord& box = memory.messageBoxes()[i];
         completed = completed || box.text == buildMessage(MessageId::MsgUninstallDone,
-                                                          input.flags & kJapaneseUser, {}).text[0].bytes;
+                                                          input.flags & kJapaneseUser, {})
+                                                 .text[0]
+                                                 .bytes;
     }
     if (!completed) return;
     require(!memory.fileExists(kWorldHostDescription), "the description copy left");

@@ -29,9 +29,8 @@ struct PlatformCall {
 
 // The button for a box, or nothing when the script has no answer for it (the
 // box is then recorded as unexpected by the MemoryPlatform).
-using BoxAnswerer =
-    std::function<std::optional<Button>(const std::string& text, const std::string& caption,
-                                        unsigned style)>;
+using BoxAnswerer = std::function<std::optional<Button>(
+    const std::string& text, const std::string& caption, unsigned style)>;
 
 // Thrown when a run makes more platform calls than its budget: a run that
 // does not end.
@@ -42,8 +41,7 @@ public:
 
 class ScriptedPlatform final : public PlatformServices {
 public:
-    ScriptedPlatform(MemoryPlatform& memory, BoxAnswerer answerer,
-                     std::size_t callBudget = 1000000)
+    ScriptedPlatform(MemoryPlatform& memory, BoxAnswerer answerer, std::size_t callBudget = 1000000)
         : memory_(memory), answerer_(std::move(answerer)), budget_(callBudget) {}
 
     // Fails the nth platform call overall, as MemoryPlatform::failOverallCall
@@ -83,8 +81,9 @@ public:
         note(Operation::ReadRegistryText, {rootName(root), key, valueName});
         return keep(memory_.readRegistryText(root, key, valueName));
     }
-    void writeRegistryTexts(RegistryRoot root, const std::string& key,
-                            const std::vector<std::pair<std::string, std::string>>& values) override {
+    void writeRegistryTexts(
+        RegistryRoot root, const std::string& key,
+        const std::vector<std::pair<std::string, std::string>>& values) override {
         note(Operation::WriteRegistryTexts, {rootName(root), key});
         memory_.writeRegistryTexts(root, key, values);
     }

@@ -14,6 +14,9 @@
 // itself; an uninstall that stopped keeps what it needs, so that running it
 // again completes; an install that left its copies in the host folder is
 // removed completely by its uninstall.
+//
+// At the end, the faults the sweep and the fuzz target found, kept as plain
+// runs.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -53,20 +56,42 @@ constexpr std::size_t kCallBudget = 20000;
 // ---- boxes ----
 
 constexpr MessageId kAllMessages[] = {
-    MessageId::MsgAbort,           MessageId::MsgHostRunning,      MessageId::MsgHostWontQuit,
-    MessageId::MsgDesktopFolderFailed, MessageId::MsgHostNotInstalled, MessageId::MsgNoPluginFolder,
-    MessageId::MsgInstallDone,     MessageId::MsgUninstallFailed,  MessageId::MsgUninstallDone,
-    MessageId::MsgFileMissing,     MessageId::MsgFolderFailed,     MessageId::MsgCopyFailed,
-    MessageId::MsgConfirmInstall,  MessageId::MsgAlreadyInstalled, MessageId::MsgChooseFolder,
+    MessageId::MsgAbort,
+    MessageId::MsgHostRunning,
+    MessageId::MsgHostWontQuit,
+    MessageId::MsgDesktopFolderFailed,
+    MessageId::MsgHostNotInstalled,
+    MessageId::MsgNoPluginFolder,
+    MessageId::MsgInstallDone,
+    MessageId::MsgUninstallFailed,
+    MessageId::MsgUninstallDone,
+    MessageId::MsgFileMissing,
+    MessageId::MsgFolderFailed,
+    MessageId::MsgCopyFailed,
+    MessageId::MsgConfirmInstall,
+    MessageId::MsgAlreadyInstalled,
+    MessageId::MsgChooseFolder,
     MessageId::MsgConfirmUninstall,
 };
 
 const char* messageName(MessageId id) {
     static const char* const names[] = {
-        "MsgAbort",          "MsgHostRunning",      "MsgHostWontQuit",  "MsgDesktopFolderFailed",
-        "MsgHostNotInstalled", "MsgNoPluginFolder", "MsgInstallDone",   "MsgUninstallFailed",
-        "MsgUninstallDone",  "MsgFileMissing",      "MsgFolderFailed",  "MsgCopyFailed",
-        "MsgConfirmInstall", "MsgAlreadyInstalled", "MsgChooseFolder",  "MsgConfirmUninstall",
+        "MsgAbort",
+        "MsgHostRunning",
+        "MsgHostWontQuit",
+        "MsgDesktopFolderFailed",
+        "MsgHostNotInstalled",
+        "MsgNoPluginFolder",
+        "MsgInstallDone",
+        "MsgUninstallFailed",
+        "MsgUninstallDone",
+        "MsgFileMissing",
+        "MsgFolderFailed",
+        "MsgCopyFailed",
+        "MsgConfirmInstall",
+        "MsgAlreadyInstalled",
+        "MsgChooseFolder",
+        "MsgConfirmUninstall",
     };
     return names[static_cast<std::size_t>(id)];
 }
@@ -126,9 +151,12 @@ enum class RunKind { Install, ExtractOnly, Uninstall };
 
 const char* kindName(RunKind kind) {
     switch (kind) {
-        case RunKind::Install: return "install";
-        case RunKind::ExtractOnly: return "extract-only";
-        case RunKind::Uninstall: return "uninstall";
+        case RunKind::Install:
+            return "install";
+        case RunKind::ExtractOnly:
+            return "extract-only";
+        case RunKind::Uninstall:
+            return "uninstall";
     }
     return "?";
 }
@@ -215,24 +243,23 @@ struct Machine {
 // ---- how a run ends ----
 
 enum class End {
-    Unchanged,       // no file, folder or registry change at all
-    Stopped,         // no copy of the program in the host folder, no uninstall entry
-    Installed,       // both host-folder copies written, the uninstall entry registered,
-                     // the plug-in in the host's plug-in folder
-    InstalledInData, // the same with the plug-in in the data folder's plug-in folder
-    Unregistered,    // both host-folder copies written, no uninstall entry
-    Extracted,       // the extract folder opened
-    NotExtracted,    // the extract folder not opened
-    Uninstalled,     // the description copy and the uninstall entry gone
-    EntryLeft,       // the description copy gone, the uninstall entry still there
-    Kept,            // the description copy and the uninstall entry still there
+    Unchanged,        // no file, folder or registry change at all
+    Stopped,          // no copy of the program in the host folder, no uninstall entry
+    Installed,        // both host-folder copies written, the uninstall entry registered,
+                      // the plug-in in the host's plug-in folder
+    InstalledInData,  // the same with the plug-in in the data folder's plug-in folder
+    Unregistered,     // both host-folder copies written, no uninstall entry
+    Extracted,        // the extract folder opened
+    NotExtracted,     // the extract folder not opened
+    Uninstalled,      // the description copy and the uninstall entry gone
+    EntryLeft,        // the description copy gone, the uninstall entry still there
+    Kept,             // the description copy and the uninstall entry still there
 };
 
 const char* endName(End end) {
-    static const char* const names[] = {"Unchanged",   "Stopped",      "Installed",
-                                        "InstalledInData", "Unregistered", "Extracted",
-                                        "NotExtracted",
-                                        "Uninstalled", "EntryLeft",    "Kept"};
+    static const char* const names[] = {
+        "Unchanged", "Stopped",      "Installed",   "InstalledInData", "Unregistered",
+        "Extracted", "NotExtracted", "Uninstalled", "EntryLeft",       "Kept"};
     return names[static_cast<std::size_t>(end)];
 }
 
@@ -326,14 +353,16 @@ std::vector<Row> installRows() {
             return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
         }
         // The installation question not shown: the run ends.
-        if (s.box() == MessageId::MsgConfirmInstall) return Expectation{std::nullopt, End::Unchanged, {}};
+        if (s.box() == MessageId::MsgConfirmInstall)
+            return Expectation{std::nullopt, End::Unchanged, {}};
         // A copy into the host folder: a silent end after the folder question.
         if (s.is(Operation::CopyFile) &&
             (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
             return Expectation{MessageId::MsgChooseFolder, End::Stopped, {}};
         }
         // The host's plug-in folder not seen: the data folder's is the only one.
-        if (s.is(Operation::Attributes) && s.argumentIs(0, kHostPlugins) && s.section == "General") {
+        if (s.is(Operation::Attributes) && s.argumentIs(0, kHostPlugins) &&
+            s.section == "General") {
             return Expectation{MessageId::MsgInstallDone, End::InstalledInData, {}};
         }
         // Registry writes go unnoticed.
@@ -356,7 +385,8 @@ std::vector<Row> installRows() {
 std::vector<Row> extractRows() {
     std::vector<Row> rows = startRows(kSourceDescription, End::Unchanged);
     rows.push_back([](const Site& s) -> std::optional<Expectation> {
-        if (s.box() == MessageId::MsgHostNotInstalled) return Expectation{std::nullopt, End::Unchanged, {}};
+        if (s.box() == MessageId::MsgHostNotInstalled)
+            return Expectation{std::nullopt, End::Unchanged, {}};
         // No desktop: the folder is relative to the current folder, which
         // does not exist; or the extract folder's own creation fails.
         if (s.is(Operation::DesktopFolder) ||
@@ -381,11 +411,13 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
             return Expectation{MessageId::MsgFileMissing, End::Kept, {}};
         }
         // Anything but Yes to the question aborts.
-        if (s.box() == MessageId::MsgConfirmUninstall) return Expectation{MessageId::MsgAbort, End::Kept, {}};
+        if (s.box() == MessageId::MsgConfirmUninstall)
+            return Expectation{MessageId::MsgAbort, End::Kept, {}};
         if (s.box() == MessageId::MsgUninstallDone) {
             return Expectation{MessageId::MsgConfirmUninstall, End::Uninstalled, {}};
         }
-        if (s.is(Operation::DeleteFile)) return Expectation{MessageId::MsgUninstallFailed, End::Kept, {}};
+        if (s.is(Operation::DeleteFile))
+            return Expectation{MessageId::MsgUninstallFailed, End::Kept, {}};
         // The deletion of the entry goes unnoticed.
         if (s.is(Operation::DeleteRegistryKey)) {
             return Expectation{MessageId::MsgUninstallDone, End::EntryLeft, {}};
@@ -401,6 +433,9 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
         if (s.is(Operation::FindFile)) {
             return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {s.argument(0)}};
         }
+        return std::nullopt;
+    });
+    rows.push_back([](const Site&) -> std::optional<Expectation> {
         return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {}};
     });
     return rows;
@@ -413,16 +448,16 @@ std::string describe(const PlatformCall& call) {
     text += "(";
     for (std::size_t i = 0; i < call.arguments.size(); ++i) {
         if (i > 0) text += ", ";
-        for (const char c : call.arguments[i]) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+        for (const char c : call.arguments[i])
+            text += c == '\r' ? std::string("\\r") : std::string(1, c);
     }
     return text + ")";
 }
 
 const char* changeName(ChangeKind kind) {
-    static const char* const names[] = {"FileWritten",        "FileDeleted",
-                                        "FolderCreated",      "FolderRemoved",
-                                        "AttributesSet",      "RegistryKeyCreated",
-                                        "RegistryValueWritten", "RegistryKeyDeleted"};
+    static const char* const names[] = {
+        "FileWritten",   "FileDeleted",        "FolderCreated",        "FolderRemoved",
+        "AttributesSet", "RegistryKeyCreated", "RegistryValueWritten", "RegistryKeyDeleted"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -475,8 +510,8 @@ void checkChanges(const Machine& m) {
             case ChangeKind::FolderRemoved: {
                 bool recordFolder = false;
                 for (const std::string& record : m.records) {
-                    recordFolder = recordFolder ||
-                                   memory.samePath(change.path, folderPart(record, memory));
+                    recordFolder =
+                        recordFolder || memory.samePath(change.path, folderPart(record, memory));
                 }
                 EXPECT_TRUE(m.kind == RunKind::Uninstall && recordFolder)
                     << "removed a folder that holds no record";
@@ -488,12 +523,14 @@ void checkChanges(const Machine& m) {
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
-                EXPECT_TRUE(m.kind == RunKind::Install && change.root == RegistryRoot::LocalMachine &&
+                EXPECT_TRUE(m.kind == RunKind::Install &&
+                            change.root == RegistryRoot::LocalMachine &&
                             change.path == kWorldEntryKey)
                     << "registry written outside the uninstall entry";
                 break;
             case ChangeKind::RegistryKeyDeleted:
-                EXPECT_TRUE(m.kind == RunKind::Uninstall && change.root == RegistryRoot::LocalMachine &&
+                EXPECT_TRUE(m.kind == RunKind::Uninstall &&
+                            change.root == RegistryRoot::LocalMachine &&
                             change.path == kWorldEntryKey)
                     << "registry deleted outside the uninstall entry";
                 break;
@@ -508,12 +545,14 @@ void checkEnd(const Machine& m, End end) {
     for (const std::string& copy : {kHostDescription, kHostSetup}) {
         bool written = false;
         for (const Change& change : m.changes()) {
-            written = written || (change.kind == ChangeKind::FileWritten && memory.samePath(change.path, copy));
+            written = written || (change.kind == ChangeKind::FileWritten &&
+                                  memory.samePath(change.path, copy));
         }
         copiesWritten = copiesWritten && written;
     }
     bool opened = false;
-    for (const std::string& path : m.opens()) opened = opened || memory.samePath(path, kExtractFolder);
+    for (const std::string& path : m.opens())
+        opened = opened || memory.samePath(path, kExtractFolder);
     SCOPED_TRACE(std::string("expected end ") + endName(end));
     switch (end) {
         case End::Unchanged:
@@ -565,7 +604,8 @@ void checkEnd(const Machine& m, End end) {
 void checkRecordsGone(const Machine& m, const std::vector<std::string>& leftBehind) {
     for (const std::string& record : m.records) {
         bool expectLeft = false;
-        for (const std::string& left : leftBehind) expectLeft = expectLeft || m.memory.samePath(left, record);
+        for (const std::string& left : leftBehind)
+            expectLeft = expectLeft || m.memory.samePath(left, record);
         expectLeft = expectLeft && !m.memory.samePath(record, kDataPlugins + "sub\\cache.tmp");
         EXPECT_EQ(m.memory.fileExists(record), expectLeft) << record;
     }
@@ -579,7 +619,8 @@ void checkUninstallCompletes(Machine& m) {
     std::vector<std::string> placed;
     for (const Change& change : m.changes()) {
         if (change.kind == ChangeKind::FileWritten &&
-            (m.memory.isInside(change.path, kHostPlugins) || m.memory.isInside(change.path, kDataPlugins))) {
+            (m.memory.isInside(change.path, kHostPlugins) ||
+             m.memory.isInside(change.path, kDataPlugins))) {
             placed.push_back(change.path);
         }
     }
@@ -596,7 +637,8 @@ void checkUninstallCompletes(Machine& m) {
     checkEnd(m, End::Uninstalled);
     checkChanges(m);
     checkRecordsGone(m, {});
-    for (const std::string& path : placed) EXPECT_FALSE(m.memory.fileExists(path)) << "left: " << path;
+    for (const std::string& path : placed)
+        EXPECT_FALSE(m.memory.fileExists(path)) << "left: " << path;
     m.kind = kind;
 }
 
@@ -611,20 +653,25 @@ struct Observed {
 Observed observe(const Machine& m) {
     Observed seen;
     for (const MessageBoxRecord& box : m.boxes()) seen.boxes.push_back(box.text);
-    for (const Change& change : m.changes()) seen.changes.push_back(std::string(changeName(change.kind)) + " " + change.path);
+    for (const Change& change : m.changes())
+        seen.changes.push_back(std::string(changeName(change.kind)) + " " + change.path);
     return seen;
 }
 
 std::vector<Row> rowsFor(const Machine& m) {
     switch (m.kind) {
-        case RunKind::Install: return installRows();
-        case RunKind::ExtractOnly: return extractRows();
-        case RunKind::Uninstall: return uninstallRows(m.records);
+        case RunKind::Install:
+            return installRows();
+        case RunKind::ExtractOnly:
+            return extractRows();
+        case RunKind::Uninstall:
+            return uninstallRows(m.records);
     }
     return {};
 }
 
-Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>& trace, std::size_t n) {
+Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>& trace,
+                          std::size_t n) {
     std::string section;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (trace[i].operation == Operation::ReadProfileString) section = trace[i].arguments[0];
@@ -648,7 +695,8 @@ void followUp(Machine& m) {
     }
     const bool copyInPlace = m.memory.fileExists(kHostDescription);
     if (m.kind == RunKind::Uninstall && copyInPlace) checkUninstallCompletes(m);
-    if (m.kind == RunKind::Install && copyInPlace && m.memory.fileExists(kHostSetup)) checkUninstallCompletes(m);
+    if (m.kind == RunKind::Install && copyInPlace && m.memory.fileExists(kHostSetup))
+        checkUninstallCompletes(m);
 }
 
 struct SweepCount {
@@ -664,6 +712,7 @@ SweepCount sweep(RunKind kind) {
     const Observed cleanSeen = observe(clean);
     {
         SCOPED_TRACE("without failure");
+        // The last row of every table is the end without failure.
         const Expectation expected = rowsFor(clean).back()(Site{trace.front(), "", clean}).value();
         EXPECT_EQ(clean.lastBox(), expected.lastBox) << boxName(clean.lastBox());
         checkEnd(clean, expected.end);
@@ -695,11 +744,13 @@ SweepCount sweep(RunKind kind) {
                 const bool injected = !m.memory.injectedFailures().empty();
                 EXPECT_EQ(injected, canFail(trace[n - 1].operation));
                 // Calls up to the failing one are those of the run without it.
-                const bool sameStart = m.platform.calls().size() >= n &&
-                                       describe(m.platform.calls()[n - 1]) == describe(trace[n - 1]);
+                const bool sameStart =
+                    m.platform.calls().size() >= n &&
+                    describe(m.platform.calls()[n - 1]) == describe(trace[n - 1]);
                 EXPECT_TRUE(sameStart) << "the run went another way before the failure";
                 if (!injected) {
-                    EXPECT_TRUE(observe(m) == cleanSeen) << "a call that cannot fail changed the run";
+                    EXPECT_TRUE(observe(m) == cleanSeen)
+                        << "a call that cannot fail changed the run";
                 } else {
                     const Expectation expected = expectationAt(clean, trace, n);
                     EXPECT_EQ(boxName(m.lastBox()), boxName(expected.lastBox)) << "last box";
@@ -720,13 +771,12 @@ SweepCount sweep(RunKind kind) {
 TEST(FailureSweep, EveryCallOfThreeRuns) {
     for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall}) {
         const SweepCount count = sweep(kind);
-        std::cout << "failure sweep, " << kindName(kind) << ": " << count.calls
-                  << " calls, " << count.points << " failure points, each failing once and from then on"
+        std::cout << "failure sweep, " << kindName(kind) << ": " << count.calls << " calls, "
+                  << count.points << " failure points, each failing once and from then on"
                   << std::endl;
         EXPECT_GT(count.points, 0u);
     }
 }
-
 
 // ---- cases the sweep found, kept as plain runs ----
 
@@ -781,8 +831,10 @@ TEST(StaleRecords, KeyHeldTwiceBeyondTheRunsRecordsIsNotReadBack) {
     MemoryPlatform memory;
     PluginWorld world(memory);
     world.withHost()
-        .withPlugin("[General]\r\nName=P\r\nUninstallKey=MyPluginKey\r\n[Files]\r\n0=myplugin.dll\r\n"
-                    "[DelFiles]\r\n0=C:\\old\r\n1=" + tavik + "\r\n1=" + tavik + "\r\n")
+        .withPlugin(
+            "[General]\r\nName=P\r\nUninstallKey=MyPluginKey\r\n[Files]\r\n0=myplugin.dll\r\n"
+            "[DelFiles]\r\n0=C:\\old\r\n1=" +
+            tavik + "\r\n1=" + tavik + "\r\n")
         .startedForInstall();
     memory.queueAnswers({Button::Yes, Button::No});
     runSetup(memory);
