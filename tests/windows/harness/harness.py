@@ -277,16 +277,19 @@ def encode_inf(sections, codepage):
 
 
 def parse_inf(data):
-    """Sections and keys (lower case) of a description file, values as bytes."""
+    """Sections and keys (lower case) of a description file, values as bytes,
+    as Wine's profile functions read them: the first section of a name and
+    the first line of a key count, later ones are never found."""
     sections, current = {}, None
     for raw in data.split(b"\n"):
         line = raw.strip(bytes(range(33)))
         if line.startswith(b"[") and b"]" in line:
             name = line[1:line.index(b"]")].strip().decode("latin-1").lower()
-            current = sections.setdefault(name, {})
+            current = sections.setdefault(name, {}) if name not in sections else None
         elif current is not None and b"=" in line:
             key, value = line.split(b"=", 1)
-            current[key.strip().decode("latin-1").lower()] = value.strip(bytes(range(33)))
+            current.setdefault(key.strip().decode("latin-1").lower(),
+                               value.strip(bytes(range(33))))
     return sections
 
 

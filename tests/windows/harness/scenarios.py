@@ -223,6 +223,10 @@ SCENARIOS = [
     scenario("stale-records-dropped", [install()], merge(installed(), README_OPENED),
              plugin=dict(SAMPLE, inf=dict(SAMPLE["inf"], DelFiles=[
                  "C:\\old\\%d.dll" % n for n in range(6)]))),
+    scenario("stale-records-twice", [install()], merge(installed(), README_OPENED),
+             plugin=plugin(extra_files={"myplugin.inf": harness.inf_text(SAMPLE["inf"]) + (
+                 "[DelFiles]\r\n3=C:\\old\\3.dll\r\n3=C:\\old\\again.dll\r\n"
+                 "4=C:\\old\\4.dll\r\n")})),
     scenario("files-entry-escapes",
              [{"args": "myplugin",
                "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
