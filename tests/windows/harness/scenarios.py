@@ -405,4 +405,8 @@ SCENARIOS = [
              tavik=False, registry=registered(),
              files={HOST_PLUGINS + "sample.dll": "installed", "{host}setup.exe": SETUP,
                     "{host}myplugin.inf": inf_text(SAMPLE, [HOST_PLUGINS + "sample.dll"])}),
+    scenario("readme-enu", [install()],
+             merge(installed(), README_OPENED, {"files": {HOST_PLUGINS + "other.txt": ABSENT}}),
+             plugin=plugin(general={"Readme": "other.txt", "ReadmeENU": "readme.txt"},
+                           extra_files={"other.txt": "another readme"})),
 ]
