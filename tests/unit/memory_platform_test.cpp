@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -15,24 +17,6 @@
 
 namespace setup {
 namespace {
-
-std::string shown(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return "\"" + out + "\"";
-}
-
-std::string shown(const std::optional<std::string>& bytes) {
-    return bytes ? shown(*bytes) : "(nothing)";
-}
 
 // 表 is 0x95 0x5C in Shift_JIS: its second byte is a backslash.
 const std::string kHyo = "\x95\x5C";

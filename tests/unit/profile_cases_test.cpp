@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 #include <cstdio>
 #include <string>
 
@@ -20,20 +22,6 @@ using profile_cases::StepKind;
 
 const std::string kFolder = "C:\\Cases\\";
 const std::string kFile = kFolder + "case.inf";
-
-std::string shown(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return "\"" + out + "\"";
-}
 
 enum class Refusal { None, HeldOpen, Immutable, ReadOnly };
 

@@ -4,24 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 #include "support/code_pages.h"
 
 namespace setup {
 namespace {
-
-std::string shown(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return "\"" + out + "\"";
-}
 
 // 表 is 0x95 0x5C in Shift_JIS; ソ is 0x83 0x5C.
 const std::string kHyo = "\x95\x5C";
