@@ -25,7 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "record_text.h"
+
 namespace {
+
+using harness::hex;
+using harness::unhex;
 
 FILE* result = nullptr;
 LARGE_INTEGER frequency;
@@ -34,25 +39,6 @@ long long nowMicroseconds() {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return counter.QuadPart * 1000000 / frequency.QuadPart;
-}
-
-std::string hex(const std::string& bytes) {
-    if (bytes.empty()) return "-";
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text) {
-    std::string out;
-    if (text == "-") return out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
-    return out;
 }
 
 void record(const std::string& line) {
