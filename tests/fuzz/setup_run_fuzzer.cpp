@@ -7,8 +7,7 @@
 // folder, one a line (the first 16; names that lie outside the source folder
 // are not made).
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
-// 8 no host plug-in folder, 16 a data folder with its plug-in folder. Inputs
-// with more than two stars are rejected.
+// 8 no host plug-in folder, 16 a data folder with its plug-in folder.
 //
 // Beyond the sanitizers it checks that both runs return 0, make no call after
 // the process end and meet only boxes of known shapes; that nothing is
@@ -50,9 +49,6 @@ const std::string kEntryCommand = "\"" + kHostSetup + "\" \"myplugin\" u";
 
 // Source files made at most; more add nothing but time.
 constexpr std::size_t kMaxNames = 16;
-
-// Stars in an input at most (see LLVMFuzzerTestOneInput).
-constexpr std::ptrdiff_t kMaxStars = 2;
 
 // Far more calls than any run of a 4 KiB description file makes.
 constexpr std::size_t kCallBudget = 500000;
@@ -216,9 +212,6 @@ void runOne(const Input& input) {
 }  // namespace setup
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // MemoryPlatform's wildcard matching backtracks, exponentially in the
-    // number of stars; inputs with more than a few are left out.
-    if (std::count(data, data + size, '*') > setup::kMaxStars) return -1;
     setup::runOne(setup::split(data, size));
     return 0;
 }

@@ -111,19 +111,26 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // "*.*" everything. Both sides are already lower case.
 bool wildcardMatch(const std::vector<std::string>& pattern, std::size_t p,
                    const std::vector<std::string>& name, std::size_t n) {
-    while (p < pattern.size()) {
-        if (pattern[p] == "*") {
-            for (std::size_t k = n; k <= name.size(); ++k) {
-                if (wildcardMatch(pattern, p + 1, name, k)) return true;
-            }
+    // Greedy with one step back to the last star: linear in the pattern and
+    // name for each star, however many stars the pattern holds.
+    std::size_t star = std::string::npos;
+    std::size_t resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == "*") {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == "?" || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
             return false;
         }
-        if (n >= name.size()) return false;
-        if (pattern[p] != "?" && pattern[p] != name[n]) return false;
-        ++p;
-        ++n;
     }
-    return n == name.size();
+    while (p < pattern.size() && pattern[p] == "*") ++p;
+    return p == pattern.size();
 }
 
 std::uint16_t dosDateOf(const FileTime& t) {
