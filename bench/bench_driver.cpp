@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "record_text.h"
+#include "plan_lines.h"
 
 namespace {
 
@@ -158,18 +158,6 @@ void runStep(int step, DWORD timeout, const std::string& commandLine, const std:
     CloseHandle(process.hProcess);
 }
 
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        size_t next = line.find(' ', at);
-        if (next == std::string::npos) next = line.size();
-        if (next > at) words.push_back(line.substr(at, next - at));
-        at = next + 1;
-    }
-    return words;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,14 +169,7 @@ int main(int argc, char** argv) {
     FILE* plan = std::fopen(argv[1], "rb");
     result = std::fopen(argv[2], "wb");
     if (!plan || !result) return 2;
-    std::vector<std::vector<std::string>> lines;
-    char buffer[65536];
-    while (std::fgets(buffer, sizeof buffer, plan)) {
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (!line.empty()) lines.push_back(split(line));
-    }
-    std::fclose(plan);
+    const std::vector<std::vector<std::string>> lines = harness::readPlan(plan);
 
     int step = 0;
     for (size_t at = 0; at < lines.size(); ++at) {

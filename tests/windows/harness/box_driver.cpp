@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "record_text.h"
+#include "plan_lines.h"
 
 namespace {
 
@@ -285,18 +285,6 @@ void settle() {
     record("error unsettled");
 }
 
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        size_t next = line.find(' ', at);
-        if (next == std::string::npos) next = line.size();
-        if (next > at) words.push_back(line.substr(at, next - at));
-        at = next + 1;
-    }
-    return words;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,14 +298,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<std::string, HANDLE>> held;
     std::vector<HANDLE> background;
-    std::vector<std::vector<std::string>> lines;
-    char buffer[65536];
-    while (std::fgets(buffer, sizeof buffer, plan)) {
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (!line.empty()) lines.push_back(split(line));
-    }
-    std::fclose(plan);
+    const std::vector<std::vector<std::string>> lines = harness::readPlan(plan);
 
     int step = 0;
     for (size_t at = 0; at < lines.size(); ++at) {
