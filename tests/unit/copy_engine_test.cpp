@@ -14,6 +14,7 @@
 #include "files/removal_engine.h"
 #include "messages/messages.h"
 #include "support/memory_platform.h"
+#include "support/observations.h"
 
 namespace setup {
 namespace {
@@ -39,16 +40,6 @@ Keys numbered(const std::vector<std::string>& values) {
     return keys;
 }
 
-// Every DelFiles key from "0" to "19" that the file holds, as "key=value".
-std::vector<std::string> delFiles(const MemoryPlatform& platform, const std::string& path) {
-    std::vector<std::string> found;
-    for (unsigned key = 0; key < 20; ++key) {
-        const auto value = platform.profileValue(path, "DelFiles", std::to_string(key));
-        if (value) found.push_back(std::to_string(key) + "=" + *value);
-    }
-    return found;
-}
-
 // The "key=value" lines of records under consecutive keys from first.
 std::vector<std::string> lines(const std::vector<std::string>& paths, unsigned first = 0) {
     std::vector<std::string> out;
@@ -60,36 +51,6 @@ std::vector<std::string> under(const std::string& folder, const std::vector<std:
     std::vector<std::string> out;
     for (const std::string& entry : entries) out.push_back(folder + entry);
     return out;
-}
-
-// Paths of the changes of one kind, in order, leaving out the description file.
-std::vector<std::string> changed(const MemoryPlatform& platform, ChangeKind kind) {
-    std::vector<std::string> out;
-    for (const Change& change : platform.changes()) {
-        if (change.kind == kind && !platform.samePath(change.path, kDescription)) {
-            out.push_back(change.path);
-        }
-    }
-    return out;
-}
-
-// The only box shown is the catalogue's message for the id and value.
-void expectOnlyBox(const MemoryPlatform& platform, MessageId id, bool japanese,
-                   const std::string& value) {
-    ASSERT_EQ(platform.messageBoxes().size(), 1u);
-    const MessageBoxRecord& box = platform.messageBoxes()[0];
-    const std::string values[] = {value};
-    const Message expected = buildMessage(id, japanese, values);
-    std::string text;
-    for (const TextPiece& piece : expected.text) text += piece.bytes;
-    EXPECT_EQ(box.caption, expected.caption);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
-    ASSERT_EQ(box.pieces.size(), expected.text.size());
-    for (std::size_t i = 0; i < box.pieces.size(); ++i) {
-        EXPECT_EQ(box.pieces[i].codePage, expected.text[i].codePage) << "piece " << i;
-    }
-    EXPECT_NE(box.text.find(value), std::string::npos) << "the value is in the text";
 }
 
 // A source folder with setup.exe and myplugin.inf, and an existing
@@ -150,7 +111,7 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
 
         EXPECT_TRUE(world.copy(row.readme));
 
-        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten), under(kDest, row.copied));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, row.copied));
         EXPECT_EQ(world.platform.callCount(Operation::CopyFile), row.copied.size());
         EXPECT_EQ(world.records.paths, under(kDest, row.copied));
         EXPECT_EQ(world.records.counter(), row.copied.size());
@@ -222,7 +183,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         EXPECT_FALSE(world.copy(row.readme));
 
         expectOnlyBox(world.platform, row.id, row.japanese, row.value);
-        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten), under(kDest, row.recorded));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, row.recorded));
         EXPECT_EQ(world.records.paths, under(kDest, row.recorded));
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.recorded)));
         // A read and a record write per file done, then the read of the failing entry.
@@ -257,7 +218,7 @@ TEST(CopyEngine, SubfoldersAreCreatedTopDownOnceAndRecordedUnderTheirKey) {
 
         EXPECT_TRUE(world.copy(""));
 
-        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated), under(kDest, row.folders));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription), under(kDest, row.folders));
         // Each folder exists before the file that needs it is written.
         std::vector<std::string> order;
         for (const Change& change : world.platform.changes()) {
@@ -400,8 +361,8 @@ TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
             EXPECT_FALSE(world.copy(asReadme ? row.entry : ""));
 
             expectOnlyBox(world.platform, MessageId::MsgCopyFailed, false, kDest + row.entry);
-            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten), under(kDest, {"a.dll"}));
-            EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated).empty());
+            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, {"a.dll"}));
+            EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated, kDescription).empty());
             EXPECT_EQ(world.platform.fileContents("C:\\Tavik\\tavik.exe"), "MZ tavik");
             EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, {"a.dll"})));
         }

@@ -13,6 +13,7 @@
 
 #include "messages/messages.h"
 #include "support/memory_platform.h"
+#include "support/observations.h"
 
 namespace setup {
 namespace {
@@ -28,14 +29,8 @@ const char kDescriptionText[] =
     "[Files]\r\n0=a.dll\r\n1=sub\\b.dat\r\n"
     "[Delete]\r\n0=x.cfg\r\n";
 
-// Every DelFiles key from "0" to "19" that the file holds, as "key=value".
 std::vector<std::string> delFiles(const MemoryPlatform& platform) {
-    std::vector<std::string> found;
-    for (unsigned key = 0; key < 20; ++key) {
-        const auto value = platform.profileValue(kDescription, "DelFiles", std::to_string(key));
-        if (value) found.push_back(std::to_string(key) + "=" + *value);
-    }
-    return found;
+    return delFiles(platform, kDescription);
 }
 
 std::vector<std::string> records(const std::string& folder, const std::vector<std::string>& entries) {
@@ -44,28 +39,6 @@ std::vector<std::string> records(const std::string& folder, const std::vector<st
         out.push_back(std::to_string(i) + "=" + folder + entries[i]);
     }
     return out;
-}
-
-std::vector<std::string> changed(const MemoryPlatform& platform, ChangeKind kind) {
-    std::vector<std::string> out;
-    for (const Change& change : platform.changes()) {
-        if (change.kind == kind && !platform.samePath(change.path, kDescription)) {
-            out.push_back(change.path);
-        }
-    }
-    return out;
-}
-
-void expectOnlyBox(const MemoryPlatform& platform, MessageId id, const std::string& value = "") {
-    ASSERT_EQ(platform.messageBoxes().size(), 1u);
-    const MessageBoxRecord& box = platform.messageBoxes()[0];
-    const std::string values[] = {value};
-    const Message expected = buildMessage(id, false, values);
-    std::string text;
-    for (const TextPiece& piece : expected.text) text += piece.bytes;
-    EXPECT_EQ(box.caption, expected.caption);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
 }
 
 // A desktop, and a source folder holding setup.exe, myplugin.inf, a.dll,
@@ -102,11 +75,11 @@ TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
 
         EXPECT_TRUE(world.platform.messageBoxes().empty());
         const std::vector<std::string> folders = {kDesktop + "\\myplugin", kExtract + "sub"};
-        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated), folders);
+        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription), folders);
         for (const std::string& entry : kEntries) {
             EXPECT_EQ(world.platform.fileContents(kExtract + entry), "bytes of " + entry) << entry;
         }
-        for (const std::string& written : changed(world.platform, ChangeKind::FileWritten)) {
+        for (const std::string& written : changed(world.platform, ChangeKind::FileWritten, kDescription)) {
             EXPECT_TRUE(world.platform.isInside(written, kExtract)) << written;
         }
         // The records name the extracted files; the Delete list is not recorded.
@@ -122,12 +95,12 @@ TEST(ExtractOnly, SecondRunOverwritesTheFilesAndOpensTheFolderAgain) {
     world.run();
     ASSERT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
     world.platform.addFile(kSource + "a.dll", "newer bytes");
-    const std::size_t foldersBefore = changed(world.platform, ChangeKind::FolderCreated).size();
+    const std::size_t foldersBefore = changed(world.platform, ChangeKind::FolderCreated, kDescription).size();
 
     world.run();
 
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated).size(), foldersBefore);
+    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription).size(), foldersBefore);
     EXPECT_EQ(world.platform.fileContents(kExtract + "a.dll"), "newer bytes");
     EXPECT_EQ(delFiles(world.platform), records(kExtract, kEntries));
     EXPECT_EQ(world.platform.shellOpens(), (std::vector<std::string>{kExtract, kExtract}));
@@ -155,9 +128,9 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
 
         world.run();
 
-        expectOnlyBox(world.platform, MessageId::MsgDesktopFolderFailed);
-        EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated).empty());
-        EXPECT_TRUE(changed(world.platform, ChangeKind::FileWritten).empty());
+        expectOnlyBox(world.platform, MessageId::MsgDesktopFolderFailed, false, "");
+        EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated, kDescription).empty());
+        EXPECT_TRUE(changed(world.platform, ChangeKind::FileWritten, kDescription).empty());
         EXPECT_TRUE(world.platform.shellOpens().empty());
         EXPECT_TRUE(delFiles(world.platform).empty());
         EXPECT_EQ(world.platform.callCount(Operation::CopyFile), 0u);
@@ -169,7 +142,7 @@ TEST(ExtractOnly, MissingSourceFileShowsItsMessageAndTheFolderIsNotOpened) {
 
     world.run();
 
-    expectOnlyBox(world.platform, MessageId::MsgFileMissing, "sub\\b.dat");
+    expectOnlyBox(world.platform, MessageId::MsgFileMissing, false, "sub\\b.dat");
     EXPECT_TRUE(world.platform.shellOpens().empty());
     EXPECT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
     EXPECT_FALSE(world.platform.fileExists(kExtract + "readme.txt"));
