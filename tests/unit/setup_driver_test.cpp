@@ -7,6 +7,7 @@
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "support/memory_platform.h"
+#include "support/observations.h"
 #include "support/plugin_world.h"
 
 namespace setup {
@@ -40,8 +41,11 @@ protected:
         return code;
     }
 
-    std::optional<std::string> hostRecord(const std::string& key) {
-        return platform.profileValue(kWorldHostDescription, "DelFiles", key);
+    // The records of the sample plug-in installed into the host plug-in folder.
+    static std::vector<std::string> sampleRecords() {
+        const std::string plugins = kWorldHostPlugins;
+        return {"0=" + plugins + "myplugin.dll", "1=" + plugins + "sub\\data.bin",
+                "2=" + plugins + "readme.txt", "3=" + plugins + "myplugin.cfg"};
     }
 
     MemoryPlatform platform;
@@ -205,11 +209,7 @@ TEST_F(SetupRun, InstallPlacesRecordsAndRegisters) {
     }
     EXPECT_EQ(platform.fileContents(kHostSetup), "MZ setup");
     const std::string plugins = kWorldHostPlugins;
-    EXPECT_EQ(hostRecord("0"), plugins + "myplugin.dll");
-    EXPECT_EQ(hostRecord("1"), plugins + "sub\\data.bin");
-    EXPECT_EQ(hostRecord("2"), plugins + "readme.txt");
-    EXPECT_EQ(hostRecord("3"), plugins + "myplugin.cfg");
-    EXPECT_EQ(hostRecord("4"), std::nullopt);
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName"),
               "My Plugin");
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
@@ -353,8 +353,7 @@ TEST_F(SetupRun, RecordsOfAnEarlierRunEndWithThisRun) {
     world.withHost().withPlugin(description).startedForInstall();
     platform.queueAnswers({Button::Yes, Button::No});
     run();
-    EXPECT_EQ(hostRecord("3"), std::string(kWorldHostPlugins) + "myplugin.cfg");
-    EXPECT_EQ(hostRecord("4"), std::nullopt);
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
 }
 
 // A description file on read-only media takes no records; they go into its
@@ -373,11 +372,7 @@ TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
     run();
 
     const std::string plugins = kWorldHostPlugins;
-    EXPECT_EQ(hostRecord("0"), plugins + "myplugin.dll");
-    EXPECT_EQ(hostRecord("1"), plugins + "sub\\data.bin");
-    EXPECT_EQ(hostRecord("2"), plugins + "readme.txt");
-    EXPECT_EQ(hostRecord("3"), plugins + "myplugin.cfg");
-    EXPECT_EQ(hostRecord("4"), std::nullopt);
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
     EXPECT_EQ(platform.profileValue(kWorldDescription, "DelFiles", "0"), "C:\\elsewhere\\a");
     // The copies are not read-only, so that they can be removed or replaced.
     for (const std::string& path :
