@@ -137,7 +137,7 @@ void runUninstall(PlatformServices& platform, SetupContext& context) {
     if (!closeRunningHost(platform, context)) return;
 
     const std::vector<std::string> keptFolders = {
-        addTrailingDelimiter(context.hostFolder + kPluginFolderName, platform),
+        pluginFolderIn(platform, context.hostFolder),
         dataPluginFolderOf(platform, findDataFolder(platform))};
     if (!removeRecordedFiles(platform, context.descriptionPath, keptFolders)) {
         showMessage(platform, context.isJapanese, MessageId::MsgUninstallFailed);

@@ -30,9 +30,13 @@ std::string findDataFolder(PlatformServices& platform) {
     return addTrailingDelimiter(trim(*value), platform);
 }
 
+std::string pluginFolderIn(PlatformServices& platform, const std::string& folder) {
+    return addTrailingDelimiter(folder + kPluginFolderName, platform);
+}
+
 std::string dataPluginFolderOf(PlatformServices& platform, const std::string& dataFolder) {
     if (dataFolder.empty()) return std::string();
-    return addTrailingDelimiter(dataFolder + kPluginFolderName, platform);
+    return pluginFolderIn(platform, dataFolder);
 }
 
 bool closeRunningHost(PlatformServices& platform, const SetupContext& context) {
@@ -61,7 +65,7 @@ bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
 }
 
 std::optional<std::string> chooseTargetFolder(PlatformServices& platform, SetupContext& context) {
-    context.hostPluginFolder = addTrailingDelimiter(context.hostFolder + kPluginFolderName, platform);
+    context.hostPluginFolder = pluginFolderIn(platform, context.hostFolder);
     context.dataPluginFolder = dataPluginFolderOf(platform, findDataFolder(platform));
     const bool hostUsable = directoryExists(platform, context.hostPluginFolder);
     context.dataPluginFolderUsable =

@@ -32,6 +32,8 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& 
 // cannot be read.
 std::string findDataFolder(PlatformServices& platform);
 
+// The "PlugIns" folder inside the folder, with its trailing delimiter.
+std::string pluginFolderIn(PlatformServices& platform, const std::string& folder);
 // The plug-in folder inside a data folder; empty for an empty data folder.
 std::string dataPluginFolderOf(PlatformServices& platform, const std::string& dataFolder);
 
