@@ -21,7 +21,6 @@ struct RemovalRecords {
 };
 
 struct SetupContext {
-    std::string title = kSetupTitle;
     std::string languageAbbreviation;
     bool isJapanese = false;
 
