@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "harness_log.h"
+
 namespace {
 
 // The command line after the program's own token, one level of quotes removed.
@@ -28,18 +30,6 @@ std::string argumentOf(const char* commandLine) {
 }  // namespace
 
 int main() {
-    char folder[MAX_PATH] = {};
-    std::string path;
-    if (GetEnvironmentVariableA("TAVIK_HARNESS_LOGS", folder, sizeof folder)) {
-        path = std::string(folder) + "\\shell-opens.log";
-    } else {
-        GetModuleFileNameA(nullptr, folder, sizeof folder);
-        path = folder;
-        path = path.substr(0, path.find_last_of('\\') + 1) + "shell-opens.log";
-    }
-    if (FILE* file = std::fopen(path.c_str(), "ab")) {
-        std::fprintf(file, "%s\r\n", argumentOf(GetCommandLineA()).c_str());
-        std::fclose(file);
-    }
+    harness::appendLog("shell-opens.log", argumentOf(GetCommandLineA()));
     return 0;
 }

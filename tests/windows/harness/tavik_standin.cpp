@@ -14,26 +14,14 @@
 #include <cstring>
 #include <string>
 
+#include "harness_log.h"
+
 namespace {
 
 int closeDelay = 0;  // -1: never
 const UINT_PTR kCloseTimer = 1;
 
-void log(const std::string& line) {
-    char folder[MAX_PATH] = {};
-    std::string path;
-    if (GetEnvironmentVariableA("TAVIK_HARNESS_LOGS", folder, sizeof folder)) {
-        path = std::string(folder) + "\\tavik.log";
-    } else {
-        GetModuleFileNameA(nullptr, folder, sizeof folder);
-        path = folder;
-        path = path.substr(0, path.find_last_of('\\') + 1) + "tavik.log";
-    }
-    if (FILE* file = std::fopen(path.c_str(), "ab")) {
-        std::fprintf(file, "%s\r\n", line.c_str());
-        std::fclose(file);
-    }
-}
+void log(const std::string& line) { harness::appendLog("tavik.log", line); }
 
 LRESULT CALLBACK frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
