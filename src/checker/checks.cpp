@@ -1,0 +1,510 @@
+// How the checks find what setup.exe does: each run places the package on an
+// in-memory system of one code page and walks the description file's lists
+// in the order and by the rules of the copy engine, recordExtraDeletions and
+// the removal engine, asking the product's text rules (staysInside,
+// fileExists, folderKey) at each entry. The findings of the English and the
+// Japanese run are then merged.
+#include "checker/checks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "checker/code_page_text.h"
+#include "checker/line_scanner.h"
+#include "common/text_rules.h"
+#include "description/description_file.h"
+#include "driver/setup_driver.h"
+#include "support/memory_platform.h"
+
+namespace setup {
+
+namespace {
+
+constexpr char kSourceFolder[] = "C:\\Package\\";
+// Reads with this capacity give the whole value, for comparing with what
+// setup.exe reads.
+constexpr std::size_t kWholeValue = 1 << 20;
+
+bool isDecimalKey(const std::string& key) {
+    if (key.empty() || key.size() > 9) return false;
+    if (key.size() > 1 && key[0] == '0') return false;
+    return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isDeviceName(const std::string& lastPart) {
+    std::string stem = lastPart.substr(0, lastPart.find('.'));
+    while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+    stem = asciiLowerCase(stem);
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+bool hasWildcard(const std::string& entry) {
+    return entry.find_first_of("*?") != std::string::npos;
+}
+
+bool hasRealBackslash(const std::string& text, const LeadByteTest& codePage) {
+    return !folderPart(text, codePage).empty() && folderPart(text, codePage).back() == '\\';
+}
+
+enum class EntryProblem { None, Escapes, Wildcard, NoFile };
+
+class CheckRun {
+public:
+    CheckRun(const Package& package, const ScannedFile& scan, CodePage codePage,
+             const std::string& descriptionFile, std::vector<Finding>& out)
+        : platform_(codePage),
+          codePage_(codePage),
+          scan_(scan),
+          descriptionFile_(descriptionFile),
+          out_(out),
+          descriptionPath_(std::string(kSourceFolder) + package.baseName + ".inf"),
+          description_(platform_, descriptionPath_) {
+        placePackage(platform_, package, codePage, kSourceFolder);
+        platform_.addFolder(kTypicalPluginFolder);
+    }
+
+    std::string show(const std::string& bytes) const { return displayUtf8(bytes, codePage_); }
+
+    unsigned lineOf(const std::string& section, const std::string& key) const {
+        const ScannedSection* found = firstSection(scan_, section);
+        if (!found) return 1;
+        if (const ScannedKey* line = firstKey(*found, key)) return line->line;
+        return found->line == 0 ? 1 : found->line;
+    }
+
+    void report(unsigned line, const char* code, std::vector<std::string> values,
+                std::vector<std::string> copiedBefore = {}) {
+        Finding finding;
+        finding.file = descriptionFile_;
+        finding.line = line;
+        finding.code = code;
+        finding.severity = findingKind(code).severity;
+        finding.values = std::move(values);
+        finding.copiedBefore = std::move(copiedBefore);
+        out_.push_back(std::move(finding));
+    }
+
+    // The value setup.exe reads, with the findings about its length and blanks.
+    std::string readChecked(const std::string& section, const std::string& key,
+                            std::size_t capacity) {
+        const std::string whole =
+            platform_.readProfileString(section, key, kWholeValue, descriptionPath_);
+        const std::string value = description_.readValue(section, key, capacity);
+        const unsigned line = lineOf(section, key);
+        const std::string label = section + "/" + key;
+        if (trim(whole) != value) {
+            report(line, "value-cut",
+                   {label, std::to_string(trim(whole).size()), std::to_string(capacity - 1),
+                    show(value)});
+        } else if (whole != value) {
+            report(line, "value-blanks", {label, show(value)});
+        }
+        if (codePage_ == CodePage::Western) checkCodePage(line, label, value);
+        return value;
+    }
+
+    void checkCodePage(unsigned line, const std::string& label, const std::string& value) {
+        if (isNonAsciiUtf8(value)) {
+            report(line, "text-utf8",
+                   {label, displayUtf8(value, CodePage::Western),
+                    displayUtf8(value, CodePage::Japanese)});
+        } else if (hasNonAscii(value) && toUtf8(value, CodePage::Japanese)) {
+            report(line, "text-japanese", {label, displayUtf8(value, CodePage::Western)});
+        }
+    }
+
+    EntryProblem classify(const std::string& entry) {
+        const std::string folder = kTypicalPluginFolder;
+        const bool inside = staysInside(platform_, folder, entry);
+        const bool atFolder = !inside && !entry.empty() && entry[0] != '\\' && entry[0] != '/' &&
+                              !(entry.size() >= 2 && entry[1] == ':') &&
+                              folderKey(platform_, folder + entry) == folderKey(platform_, folder);
+        if (!inside && !atFolder) return EntryProblem::Escapes;
+        if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        if (atFolder) return EntryProblem::NoFile;
+        const auto full = platform_.fullPath(folder + entry);
+        if (!full || isDeviceName(fileNamePart(*full, platform_))) return EntryProblem::NoFile;
+        return EntryProblem::None;
+    }
+
+    void checkGeneral() {
+        const std::string name = readChecked(kSectionGeneral, "Name", kCapacityGeneral);
+        if (name.empty()) report(lineOf(kSectionGeneral, "Name"), "name-missing", {});
+        const std::string key = readChecked(kSectionGeneral, "UninstallKey", kCapacityGeneral);
+        const unsigned keyLine = lineOf(kSectionGeneral, "UninstallKey");
+        if (key.empty()) {
+            report(keyLine, "uninstall-key-missing", {});
+        } else if (asciiLowerCase(key) == "tavik") {
+            report(keyLine, "uninstall-key-host", {show(key)});
+        } else if (hasRealBackslash(key, platform_)) {
+            report(keyLine, "uninstall-key-backslash", {show(key)});
+        }
+    }
+
+    // The Files walk of the copy engine for one readme; returns the keys it
+    // reads from the list (the gap the readme fills excluded) and the key
+    // that ends it.
+    std::pair<std::set<unsigned>, unsigned> walkFiles(const std::string& readme,
+                                                      const std::string& readmeKey) {
+        std::set<unsigned> read;
+        std::vector<std::string> copied;
+        const std::string readmeLower = platform_.lowerCase(readme);
+        bool readmeSeen = false;
+        for (unsigned index = 0;; ++index) {
+            const std::string key = decimalKey(index);
+            std::string entry = readChecked(kSectionFiles, key, kCapacityFiles);
+            unsigned line = lineOf(kSectionFiles, key);
+            std::string label = "[Files] " + key;
+            const bool listedReadme = !entry.empty() && platform_.lowerCase(entry) == readmeLower;
+            if (platform_.lowerCase(entry) == readmeLower) readmeSeen = true;
+            bool fromReadme = false;
+            if (entry.empty()) {
+                if (readmeSeen) return {read, index};
+                fromReadme = true;
+                entry = readme;
+                readmeSeen = true;
+                line = lineOf(kSectionGeneral, readmeKey);
+                label = "[General] " + readmeKey;
+            } else {
+                read.insert(index);
+            }
+            if (!checkEntry(line, label, entry, copied)) continue;
+            copied.push_back(show(entry));
+            if (listedReadme || fromReadme) {
+                report(lineOf(kSectionGeneral, readmeKey), "readme-copied",
+                       {show(readme), show(std::string(kTypicalPluginFolder) + entry),
+                        std::to_string(index)});
+            }
+        }
+    }
+
+    // False when setup.exe stops at the entry.
+    bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
+                    const std::vector<std::string>& copied) {
+        switch (classify(entry)) {
+            case EntryProblem::Escapes:
+                report(line, "entry-escapes", {label, show(entry)}, copied);
+                return false;
+            case EntryProblem::Wildcard:
+                report(line, "entry-wildcard", {label, show(entry)}, copied);
+                return false;
+            case EntryProblem::NoFile:
+                report(line, "entry-no-file", {label, show(entry)}, copied);
+                return false;
+            case EntryProblem::None:
+                break;
+        }
+        if (!fileExists(platform_, kSourceFolder + entry)) {
+            report(line, "file-missing", {label, show(entry)}, copied);
+            return false;
+        }
+        listed_.insert(platform_.lowerCase(entry));
+        const std::string destination = kTypicalPluginFolder + entry;
+        if (destination.size() >= kMaxPath) {
+            report(line, "path-too-long",
+                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())});
+            return false;
+        }
+        return true;
+    }
+
+    std::pair<std::set<unsigned>, unsigned> walkDelete() {
+        std::set<unsigned> read;
+        for (unsigned index = 0;; ++index) {
+            const std::string key = decimalKey(index);
+            const std::string entry = readChecked(kSectionDelete, key, kCapacityDelete);
+            if (entry.empty()) return {read, index};
+            read.insert(index);
+            const unsigned line = lineOf(kSectionDelete, key);
+            const EntryProblem problem = classify(entry);
+            if (problem == EntryProblem::Escapes) {
+                report(line, "delete-escapes", {show(entry)});
+            } else if (problem == EntryProblem::Wildcard) {
+                report(line, "delete-wildcard", {show(entry)});
+            } else if ((kTypicalPluginFolder + entry).size() >= kMaxPath) {
+                report(line, "record-too-long",
+                       {kTypicalPluginFolder, show(entry),
+                        std::to_string((kTypicalPluginFolder + entry).size())});
+            }
+        }
+    }
+
+    // Keys of a list that setup.exe never reaches.
+    void reportUnread(const char* sectionName, const std::set<unsigned>& read, unsigned end) {
+        const ScannedSection* section = firstSection(scan_, sectionName);
+        if (!section) return;
+        std::set<std::string> seen;
+        for (const ScannedKey& key : section->keys) {
+            if (!isDecimalKey(key.name) || !seen.insert(key.name).second) continue;
+            if (!key.value || trim(*key.value).empty()) continue;
+            if (!read.count(static_cast<unsigned>(std::stoul(key.name)))) {
+                report(key.line, "key-after-gap", {key.name, sectionName, decimalKey(end)});
+            }
+        }
+    }
+
+    // Every user language the package gives a readme for, and the readme
+    // each gets, for this code page's users.
+    std::vector<std::string> languages() const {
+        if (codePage_ == CodePage::Japanese) return {"JPN"};
+        std::vector<std::string> result = {"ENU"};
+        if (const ScannedSection* general = firstSection(scan_, kSectionGeneral)) {
+            for (const ScannedKey& key : general->keys) {
+                const std::string lower = asciiLowerCase(key.name);
+                if (lower.size() > 6 && lower.compare(0, 6, "readme") == 0 &&
+                    lower != "readmejpn") {
+                    result.push_back(key.name.substr(6));
+                }
+            }
+        }
+        return result;
+    }
+
+    void run() {
+        checkGeneral();
+        std::set<std::string> walked;
+        bool first = true;
+        for (const std::string& language : languages()) {
+            const std::string specific = "Readme" + language;
+            const std::string readme = chooseReadme(description_, language);
+            const bool own =
+                !description_.readValue(kSectionGeneral, specific, kCapacityGeneral).empty();
+            readChecked(kSectionGeneral, own ? specific : "Readme", kCapacityGeneral);
+            if (!walked.insert(platform_.lowerCase(readme)).second) continue;
+            const auto [read, end] = walkFiles(readme, own ? specific : "Readme");
+            if (readme.empty()) report(lineOf(kSectionGeneral, "Readme"), "readme-none", {});
+            if (first && codePage_ == CodePage::Western) reportUnread(kSectionFiles, read, end);
+            first = false;
+        }
+        const auto [deleteRead, deleteEnd] = walkDelete();
+        if (codePage_ == CodePage::Western) reportUnread(kSectionDelete, deleteRead, deleteEnd);
+    }
+
+    // The files some entry installs, in the platform's lower case.
+    const std::set<std::string>& listed() const { return listed_; }
+    MemoryPlatform& platform() { return platform_; }
+
+private:
+    MemoryPlatform platform_;
+    CodePage codePage_;
+    const ScannedFile& scan_;
+    std::string descriptionFile_;
+    std::vector<Finding>& out_;
+    std::string descriptionPath_;
+    DescriptionFile description_;
+    std::set<std::string> listed_;
+};
+
+// Findings of the file's layout, from the lines alone.
+void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
+    auto add = [&](unsigned line, const char* code, std::vector<std::string> values) {
+        Finding finding;
+        finding.file = file;
+        finding.line = line;
+        finding.code = code;
+        finding.severity = findingKind(code).severity;
+        finding.values = std::move(values);
+        out.push_back(std::move(finding));
+    };
+    if (scan.byteOrderMark) add(1, "byte-order-mark", {});
+    std::map<std::string, unsigned> firstLines;
+    const std::set<std::string> known = {"general", "files", "delete", "delfiles"};
+    for (std::size_t i = 0; i < scan.sections.size(); ++i) {
+        const ScannedSection& section = scan.sections[i];
+        const std::string lower = asciiLowerCase(section.name);
+        if (i == 0) {
+            if (!section.keys.empty()) add(section.keys.front().line, "lines-before-section", {});
+            continue;
+        }
+        const auto [at, isFirst] = firstLines.emplace(lower, section.line);
+        if (!isFirst) {
+            if (known.count(lower)) {
+                add(section.line, "section-duplicate", {section.name, std::to_string(at->second)});
+            }
+            continue;
+        }
+        if (lower == "delfiles") add(section.line, "delfiles-shipped", {});
+        if (!known.count(lower)) {
+            add(section.line, "section-unknown", {section.name});
+            continue;
+        }
+        const bool list = lower == "files" || lower == "delete";
+        std::map<std::string, unsigned> keys;
+        for (const ScannedKey& key : section.keys) {
+            const std::string keyLower = asciiLowerCase(key.name);
+            if (list && !isDecimalKey(key.name)) {
+                add(key.line, "key-not-decimal", {key.name, section.name});
+                continue;
+            }
+            const bool readKey = list || keyLower == "name" || keyLower == "uninstallkey" ||
+                                 keyLower.compare(0, 6, "readme") == 0;
+            if (lower == "general" && keyLower.size() > 6 &&
+                keyLower.compare(0, 6, "readme") == 0) {
+                const std::string language = key.name.substr(6);
+                const bool letters = language.size() == 3 &&
+                                     std::all_of(language.begin(), language.end(), [](char c) {
+                                         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                                     });
+                if (!letters) add(key.line, "readme-language-unknown", {key.name});
+            }
+            if (!readKey || lower == "delfiles") continue;
+            const auto [first, isNew] = keys.emplace(keyLower, key.line);
+            if (!isNew) add(key.line, "key-duplicate", {key.name, std::to_string(first->second)});
+        }
+    }
+}
+
+// The notes on which users get which readme.
+void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const std::string& file,
+                          std::vector<Finding>& out) {
+    const ScannedSection* general = firstSection(scan, kSectionGeneral);
+    if (!general) return;
+    MemoryPlatform platform(CodePage::Western);
+    placePackage(platform, package, CodePage::Western, kSourceFolder);
+    DescriptionFile description(platform, std::string(kSourceFolder) + package.baseName + ".inf");
+    const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
+    std::set<std::string> seen;
+    for (const ScannedKey& key : general->keys) {
+        const std::string lower = asciiLowerCase(key.name);
+        if (lower.size() <= 6 || lower.compare(0, 6, "readme") != 0 || !seen.insert(lower).second) {
+            continue;
+        }
+        const std::string specific =
+            description.readValue(kSectionGeneral, key.name, kCapacityGeneral);
+        if (specific.empty()) continue;
+        Finding finding;
+        finding.file = file;
+        finding.line = key.line;
+        finding.code = "readme-language";
+        finding.severity = Severity::Note;
+        const CodePage shown = lower == "readmejpn" ? CodePage::Japanese : CodePage::Western;
+        finding.values = {key.name.substr(6), displayUtf8(specific, shown),
+                          displayUtf8(common, CodePage::Western)};
+        out.push_back(std::move(finding));
+    }
+}
+
+bool sameFinding(const Finding& a, const Finding& b) {
+    return a.line == b.line && a.code == b.code && a.values.size() == b.values.size() &&
+           (a.values.empty() || a.values[0] == b.values[0]);
+}
+
+}  // namespace
+
+std::vector<Finding> checkPackage(const Package& package, const std::string& displayFolder) {
+    const std::string descriptionName = package.baseName + ".inf";
+    const std::string file = displayFolder + descriptionName;
+    std::vector<Finding> findings;
+
+    const MemoryPlatform western(CodePage::Western);
+    const MemoryPlatform japaneseCodePage(CodePage::Japanese);
+    const ScannedFile scan = scanDescription(package.descriptionBytes, western);
+    checkLayout(scan, file, findings);
+    checkReadmeLanguages(package, scan, file, findings);
+
+    std::vector<Finding> english;
+    std::vector<Finding> japanese;
+    std::set<std::string> listedEnglish;
+    std::set<std::string> listedJapanese;
+    {
+        CheckRun run(package, scan, CodePage::Western, file, english);
+        run.run();
+        listedEnglish = run.listed();
+    }
+    {
+        const ScannedFile japaneseScan =
+            scanDescription(package.descriptionBytes, japaneseCodePage);
+        CheckRun run(package, japaneseScan, CodePage::Japanese, file, japanese);
+        run.run();
+        listedJapanese = run.listed();
+    }
+    for (Finding& finding : english) {
+        const bool inBoth =
+            std::any_of(japanese.begin(), japanese.end(),
+                        [&](const Finding& other) { return sameFinding(finding, other); });
+        if (!inBoth) finding.systems = Systems::English;
+        findings.push_back(finding);
+    }
+    for (Finding& finding : japanese) {
+        const bool inBoth = std::any_of(english.begin(), english.end(), [&](const Finding& other) {
+            return sameFinding(finding, other);
+        });
+        if (inBoth) continue;
+        finding.systems = Systems::Japanese;
+        findings.push_back(finding);
+    }
+
+    // The package's own files: setup.exe beside the description file, names
+    // without an ANSI form, files nothing installs.
+    bool setupFound = false;
+    for (const PackageFile& packageFile : package.files) {
+        const std::string lower = asciiLowerCase(packageFile.path);
+        if (lower == "setup.exe") setupFound = true;
+        const std::string shown = displayFolder + packageFile.path;
+        for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+            if (!ansiName(packageFile.path, codePage)) {
+                Finding finding;
+                finding.file = shown;
+                finding.code = "name-not-ansi";
+                finding.severity = Severity::Warning;
+                finding.values = {packageFile.path, codePage == CodePage::Japanese
+                                                        ? "932 (Japanese)"
+                                                        : "1252 (English)"};
+                findings.push_back(std::move(finding));
+            }
+        }
+        if (lower == "setup.exe" || packageFile.path == descriptionName) continue;
+        bool listed = false;
+        for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+            const auto name = ansiName(packageFile.path, codePage);
+            if (!name) continue;
+            MemoryPlatform lowerCaser(codePage);
+            const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
+            if (set.count(lowerCaser.lowerCase(*name))) listed = true;
+        }
+        if (!listed) {
+            Finding finding;
+            finding.file = shown;
+            finding.code = "file-unlisted";
+            finding.severity = Severity::Warning;
+            finding.values = {packageFile.path};
+            findings.push_back(std::move(finding));
+        }
+    }
+    if (!setupFound) {
+        Finding finding;
+        finding.file = file;
+        finding.code = "setup-missing";
+        finding.severity = Severity::Warning;
+        finding.values = {descriptionName};
+        findings.push_back(std::move(finding));
+    }
+
+    // One report per place and kind: a readme walked for several languages
+    // meets the same entries again.
+    std::vector<Finding> unique;
+    for (Finding& finding : findings) {
+        const bool repeated = std::any_of(unique.begin(), unique.end(), [&](const Finding& kept) {
+            return kept.file == finding.file && sameFinding(kept, finding) &&
+                   kept.systems == finding.systems;
+        });
+        if (!repeated) unique.push_back(std::move(finding));
+    }
+    std::stable_sort(unique.begin(), unique.end(), [&](const Finding& a, const Finding& b) {
+        const bool aOwn = a.file == file;
+        const bool bOwn = b.file == file;
+        return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
+    });
+    return unique;
+}
+
+bool hasErrors(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& finding) { return finding.severity == Severity::Error; });
+}
+
+}  // namespace setup

@@ -1,0 +1,29 @@
+// Conversions between the ANSI code pages setup.exe's users run in and the
+// UTF-8 a terminal shows, for the checker and the dry run.
+//
+// Only the two code pages the in-memory platform knows: 1252 (English and
+// other Western systems) and 932 (Japanese). Nothing here reads a file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "support/memory_platform.h"
+
+namespace setup {
+
+// The bytes of the code page as UTF-8; nothing when they are no valid text
+// there.
+std::optional<std::string> toUtf8(const std::string& bytes, CodePage codePage);
+// The UTF-8 text as bytes of the code page; nothing when some character has
+// no form there.
+std::optional<std::string> fromUtf8(const std::string& text, CodePage codePage);
+// The bytes as UTF-8 for showing them, undecodable bytes as \xNN.
+std::string displayUtf8(const std::string& bytes, CodePage codePage);
+
+// The text holds bytes above 127 and all of it is valid UTF-8.
+bool isNonAsciiUtf8(const std::string& bytes);
+// The text holds bytes above 127.
+bool hasNonAscii(const std::string& bytes);
+
+}  // namespace setup

@@ -1,0 +1,54 @@
+// What the checker reports: one finding per problem, with a stable code per
+// kind, and its text in English or Japanese, each saying what setup.exe
+// will do because of it.
+//
+// The texts are UTF-8 for the maker's terminal; the values inserted are
+// already decoded from the code page they were read in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace setup {
+
+enum class Severity { Error, Warning, Note };
+
+// Which users' systems a finding holds for.
+enum class Systems { All, English, Japanese };
+
+struct Finding {
+    std::string file;  // as given on the command line, joined with the file's name
+    unsigned line = 1;
+    Severity severity = Severity::Error;
+    std::string code;
+    std::vector<std::string> values;  // inserted as %1, %2, ...
+    // Inserted as %L: the files setup.exe copies before stopping.
+    std::vector<std::string> copiedBefore;
+    Systems systems = Systems::All;
+};
+
+enum class ReportLanguage { English, Japanese };
+
+// One catalogue row per code.
+struct FindingKind {
+    const char* code;
+    Severity severity;
+    const char* english;
+    const char* japanese;
+};
+
+// Every kind the checker can report, in the order of the documentation.
+const std::vector<FindingKind>& findingKinds();
+// The kind of the code; the program's own error when unknown.
+const FindingKind& findingKind(const std::string& code);
+
+// The finding's text with its values inserted, and a lead-in naming the
+// systems when it does not hold for all.
+std::string findingText(const Finding& finding, ReportLanguage language);
+
+// FILE:LINE: error|warning|note: text [code]
+std::string formatFindingLine(const Finding& finding, ReportLanguage language);
+// A JSON document: {"findings": [...], "errors": n, "warnings": n, "notes": n}.
+std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
+
+}  // namespace setup

@@ -1,0 +1,109 @@
+#include "checker/package.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "checker/code_page_text.h"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readWhole(const fs::path& path, std::string& contents) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool isDescriptionName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".inf";
+}
+
+}  // namespace
+
+PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName) {
+    PackageLoad load;
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        load.problem = "no such folder: " + folder;
+        return load;
+    }
+    Package package;
+    std::vector<std::string> descriptions;
+    std::vector<fs::path> found;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error)) found.push_back(it->path());
+    }
+    if (error) {
+        load.problem = "cannot read the folder " + folder + ": " + error.message();
+        return load;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+        PackageFile file;
+        std::string relative = fs::relative(path, folder, error).generic_string();
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        file.path = relative;
+        if (!readWhole(path, file.contents)) {
+            load.problem = "cannot read " + path.string();
+            return load;
+        }
+        if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
+            descriptions.push_back(path.stem().string());
+        }
+        package.files.push_back(std::move(file));
+    }
+    if (baseName.empty()) {
+        if (descriptions.size() != 1) {
+            load.problem = descriptions.empty()
+                               ? "no .inf file in " + folder
+                               : "more than one .inf file in " + folder + "; name the one to check";
+            load.candidates = descriptions;
+            return load;
+        }
+        package.baseName = descriptions.front();
+    } else {
+        package.baseName = baseName;
+    }
+    const std::string descriptionName = package.baseName + ".inf";
+    const auto description =
+        std::find_if(package.files.begin(), package.files.end(),
+                     [&](const PackageFile& file) { return file.path == descriptionName; });
+    if (description == package.files.end()) {
+        load.problem = "no file " + descriptionName + " in " + folder;
+        load.candidates = descriptions;
+        return load;
+    }
+    package.descriptionBytes = description->contents;
+    load.package = std::move(package);
+    return load;
+}
+
+std::optional<std::string> ansiName(const std::string& path, CodePage codePage) {
+    if (!hasNonAscii(path)) return path;
+    if (!isNonAsciiUtf8(path)) return std::nullopt;
+    return fromUtf8(path, codePage);
+}
+
+void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
+                  const std::string& sourceFolder) {
+    platform.addFolder(sourceFolder);
+    for (const PackageFile& file : package.files) {
+        // A name with no ANSI form keeps its bytes: such a file is there, but
+        // no entry written in the code page names it.
+        const std::string name = ansiName(file.path, codePage).value_or(file.path);
+        platform.addFile(sourceFolder + name, file.contents);
+    }
+}
+
+}  // namespace setup

@@ -1,0 +1,51 @@
+// A plug-in package as the checker and the dry run see it: the description
+// file and every file beside it, read from a folder of the real disk, and
+// placed onto an in-memory machine.
+//
+// Reading the folder is the only access to the real machine; nothing is
+// ever written there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/memory_platform.h"
+
+namespace setup {
+
+struct PackageFile {
+    // Relative to the package folder, with backslashes, bytes as on disk
+    // (UTF-8 on Linux).
+    std::string path;
+    std::string contents;
+};
+
+struct Package {
+    std::string baseName;  // the description file's name without ".inf"
+    std::string descriptionBytes;
+    // Every file of the folder and its subfolders, the description file too.
+    std::vector<PackageFile> files;
+};
+
+struct PackageLoad {
+    std::optional<Package> package;
+    std::string problem;                  // why nothing could be loaded, in English
+    std::vector<std::string> candidates;  // the .inf files found, when the choice failed
+};
+
+// Reads the folder; baseName empty means the one .inf of the folder.
+PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName);
+
+// The relative path of a package file as setup.exe's users have it: its
+// name converted to the code page, or nothing when some character has no
+// form there (Windows then gives the ANSI functions a name that does not
+// exist).
+std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
+
+// Puts every file of the package under sourceFolder (ending with a
+// backslash), names converted to the platform's code page where they can be.
+void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
+                  const std::string& sourceFolder);
+
+}  // namespace setup

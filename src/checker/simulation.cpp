@@ -1,0 +1,411 @@
+// The simulated machine and the report. The runs are the product's own
+// runSetup; the machine's answers come through the ScriptedPlatform's box
+// answerer, which gives the listed answers in order and then each box's
+// default button.
+#include "checker/simulation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "checker/code_page_text.h"
+#include "common/text_rules.h"
+#include "description/description_file.h"
+#include "driver/command_line.h"
+#include "driver/setup_driver.h"
+#include "host/host_environment.h"
+#include "support/scripted_platform.h"
+
+namespace setup {
+
+namespace {
+
+constexpr char kSourceFolder[] = "D:\\Package\\";
+constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr unsigned kStyleButtons = 0x0F;
+constexpr unsigned kStyleIcons = 0xF0;
+constexpr unsigned kStyleSecondDefault = 0x100;
+
+std::vector<Button> buttonsOf(unsigned style) {
+    switch (style & kStyleButtons) {
+        case 3:
+            return {Button::Yes, Button::No, Button::Cancel};
+        case 4:
+            return {Button::Yes, Button::No};
+        case 1:
+            return {Button::Ok, Button::Cancel};
+        default:
+            return {Button::Ok};
+    }
+}
+
+std::string iconOf(unsigned style) {
+    switch (style & kStyleIcons) {
+        case 0x10:
+            return "error";
+        case 0x20:
+            return "question";
+        case 0x30:
+            return "warning";
+        case 0x40:
+            return "information";
+        default:
+            return "none";
+    }
+}
+
+std::string buttonName(Button button, ReportLanguage language) {
+    const bool ja = language == ReportLanguage::Japanese;
+    switch (button) {
+        case Button::Yes:
+            return ja ? "はい" : "Yes";
+        case Button::No:
+            return ja ? "いいえ" : "No";
+        case Button::Cancel:
+            return ja ? "キャンセル" : "Cancel";
+        case Button::Ok:
+            return "OK";
+        case Button::None:
+            break;
+    }
+    return ja ? "（なし）" : "(none)";
+}
+
+// The machine: the package in its source folder, Tavik and its settings.
+struct Machine {
+    explicit Machine(const MachineOptions& options)
+        : codePage(options.japaneseUser ? CodePage::Japanese : CodePage::Western),
+          memory(codePage) {}
+
+    CodePage codePage;
+    MemoryPlatform memory;
+};
+
+void buildMachine(Machine& machine, const Package& package, const MachineOptions& options,
+                  bool& standIn) {
+    MemoryPlatform& memory = machine.memory;
+    memory.setLanguage(options.japaneseUser ? "JPN" : "ENU");
+    memory.addFolder(kSimulatedDesktop);
+    memory.setDesktopFolder(std::string(kSimulatedDesktop));
+    placePackage(memory, package, machine.codePage, kSourceFolder);
+    standIn = !memory.fileExists(std::string(kSourceFolder) + "setup.exe");
+    if (standIn) memory.addFile(std::string(kSourceFolder) + "setup.exe", "MZ");
+    memory.setOwnPath(std::string(kSourceFolder) + "setup.exe");
+    memory.setCommandLine("\"" + std::string(kSourceFolder) + "setup.exe\" " + package.baseName);
+    if (options.tavikInstalled) {
+        memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
+                               std::string(kSimulatedHostFolder) + "unins000.exe");
+        memory.addFile(std::string(kSimulatedHostFolder) + "tavik.exe", "MZ");
+        memory.addFile(std::string(kSimulatedHostFolder) + "unins000.exe", "MZ");
+        if (options.hostPluginFolder) {
+            memory.addFolder(std::string(kSimulatedHostFolder) + kPluginFolderName);
+        }
+    }
+    if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
+    if (options.dataFolder) {
+        memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
+                               kSimulatedDataFolder);
+        memory.addFolder(kSimulatedDataFolder);
+        if (options.dataPluginFolder) {
+            memory.addFolder(std::string(kSimulatedDataFolder) + kPluginFolderName);
+        }
+    }
+}
+
+// Runs runSetup once and gathers what happened from the platform's logs,
+// counting from their lengths before the run.
+SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t& nextAnswer) {
+    MemoryPlatform& memory = machine.memory;
+    const std::size_t boxesBefore = memory.messageBoxes().size();
+    const std::size_t eventsBefore = memory.events().size();
+    const std::size_t changesBefore = memory.changes().size();
+    ScriptedPlatform platform(
+        memory,
+        [&](const std::string&, const std::string&, unsigned style) -> std::optional<Button> {
+            if (nextAnswer < answers.size()) return answers[nextAnswer++];
+            return defaultButton(style);
+        });
+    runSetup(platform);
+
+    SimulatedRun run;
+    const auto& boxes = memory.messageBoxes();
+    for (std::size_t i = boxesBefore; i < boxes.size(); ++i) {
+        const MessageBoxRecord& record = boxes[i];
+        SimulatedBox box;
+        box.caption = displayUtf8(record.caption, machine.codePage);
+        box.icon = iconOf(record.style);
+        box.buttons = buttonsOf(record.style);
+        box.defaultChoice = defaultButton(record.style);
+        for (const TextPiece& piece : record.pieces) {
+            const CodePage pieceCodePage =
+                piece.codePage == TextCodePage::Japanese ? CodePage::Japanese : machine.codePage;
+            box.text += displayUtf8(piece.bytes, pieceCodePage);
+        }
+        std::replace(box.text.begin(), box.text.end(), '\r', '\n');
+        box.answer = record.answer;
+        run.boxes.push_back(std::move(box));
+    }
+    const auto& events = memory.events();
+    for (std::size_t i = eventsBefore; i < events.size(); ++i) {
+        const Event& event = events[i];
+        if (event.kind == EventKind::Pause) run.pausedMilliseconds += event.number;
+        if (event.kind == EventKind::ShellOpen) {
+            run.opened.push_back(displayUtf8(event.path, machine.codePage));
+        }
+        if (event.kind == EventKind::EndProcess) run.aborted = true;
+    }
+    const auto& changes = memory.changes();
+    run.changes.assign(changes.begin() + static_cast<std::ptrdiff_t>(changesBefore), changes.end());
+    return run;
+}
+
+std::vector<std::string> difference(const std::vector<std::string>& a,
+                                    const std::vector<std::string>& b, CodePage codePage) {
+    const std::set<std::string> inB(b.begin(), b.end());
+    std::vector<std::string> out;
+    for (const std::string& entry : a) {
+        if (!inB.count(entry)) out.push_back(displayUtf8(entry, codePage));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Button>> parseAnswers(const std::string& list) {
+    std::vector<Button> answers;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        std::size_t end = list.find(',', begin);
+        if (end == std::string::npos) end = list.size();
+        const std::string word = asciiLowerCase(trim(list.substr(begin, end - begin)));
+        if (word == "yes")
+            answers.push_back(Button::Yes);
+        else if (word == "no")
+            answers.push_back(Button::No);
+        else if (word == "cancel")
+            answers.push_back(Button::Cancel);
+        else if (word == "ok")
+            answers.push_back(Button::Ok);
+        else if (!(word.empty() && list.empty()))
+            return std::nullopt;
+        begin = end + 1;
+    }
+    return answers;
+}
+
+Button defaultButton(unsigned style) {
+    const std::vector<Button> buttons = buttonsOf(style);
+    const std::size_t index = (style & kStyleSecondDefault) ? 1 : 0;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+Simulation runSimulation(const Package& package, const MachineOptions& options) {
+    Simulation simulation;
+    simulation.sourceFolder = kSourceFolder;
+    auto machine = std::make_unique<Machine>(options);
+    buildMachine(*machine, package, options, simulation.setupStandIn);
+    if (options.alreadyInstalled) {
+        // An earlier installation with every box's default, from a copy of
+        // the package that is then put back as shipped.
+        std::vector<Button> none;
+        std::size_t next = 0;
+        runOnce(*machine, none, next);
+        if (machine->memory.ended()) {
+            machine = std::make_unique<Machine>(options);
+            buildMachine(*machine, package, options, simulation.setupStandIn);
+        } else {
+            placePackage(machine->memory, package, machine->codePage, kSourceFolder);
+        }
+    }
+    MemoryPlatform& memory = machine->memory;
+    const std::vector<std::string> before = memory.entries();
+    std::vector<Button> answers = options.answers;
+    std::size_t nextAnswer = 0;
+    simulation.install = runOnce(*machine, answers, nextAnswer);
+
+    const std::string hostCopy = std::string(kSimulatedHostFolder) + package.baseName + ".inf";
+    for (unsigned key = 0;; ++key) {
+        const auto record = memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key));
+        if (!record || trim(*record).empty()) break;
+        simulation.records.push_back(displayUtf8(*record, machine->codePage));
+    }
+    // The entry key as the program names it: the trimmed UninstallKey.
+    std::string uninstallKey;
+    for (const Change& change : simulation.install.changes) {
+        if (change.kind == ChangeKind::RegistryValueWritten &&
+            change.valueName == "UninstallString") {
+            uninstallKey = change.path;
+        }
+    }
+    if (!uninstallKey.empty()) {
+        simulation.uninstallCommand =
+            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "UninstallString");
+        simulation.displayName =
+            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "DisplayName");
+    }
+    if (simulation.uninstallCommand && !memory.ended()) {
+        const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
+        memory.setOwnPath(argument(tokens, 0));
+        memory.setCommandLine(*simulation.uninstallCommand);
+        simulation.uninstall = runOnce(*machine, answers, nextAnswer);
+        simulation.uninstallCommand = displayUtf8(*simulation.uninstallCommand, machine->codePage);
+    }
+    if (simulation.displayName) {
+        simulation.displayName = displayUtf8(*simulation.displayName, machine->codePage);
+    }
+    const std::vector<std::string> after = memory.entries();
+    simulation.left = difference(after, before, machine->codePage);
+    simulation.lost = difference(before, after, machine->codePage);
+    // Keep the codepage for the change paths in the report.
+    for (SimulatedRun* run :
+         {&simulation.install, simulation.uninstall ? &*simulation.uninstall : nullptr}) {
+        if (!run) continue;
+        for (Change& change : run->changes)
+            change.path = displayUtf8(change.path, machine->codePage);
+    }
+    return simulation;
+}
+
+namespace {
+
+struct Words {
+    const char* english;
+    const char* japanese;
+};
+
+std::string say(const Words& words, ReportLanguage language) {
+    return language == ReportLanguage::Japanese ? words.japanese : words.english;
+}
+
+void formatRun(std::string& out, const SimulatedRun& run, ReportLanguage language) {
+    unsigned number = 0;
+    for (const SimulatedBox& box : run.boxes) {
+        out += "  [" + say({"box", "ボックス"}, language) + " " + std::to_string(++number) + "] " +
+               box.caption + " (" + box.icon + "; ";
+        for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+            if (i > 0) out += " ";
+            out += buttonName(box.buttons[i], language);
+            if (box.buttons[i] == box.defaultChoice) out += "*";
+        }
+        out += ")\n";
+        std::size_t begin = 0;
+        while (begin <= box.text.size()) {
+            std::size_t end = box.text.find('\n', begin);
+            if (end == std::string::npos) end = box.text.size();
+            out += "      " + box.text.substr(begin, end - begin) + "\n";
+            begin = end + 1;
+        }
+        out += "    " + say({"answer: ", "答え: "}, language) + buttonName(box.answer, language) +
+               "\n";
+    }
+    const struct {
+        ChangeKind kind;
+        Words words;
+    } groups[] = {
+        {ChangeKind::FolderCreated, {"folder created", "フォルダ作成"}},
+        {ChangeKind::FileWritten, {"file written", "ファイル書き込み"}},
+        {ChangeKind::AttributesSet, {"attributes set", "属性設定"}},
+        {ChangeKind::FileDeleted, {"file deleted", "ファイル削除"}},
+        {ChangeKind::FolderRemoved, {"folder removed", "フォルダ削除"}},
+        {ChangeKind::RegistryKeyCreated, {"registry key created", "レジストリキー作成"}},
+        {ChangeKind::RegistryValueWritten, {"registry value written", "レジストリ値書き込み"}},
+        {ChangeKind::RegistryKeyDeleted, {"registry key deleted", "レジストリキー削除"}},
+    };
+    // A file written several times (the description file, once per record)
+    // is listed once, where it was first written, with the number of writes.
+    std::vector<std::pair<Change, unsigned>> listed;
+    for (const Change& change : run.changes) {
+        auto same = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) {
+            return entry.first.kind == change.kind && entry.first.path == change.path &&
+                   entry.first.valueName == change.valueName && entry.first.root == change.root;
+        });
+        if (same != listed.end()) {
+            ++same->second;
+        } else {
+            listed.emplace_back(change, 1);
+        }
+    }
+    for (const auto& [change, times] : listed) {
+        for (const auto& group : groups) {
+            if (group.kind != change.kind) continue;
+            std::string where = change.path;
+            if (change.kind == ChangeKind::RegistryKeyCreated ||
+                change.kind == ChangeKind::RegistryValueWritten ||
+                change.kind == ChangeKind::RegistryKeyDeleted) {
+                where = (change.root == RegistryRoot::LocalMachine ? "HKLM\\" : "HKCU\\") + where;
+                if (!change.valueName.empty()) where += " : " + change.valueName;
+            }
+            out += "  " + say(group.words, language) + ": " + where;
+            if (times > 1) {
+                out += " (" + std::to_string(times) + say({" times)", " 回)"}, language);
+            }
+            out += "\n";
+        }
+    }
+    for (const std::string& opened : run.opened) {
+        out += "  " + say({"opened: ", "開く: "}, language) + opened + "\n";
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  static_cast<double>(run.pausedMilliseconds) / 1000);
+    out += "  " + say({"fixed pauses: ", "固定の待ち時間: "}, language) + seconds +
+           say({" s\n", " 秒\n"}, language);
+    if (run.aborted) out += "  " + say({"the run aborted\n", "実行は中止されました\n"}, language);
+}
+
+}  // namespace
+
+std::string formatSimulation(const Simulation& simulation, ReportLanguage language) {
+    std::string out;
+    if (simulation.setupStandIn) {
+        out += say({"(the package has no setup.exe; the simulation puts a stand-in beside the "
+                    ".inf)\n",
+                    "（パッケージに setup.exe がないので、シミュレーションでは .inf "
+                    "の隣に代わりのものを置きます）\n"},
+                   language);
+    }
+    out += "== " + say({"Installation from ", "インストール: "}, language) +
+           simulation.sourceFolder + "\n";
+    formatRun(out, simulation.install, language);
+    out += "  " +
+           say({"removal records (DelFiles of the copy in Tavik's folder):",
+                "削除記録（Tavik のフォルダにあるコピーの DelFiles）:"},
+               language) +
+           (simulation.records.empty() ? say({" none", " なし"}, language) : "") + "\n";
+    for (std::size_t i = 0; i < simulation.records.size(); ++i) {
+        out += "    " + std::to_string(i) + "=" + simulation.records[i] + "\n";
+    }
+    if (simulation.uninstallCommand) {
+        out += "  " + say({"uninstall entry: ", "アンインストール項目: "}, language) +
+               simulation.displayName.value_or("") + "\n";
+        out += "    UninstallString=" + *simulation.uninstallCommand + "\n";
+    } else {
+        out += "  " + say({"no uninstall entry was registered\n",
+                           "アンインストール項目は登録されませんでした\n"},
+                          language);
+    }
+    if (simulation.uninstall) {
+        out += "== " + say({"Uninstallation: ", "アンインストール: "}, language) +
+               *simulation.uninstallCommand + "\n";
+        formatRun(out, *simulation.uninstall, language);
+    }
+    out += "== " + say({"What stays", "残るもの"}, language) + "\n";
+    if (simulation.left.empty() && simulation.lost.empty()) {
+        out += "  " + say({"the machine is as before\n", "マシンは元のとおりです\n"}, language);
+    }
+    for (const std::string& entry : simulation.left) {
+        out += "  " + say({"added: ", "追加: "}, language) + entry + "\n";
+    }
+    for (const std::string& entry : simulation.lost) {
+        out += "  " + say({"gone: ", "消失: "}, language) + entry + "\n";
+    }
+    return out;
+}
+
+std::string simulate(const Package& package, const MachineOptions& options,
+                     ReportLanguage language) {
+    return formatSimulation(runSimulation(package, options), language);
+}
+
+}  // namespace setup

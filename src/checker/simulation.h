@@ -1,0 +1,90 @@
+// The dry run: setup.exe's own runSetup, over the in-memory platform, on a
+// simulated machine built from the package: first the installation from the
+// package folder, then the uninstall command it registered. Reports every
+// box with its answer, every change to files, folders and registry, the
+// removal records and the fixed pauses, as UTF-8 text.
+//
+// Nothing of the real machine is touched: the package's bytes are copied
+// into memory first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checker/findings.h"
+#include "checker/package.h"
+#include "platform/platform_services.h"
+#include "support/memory_platform.h"
+
+namespace setup {
+
+// Where the simulated machine keeps things.
+inline constexpr char kSimulatedHostFolder[] = "C:\\Program Files (x86)\\Tavik\\";
+inline constexpr char kSimulatedDataFolder[] = "C:\\Users\\user\\Documents\\Tavik\\";
+inline constexpr char kSimulatedDesktop[] = "C:\\Users\\user\\Desktop";
+inline constexpr char kSimulatedSource[] = "D:\\";
+
+struct MachineOptions {
+    bool japaneseUser = false;  // language JPN and code page 932, else ENU and 1252
+    bool tavikInstalled = true;
+    bool hostPluginFolder = true;
+    bool dataFolder = false;
+    bool dataPluginFolder = false;
+    bool tavikRunning = false;
+    bool alreadyInstalled = false;
+    // Answers in order; every box after them gets its default button.
+    std::vector<Button> answers;
+};
+
+// yes,no,cancel,ok separated by commas; nothing when a word is none of them.
+std::optional<std::vector<Button>> parseAnswers(const std::string& list);
+
+// The button a box of the Windows style answers when the user just presses
+// Enter.
+Button defaultButton(unsigned style);
+
+// One box as the user saw it.
+struct SimulatedBox {
+    std::string caption;  // UTF-8
+    std::string icon;     // error, question, information
+    std::vector<Button> buttons;
+    Button defaultChoice = Button::None;
+    std::string text;  // UTF-8, lines separated by "\n"
+    Button answer = Button::None;
+};
+
+// What one run did.
+struct SimulatedRun {
+    std::vector<SimulatedBox> boxes;
+    std::vector<Change> changes;
+    std::vector<std::string> opened;  // shell opens, UTF-8
+    unsigned long long pausedMilliseconds = 0;
+    bool aborted = false;  // ended by abortSetup
+};
+
+struct Simulation {
+    std::string sourceFolder;   // where the package lies, ending with a backslash
+    bool setupStandIn = false;  // the package had no setup.exe, a stand-in was put there
+    SimulatedRun install;
+    std::vector<std::string> records;  // DelFiles of the host folder's copy, UTF-8
+    std::optional<std::string> uninstallCommand;
+    std::optional<std::string> displayName;
+    std::optional<SimulatedRun> uninstall;
+    // Files and folders the installation added that are still there after the
+    // uninstallation, and files that were there before and are gone.
+    std::vector<std::string> left;
+    std::vector<std::string> lost;
+};
+
+// Runs both sequences on a fresh simulated machine.
+Simulation runSimulation(const Package& package, const MachineOptions& options);
+
+// The report of the simulation for the terminal.
+std::string formatSimulation(const Simulation& simulation, ReportLanguage language);
+
+// runSimulation and formatSimulation.
+std::string simulate(const Package& package, const MachineOptions& options,
+                     ReportLanguage language);
+
+}  // namespace setup
