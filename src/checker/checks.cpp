@@ -103,7 +103,7 @@ public:
         } else if (whole != value) {
             report(line, "value-blanks", {label, show(value)});
         }
-        if (codePage_ == CodePage::Western) checkCodePage(line, label, value);
+        checkCodePage(line, label, value);
         return value;
     }
 
@@ -202,7 +202,8 @@ public:
             report(line, "file-missing", {label, show(entry)}, copied);
             return false;
         }
-        listed_.insert(platform_.lowerCase(entry));
+        listed_.insert(
+            platform_.lowerCase(platform_.fullPath(kSourceFolder + entry).value_or(entry)));
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, "path-too-long",
@@ -277,14 +278,14 @@ public:
             if (!walked.insert(platform_.lowerCase(readme)).second) continue;
             const auto [read, end] = walkFiles(readme, own ? specific : "Readme");
             if (readme.empty()) report(lineOf(kSectionGeneral, "Readme"), "readme-none", {});
-            if (first && codePage_ == CodePage::Western) reportUnread(kSectionFiles, read, end);
+            if (first) reportUnread(kSectionFiles, read, end);
             first = false;
         }
         const auto [deleteRead, deleteEnd] = walkDelete();
-        if (codePage_ == CodePage::Western) reportUnread(kSectionDelete, deleteRead, deleteEnd);
+        reportUnread(kSectionDelete, deleteRead, deleteEnd);
     }
 
-    // The files some entry installs, in the platform's lower case.
+    // The files some entry installs: full source paths in the platform's lower case.
     const std::set<std::string>& listed() const { return listed_; }
     MemoryPlatform& platform() { return platform_; }
 
@@ -464,7 +465,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             if (!name) continue;
             MemoryPlatform lowerCaser(codePage);
             const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
-            if (set.count(lowerCaser.lowerCase(*name))) listed = true;
+            const std::string full = lowerCaser.fullPath(kSourceFolder + *name).value_or(*name);
+            if (set.count(lowerCaser.lowerCase(full))) listed = true;
         }
         if (!listed) {
             Finding finding;

@@ -1,0 +1,372 @@
+// The checks of setup-check as one table: each row a small description file
+// and the package's files, with every finding expected (line, code, and the
+// systems it holds for when not all). Then the output forms, the catalogue's
+// two languages and the reading of a package folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "checker/checks.h"
+#include "checker/findings.h"
+#include "checker/package.h"
+
+namespace setup {
+namespace {
+
+struct CheckRow {
+    const char* name;
+    std::string description;            // p.inf
+    std::vector<std::string> files;     // besides p.inf; setup.exe is added unless noSetup
+    std::vector<std::string> expected;  // "LINE:code", with "/en" or "/ja" for one system
+    bool noSetup = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const CheckRow& row) { return out << row.name; }
+
+Package packageOf(const CheckRow& row) {
+    Package package;
+    package.baseName = "p";
+    package.descriptionBytes = row.description;
+    package.files.push_back({"p.inf", row.description});
+    if (!row.noSetup) package.files.push_back({"setup.exe", "MZ"});
+    for (const std::string& file : row.files) package.files.push_back({file, "data"});
+    return package;
+}
+
+std::vector<std::string> found(const std::vector<Finding>& findings) {
+    std::vector<std::string> out;
+    for (const Finding& finding : findings) {
+        std::string text = std::to_string(finding.line) + ":" + finding.code;
+        if (finding.file != "p.inf") text = finding.file + ":" + text;
+        if (finding.systems == Systems::English) text += "/en";
+        if (finding.systems == Systems::Japanese) text += "/ja";
+        out.push_back(text);
+    }
+    return out;
+}
+
+const std::string kHead = "[General]\r\nName=P\r\nUninstallKey=PKey\r\n";  // lines 1-3
+const std::string kLong(300, 'n');
+const std::string kLongEntry(230, 'f');
+
+const CheckRow kRows[] = {
+    {"clean package", kHead + "[Files]\r\n0=a.dll\r\n", {"a.dll"}, {"1:readme-none"}},
+    {"Name missing",
+     "[General]\r\nUninstallKey=K\r\n[Files]\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"1:name-missing", "1:readme-none"}},
+    {"Name blank",
+     "[General]\r\nName=   \r\nUninstallKey=K\r\n",
+     {},
+     {"2:name-missing", "1:readme-none"}},
+    {"empty description file",
+     "",
+     {},
+     {"1:name-missing", "1:uninstall-key-missing", "1:readme-none"}},
+    {"UninstallKey missing",
+     "[General]\r\nName=P\r\n",
+     {},
+     {"1:uninstall-key-missing", "1:readme-none"}},
+    {"UninstallKey names Tavik",
+     "[General]\r\nName=P\r\nUninstallKey=tAVIK\r\n",
+     {},
+     {"3:uninstall-key-host", "1:readme-none"}},
+    {"UninstallKey names Tavik inside quotes and blanks",
+     "[General]\r\nName=P\r\nUninstallKey=\" Tavik \"\r\n",
+     {},
+     {"3:value-blanks", "3:uninstall-key-host", "1:readme-none"}},
+    {"UninstallKey with a backslash",
+     "[General]\r\nName=P\r\nUninstallKey=a\\b\r\n",
+     {},
+     {"3:uninstall-key-backslash", "1:readme-none"}},
+    {"UninstallKey ending with a Shift_JIS trail backslash",
+     "[General]\r\nName=P\r\nUninstallKey=k\x95\x5C\r\n",
+     {},
+     {"3:text-japanese", "3:uninstall-key-backslash/en", "1:readme-none"}},
+    {"Name longer than setup.exe reads",
+     "[General]\r\nName=" + kLong + "\r\nUninstallKey=K\r\n",
+     {},
+     {"2:value-cut", "1:readme-none"}},
+    {"Files entry longer than setup.exe reads",
+     kHead + "[Files]\r\n0=" + kLong + "\r\n",
+     {},
+     {"5:value-cut", "5:file-missing", "1:readme-none"}},
+    {"key after a gap",
+     kHead + "[Files]\r\n0=a.dll\r\n2=b.dll\r\n",
+     {"a.dll", "b.dll"},
+     {"6:key-after-gap", "1:readme-none", "b.dll:1:file-unlisted"}},
+    {"blank key ends the list",
+     kHead + "[Files]\r\n0=a.dll\r\n1=\r\n2=b.dll\r\n",
+     {"a.dll", "b.dll"},
+     {"7:key-after-gap", "1:readme-none", "b.dll:1:file-unlisted"}},
+    {"key with a leading zero",
+     kHead + "[Files]\r\n0=a.dll\r\n01=b.dll\r\n",
+     {"a.dll", "b.dll"},
+     {"6:key-not-decimal", "1:readme-none", "b.dll:1:file-unlisted"}},
+    {"key duplicated",
+     kHead + "[Files]\r\n0=a.dll\r\n0=b.dll\r\n",
+     {"a.dll", "b.dll"},
+     {"6:key-duplicate", "1:readme-none", "b.dll:1:file-unlisted"}},
+    {"section duplicated",
+     kHead + "[Files]\r\n0=a.dll\r\n[files]\r\n1=b.dll\r\n",
+     {"a.dll", "b.dll"},
+     {"1:readme-none", "6:section-duplicate", "b.dll:1:file-unlisted"}},
+    {"the readme fills the gap and the list goes on",
+     kHead + "Readme=r.txt\r\n[Files]\r\n0=a.dll\r\n2=b.dll\r\n",
+     {"a.dll", "b.dll", "r.txt"},
+     {"4:readme-copied"}},
+    {"entry climbing out",
+     kHead + "[Files]\r\n0=..\\x.dll\r\n",
+     {},
+     {"5:entry-escapes", "1:readme-none"}},
+    {"absolute entries",
+     kHead + "[Files]\r\n0=C:\\x.dll\r\n1=\\x.dll\r\n2=//s/x.dll\r\n",
+     {},
+     {"5:entry-escapes", "6:entry-escapes", "7:entry-escapes", "1:readme-none"}},
+    {"wildcard entries",
+     kHead + "[Files]\r\n0=*.dll\r\n1=a?.dll\r\n",
+     {"a1.dll"},
+     {"5:entry-wildcard", "6:entry-wildcard", "1:readme-none", "a1.dll:1:file-unlisted"}},
+    {"entries naming no file",
+     kHead + "[Files]\r\n0=.\r\n1=sub\\..\r\n2=CON\r\n3=con.txt\r\n4=nul\r\n5=COM1\r\n6=lpt9.x\r\n"
+             "7=AUX\r\n8=prn\r\n",
+     {},
+     {"5:entry-no-file", "6:entry-no-file", "7:entry-no-file", "8:entry-no-file", "9:entry-no-file",
+      "10:entry-no-file", "11:entry-no-file", "12:entry-no-file", "13:entry-no-file",
+      "1:readme-none"}},
+    {"names close to device names are files",
+     kHead + "[Files]\r\n0=console.dll\r\n1=com10\r\n",
+     {"console.dll", "com10"},
+     {"1:readme-none"}},
+    {"listed file missing",
+     kHead + "[Files]\r\n0=a.dll\r\n1=b.dll\r\n",
+     {"a.dll"},
+     {"6:file-missing", "1:readme-none"}},
+    {"entry naming a subfolder with a trailing backslash",
+     kHead + "[Files]\r\n0=sub\\\r\n",
+     {"sub\\a.dll"},
+     {"5:file-missing", "1:readme-none", "sub\\a.dll:1:file-unlisted"}},
+    {"doubled backslash inside an entry",
+     kHead + "[Files]\r\n0=sub\\\\a.dll\r\n",
+     {"sub\\a.dll"},
+     {"1:readme-none"}},
+    {"readme missing",
+     kHead + "Readme=r.txt\r\n[Files]\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"4:file-missing"}},
+    {"readme listed",
+     kHead + "Readme=R.TXT\r\n[Files]\r\n0=a.dll\r\n1=r.txt\r\n",
+     {"a.dll", "r.txt"},
+     {"4:readme-copied"}},
+    {"readme per language",
+     kHead + "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n[Files]\r\n0=a.dll\r\n",
+     {"a.dll", "en.txt", "jp.txt"},
+     {"4:readme-copied/en", "5:readme-language", "5:readme-copied/ja"}},
+    {"readme language of two letters",
+     kHead + "Readme=r.txt\r\nReadmeJP=r.txt\r\n",
+     {"r.txt"},
+     {"4:readme-copied", "5:readme-language-unknown", "5:readme-language"}},
+    {"Delete entries refused",
+     kHead + "[Delete]\r\n0=..\\x.cfg\r\n1=*.cfg\r\n2=ok.cfg\r\n",
+     {},
+     {"1:readme-none", "5:delete-escapes", "6:delete-wildcard"}},
+    {"Delete entry after a gap",
+     kHead + "[Delete]\r\n0=a.cfg\r\n5=b.cfg\r\n",
+     {},
+     {"1:readme-none", "6:key-after-gap"}},
+    {"paths past the Windows limit",
+     kHead + "[Files]\r\n0=" + kLongEntry + "\r\n[Delete]\r\n0=" + kLongEntry + "\r\n",
+     {kLongEntry},
+     {"5:path-too-long", "1:readme-none", "7:record-too-long"}},
+    {"DelFiles shipped",
+     kHead + "[DelFiles]\r\n0=C:\\x\r\n",
+     {},
+     {"1:readme-none", "4:delfiles-shipped"}},
+    {"byte-order mark", "\xEF\xBB\xBF" + kHead, {}, {"1:byte-order-mark", "1:readme-none"}},
+    {"unknown section",
+     kHead + "[File]\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"1:readme-none", "4:section-unknown", "a.dll:1:file-unlisted"}},
+    {"lines before the first section",
+     "Name=P\r\n" + kHead,
+     {},
+     {"1:lines-before-section", "2:readme-none"}},
+    {"comment lines are no keys",
+     kHead + "[Files]\r\n; the plug-in\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"1:readme-none"}},
+    {"UTF-8 name",
+     "[General]\r\nName=Pl\xC3\xBCg\r\nUninstallKey=K\r\n",
+     {},
+     {"2:text-utf8", "1:readme-none"}},
+    {"Shift_JIS name",
+     "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n",
+     {},
+     {"2:text-japanese", "1:readme-none"}},
+    {"Shift_JIS file name whose second byte is a backslash",
+     kHead + "[Files]\r\n0=\x95\x5C.dll\r\n",
+     {"\xE8\xA1\xA8.dll"},
+     {"5:text-japanese", "5:file-missing/en", "1:readme-none", "\xE8\xA1\xA8.dll:1:name-not-ansi"}},
+    {"LF and CR line ends count one line each",
+     "[General]\nName=P\rUninstallKey=\n",
+     {},
+     {"3:uninstall-key-missing", "1:readme-none"}},
+    {"no setup.exe", kHead, {}, {"1:readme-none", "1:setup-missing"}, true},
+};
+
+class CheckTable : public ::testing::TestWithParam<CheckRow> {};
+
+TEST_P(CheckTable, GivesTheExpectedFindings) {
+    const CheckRow& row = GetParam();
+    const std::vector<Finding> findings = checkPackage(packageOf(row), "");
+    // Compared as sets: the order is the report's, by line.
+    std::vector<std::string> expected = row.expected;
+    std::vector<std::string> actual = found(findings);
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected);
+    for (const Finding& finding : findings) {
+        EXPECT_EQ(finding.severity, findingKind(finding.code).severity) << finding.code;
+        EXPECT_NE(std::string(findingKind(finding.code).code), "internal") << finding.code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CheckTable, ::testing::ValuesIn(kRows));
+
+}  // namespace
+}  // namespace setup
+
+namespace setup {
+namespace {
+
+const Finding* findingOf(const std::vector<Finding>& findings, const std::string& code) {
+    for (const Finding& finding : findings) {
+        if (finding.code == code) return &finding;
+    }
+    return nullptr;
+}
+
+Package packageWith(const std::string& description, std::vector<std::string> files) {
+    CheckRow row{"", description, std::move(files), {}};
+    return packageOf(row);
+}
+
+TEST(CheckTexts, SayWhatSetupDoesAndAfterWhichFilesItStops) {
+    const auto findings =
+        checkPackage(packageWith(kHead + "[Files]\r\n0=a.dll\r\n1=sub\\b.dll\r\n2=c.dll\r\n",
+                                 {"a.dll", "sub\\b.dll"}),
+                     "pkg/");
+    const Finding* missing = findingOf(findings, "file-missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(formatFindingLine(*missing, ReportLanguage::English),
+              "pkg/p.inf:7: error: [Files] 2 \"c.dll\" is not in the package: setup.exe stops with "
+              "\"File not exists...\"; copied before it: a.dll, sub\\b.dll. [file-missing]");
+    EXPECT_NE(formatFindingLine(*missing, ReportLanguage::Japanese)
+                  .find("それまでにコピーされるもの: a.dll, sub\\b.dll。"),
+              std::string::npos);
+}
+
+TEST(CheckTexts, ShowShiftJisValuesDecodedForTheTerminal) {
+    const auto findings =
+        checkPackage(packageWith("[General]\r\nName=\x95\x5C\r\nUninstallKey=Tavik\r\n", {}), "");
+    const Finding* host = findingOf(findings, "uninstall-key-host");
+    ASSERT_NE(host, nullptr);
+    EXPECT_NE(findingText(*host, ReportLanguage::English).find("\"Tavik\""), std::string::npos);
+    const Finding* japanese = findingOf(findings, "text-japanese");
+    ASSERT_NE(japanese, nullptr);
+    // 0x95 0x5C on an English system: a bullet and a backslash.
+    EXPECT_NE(findingText(*japanese, ReportLanguage::English).find("\"\xE2\x80\xA2\\\""),
+              std::string::npos);
+}
+
+// Both catalogues complete: every kind has both texts, with the same
+// inserted values.
+TEST(CheckTexts, BothLanguagesCarryTheSameValues) {
+    auto placeholders = [](const std::string& text) {
+        std::vector<std::string> found;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == '%') found.push_back(text.substr(i, 2));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::string> codes;
+    for (const FindingKind& kind : findingKinds()) {
+        EXPECT_GT(std::string(kind.english).size(), 20u) << kind.code;
+        EXPECT_GT(std::string(kind.japanese).size(), 20u) << kind.code;
+        EXPECT_EQ(placeholders(kind.english), placeholders(kind.japanese)) << kind.code;
+        codes.push_back(kind.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end());
+}
+
+TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
+    const auto findings = checkPackage(packageWith("[General]\r\nName=\"Q\\\"\r\n", {}), "");
+    const std::string json = formatFindingsJson(findings, ReportLanguage::English);
+    EXPECT_NE(json.find("\"code\": \"uninstall-key-missing\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"errors\": 1, \"warnings\": 0, \"notes\": 1"), std::string::npos) << json;
+    EXPECT_EQ(formatFindingsJson({}, ReportLanguage::English),
+              "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
+}
+
+class PackageFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("setup-check-test-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "sub");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    void write(const std::string& name, const std::string& contents) {
+        std::ofstream(folder / name, std::ios::binary) << contents;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(PackageFolder, TakesTheOneDescriptionFileAndEveryFileWithBackslashes) {
+    write("a.inf", "[General]\r\n");
+    write("sub/x.dll", "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    EXPECT_EQ(load.package->baseName, "a");
+    EXPECT_EQ(load.package->descriptionBytes, "[General]\r\n");
+    std::vector<std::string> paths;
+    for (const PackageFile& file : load.package->files) paths.push_back(file.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a.inf", "sub\\x.dll"}));
+}
+
+TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
+    EXPECT_FALSE(loadPackageFolder(folder.string(), "").package);
+    write("a.inf", "");
+    write("b.inf", "");
+    const PackageLoad several = loadPackageFolder(folder.string(), "");
+    EXPECT_FALSE(several.package);
+    EXPECT_EQ(several.candidates, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(loadPackageFolder(folder.string(), "b").package);
+    EXPECT_FALSE(loadPackageFolder(folder.string(), "c").package);
+    EXPECT_FALSE(loadPackageFolder((folder / "none").string(), "").package);
+}
+
+TEST(SamplePlugin, PassesTheChecks) {
+    const PackageLoad load = loadPackageFolder(SETUP_SOURCE_DIR "/examples/sample-plugin", "");
+    ASSERT_TRUE(load.package) << load.problem;
+    const auto findings = checkPackage(*load.package, "");
+    EXPECT_FALSE(hasErrors(findings));
+    for (const Finding& finding : findings) {
+        // The demonstration puts setup.exe beside the package when it runs.
+        if (finding.code == "setup-missing") continue;
+        EXPECT_NE(finding.severity, Severity::Warning)
+            << formatFindingLine(finding, ReportLanguage::English);
+    }
+}
+
+}  // namespace
+}  // namespace setup
