@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
 #include "checker/code_page_text.h"
 #include "checker/line_scanner.h"
+#include "checker/simulation.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
@@ -77,7 +79,7 @@ public:
     }
 
     void report(unsigned line, const char* code, std::vector<std::string> values,
-                std::vector<std::string> copiedBefore = {}) {
+                std::vector<std::string> copiedBefore = {}, unsigned copyPosition = 0) {
         Finding finding;
         finding.file = descriptionFile_;
         finding.line = line;
@@ -85,6 +87,7 @@ public:
         finding.severity = findingKind(code).severity;
         finding.values = std::move(values);
         finding.copiedBefore = std::move(copiedBefore);
+        finding.copyPosition = copyPosition;
         out_.push_back(std::move(finding));
     }
 
@@ -172,8 +175,9 @@ public:
             } else {
                 read.insert(index);
             }
-            if (!checkEntry(line, label, entry, copied)) continue;
+            if (!checkEntry(line, label, entry, copied, index + 1)) continue;
             copied.push_back(show(entry));
+            if (recordRemovals_) removals_.push_back({line, kTypicalPluginFolder + entry, true});
             if (listedReadme || fromReadme) {
                 report(lineOf(kSectionGeneral, readmeKey), "readme-copied",
                        {show(readme), show(std::string(kTypicalPluginFolder) + entry),
@@ -184,22 +188,22 @@ public:
 
     // False when setup.exe stops at the entry.
     bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
-                    const std::vector<std::string>& copied) {
+                    const std::vector<std::string>& copied, unsigned position) {
         switch (classify(entry)) {
             case EntryProblem::Escapes:
-                report(line, "entry-escapes", {label, show(entry)}, copied);
+                report(line, "entry-escapes", {label, show(entry)}, copied, position);
                 return false;
             case EntryProblem::Wildcard:
-                report(line, "entry-wildcard", {label, show(entry)}, copied);
+                report(line, "entry-wildcard", {label, show(entry)}, copied, position);
                 return false;
             case EntryProblem::NoFile:
-                report(line, "entry-no-file", {label, show(entry)}, copied);
+                report(line, "entry-no-file", {label, show(entry)}, copied, position);
                 return false;
             case EntryProblem::None:
                 break;
         }
         if (!fileExists(platform_, kSourceFolder + entry)) {
-            report(line, "file-missing", {label, show(entry)}, copied);
+            report(line, "file-missing", {label, show(entry)}, copied, position);
             return false;
         }
         listed_.insert(
@@ -207,7 +211,8 @@ public:
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, "path-too-long",
-                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())});
+                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())}, copied,
+                   position);
             return false;
         }
         return true;
@@ -222,6 +227,9 @@ public:
             read.insert(index);
             const unsigned line = lineOf(kSectionDelete, key);
             const EntryProblem problem = classify(entry);
+            if (problem != EntryProblem::Escapes && problem != EntryProblem::Wildcard) {
+                removals_.push_back({line, kTypicalPluginFolder + entry, false});
+            }
             if (problem == EntryProblem::Escapes) {
                 report(line, "delete-escapes", {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
@@ -280,9 +288,49 @@ public:
             if (readme.empty()) report(lineOf(kSectionGeneral, "Readme"), "readme-none", {});
             if (first) reportUnread(kSectionFiles, read, end);
             first = false;
+            recordRemovals_ = false;
         }
         const auto [deleteRead, deleteEnd] = walkDelete();
         reportUnread(kSectionDelete, deleteRead, deleteEnd);
+        checkFoldersLeft();
+    }
+
+    // The removal engine's walk over the records of the installation: each
+    // deleted file's own folder is tried once, right after it, so a folder
+    // that empties later stays.
+    void checkFoldersLeft() {
+        const std::string base = *folderKey(platform_, kTypicalPluginFolder);
+        std::set<std::string> files;
+        // Created folder -> the line of its first entry and its name as created.
+        std::map<std::string, std::pair<unsigned, std::string>> folders;
+        for (const Removal& removal : removals_) {
+            if (!removal.placed) continue;
+            const std::string full = *platform_.fullPath(removal.path);
+            files.insert(platform_.lowerCase(full));
+            for (std::string folder = folderPart(full, platform_); folder.size() > base.size();
+                 folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
+                folders.emplace(platform_.lowerCase(folder), std::make_pair(removal.line, folder));
+            }
+        }
+        auto isEmpty = [&](const std::string& folder) {
+            const auto under = [&](const std::string& path) {
+                return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+            };
+            return std::none_of(files.begin(), files.end(), under) &&
+                   std::none_of(folders.begin(), folders.end(),
+                                [&](const auto& other) { return under(other.first); });
+        };
+        for (const Removal& removal : removals_) {
+            const auto full = platform_.fullPath(removal.path);
+            if (!full) continue;
+            const std::string key = platform_.lowerCase(*full);
+            if (full->size() >= kMaxPath || !files.erase(key)) continue;
+            const std::string folder = folderPart(key, platform_);
+            if (folders.count(folder) && isEmpty(folder)) folders.erase(folder);
+        }
+        for (const auto& [key, folder] : folders) {
+            report(folder.first, "folder-left", {show(folder.second)});
+        }
     }
 
     // The files some entry installs: full source paths in the platform's lower case.
@@ -298,6 +346,14 @@ private:
     std::string descriptionPath_;
     DescriptionFile description_;
     std::set<std::string> listed_;
+    struct Removal {
+        unsigned line;
+        std::string path;
+        bool placed;  // copied by the installation, not only listed for deletion
+    };
+    // The records of the installation in key order, from the first walk.
+    std::vector<Removal> removals_;
+    bool recordRemovals_ = true;
 };
 
 // Findings of the file's layout, from the lines alone.
@@ -389,6 +445,95 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     }
 }
 
+const std::set<std::string> kNewerStops = {"entry-wildcard", "entry-no-file", "uninstall-key-host",
+                                           "uninstall-key-backslash"};
+
+// The box a stop finding announces, or nothing when the in-memory platform
+// cannot show it (it knows no path length limit).
+std::optional<MessageId> announcedBox(const std::string& code) {
+    if (code == "entry-escapes" || code == "entry-wildcard") return MessageId::MsgCopyFailed;
+    if (code == "entry-no-file" || code == "file-missing") return MessageId::MsgFileMissing;
+    if (code == "name-missing" || code == "uninstall-key-missing" || code == "uninstall-key-host" ||
+        code == "uninstall-key-backslash") {
+        return MessageId::MsgAbort;
+    }
+    return std::nullopt;
+}
+
+// The fixed start of the message's text as the terminal shows it.
+std::string boxStart(MessageId id, bool japanese) {
+    const Message message = buildMessage(id, japanese, {});
+    std::string text =
+        displayUtf8(message.text.front().bytes, japanese ? CodePage::Japanese : CodePage::Western);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+// A stop of a simulated installation on a typical machine that the rules
+// above did not foresee: the first error box differs from the one the first
+// stop announces. Put at the entry the copy stopped at.
+void checkBySimulation(const Package& package, const ScannedFile& scan, const std::string& file,
+                       std::vector<Finding>& findings) {
+    // The box text on each system, English first.
+    std::optional<std::pair<unsigned, std::string>> stops[2];
+    for (const bool japaneseUser : {false, true}) {
+        const Systems own = japaneseUser ? Systems::Japanese : Systems::English;
+        const Finding* first = nullptr;
+        for (const Finding& finding : findings) {
+            if (!announcedBox(finding.code) && finding.code != "path-too-long") continue;
+            if (finding.systems != Systems::All && finding.systems != own) continue;
+            if (!first || finding.copyPosition < first->copyPosition) first = &finding;
+        }
+        // The in-memory platform knows no path length limit.
+        if (first && !announcedBox(first->code)) continue;
+        MachineOptions options;
+        options.japaneseUser = japaneseUser;
+        options.answers = std::vector<Button>(8, Button::Yes);
+        const Simulation simulation = runSimulation(package, options);
+        const auto box =
+            std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),
+                         [](const SimulatedBox& b) { return b.icon == "error"; });
+        if (box == simulation.install.boxes.end()) continue;
+        unsigned copied = 0;
+        for (const Change& change : simulation.install.changes) {
+            if (change.kind == ChangeKind::FileWritten &&
+                asciiLowerCase(change.path).rfind(asciiLowerCase(kTypicalPluginFolder), 0) == 0) {
+                ++copied;
+            }
+        }
+        // The same stop as foreseen: its box, or for the stops setup.exe
+        // makes from this version on (wildcards, names of no file, Tavik's
+        // own key) any box, since earlier builds show another there.
+        const bool samePlace =
+            first && (first->copyPosition == copied + 1 || first->copyPosition == 0);
+        if (samePlace &&
+            (kNewerStops.count(first->code) ||
+             box->text.rfind(boxStart(*announcedBox(first->code), japaneseUser), 0) == 0)) {
+            continue;
+        }
+        std::string text = box->text;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        stops[japaneseUser ? 1 : 0] = std::make_pair(copied, text);
+    }
+    if (!stops[0] && !stops[1]) return;
+    const auto& known = stops[0] ? stops[0] : stops[1];
+    unsigned line = 1;
+    if (const ScannedSection* files = firstSection(scan, kSectionFiles)) {
+        line = files->line > 0 ? files->line : 1;
+        if (const ScannedKey* key = firstKey(*files, decimalKey(known->first))) line = key->line;
+    }
+    Finding finding;
+    finding.file = file;
+    finding.line = line;
+    finding.code = "install-fails";
+    finding.severity = Severity::Error;
+    finding.values = {stops[0] ? stops[0]->second : stops[1]->second,
+                      stops[1] ? stops[1]->second : stops[0]->second};
+    finding.copyPosition = known->first + 1;
+    finding.systems = !stops[1] ? Systems::English : !stops[0] ? Systems::Japanese : Systems::All;
+    findings.push_back(std::move(finding));
+}
+
 bool sameFinding(const Finding& a, const Finding& b) {
     return a.line == b.line && a.code == b.code && a.values.size() == b.values.size() &&
            (a.values.empty() || a.values[0] == b.values[0]);
@@ -438,6 +583,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         finding.systems = Systems::Japanese;
         findings.push_back(finding);
     }
+
+    checkBySimulation(package, scan, file, findings);
 
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.

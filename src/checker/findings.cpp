@@ -83,6 +83,9 @@ const std::vector<FindingKind> kKinds = {
      "reads it.",
      "キー %1 は [%2] の一覧の終わり（キー %3 がないか空）より後にあります: setup.exe "
      "はこれを読みません。"},
+    {"install-fails", Severity::Error,
+     "a simulated installation on a typical machine stops with \"%1\".",
+     "典型的なマシンでのシミュレーションでは、インストールが「%2」で止まります。"},
     {"value-cut", Severity::Warning,
      "%1 is %2 bytes long: setup.exe reads only its first %3 bytes, \"%4\".",
      "%1 は %2 バイトあります: setup.exe は先頭の %3 バイト「%4」だけを読みます。"},
@@ -117,6 +120,11 @@ const std::vector<FindingKind> kKinds = {
      "installation, so its lines are never used.",
      "パッケージに [DelFiles] セクションがあります: setup.exe "
      "はこれをインストールの記録で置き換えるので、この内容は使われません。"},
+    {"folder-left", Severity::Warning,
+     "the uninstall leaves the empty folder %1: it removes only the folder of each deleted file, "
+     "once, right after deleting it.",
+     "アンインストールで空のフォルダ %1 が残ります: "
+     "削除したファイルのフォルダだけを、削除の直後に一度だけ削除するためです。"},
     {"section-unknown", Severity::Warning, "setup.exe never reads the section [%1].",
      "setup.exe はセクション [%1] を読みません。"},
     {"lines-before-section", Severity::Warning,

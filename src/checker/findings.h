@@ -25,6 +25,10 @@ struct Finding {
     // Inserted as %L: the files setup.exe copies before stopping.
     std::vector<std::string> copiedBefore;
     Systems systems = Systems::All;
+    // For an entry setup.exe stops at: its place in the copy order (1 for
+    // the first entry read), which tells the stop the user meets first; 0
+    // for every other finding.
+    unsigned copyPosition = 0;
 };
 
 enum class ReportLanguage { English, Japanese };

@@ -150,9 +150,15 @@ const CheckRow kRows[] = {
      kHead + "[Files]\r\n0=sub\\\r\n",
      {"sub\\a.dll"},
      {"5:file-missing", "1:readme-none", "sub\\a.dll:1:file-unlisted"}},
+    // The copy engine does not create a folder named with a doubled
+    // backslash; only the simulation shows that stop.
     {"doubled backslash inside an entry",
      kHead + "[Files]\r\n0=sub\\\\a.dll\r\n",
      {"sub\\a.dll"},
+     {"1:readme-none", "5:install-fails"}},
+    {"doubled backslash inside an entry whose folder exists by then",
+     kHead + "[Files]\r\n0=sub\\b.dll\r\n1=sub\\\\a.dll\r\n",
+     {"sub\\a.dll", "sub\\b.dll"},
      {"1:readme-none"}},
     {"readme missing",
      kHead + "Readme=r.txt\r\n[Files]\r\n0=a.dll\r\n",
@@ -298,6 +304,13 @@ TEST(CheckTexts, BothLanguagesCarryTheSameValues) {
     for (const FindingKind& kind : findingKinds()) {
         EXPECT_GT(std::string(kind.english).size(), 20u) << kind.code;
         EXPECT_GT(std::string(kind.japanese).size(), 20u) << kind.code;
+        // A stop seen only in the simulation quotes the box of each
+        // language: %1 the English one, %2 the Japanese one.
+        if (std::string(kind.code) == "install-fails") {
+            EXPECT_EQ(placeholders(kind.english), std::vector<std::string>{"%1"});
+            EXPECT_EQ(placeholders(kind.japanese), std::vector<std::string>{"%2"});
+            continue;
+        }
         EXPECT_EQ(placeholders(kind.english), placeholders(kind.japanese)) << kind.code;
         codes.push_back(kind.code);
     }

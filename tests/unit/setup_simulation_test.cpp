@@ -1,0 +1,343 @@
+// setup-check --simulate: the boxes a user meets on each kind of machine,
+// and the oracle over generated packages that the checks and the simulation
+// agree: a package without errors installs and uninstalls cleanly, and each
+// error shows the failure its finding announces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/checks.h"
+#include "checker/line_scanner.h"
+#include "checker/simulation.h"
+
+namespace setup {
+namespace {
+
+const char kSample[] =
+    "[General]\r\nName=Sample\r\nUninstallKey=SampleKey\r\nReadme=readme.txt\r\n"
+    "[Files]\r\n0=a.dll\r\n1=sub\\b.dat\r\n[Delete]\r\n0=a.cfg\r\n";
+
+Package samplePackage() {
+    Package package;
+    package.baseName = "p";
+    package.descriptionBytes = kSample;
+    package.files = {{"p.inf", kSample},
+                     {"a.dll", "A"},
+                     {"sub\\b.dat", "B"},
+                     {"readme.txt", "R"},
+                     {"setup.exe", "MZ"}};
+    return package;
+}
+
+// The first line of each box, then its answer.
+std::vector<std::string> boxesOf(const SimulatedRun& run) {
+    std::vector<std::string> out;
+    for (const SimulatedBox& box : run.boxes) {
+        out.push_back(box.text.substr(0, box.text.find('\n')) + " -> " +
+                      (box.answer == Button::Yes      ? "Yes"
+                       : box.answer == Button::No     ? "No"
+                       : box.answer == Button::Ok     ? "OK"
+                       : box.answer == Button::Cancel ? "Cancel"
+                                                      : "None"));
+    }
+    return out;
+}
+
+struct MachineRow {
+    const char* name;
+    MachineOptions options;
+    std::vector<std::string> install;
+    std::vector<std::string> uninstall;  // empty: no uninstall run
+};
+
+std::ostream& operator<<(std::ostream& out, const MachineRow& row) { return out << row.name; }
+
+MachineOptions machine(void (*change)(MachineOptions&)) {
+    MachineOptions options;
+    change(options);
+    return options;
+}
+
+const MachineRow kMachines[] = {
+    {"defaults: the uninstall question defaults to No",
+     {},
+     {"Start to install the \"Sample\" -> Yes", "Setup successfully complete. -> Yes"},
+     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+    {"answers given, then the defaults",
+     machine([](MachineOptions& o) {
+         o.answers = {Button::Yes, Button::No, Button::Yes};
+     }),
+     {"Start to install the \"Sample\" -> Yes", "Setup successfully complete. -> No"},
+     {"Start to uninstall the \"Sample\" -> Yes", "Uninstall successfully complete. -> OK"}},
+    {"no Tavik: extraction offered",
+     machine([](MachineOptions& o) { o.tavikInstalled = false; }),
+     {"Tavik is not installed. -> Yes"},
+     {}},
+    {"Tavik running",
+     machine([](MachineOptions& o) { o.tavikRunning = true; }),
+     {"Start to install the \"Sample\" -> Yes", "Tavik is still running -> Yes",
+      "Setup successfully complete. -> Yes"},
+     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+    {"both plug-in folders: the choice",
+     machine([](MachineOptions& o) {
+         o.dataFolder = o.dataPluginFolder = true;
+         o.answers = {Button::Yes, Button::No};
+     }),
+     {"Start to install the \"Sample\" -> Yes",
+      "Are you ready to install under the Tavik\\PlugIns folder? -> No",
+      "Setup successfully complete. -> Yes"},
+     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+    {"no plug-in folder at all",
+     machine([](MachineOptions& o) {
+         o.hostPluginFolder = false;
+         o.dataFolder = true;
+     }),
+     {"Start to install the \"Sample\" -> Yes", "Cannot find Plug-In installing folder... -> OK"},
+     {}},
+    {"already installed",
+     machine([](MachineOptions& o) { o.alreadyInstalled = true; }),
+     {"Start to install the \"Sample\" -> Yes", "\"Sample\" is already exists. -> OK",
+      "Setup successfully complete. -> Yes"},
+     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+};
+
+class SimulatedMachines : public ::testing::TestWithParam<MachineRow> {};
+
+TEST_P(SimulatedMachines, ShowTheBoxesInOrderWithTheirAnswers) {
+    const MachineRow& row = GetParam();
+    const Simulation simulation = runSimulation(samplePackage(), row.options);
+    EXPECT_EQ(boxesOf(simulation.install), row.install);
+    ASSERT_EQ(simulation.uninstall.has_value(), !row.uninstall.empty());
+    if (simulation.uninstall) {
+        EXPECT_EQ(boxesOf(*simulation.uninstall), row.uninstall);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SimulatedMachines, ::testing::ValuesIn(kMachines));
+
+TEST(Simulation, ShowsRecordsEntryAndWhatTheUninstallLeaves) {
+    MachineOptions options;
+    options.answers = {Button::Yes, Button::No, Button::Yes};
+    const Simulation simulation = runSimulation(samplePackage(), options);
+    const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
+    EXPECT_EQ(simulation.records,
+              (std::vector<std::string>{plugins + "a.dll", plugins + "sub\\b.dat",
+                                        plugins + "readme.txt", plugins + "a.cfg"}));
+    EXPECT_EQ(simulation.uninstallCommand,
+              "\"" + std::string(kSimulatedHostFolder) + "setup.exe\" \"p\" u");
+    EXPECT_EQ(simulation.displayName, "Sample");
+    // The program's copy stays in Tavik's folder by design; nothing else.
+    EXPECT_EQ(simulation.left,
+              (std::vector<std::string>{std::string(kSimulatedHostFolder) + "setup.exe"}));
+    EXPECT_TRUE(simulation.lost.empty());
+    const std::string report = formatSimulation(simulation, ReportLanguage::English);
+    EXPECT_NE(report.find("file deleted: " + plugins + "sub\\b.dat"), std::string::npos) << report;
+    EXPECT_NE(report.find("Yes* No Cancel"), std::string::npos) << report;
+    EXPECT_NE(report.find("opened: " + plugins + "readme.txt"), std::string::npos) << report;
+}
+
+TEST(Simulation, DecodesJapaneseBoxesAndShiftJisNamesForTheTerminal) {
+    Package package = samplePackage();
+    // 表 (0x95 0x5C): its second byte is a backslash.
+    package.descriptionBytes =
+        "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n[Files]\r\n0=a.dll\r\n";
+    package.files[0].contents = package.descriptionBytes;
+    MachineOptions options;
+    options.japaneseUser = true;
+    const Simulation simulation = runSimulation(package, options);
+    ASSERT_FALSE(simulation.install.boxes.empty());
+    EXPECT_EQ(simulation.install.boxes[0].text.substr(0, 8), "\"\xE8\xA1\xA8\"\xE3\x81\xAE");
+    EXPECT_EQ(simulation.displayName, "\xE8\xA1\xA8");
+}
+
+// ---- The oracle over generated packages ----
+
+// One generated package and the file names it ships.
+struct Generated {
+    Package package;
+    std::vector<std::string> filesKeys;  // the Files values as written, in line order
+};
+
+Generated generate(std::mt19937& random) {
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::vector<std::string> shipped = {"a.dll",         "b.dll",      "sub\\c.dat",
+                                              "sub\\d\\e.dat", "readme.txt", "JP.txt"};
+    // Entries: good ones, and each kind of problem whose failure setup.exe
+    // shows today.
+    const std::vector<std::string> entries = {
+        "a.dll",       "b.dll", "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll", "..\\up.dll",
+        "C:\\abs.dll", "*.dll", "con",        "sub\\\\c.dat",  "readme.txt"};
+    std::string text = "[General]\r\n";
+    const std::size_t name = pick(6);
+    if (name > 0) text += name == 1 ? "Name= \r\n" : "Name=Gen\r\n";
+    const std::size_t key = pick(6);
+    if (key > 0) text += key == 1 ? "UninstallKey=\r\n" : "UninstallKey=GenKey\r\n";
+    const std::size_t readme = pick(4);
+    if (readme == 1) text += "Readme=readme.txt\r\n";
+    if (readme == 2) text += "Readme=nofile.txt\r\n";
+    if (readme == 3) text += "Readme=readme.txt\r\nReadmeJPN=JP.txt\r\n";
+
+    Generated generated;
+    text += "[Files]\r\n";
+    const std::size_t count = pick(5);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        const std::size_t shape = pick(12);
+        if (shape == 0) number = std::to_string(i + 1);  // a gap
+        if (shape == 1) number = "0" + number;           // a leading zero
+        const std::string value = entries[shape < 4 ? pick(4) : pick(entries.size())];
+        text += number + "=" + value + "\r\n";
+        generated.filesKeys.push_back(value);
+    }
+    if (pick(3) == 0) {
+        text += "[Delete]\r\n0=" + std::string(pick(2) ? "x.cfg" : "..\\x.cfg") + "\r\n";
+    }
+    generated.package.baseName = "gen";
+    generated.package.descriptionBytes = text;
+    generated.package.files.push_back({"gen.inf", text});
+    generated.package.files.push_back({"setup.exe", "MZ"});
+    for (const std::string& file : shipped) generated.package.files.push_back({file, file});
+    return generated;
+}
+
+bool hasCode(const std::vector<Finding>& findings, const std::string& code) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [&](const Finding& finding) { return finding.code == code; });
+}
+
+bool boxShown(const SimulatedRun& run, const std::string& start) {
+    return std::any_of(run.boxes.begin(), run.boxes.end(),
+                       [&](const SimulatedBox& box) { return box.text.rfind(start, 0) == 0; });
+}
+
+// Lower case with doubled backslashes merged, as the system names the file.
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (std::size_t at; (at = text.find("\\\\")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
+    std::mt19937 random(20261220);
+    const std::string plugins = lower(std::string(kSimulatedHostFolder) + "PlugIns\\");
+    unsigned clean = 0;
+    unsigned failing = 0;
+    for (int round = 0; round < 250; ++round) {
+        const Generated generated = generate(random);
+        const std::vector<Finding> findings = checkPackage(generated.package, "");
+        MachineOptions yesToAll;
+        yesToAll.answers = std::vector<Button>(8, Button::Yes);
+        const Simulation simulation = runSimulation(generated.package, yesToAll);
+        std::string shown = generated.package.descriptionBytes;
+        for (const Finding& finding : findings) {
+            shown += formatFindingLine(finding, ReportLanguage::English) + "\n";
+        }
+        SCOPED_TRACE(shown + formatSimulation(simulation, ReportLanguage::English));
+        std::set<std::string> written;
+        for (const Change& change : simulation.install.changes) {
+            if (change.kind == ChangeKind::FileWritten) written.insert(lower(change.path));
+        }
+
+        if (!hasErrors(findings)) {
+            ++clean;
+            EXPECT_FALSE(boxShown(simulation.install, "Abort")) << "aborted";
+            for (const SimulatedBox& box : simulation.install.boxes) EXPECT_NE(box.icon, "error");
+            // Every listed file placed.
+            for (const std::string& entry : generated.filesKeys) {
+                EXPECT_TRUE(written.count(plugins + lower(entry))) << entry;
+            }
+            // Every placed file removed, nothing else touched.
+            ASSERT_TRUE(simulation.uninstall);
+            EXPECT_TRUE(boxShown(*simulation.uninstall, "Uninstall successfully complete."));
+            // Only the program's copy stays, and the empty folders the
+            // checks announce.
+            std::vector<std::string> expectedLeft = {std::string(kSimulatedHostFolder) +
+                                                     "setup.exe"};
+            for (const Finding& finding : findings) {
+                if (finding.code == "folder-left") expectedLeft.push_back(finding.values[0]);
+            }
+            std::sort(expectedLeft.begin(), expectedLeft.end());
+            EXPECT_EQ(simulation.left, expectedLeft);
+            EXPECT_TRUE(simulation.lost.empty());
+            continue;
+        }
+        ++failing;
+        if (hasCode(findings, "name-missing") || hasCode(findings, "uninstall-key-missing")) {
+            EXPECT_TRUE(simulation.install.aborted);
+            EXPECT_TRUE(boxShown(simulation.install, "Abort to setup..."));
+            EXPECT_TRUE(written.empty());
+            continue;
+        }
+        // The first failing entry of the copy order names the box setup.exe stops with.
+        const Finding* first = nullptr;
+        for (const Finding& finding : findings) {
+            const std::string& code = finding.code;
+            if (code != "entry-escapes" && code != "entry-wildcard" && code != "entry-no-file" &&
+                code != "file-missing" && code != "install-fails") {
+                continue;
+            }
+            if (finding.systems == Systems::Japanese) continue;
+            if (!first || finding.copyPosition < first->copyPosition) first = &finding;
+        }
+        if (first) {
+            // The first error box is the one the first stop announces.
+            std::string announced =
+                first->code == "entry-escapes" || first->code == "entry-wildcard"
+                    ? "Fail to copy file...\n"
+                    : "File not exists...\n";
+            const auto box =
+                std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),
+                             [](const SimulatedBox& shownBox) { return shownBox.icon == "error"; });
+            ASSERT_NE(box, simulation.install.boxes.end()) << first->code;
+            std::string text = box->text;
+            if (first->code == "install-fails") {
+                announced = first->values[0];
+                std::replace(text.begin(), text.end(), '\n', ' ');
+            }
+            EXPECT_EQ(text.rfind(announced, 0), 0u) << first->code << ": " << text;
+            for (const std::string& copied : first->copiedBefore) {
+                EXPECT_TRUE(written.count(plugins + lower(copied))) << copied;
+            }
+            EXPECT_FALSE(simulation.uninstallCommand) << "registered after a failed copy";
+        }
+        // Lines setup.exe never reads: their files are not installed unless
+        // another line lists them.
+        const ScannedFile scan =
+            scanDescription(generated.package.descriptionBytes, MemoryPlatform(CodePage::Western));
+        for (const Finding& finding : findings) {
+            if (finding.code != "key-after-gap" && finding.code != "key-not-decimal" &&
+                finding.code != "key-duplicate") {
+                continue;
+            }
+            const ScannedSection* files = firstSection(scan, "Files");
+            ASSERT_NE(files, nullptr);
+            for (const ScannedKey& key : files->keys) {
+                if (key.line != finding.line || !key.value) continue;
+                const bool listedElsewhere = std::any_of(
+                    files->keys.begin(), files->keys.end(), [&](const ScannedKey& other) {
+                        return other.line != key.line && other.value &&
+                               lower(*other.value) == lower(*key.value);
+                    });
+                if (!listedElsewhere && lower(*key.value) != "readme.txt") {
+                    EXPECT_FALSE(written.count(plugins + lower(*key.value))) << *key.value;
+                }
+            }
+        }
+        if (hasCode(findings, "delete-escapes")) {
+            for (const std::string& record : simulation.records) {
+                EXPECT_EQ(record.find(".."), std::string::npos) << record;
+            }
+        }
+    }
+    // The generator reaches both sides.
+    EXPECT_GT(clean, 20u);
+    EXPECT_GT(failing, 80u);
+}
+
+}  // namespace
+}  // namespace setup
