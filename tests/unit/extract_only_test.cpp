@@ -33,8 +33,7 @@ std::vector<std::string> delFiles(const MemoryPlatform& platform) {
     return delFiles(platform, kDescription);
 }
 
-std::vector<std::string> records(const std::string& folder,
-                                 const std::vector<std::string>& entries) {
+std::vector<std::string> records(const std::string& folder, const std::vector<std::string>& entries) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out.push_back(std::to_string(i) + "=" + folder + entries[i]);
@@ -52,8 +51,7 @@ struct ExtractWorld {
         platform.addFile(kSource + "setup.exe", "MZ setup");
         platform.addFile(kDescription, kDescriptionText);
         for (const std::string& entry : kEntries) {
-            if (withSubfolderFile || entry != "sub\\b.dat")
-                platform.addFile(kSource + entry, "bytes of " + entry);
+            if (withSubfolderFile || entry != "sub\\b.dat") platform.addFile(kSource + entry, "bytes of " + entry);
         }
         context.firstArgument = "myplugin";
     }
@@ -81,8 +79,7 @@ TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
         for (const std::string& entry : kEntries) {
             EXPECT_EQ(world.platform.fileContents(kExtract + entry), "bytes of " + entry) << entry;
         }
-        for (const std::string& written :
-             changed(world.platform, ChangeKind::FileWritten, kDescription)) {
+        for (const std::string& written : changed(world.platform, ChangeKind::FileWritten, kDescription)) {
             EXPECT_TRUE(world.platform.isInside(written, kExtract)) << written;
         }
         // The records name the extracted files; the Delete list is not recorded.
@@ -98,14 +95,12 @@ TEST(ExtractOnly, SecondRunOverwritesTheFilesAndOpensTheFolderAgain) {
     world.run();
     ASSERT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
     world.platform.addFile(kSource + "a.dll", "newer bytes");
-    const std::size_t foldersBefore =
-        changed(world.platform, ChangeKind::FolderCreated, kDescription).size();
+    const std::size_t foldersBefore = changed(world.platform, ChangeKind::FolderCreated, kDescription).size();
 
     world.run();
 
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription).size(),
-              foldersBefore);
+    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription).size(), foldersBefore);
     EXPECT_EQ(world.platform.fileContents(kExtract + "a.dll"), "newer bytes");
     EXPECT_EQ(delFiles(world.platform), records(kExtract, kEntries));
     EXPECT_EQ(world.platform.shellOpens(), (std::vector<std::string>{kExtract, kExtract}));
@@ -119,8 +114,9 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
     const Row rows[] = {
         {"base name a\\b whose first level is missing",
          [](ExtractWorld& w) { w.context.firstArgument = "a\\b"; }},
-        {"desktop folder reported but missing",
-         [](ExtractWorld& w) { w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone")); }},
+        {"desktop folder reported but missing", [](ExtractWorld& w) {
+             w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone"));
+         }},
         {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
         {"creation refused by the system",
          [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},
@@ -160,8 +156,7 @@ TEST(ExtractOnly, WithoutADesktopTheFolderIsRelativeToTheCurrentFolder) {
     };
     const Row rows[] = {
         {"no desktop folder", [](MemoryPlatform& p) { p.setDesktopFolder(std::nullopt); }},
-        {"desktop lookup fails",
-         [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
+        {"desktop lookup fails", [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

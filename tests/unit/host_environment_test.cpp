@@ -25,7 +25,7 @@ TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
         {"\"C:\\Tavik\\unins.exe\"", "\"C:\\Tavik\\"},
         {"C:\\Tavik\\unins.exe /log=D:\\x.log", "C:\\Tavik\\unins.exe /log=D:\\"},
         {"unins.exe", ""},
-        {std::string(255, 'a'), ""},
+        {std::string(255, 'a') , ""},
     };
     for (const auto& [value, folder] : rows) {
         SCOPED_TRACE("UninstallString [" + value + "]");
@@ -103,50 +103,15 @@ TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
     };
     const Row rows[] = {
         {"not running", false, WindowBehaviour::ClosesAtOnce, 0, Button::None, true, 0, 0, {}},
-        {"closes at once",
-         true,
-         WindowBehaviour::ClosesAtOnce,
-         0,
-         Button::Yes,
-         true,
-         1,
-         1 + 50,
+        {"closes at once", true, WindowBehaviour::ClosesAtOnce, 0, Button::Yes, true, 1, 1 + 50,
          {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"closes after 30 polls",
-         true,
-         WindowBehaviour::ClosesAfterPolls,
-         30,
-         Button::Yes,
-         true,
-         1,
-         31 + 50,
-         {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"closes at the last poll",
-         true,
-         WindowBehaviour::ClosesAfterPolls,
-         199,
-         Button::Yes,
-         true,
-         1,
-         200 + 50,
-         {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"never closes",
-         true,
-         WindowBehaviour::NeverCloses,
-         0,
-         Button::Yes,
-         false,
-         1,
-         200,
+        {"closes after 30 polls", true, WindowBehaviour::ClosesAfterPolls, 30, Button::Yes, true,
+         1, 31 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"closes at the last poll", true, WindowBehaviour::ClosesAfterPolls, 199, Button::Yes,
+         true, 1, 200 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"never closes", true, WindowBehaviour::NeverCloses, 0, Button::Yes, false, 1, 200,
          {"Tavik is still running\rQuit Tavik.exe?", "Cannot quit Tavik.exe ... :-("}},
-        {"user says No",
-         true,
-         WindowBehaviour::ClosesAtOnce,
-         0,
-         Button::No,
-         false,
-         0,
-         0,
+        {"user says No", true, WindowBehaviour::ClosesAtOnce, 0, Button::No, false, 0, 0,
          {"Tavik is still running\rQuit Tavik.exe?"}},
     };
     for (const Row& row : rows) {
@@ -205,9 +170,9 @@ TEST(FolderChoice, DecisionTable) {
         {true, true, false, false, Button::No, "Are you ready to install", Data, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << "host " << row.host << " data " << row.data << " in host " << row.inHost
-                     << " in data " << row.inData << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message() << "host " << row.host << " data " << row.data
+                                          << " in host " << row.inHost << " in data " << row.inData
+                                          << " answer " << static_cast<int>(row.answer));
         MemoryPlatform platform;
         PluginWorld world(platform);
         world.withPlugin().withHost(row.host).withDataFolder(row.data);
@@ -219,9 +184,8 @@ TEST(FolderChoice, DecisionTable) {
         context.hostFolder = kWorldHostFolder;
         const auto target = chooseTargetFolder(platform, context);
 
-        const std::string expected = row.target == Host   ? kWorldHostPlugins
-                                     : row.target == Data ? kWorldDataPlugins
-                                                          : "";
+        const std::string expected =
+            row.target == Host ? kWorldHostPlugins : row.target == Data ? kWorldDataPlugins : "";
         EXPECT_EQ(target.value_or(""), expected);
         EXPECT_EQ(target.has_value(), row.target != None);
         const std::string message(row.message);
@@ -249,11 +213,10 @@ TEST(FolderChoice, ChooseFolderNamesBothFolders) {
     context.hostFolder = kWorldHostFolder;
     chooseTargetFolder(platform, context);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
-    EXPECT_EQ(
-        platform.messageBoxes()[0].text,
-        "Are you ready to install under the Tavik\\PlugIns folder?\r"
-        "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
-        "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
+    EXPECT_EQ(platform.messageBoxes()[0].text,
+              "Are you ready to install under the Tavik\\PlugIns folder?\r"
+              "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
+              "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
     EXPECT_EQ(platform.messageBoxes()[0].style, 36u);
 }
 

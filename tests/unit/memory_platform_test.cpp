@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {

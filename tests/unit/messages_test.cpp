@@ -70,101 +70,49 @@ struct CatalogueRow {
 // Every id once, in both languages, with the values the callers pass.
 const CatalogueRow kRows[] = {
     {MessageId::MsgAbort, {}, kTitle, 16, "Abort to setup...", "セットアップを中止します"},
-    {MessageId::MsgHostRunning,
-     {},
-     kTitle,
-     36,
-     "Tavik is still running\rQuit Tavik.exe?",
+    {MessageId::MsgHostRunning, {}, kTitle, 36, "Tavik is still running\rQuit Tavik.exe?",
      "Tavikが起動中です。\rTavikを終了させますか?"},
-    {MessageId::MsgHostWontQuit,
-     {},
-     kError,
-     16,
-     "Cannot quit Tavik.exe ... :-(",
+    {MessageId::MsgHostWontQuit, {}, kError, 16, "Cannot quit Tavik.exe ... :-(",
      "Tavikを終了できませんでした..."},
-    {MessageId::MsgDesktopFolderFailed,
-     {},
-     kError,
-     16,
-     "Cannot create folder on desktop",
+    {MessageId::MsgDesktopFolderFailed, {}, kError, 16, "Cannot create folder on desktop",
      "デスクトップにフォルダを作成できませんでした"},
-    {MessageId::MsgHostNotInstalled,
-     {},
-     kError,
-     20,
-     "Tavik is not installed.\rOnly extract?",
+    {MessageId::MsgHostNotInstalled, {}, kError, 20, "Tavik is not installed.\rOnly extract?",
      "Tavikが正常にインストールされていません\r解凍しますか？"},
-    {MessageId::MsgNoPluginFolder,
-     {},
-     kError,
-     16,
+    {MessageId::MsgNoPluginFolder, {}, kError, 16,
      "Cannot find Plug-In installing folder...\rNow extracting.",
      "プラグインをインストールするフォルダが見つかりませんでした\r解凍のみ行います"},
-    {MessageId::MsgInstallDone,
-     {},
-     kTitle,
-     36,
+    {MessageId::MsgInstallDone, {}, kTitle, 36,
      "Setup successfully complete.\rDo you want to run Tavik?",
      "セットアップは正常に終了しました。\rTavikを起動しますか？"},
-    {MessageId::MsgUninstallFailed,
-     {},
-     kError,
-     16,
-     "Cannot delete some files.\rFail to uninstall",
+    {MessageId::MsgUninstallFailed, {}, kError, 16, "Cannot delete some files.\rFail to uninstall",
      "ファイルを削除できませんでした。\rアンインストールは失敗しました"},
-    {MessageId::MsgUninstallDone,
-     {},
-     kTitle,
-     64,
-     "Uninstall successfully complete.",
+    {MessageId::MsgUninstallDone, {}, kTitle, 64, "Uninstall successfully complete.",
      "アンインストールは正常に終了しました。"},
-    {MessageId::MsgFileMissing,
-     {"sub\\a.dll"},
-     kError,
-     16,
-     "File not exists...\rsub\\a.dll",
+    {MessageId::MsgFileMissing, {"sub\\a.dll"}, kError, 16, "File not exists...\rsub\\a.dll",
      "ファイルが見つかりません\rsub\\a.dll"},
-    {MessageId::MsgFolderFailed,
-     {"C:\\X\\PlugIns\\sub\\"},
-     kError,
-     16,
+    {MessageId::MsgFolderFailed, {"C:\\X\\PlugIns\\sub\\"}, kError, 16,
      "Cannot create folder...\rC:\\X\\PlugIns\\sub\\",
      "フォルダを作成できません\rC:\\X\\PlugIns\\sub\\"},
     // The entry sub\a.dll copied into the folder C:\X\PlugIns\.
-    {MessageId::MsgCopyFailed,
-     {std::string("C:\\X\\PlugIns\\") + "sub\\a.dll"},
-     kError,
-     16,
+    {MessageId::MsgCopyFailed, {std::string("C:\\X\\PlugIns\\") + "sub\\a.dll"}, kError, 16,
      "Fail to copy file...\rC:\\X\\PlugIns\\sub\\a.dll",
      "ファイルコピーに失敗しました\rC:\\X\\PlugIns\\sub\\a.dll"},
-    {MessageId::MsgConfirmInstall,
-     {"Sample Plug"},
-     kTitle,
-     35,
+    {MessageId::MsgConfirmInstall, {"Sample Plug"}, kTitle, 35,
      "Start to install the \"Sample Plug\"\rDo you wish to do it?\r"
      "If you want to ONLY extract, then push \"No\".",
      "\"Sample Plug\"のインストールをはじめます。\rよろしいですか?\r"
      "「いいえ」を押すと解凍のみ行います"},
-    {MessageId::MsgAlreadyInstalled,
-     {"Sample Plug"},
-     kTitle,
-     64,
+    {MessageId::MsgAlreadyInstalled, {"Sample Plug"}, kTitle, 64,
      "\"Sample Plug\" is already exists.\rUpdate this!",
      "既に\"Sample Plug\"がインストールされています\rこれをアップデートします"},
-    {MessageId::MsgChooseFolder,
-     {"C:\\Tavik\\PlugIns\\", "D:\\Data\\PlugIns\\"},
-     kTitle,
-     36,
+    {MessageId::MsgChooseFolder, {"C:\\Tavik\\PlugIns\\", "D:\\Data\\PlugIns\\"}, kTitle, 36,
      "Are you ready to install under the Tavik\\PlugIns folder?\r"
      "\"Yes\" ... under the Tavik.exe installed folder - C:\\Tavik\\PlugIns\\\r"
      "\"No\" ... under the Data folder - D:\\Data\\PlugIns\\",
      "プラグインをTavikのPlugInsフォルダにインストールしてよろしいですか？\r"
      "「はい」→Tavikフォルダ下のPlugInsフォルダ - C:\\Tavik\\PlugIns\\\r"
      "「いいえ」→データフォルダ下のPlugInsフォルダ - D:\\Data\\PlugIns\\"},
-    {MessageId::MsgConfirmUninstall,
-     {"Sample Plug"},
-     kTitle,
-     292,
+    {MessageId::MsgConfirmUninstall, {"Sample Plug"}, kTitle, 292,
      "Start to uninstall the \"Sample Plug\"\rOK?",
      "\"Sample Plug\"をアンインストールします。\rよろしいですか?"},
 };
@@ -210,7 +158,7 @@ TEST(Messages, JapaneseOnlyForTheAbbreviationJpn) {
         const char* abbreviation;
         bool isJapanese;
     } rows[] = {
-        {"JPN", true},  {"jpn", true},  {" JPN\t", true}, {"Jpn", true},
+        {"JPN", true}, {"jpn", true}, {" JPN\t", true}, {"Jpn", true},
         {"JPX", false}, {"ENU", false}, {"", false},
     };
     for (const auto& row : rows) {
@@ -235,8 +183,7 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
         std::vector<std::string> values;
         const char* english;
     } rows[] = {
-        {MessageId::MsgChooseFolder,
-         {"H\\"},
+        {MessageId::MsgChooseFolder, {"H\\"},
          "Are you ready to install under the Tavik\\PlugIns folder?\r"
          "\"Yes\" ... under the Tavik.exe installed folder - H\\\r"
          "\"No\" ... under the Data folder - "},
@@ -253,12 +200,9 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
 Button showWithValues(PlatformServices& platform, bool isJapanese, MessageId id,
                       const std::vector<std::string>& values) {
     switch (values.size()) {
-        case 0:
-            return showMessage(platform, isJapanese, id);
-        case 1:
-            return showMessage(platform, isJapanese, id, values[0]);
-        default:
-            return showMessage(platform, isJapanese, id, values[0], values[1]);
+        case 0: return showMessage(platform, isJapanese, id);
+        case 1: return showMessage(platform, isJapanese, id, values[0]);
+        default: return showMessage(platform, isJapanese, id, values[0], values[1]);
     }
 }
 

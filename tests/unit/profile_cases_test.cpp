@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 #include <cstdio>
 #include <string>
 
 #include "support/memory_platform.h"
-#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {

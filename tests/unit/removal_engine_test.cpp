@@ -71,42 +71,17 @@ TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
     const std::string gone = plugin("gone.dll");
     const Row rows[] = {
         {"no records", {}, {}, nothing, true, {kDescription}, 1},
-        {"files already gone are passed over",
-         {gone, a, plugin("never.cfg"), b},
-         {a, b},
-         nothing,
-         true,
-         {a, b, kDescription},
-         5},
-        {"a file dated 1975 counts as gone",
-         {a, b},
-         {a, b},
-         [&](MemoryPlatform& p) { p.setFileTime(a, FileTime{1975}); },
-         true,
-         {b, kDescription},
-         3},
+        {"files already gone are passed over", {gone, a, plugin("never.cfg"), b}, {a, b}, nothing,
+         true, {a, b, kDescription}, 5},
+        {"a file dated 1975 counts as gone", {a, b}, {a, b},
+         [&](MemoryPlatform& p) { p.setFileTime(a, FileTime{1975}); }, true, {b, kDescription}, 3},
         {"a folder is no file", {plugin("sub"), b}, {c, b}, nothing, true, {b, kDescription}, 3},
-        {"held-open file stops the engine",
-         {a, b, c},
-         {a, b, c},
-         [&](MemoryPlatform& p) { p.setHeldOpen(b); },
-         false,
-         {a},
-         2},
-        {"read-only file stops the engine",
-         {a, b, c},
-         {a, b, c},
-         [&](MemoryPlatform& p) { p.setReadOnly(b); },
-         false,
-         {a},
-         2},
-        {"description file that cannot be deleted",
-         {a, b},
-         {a, b},
-         [](MemoryPlatform& p) { p.setHeldOpen(kDescription); },
-         false,
-         {a, b},
-         3},
+        {"held-open file stops the engine", {a, b, c}, {a, b, c},
+         [&](MemoryPlatform& p) { p.setHeldOpen(b); }, false, {a}, 2},
+        {"read-only file stops the engine", {a, b, c}, {a, b, c},
+         [&](MemoryPlatform& p) { p.setReadOnly(b); }, false, {a}, 2},
+        {"description file that cannot be deleted", {a, b}, {a, b},
+         [](MemoryPlatform& p) { p.setHeldOpen(kDescription); }, false, {a, b}, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -119,8 +94,8 @@ TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
         EXPECT_EQ(world.changed(ChangeKind::FileDeleted), row.deleted);
         EXPECT_EQ(world.platform.callCount(Operation::ReadProfileString), row.reads);
         for (const std::string& path : row.present) {
-            const bool deleted =
-                std::find(row.deleted.begin(), row.deleted.end(), path) != row.deleted.end();
+            const bool deleted = std::find(row.deleted.begin(), row.deleted.end(), path) !=
+                                 row.deleted.end();
             EXPECT_EQ(world.platform.fileExists(path), !deleted) << path;
         }
         const bool descriptionDeleted = row.deleted.back() == kDescription;
@@ -164,9 +139,8 @@ TEST(RemovalEngine, EmptiedFolderGoesWithItsLastFileButNoParentIsRevisited) {
         EXPECT_EQ(world.platform.callCount(Operation::RemoveFolder), 2u) << "tried after each file";
         std::vector<ChangeKind> kinds;
         for (const Change& change : world.platform.changes()) kinds.push_back(change.kind);
-        EXPECT_EQ(kinds,
-                  (std::vector<ChangeKind>{ChangeKind::FileDeleted, ChangeKind::FileDeleted,
-                                           ChangeKind::FolderRemoved, ChangeKind::FileDeleted}))
+        EXPECT_EQ(kinds, (std::vector<ChangeKind>{ChangeKind::FileDeleted, ChangeKind::FileDeleted,
+                                                  ChangeKind::FolderRemoved, ChangeKind::FileDeleted}))
             << "the folder goes after the second file, not after the first";
         EXPECT_TRUE(world.platform.folderExists(kHostPlugins)) << "not revisited, and kept anyway";
     }
@@ -187,9 +161,9 @@ TEST(RemovalEngine, EmptiedFolderGoesWithItsLastFileButNoParentIsRevisited) {
 TEST(RemovalEngine, PlugInFoldersOfTheHostAndItsDataStay) {
     struct Row {
         const char* record;
-        std::string file;   // where the record's file is
-        std::string stays;  // folder left empty that must remain
-        std::string goes;   // emptied folder that must be removed, if any
+        std::string file;       // where the record's file is
+        std::string stays;      // folder left empty that must remain
+        std::string goes;       // emptied folder that must be removed, if any
     };
     const Row rows[] = {
         {"C:\\Tavik\\PlugIns\\a.dll", plugin("a.dll"), kHostPlugins, ""},

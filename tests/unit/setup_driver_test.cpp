@@ -14,7 +14,8 @@ namespace setup {
 namespace {
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
-const std::string kUninstallCommand = "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
+const std::string kUninstallCommand =
+    "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
 
 std::vector<std::string> boxTexts(const MemoryPlatform& platform) {
     std::vector<std::string> texts;
@@ -26,8 +27,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 std::vector<std::string> boxFirstLines(const MemoryPlatform& platform) {
     std::vector<std::string> lines;
-    for (const MessageBoxRecord& box : platform.messageBoxes())
-        lines.push_back(firstLine(box.text));
+    for (const MessageBoxRecord& box : platform.messageBoxes()) lines.push_back(firstLine(box.text));
     return lines;
 }
 
@@ -130,7 +130,7 @@ TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
 
 TEST_F(SetupRun, LanguageChoosesTheTexts) {
     const std::pair<const char*, TextCodePage> rows[] = {
-        {"JPN", TextCodePage::Japanese},   {"jpn", TextCodePage::Japanese},
+        {"JPN", TextCodePage::Japanese}, {"jpn", TextCodePage::Japanese},
         {" JPN ", TextCodePage::Japanese}, {"JPX", TextCodePage::Ansi},
         {"ENU", TextCodePage::Ansi},       {"", TextCodePage::Ansi},
     };
@@ -180,19 +180,17 @@ TEST_F(SetupRun, HostNotInstalledOffersExtraction) {
         {"myplugin u", Button::Yes, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << row.arguments << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message() << row.arguments << " answer " << static_cast<int>(row.answer));
         MemoryPlatform fresh;
         PluginWorld freshWorld(fresh);
         freshWorld.withPlugin().startedAs("D:\\Source\\setup.exe", row.arguments);
         fresh.queueAnswer(row.answer);
         runSetup(fresh);
-        EXPECT_EQ(boxTexts(fresh),
-                  std::vector<std::string>{"Tavik is not installed.\rOnly extract?"});
+        EXPECT_EQ(boxTexts(fresh), std::vector<std::string>{"Tavik is not installed.\rOnly extract?"});
         const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
         EXPECT_EQ(fresh.fileExists(extractFolder + "myplugin.dll"), row.extracted);
-        EXPECT_EQ(fresh.shellOpens(), row.extracted ? std::vector<std::string>{extractFolder}
-                                                    : std::vector<std::string>{});
+        EXPECT_EQ(fresh.shellOpens(),
+                  row.extracted ? std::vector<std::string>{extractFolder} : std::vector<std::string>{});
     }
 }
 
@@ -243,8 +241,8 @@ TEST_F(SetupRun, InstallPausesInOrder) {
     // copy engine: 3 files read and recorded, the closing read; Delete: one
     // entry read and recorded, the closing read; the list's end and the look
     // for stale records beyond it.
-    const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500,
-                                            500, 500, 500, 500, 500, 500, 500, 300};
+    const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500, 500,
+                                            500, 500, 500, 500, 500, 500, 300};
     EXPECT_EQ(platform.pauses(), expected);
 }
 
@@ -263,8 +261,7 @@ TEST_F(SetupRun, ClosingStepsFollowTheAnswerAndTheReadme) {
         {"", Button::No, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << row.readme << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message() << row.readme << " answer " << static_cast<int>(row.answer));
         MemoryPlatform fresh;
         PluginWorld freshWorld(fresh);
         freshWorld.withHost()
@@ -312,10 +309,9 @@ TEST_F(SetupRun, RunningHostThatWillNotQuitStopsBeforeAnyChange) {
     platform.addWindow(kHostWindowClass, WindowBehaviour::NeverCloses);
     platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
     run();
-    EXPECT_EQ(
-        boxFirstLines(platform),
-        (std::vector<std::string>{"Start to install the \"My Plugin\"", "Tavik is still running",
-                                  "Cannot quit Tavik.exe ... :-("}));
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"", "Tavik is still running",
+                                        "Cannot quit Tavik.exe ... :-("}));
     EXPECT_TRUE(platform.changes().empty());
 }
 
@@ -341,8 +337,7 @@ TEST_F(SetupRun, ReinstallSaysAlreadyInstalledAndRewritesTheEntry) {
               (std::vector<std::string>{"Start to install the \"My Plugin\"",
                                         "\"My Plugin\" is already exists.",
                                         "Setup successfully complete."}));
-    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"),
-              "plug-in code");
+    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"), "plug-in code");
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName"),
               "My Plugin");
 }
@@ -365,9 +360,8 @@ TEST_F(SetupRun, RecordsOfAnEarlierRunEndWithThisRun) {
 // copy in the host folder, so that the uninstall finds them.
 TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
     std::string description = kWorldDescriptionText;
-    description +=
-        "[DelFiles]\r\n0=C:\\elsewhere\\a\r\n1=C:\\elsewhere\\b\r\n2=C:\\elsewhere\\c\r\n"
-        "3=C:\\elsewhere\\d\r\n4=C:\\elsewhere\\e\r\n";
+    description += "[DelFiles]\r\n0=C:\\elsewhere\\a\r\n1=C:\\elsewhere\\b\r\n2=C:\\elsewhere\\c\r\n"
+                   "3=C:\\elsewhere\\d\r\n4=C:\\elsewhere\\e\r\n";
     world.withHost().withPlugin(description).startedForInstall();
     platform.setImmutable(kWorldDescription);
     for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
@@ -381,8 +375,9 @@ TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
     EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
     EXPECT_EQ(platform.profileValue(kWorldDescription, "DelFiles", "0"), "C:\\elsewhere\\a");
     // The copies are not read-only, so that they can be removed or replaced.
-    for (const std::string& path : {plugins + "myplugin.dll", plugins + "sub\\data.bin", kHostSetup,
-                                    std::string(kWorldHostDescription)}) {
+    for (const std::string& path :
+         {plugins + "myplugin.dll", plugins + "sub\\data.bin", kHostSetup,
+          std::string(kWorldHostDescription)}) {
         ASSERT_TRUE(platform.attributesOf(path).has_value()) << path;
         EXPECT_EQ(*platform.attributesOf(path) & kAttributeReadOnly, 0u) << path;
     }
@@ -396,9 +391,8 @@ protected:
         world.withHost().withDataFolder().withPlugin().startedForInstall();
         platform.queueAnswers({Button::Yes, Button::Yes, Button::No});
         runSetup(platform);
-        ASSERT_EQ(
-            platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
-            kUninstallCommand);
+        ASSERT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+                  kUninstallCommand);
         // Started as the uninstall entry says.
         platform.setOwnPath(kHostSetup);
         platform.setCommandLine(kUninstallCommand);
@@ -500,10 +494,9 @@ TEST_F(UninstallRun, ClosesRunningHostFirst) {
     platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAfterPolls, 3);
     platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
     run();
-    EXPECT_EQ(
-        uninstallFirstLines(),
-        (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
-                                  "Uninstall successfully complete."}));
+    EXPECT_EQ(uninstallFirstLines(),
+              (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
+                                        "Uninstall successfully complete."}));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/code_pages.h"
 #include "support/shown_bytes.h"
+
+#include "support/code_pages.h"
 
 namespace setup {
 namespace {
@@ -70,8 +71,7 @@ TEST(TextRules, TrailingDelimiterInBothCodePages) {
     };
     for (const DelimiterRow& row : rows) {
         SCOPED_TRACE("text " + shown(row.text));
-        EXPECT_EQ(shown(addTrailingDelimiter(row.text, kJapaneseCodePage)),
-                  shown(row.addedJapanese));
+        EXPECT_EQ(shown(addTrailingDelimiter(row.text, kJapaneseCodePage)), shown(row.addedJapanese));
         EXPECT_EQ(shown(removeTrailingDelimiter(row.text, kJapaneseCodePage)),
                   shown(row.removedJapanese));
         EXPECT_EQ(shown(addTrailingDelimiter(row.text, kWesternCodePage)), shown(row.addedWestern));
@@ -99,9 +99,7 @@ TEST(TextRules, TrimRemovesBytesUpToBlankComparedUnsigned) {
 
 TEST(TextRules, AsciiLowerCaseChangesOnlyAToZ) {
     const std::pair<std::string, std::string> rows[] = {
-        {"JPN", "jpn"},
-        {"jPn", "jpn"},
-        {"[JPX]@", "[jpx]@"},
+        {"JPN", "jpn"},     {"jPn", "jpn"},   {"[JPX]@", "[jpx]@"},
         {"\xC4\xD6", "\xC4\xD6"},  // Ä and Ö in code page 1252 stay
         {"\x83\x41", "\x83\x61"},  // byte-wise: the rule knows no characters
         {"", ""},
