@@ -27,8 +27,8 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "platform/memory_platform.h"
 #include "registration/registration.h"
-#include "support/memory_platform.h"
 #include "support/plugin_world.h"
 #include "support/scripted_platform.h"
 

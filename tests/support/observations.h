@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 

@@ -13,7 +13,7 @@
 
 #include "files/removal_engine.h"
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/observations.h"
 
 namespace setup {

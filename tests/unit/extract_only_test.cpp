@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/observations.h"
 
 namespace setup {

@@ -31,7 +31,7 @@
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 #include "support/scripted_platform.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 
 namespace setup {

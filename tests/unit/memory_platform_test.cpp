@@ -3,17 +3,17 @@
 // semantics, lower case, the registry length limit, window behaviours, boxes
 // and the event log, and failure injection. The expected values of the
 // profile, path and file rows are what Wine 8 gave for the same calls.
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 #include <gtest/gtest.h>
-
-#include "support/shown_bytes.h"
 
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/text_rules.h"
 #include "host/host_environment.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
 

@@ -1,4 +1,5 @@
-// MemoryPlatform: the whole PlatformServices in memory, for the unit tests.
+// MemoryPlatform: the whole PlatformServices in memory, for the unit tests
+// and for programs that run the logic without a real system.
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with two roots,

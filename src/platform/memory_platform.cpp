@@ -1,10 +1,10 @@
-// MemoryPlatform: the in-memory PlatformServices of the unit tests.
+// MemoryPlatform: the in-memory PlatformServices.
 //
 // The rules follow what the real functions were measured to do under Wine 8
 // (code pages 1252 and 932) where Windows and Wine agree, and Windows where
 // Wine differs only because the tests run as root (read-only files refuse
 // writes here). Notes on the quirks stand next to the code that copies them.
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 #include <algorithm>
 #include <limits>
