@@ -30,7 +30,6 @@
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
-#include "support/scripted_platform.h"
 
 namespace setup {
 namespace {
@@ -123,6 +122,7 @@ std::vector<std::string> recordsOf(MemoryPlatform& memory, const std::string& de
 }
 
 void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) {
+    require(!memory.callBudgetSpent(), "a run that does not end");
     require(code == 0, "exit code");
     require(memory.callsAfterEnd().empty(), "platform call after the process end");
     require(!memory.hadUnexpectedMessageBox(), "a box of unknown shape");
@@ -178,9 +178,10 @@ void runOne(const Input& input) {
         }
     }
     world.startedForInstall();
-    ScriptedPlatform platform(memory, answerYes, kCallBudget);
+    memory.setAnswerer(answerYes);
+    memory.setCallBudget(kCallBudget);
 
-    checkRun(memory, runSetup(platform), 0);
+    checkRun(memory, runSetup(memory), 0);
     if (memory.ended()) return;  // MsgAbort: the process is gone
 
     // The uninstall, started as the entry's command would start it.
@@ -189,7 +190,7 @@ void runOne(const Input& input) {
     memory.setCommandLine(kEntryCommand);
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
-    checkRun(memory, runSetup(platform), changesBefore);
+    checkRun(memory, runSetup(memory), changesBefore);
 
     bool completed = false;
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {

@@ -1063,7 +1063,7 @@ const std::vector<Attempt>& attempts() {
         {Operation::ShellOpen,
          [](MemoryPlatform& p) {
              p.shellOpen("C:\\x");
-             return !p.events().back().failed;
+             return !p.events().empty() && !p.events().back().failed;
          }},
         {Operation::FindWindow,
          [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},
@@ -1175,6 +1175,113 @@ TEST(MemoryPlatformInjection, NthCallOnceOrFromThenOn) {
     EXPECT_FALSE(platform.attributes("C:\\"));
     platform.clearFailures();
     EXPECT_TRUE(platform.attributes("C:\\"));
+}
+
+// ---------------------------------------------------------------------------
+// The call record, the answerer and the call budget
+// ---------------------------------------------------------------------------
+
+TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
+    MemoryPlatform platform = injectionWorld();
+    platform.failCall(Operation::FullPath, 2);
+    platform.readProfileString("G", "k", 256, kIni);
+    platform.writeProfileString("G", "k2", "w", kIni);
+    platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V");
+    platform.attributes(kIni);
+    platform.attributes("C:\\missing");
+    platform.fullPath("C:\\p\\.\\f.ini");
+    platform.fullPath("C:\\p");
+    platform.copyFile(kIni, "C:\\p\\g.ini");
+    platform.messageBox({{"a", TextCodePage::Ansi}, {"\x83\x76", TextCodePage::Japanese}}, "t", 36);
+    platform.pause(200);
+    platform.endProcess(0);
+    platform.desktopFolder();
+
+    struct Row {
+        Operation operation;
+        std::vector<std::string> arguments;
+        std::optional<std::string> result;
+    };
+    const std::vector<Row> rows = {
+        {Operation::ReadProfileString, {"G", "k", kIni}, "v"},
+        {Operation::WriteProfileString, {"G", "k2", "w", kIni}, std::nullopt},
+        {Operation::ReadRegistryText, {"HKCU", "Software\\A", "V"}, "x"},
+        {Operation::Attributes, {kIni}, "32"},
+        {Operation::Attributes, {"C:\\missing"}, std::nullopt},
+        {Operation::FullPath, {"C:\\p\\.\\f.ini"}, kIni},
+        {Operation::FullPath, {"C:\\p"}, std::nullopt},  // failed by injection
+        {Operation::CopyFile, {kIni, "C:\\p\\g.ini"}, std::nullopt},
+        {Operation::MessageBox, {"a\x83\x76", "t"}, std::nullopt},
+        {Operation::Pause, {"200"}, std::nullopt},
+        {Operation::EndProcess, {"0"}, std::nullopt},
+        {Operation::DesktopFolder, {}, std::nullopt},  // after the end: fails
+    };
+    ASSERT_EQ(platform.calls().size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(::testing::Message()
+                     << "call " << i << ": " << operationName(rows[i].operation));
+        const PlatformCall& call = platform.calls()[i];
+        EXPECT_EQ(call.operation, rows[i].operation);
+        EXPECT_EQ(call.arguments, rows[i].arguments);
+        EXPECT_EQ(call.result, rows[i].result);
+    }
+    platform.clearCalls();
+    EXPECT_TRUE(platform.calls().empty());
+    EXPECT_EQ(platform.totalCalls(), rows.size()) << "counting goes on";
+}
+
+TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
+    MemoryPlatform platform;
+    platform.queueAnswer(Button::Cancel);
+    std::vector<std::string> asked;
+    platform.setAnswerer([&](const std::string& text, const std::string& caption,
+                             unsigned style) -> std::optional<Button> {
+        asked.push_back(text + "|" + caption + "|" + std::to_string(style));
+        if (text == "q") return Button::No;
+        return std::nullopt;
+    });
+    platform.failCall(Operation::MessageBox, 2);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::No);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::None);
+    EXPECT_EQ(platform.messageBox({{"other", TextCodePage::Ansi}}, "e", 16), Button::None);
+    EXPECT_EQ(asked, (std::vector<std::string>{"q|t|36", "other|e|16"}))
+        << "a failed box asks nothing";
+    EXPECT_TRUE(platform.hadUnexpectedMessageBox());
+    EXPECT_FALSE(platform.messageBoxes()[1].unexpected);
+    EXPECT_TRUE(platform.messageBoxes()[2].unexpected);
+    EXPECT_EQ(platform.answersLeft(), 1u) << "the queue is not used beside an answerer";
+
+    platform.setAnswerer({});
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::Cancel);
+}
+
+TEST(MemoryPlatformCalls, BeyondTheBudgetEveryCallIsWithoutEffectAndFailableOnesFail) {
+    for (const Attempt& attempt : attempts()) {
+        SCOPED_TRACE(operationName(attempt.operation));
+        MemoryPlatform platform = injectionWorld();
+        platform.setCallBudget(0);
+        const auto entries = platform.entries();
+        EXPECT_FALSE(attempt.call(platform));
+        EXPECT_TRUE(platform.callBudgetSpent());
+        EXPECT_TRUE(platform.changes().empty());
+        EXPECT_EQ(platform.entries(), entries);
+        EXPECT_TRUE(platform.events().empty());
+        EXPECT_TRUE(platform.calls().empty()) << "nothing recorded beyond the budget";
+        EXPECT_TRUE(platform.callsAfterEnd().empty());
+    }
+    MemoryPlatform platform;
+    platform.setCallBudget(2);
+    platform.pause(1);
+    EXPECT_TRUE(platform.attributes("C:\\"));
+    EXPECT_FALSE(platform.callBudgetSpent()) << "two calls fit a budget of two";
+    EXPECT_EQ(platform.lowerCase("AB"), "ab") << "what cannot fail still gives its result";
+    platform.pause(2);
+    platform.endProcess(0);
+    EXPECT_TRUE(platform.callBudgetSpent());
+    EXPECT_EQ(platform.pauses(), std::vector<unsigned>{1});
+    EXPECT_FALSE(platform.ended());
+    EXPECT_EQ(platform.calls().size(), 2u);
+    EXPECT_EQ(platform.totalCalls(), 5u);
 }
 
 }  // namespace
