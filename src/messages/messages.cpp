@@ -247,7 +247,7 @@ static_assert(std::size(kCatalogue) ==
 Button show(PlatformServices& platform, bool isJapanese, MessageId id,
             std::span<const std::string> values) {
     const Message message = buildMessage(id, isJapanese, values);
-    return platform.messageBox(message.text, message.caption, static_cast<unsigned>(message.kind));
+    return platform.messageBox(message.text, message.caption, message.kind);
 }
 
 }  // namespace

@@ -35,16 +35,6 @@ enum class MessageId {
     MsgConfirmUninstall,  // value: the plug-in's name
 };
 
-// The shape of a box; the value is the Windows message-box style.
-enum class DialogKind : unsigned {
-    ErrorOk = 16,
-    ErrorYesNo = 20,
-    QuestionYesNo = 36,
-    QuestionYesNoCancel = 35,
-    QuestionYesNoDefaultNo = 292,
-    InfoOk = 64,
-};
-
 // The caption of every box whose caption is not "Error".
 inline constexpr char kSetupTitle[] = "Tavik Plug-In Setup";
 

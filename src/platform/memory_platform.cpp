@@ -1136,7 +1136,7 @@ void MemoryPlatform::askWindowToClose(WindowHandle window) {
 }
 
 Button MemoryPlatform::messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                                  unsigned style) {
+                                  DialogKind kind) {
     std::string joined;
     for (const TextPiece& piece : text) joined += piece.bytes;
     Outcome outcome = begin(Operation::MessageBox, {joined, caption});
@@ -1145,11 +1145,11 @@ Button MemoryPlatform::messageBox(const std::vector<TextPiece>& text, const std:
     box.caption = caption;
     box.pieces = text;
     box.text = joined;
-    box.style = style;
+    box.kind = kind;
     if (outcome == Outcome::Fail) {
         box.failed = true;
     } else if (answerer_) {
-        const std::optional<Button> answer = answerer_(box.text, caption, style);
+        const std::optional<Button> answer = answerer_(box.text, caption, kind);
         box.answer = answer.value_or(Button::None);
         box.unexpected = !answer;
     } else if (nextAnswer_ < answers_.size()) {

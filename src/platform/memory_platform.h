@@ -76,7 +76,7 @@ struct MessageBoxRecord {
     std::string caption;
     std::string text;               // the pieces' bytes joined in order
     std::vector<TextPiece> pieces;  // as handed over, with their code pages
-    unsigned style = 0;
+    DialogKind kind = DialogKind::ErrorOk;
     Button answer = Button::None;  // what the fake returned
     bool unexpected = false;       // no scripted answer was left
     bool failed = false;           // failed by injection; nothing was shown
@@ -122,10 +122,10 @@ struct PlatformCall {
     std::optional<std::string> result;
 };
 
-// The button for a box from its text, caption and style, or nothing when the
+// The button for a box from its text, caption and kind, or nothing when the
 // script has no answer for it (the box is then recorded as unexpected).
 using BoxAnswerer = std::function<std::optional<Button>(
-    const std::string& text, const std::string& caption, unsigned style)>;
+    const std::string& text, const std::string& caption, DialogKind kind)>;
 
 class MemoryPlatform final : public PlatformServices {
 public:
@@ -199,7 +199,7 @@ public:
     // button; with no answer the box is recorded as unexpected and
     // Button::None returned.
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                      unsigned style) override;
+                      DialogKind kind) override;
 
     std::string userLanguage() override;
     // A-Z to a-z, trail bytes left alone; in the Western code page also
@@ -297,7 +297,7 @@ public:
     void queueAnswer(Button answer);
     void queueAnswers(std::initializer_list<Button> answers);
     std::size_t answersLeft() const;
-    // Answers every box that is shown from its text, caption and style
+    // Answers every box that is shown from its text, caption and kind
     // instead of the queue, so that a script stays valid when a failure
     // changes which boxes come. An empty function restores the queue.
     void setAnswerer(BoxAnswerer answerer);

@@ -14,6 +14,8 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <iterator>
+
 namespace setup {
 namespace {
 
@@ -48,6 +50,17 @@ void restrictDllSearch() {
         reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found));
     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
+
+// The MessageBox style of each dialog kind, in the order of DialogKind.
+constexpr UINT kDialogStyles[] = {
+    MB_ICONERROR | MB_OK,                        // ErrorOk
+    MB_ICONERROR | MB_YESNO,                     // ErrorYesNo
+    MB_ICONQUESTION | MB_YESNO,                  // QuestionYesNo
+    MB_ICONQUESTION | MB_YESNOCANCEL,            // QuestionYesNoCancel
+    MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,  // QuestionYesNoDefaultNo
+    MB_ICONINFORMATION | MB_OK,                  // InfoOk
+};
+static_assert(std::size(kDialogStyles) == kDialogKindCount, "one style per dialog kind");
 
 class Win32Platform final : public PlatformServices {
 public:
@@ -200,12 +213,13 @@ public:
     }
 
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                      unsigned style) override {
+                      DialogKind kind) override {
         std::wstring wide;
         for (const TextPiece& piece : text)
             wide += wideText(piece.bytes, piece.codePage == TextCodePage::Japanese ? 932 : CP_ACP);
         std::wstring wideCaption = wideText(caption, CP_ACP);
-        switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(), style)) {
+        switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(),
+                            kDialogStyles[static_cast<std::size_t>(kind)])) {
             case IDOK:
                 return Button::Ok;
             case IDCANCEL:

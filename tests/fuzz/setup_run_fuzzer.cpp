@@ -59,19 +59,18 @@ void require(bool condition, const char* what, const std::string& detail = "") {
 }
 
 // Yes for every question, OK for every notice and error.
-std::optional<Button> answerYes(const std::string&, const std::string&, unsigned style) {
-    switch (style) {
-        case 16:
-        case 64:
+std::optional<Button> answerYes(const std::string&, const std::string&, DialogKind kind) {
+    switch (kind) {
+        case DialogKind::ErrorOk:
+        case DialogKind::InfoOk:
             return Button::Ok;
-        case 20:
-        case 35:
-        case 36:
-        case 292:
+        case DialogKind::ErrorYesNo:
+        case DialogKind::QuestionYesNo:
+        case DialogKind::QuestionYesNoCancel:
+        case DialogKind::QuestionYesNoDefaultNo:
             return Button::Yes;
-        default:
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 struct Input {

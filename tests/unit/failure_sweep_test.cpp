@@ -126,7 +126,7 @@ std::optional<MessageId> messageOf(const std::string& text, const std::string& c
 // question as the run kind says.
 BoxAnswerer answerByMessage(Button chooseFolder) {
     return [chooseFolder](const std::string& text, const std::string& caption,
-                          unsigned) -> std::optional<Button> {
+                          DialogKind) -> std::optional<Button> {
         const std::optional<MessageId> id = messageOf(text, caption);
         if (!id) return std::nullopt;
         switch (*id) {

@@ -62,7 +62,7 @@ TEST(HostLookup, UnreadableUninstallStringAsksWhetherToExtract) {
         EXPECT_EQ(lookup.answer, Button::No);
         ASSERT_EQ(platform.messageBoxes().size(), 1u);
         EXPECT_EQ(platform.messageBoxes()[0].text, "Tavik is not installed.\rOnly extract?");
-        EXPECT_EQ(platform.messageBoxes()[0].style, 20u);
+        EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::ErrorYesNo);
     }
 }
 
@@ -217,7 +217,7 @@ TEST(FolderChoice, ChooseFolderNamesBothFolders) {
               "Are you ready to install under the Tavik\\PlugIns folder?\r"
               "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
               "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
-    EXPECT_EQ(platform.messageBoxes()[0].style, 36u);
+    EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::QuestionYesNo);
 }
 
 TEST(FolderChoice, DataSettingWithoutPluginFolderDoesNotCount) {

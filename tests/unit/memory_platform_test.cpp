@@ -924,13 +924,15 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     const std::vector<TextPiece> pieces = {{"Start \"", TextCodePage::Ansi},
                                            {"\x83\x76", TextCodePage::Japanese},
                                            {"\"\r", TextCodePage::Ansi}};
-    EXPECT_EQ(platform.messageBox(pieces, "Title", 35), Button::Yes);
+    EXPECT_EQ(platform.messageBox(pieces, "Title", DialogKind::QuestionYesNoCancel), Button::Yes);
     platform.pause(200);
     platform.shellOpen("C:\\x\\readme.txt");
-    EXPECT_EQ(platform.messageBox({{"two", TextCodePage::Ansi}}, "Error", 16), Button::No);
+    EXPECT_EQ(platform.messageBox({{"two", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
+              Button::No);
     EXPECT_EQ(platform.answersLeft(), 0u);
     EXPECT_FALSE(platform.hadUnexpectedMessageBox());
-    EXPECT_EQ(platform.messageBox({{"three", TextCodePage::Ansi}}, "Error", 16), Button::None);
+    EXPECT_EQ(platform.messageBox({{"three", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
+              Button::None);
     EXPECT_TRUE(platform.hadUnexpectedMessageBox());
     platform.pause(300);
     platform.endProcess(0);
@@ -941,7 +943,7 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     EXPECT_EQ(shown(boxes[0].text), shown(std::string("Start \"\x83\x76\"\r")));
     ASSERT_EQ(boxes[0].pieces.size(), 3u);
     EXPECT_EQ(boxes[0].pieces[1].codePage, TextCodePage::Japanese);
-    EXPECT_EQ(boxes[0].style, 35u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::QuestionYesNoCancel);
     EXPECT_EQ(boxes[0].answer, Button::Yes);
     EXPECT_FALSE(boxes[1].unexpected);
     EXPECT_TRUE(boxes[2].unexpected);
@@ -969,7 +971,8 @@ TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
     platform.endProcess(3);
     EXPECT_TRUE(platform.ended());
 
-    EXPECT_EQ(platform.messageBox({{"late", TextCodePage::Ansi}}, "t", 0), Button::None);
+    EXPECT_EQ(platform.messageBox({{"late", TextCodePage::Ansi}}, "t", DialogKind::ErrorOk),
+              Button::None);
     EXPECT_FALSE(platform.deleteFile("C:\\a.txt"));
     EXPECT_EQ(platform.attributes("C:\\a.txt"), std::nullopt);
     platform.pause(100);
@@ -1074,7 +1077,8 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::MessageBox,
          [](MemoryPlatform& p) {
-             return p.messageBox({{"q", TextCodePage::Ansi}}, "t", 36) == Button::Yes;
+             return p.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo) ==
+                    Button::Yes;
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
     };
@@ -1107,7 +1111,7 @@ TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
     // A failed box uses no answer and is marked.
     MemoryPlatform platform = injectionWorld();
     platform.failCall(Operation::MessageBox, 1);
-    platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36);
+    platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo);
     EXPECT_EQ(platform.answersLeft(), 1u);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_TRUE(platform.messageBoxes()[0].failed);
@@ -1192,7 +1196,8 @@ TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
     platform.fullPath("C:\\p\\.\\f.ini");
     platform.fullPath("C:\\p");
     platform.copyFile(kIni, "C:\\p\\g.ini");
-    platform.messageBox({{"a", TextCodePage::Ansi}, {"\x83\x76", TextCodePage::Japanese}}, "t", 36);
+    platform.messageBox({{"a", TextCodePage::Ansi}, {"\x83\x76", TextCodePage::Japanese}}, "t",
+                        DialogKind::QuestionYesNo);
     platform.pause(200);
     platform.endProcess(0);
     platform.desktopFolder();
@@ -1235,16 +1240,19 @@ TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
     platform.queueAnswer(Button::Cancel);
     std::vector<std::string> asked;
     platform.setAnswerer([&](const std::string& text, const std::string& caption,
-                             unsigned style) -> std::optional<Button> {
-        asked.push_back(text + "|" + caption + "|" + std::to_string(style));
+                             DialogKind kind) -> std::optional<Button> {
+        asked.push_back(text + "|" + caption + "|" + std::to_string(static_cast<int>(kind)));
         if (text == "q") return Button::No;
         return std::nullopt;
     });
     platform.failCall(Operation::MessageBox, 2);
-    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::No);
-    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::None);
-    EXPECT_EQ(platform.messageBox({{"other", TextCodePage::Ansi}}, "e", 16), Button::None);
-    EXPECT_EQ(asked, (std::vector<std::string>{"q|t|36", "other|e|16"}))
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::No);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::None);
+    EXPECT_EQ(platform.messageBox({{"other", TextCodePage::Ansi}}, "e", DialogKind::ErrorOk),
+              Button::None);
+    EXPECT_EQ(asked, (std::vector<std::string>{"q|t|2", "other|e|0"}))
         << "a failed box asks nothing";
     EXPECT_TRUE(platform.hadUnexpectedMessageBox());
     EXPECT_FALSE(platform.messageBoxes()[1].unexpected);
@@ -1252,7 +1260,8 @@ TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
     EXPECT_EQ(platform.answersLeft(), 1u) << "the queue is not used beside an answerer";
 
     platform.setAnswerer({});
-    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36), Button::Cancel);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::Cancel);
 }
 
 TEST(MemoryPlatformCalls, BeyondTheBudgetEveryCallIsWithoutEffectAndFailableOnesFail) {
