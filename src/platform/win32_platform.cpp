@@ -3,8 +3,9 @@
 // show right whatever the system's code page is).
 //
 // Each operation calls the function(s) its contract in platform_services.h
-// names and only turns the result into a value: no retries, no decisions. The
-// first call of win32Platform() also limits where DLLs are loaded from.
+// names and only turns the result into a value: no retries, no decisions.
+// Where the process loads DLLs from is decided by the program's entry, through
+// loadDllsFromSystem32Only().
 #include "platform/win32_platform.h"
 
 // windows.h first: the shell headers need its declarations.
@@ -35,11 +36,11 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
     return wide;
 }
 
-// Loads DLLs named without a path from System32 only, never from the
-// program's folder (where a downloaded setup.exe may sit next to planted
-// DLLs). SetDefaultDllDirectories is looked up at run time: Windows before 8
-// without update KB2533623 lacks it, and the program must still start there.
-void restrictDllSearch() {
+}  // namespace
+
+// SetDefaultDllDirectories is looked up at run time: Windows before 8 without
+// update KB2533623 lacks it, and the program must still start there.
+void loadDllsFromSystem32Only() {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     if (kernel == nullptr) return;
     FARPROC found = GetProcAddress(kernel, "SetDefaultDllDirectories");
@@ -50,6 +51,8 @@ void restrictDllSearch() {
         reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found));
     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
+
+namespace {
 
 // The MessageBox style of each dialog kind, in the order of DialogKind.
 constexpr UINT kDialogStyles[] = {
@@ -64,8 +67,6 @@ static_assert(std::size(kDialogStyles) == kDialogKindCount, "one style per dialo
 
 class Win32Platform final : public PlatformServices {
 public:
-    Win32Platform() { restrictDllSearch(); }
-
     bool isLeadByte(unsigned char byte) const override { return IsDBCSLeadByte(byte) != 0; }
 
     std::string readProfileString(const std::string& section, const std::string& key,
