@@ -18,7 +18,8 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
-#include "support/memory_platform.h"
+#include "messages/messages.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 

@@ -1,5 +1,5 @@
 // The simulated machine and the report. The runs are the product's own
-// runSetup; the machine's answers come through the ScriptedPlatform's box
+// runSetup; the machine's answers come through the in-memory platform's box
 // answerer, which gives the listed answers in order and then each box's
 // default button.
 #include "checker/simulation.h"
@@ -15,7 +15,6 @@
 #include "driver/command_line.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
-#include "support/scripted_platform.h"
 
 namespace setup {
 
@@ -23,36 +22,30 @@ namespace {
 
 constexpr char kSourceFolder[] = "D:\\Package\\";
 constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr unsigned kStyleButtons = 0x0F;
-constexpr unsigned kStyleIcons = 0xF0;
-constexpr unsigned kStyleSecondDefault = 0x100;
+// What the user sees of each kind: icon, buttons in order, the first focus.
+struct Shape {
+    DialogKind kind;
+    const char* icon;
+    std::vector<Button> buttons;
+    Button focus;
+};
 
-std::vector<Button> buttonsOf(unsigned style) {
-    switch (style & kStyleButtons) {
-        case 3:
-            return {Button::Yes, Button::No, Button::Cancel};
-        case 4:
-            return {Button::Yes, Button::No};
-        case 1:
-            return {Button::Ok, Button::Cancel};
-        default:
-            return {Button::Ok};
+const Shape& shapeOf(DialogKind kind) {
+    static const std::vector<Shape> shapes = {
+        {DialogKind::ErrorOk, "error", {Button::Ok}, Button::Ok},
+        {DialogKind::ErrorYesNo, "error", {Button::Yes, Button::No}, Button::Yes},
+        {DialogKind::QuestionYesNo, "question", {Button::Yes, Button::No}, Button::Yes},
+        {DialogKind::QuestionYesNoCancel,
+         "question",
+         {Button::Yes, Button::No, Button::Cancel},
+         Button::Yes},
+        {DialogKind::QuestionYesNoDefaultNo, "question", {Button::Yes, Button::No}, Button::No},
+        {DialogKind::InfoOk, "information", {Button::Ok}, Button::Ok},
+    };
+    for (const Shape& shape : shapes) {
+        if (shape.kind == kind) return shape;
     }
-}
-
-std::string iconOf(unsigned style) {
-    switch (style & kStyleIcons) {
-        case 0x10:
-            return "error";
-        case 0x20:
-            return "question";
-        case 0x30:
-            return "warning";
-        case 0x40:
-            return "information";
-        default:
-            return "none";
-    }
+    return shapes.front();
 }
 
 std::string buttonName(Button button, ReportLanguage language) {
@@ -120,13 +113,13 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t eventsBefore = memory.events().size();
     const std::size_t changesBefore = memory.changes().size();
-    ScriptedPlatform platform(
-        memory,
-        [&](const std::string&, const std::string&, unsigned style) -> std::optional<Button> {
+    memory.setAnswerer(
+        [&](const std::string&, const std::string&, DialogKind kind) -> std::optional<Button> {
             if (nextAnswer < answers.size()) return answers[nextAnswer++];
-            return defaultButton(style);
+            return defaultButton(kind);
         });
-    runSetup(platform);
+    runSetup(memory);
+    memory.setAnswerer(nullptr);
 
     SimulatedRun run;
     const auto& boxes = memory.messageBoxes();
@@ -134,9 +127,9 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
         const MessageBoxRecord& record = boxes[i];
         SimulatedBox box;
         box.caption = displayUtf8(record.caption, machine.codePage);
-        box.icon = iconOf(record.style);
-        box.buttons = buttonsOf(record.style);
-        box.defaultChoice = defaultButton(record.style);
+        box.icon = shapeOf(record.kind).icon;
+        box.buttons = shapeOf(record.kind).buttons;
+        box.defaultChoice = defaultButton(record.kind);
         for (const TextPiece& piece : record.pieces) {
             const CodePage pieceCodePage =
                 piece.codePage == TextCodePage::Japanese ? CodePage::Japanese : machine.codePage;
@@ -194,11 +187,7 @@ std::optional<std::vector<Button>> parseAnswers(const std::string& list) {
     return answers;
 }
 
-Button defaultButton(unsigned style) {
-    const std::vector<Button> buttons = buttonsOf(style);
-    const std::size_t index = (style & kStyleSecondDefault) ? 1 : 0;
-    return index < buttons.size() ? buttons[index] : buttons.front();
-}
+Button defaultButton(DialogKind kind) { return shapeOf(kind).focus; }
 
 Simulation runSimulation(const Package& package, const MachineOptions& options) {
     Simulation simulation;

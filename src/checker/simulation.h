@@ -14,8 +14,8 @@
 
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "platform/memory_platform.h"
 #include "platform/platform_services.h"
-#include "support/memory_platform.h"
 
 namespace setup {
 
@@ -40,9 +40,8 @@ struct MachineOptions {
 // yes,no,cancel,ok separated by commas; nothing when a word is none of them.
 std::optional<std::vector<Button>> parseAnswers(const std::string& list);
 
-// The button a box of the Windows style answers when the user just presses
-// Enter.
-Button defaultButton(unsigned style);
+// The button a box of the kind answers when the user just presses Enter.
+Button defaultButton(DialogKind kind);
 
 // One box as the user saw it.
 struct SimulatedBox {

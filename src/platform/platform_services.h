@@ -6,6 +6,7 @@
 // in the system's ANSI code page unless a piece says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,18 @@ struct TextPiece {
 };
 
 using WindowHandle = std::uintptr_t;
+
+// The shape of a message box: its icon, its buttons and the button that has
+// the focus first. The platform's form turns it into what its system needs.
+enum class DialogKind {
+    ErrorOk,                 // error icon; OK
+    ErrorYesNo,              // error icon; Yes, No; Yes first
+    QuestionYesNo,           // question icon; Yes, No; Yes first
+    QuestionYesNoCancel,     // question icon; Yes, No, Cancel; Yes first
+    QuestionYesNoDefaultNo,  // question icon; Yes, No; No first
+    InfoOk,                  // information icon; OK
+};
+inline constexpr std::size_t kDialogKindCount = static_cast<std::size_t>(DialogKind::InfoOk) + 1;
 
 class PlatformServices : public LeadByteTest {
 public:
@@ -109,10 +122,10 @@ public:
     // PostMessageA(WM_SYSCOMMAND, SC_CLOSE); the result is not reported.
     virtual void askWindowToClose(WindowHandle window) = 0;
 
-    // A message box without owner window: the text is the pieces joined in
-    // order, each shown from its own code page; style is the Windows value.
+    // A message box of the kind without owner window: the text is the pieces
+    // joined in order, each shown from its own code page.
     virtual Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                              unsigned style) = 0;
+                              DialogKind kind) = 0;
 
     // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME) into 256
     // bytes; empty on failure.

@@ -3,8 +3,9 @@
 // show right whatever the system's code page is).
 //
 // Each operation calls the function(s) its contract in platform_services.h
-// names and only turns the result into a value: no retries, no decisions. The
-// first call of win32Platform() also limits where DLLs are loaded from.
+// names and only turns the result into a value: no retries, no decisions.
+// Where the process loads DLLs from is decided by the program's entry, through
+// loadDllsFromSystem32Only().
 #include "platform/win32_platform.h"
 
 // windows.h first: the shell headers need its declarations.
@@ -13,6 +14,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 // clang-format on
+
+#include <iterator>
 
 namespace setup {
 namespace {
@@ -33,11 +36,11 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
     return wide;
 }
 
-// Loads DLLs named without a path from System32 only, never from the
-// program's folder (where a downloaded setup.exe may sit next to planted
-// DLLs). SetDefaultDllDirectories is looked up at run time: Windows before 8
-// without update KB2533623 lacks it, and the program must still start there.
-void restrictDllSearch() {
+}  // namespace
+
+// SetDefaultDllDirectories is looked up at run time: Windows before 8 without
+// update KB2533623 lacks it, and the program must still start there.
+void loadDllsFromSystem32Only() {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     if (kernel == nullptr) return;
     FARPROC found = GetProcAddress(kernel, "SetDefaultDllDirectories");
@@ -49,10 +52,21 @@ void restrictDllSearch() {
     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+namespace {
+
+// The MessageBox style of each dialog kind, in the order of DialogKind.
+constexpr UINT kDialogStyles[] = {
+    MB_ICONERROR | MB_OK,                        // ErrorOk
+    MB_ICONERROR | MB_YESNO,                     // ErrorYesNo
+    MB_ICONQUESTION | MB_YESNO,                  // QuestionYesNo
+    MB_ICONQUESTION | MB_YESNOCANCEL,            // QuestionYesNoCancel
+    MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,  // QuestionYesNoDefaultNo
+    MB_ICONINFORMATION | MB_OK,                  // InfoOk
+};
+static_assert(std::size(kDialogStyles) == kDialogKindCount, "one style per dialog kind");
+
 class Win32Platform final : public PlatformServices {
 public:
-    Win32Platform() { restrictDllSearch(); }
-
     bool isLeadByte(unsigned char byte) const override { return IsDBCSLeadByte(byte) != 0; }
 
     std::string readProfileString(const std::string& section, const std::string& key,
@@ -200,12 +214,13 @@ public:
     }
 
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                      unsigned style) override {
+                      DialogKind kind) override {
         std::wstring wide;
         for (const TextPiece& piece : text)
             wide += wideText(piece.bytes, piece.codePage == TextCodePage::Japanese ? 932 : CP_ACP);
         std::wstring wideCaption = wideText(caption, CP_ACP);
-        switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(), style)) {
+        switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(),
+                            kDialogStyles[static_cast<std::size_t>(kind)])) {
             case IDOK:
                 return Button::Ok;
             case IDCANCEL:

@@ -9,4 +9,9 @@ namespace setup {
 // translates its result.
 PlatformServices& win32Platform();
 
+// From now on DLLs named without a path load from System32 only, never from
+// the program's folder (where a downloaded setup.exe may sit next to planted
+// DLLs). Does nothing on systems without SetDefaultDllDirectories.
+void loadDllsFromSystem32Only();
+
 }  // namespace setup

@@ -27,10 +27,9 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "platform/memory_platform.h"
 #include "registration/registration.h"
-#include "support/memory_platform.h"
 #include "support/plugin_world.h"
-#include "support/scripted_platform.h"
 
 namespace setup {
 namespace {
@@ -60,19 +59,18 @@ void require(bool condition, const char* what, const std::string& detail = "") {
 }
 
 // Yes for every question, OK for every notice and error.
-std::optional<Button> answerYes(const std::string&, const std::string&, unsigned style) {
-    switch (style) {
-        case 16:
-        case 64:
+std::optional<Button> answerYes(const std::string&, const std::string&, DialogKind kind) {
+    switch (kind) {
+        case DialogKind::ErrorOk:
+        case DialogKind::InfoOk:
             return Button::Ok;
-        case 20:
-        case 35:
-        case 36:
-        case 292:
+        case DialogKind::ErrorYesNo:
+        case DialogKind::QuestionYesNo:
+        case DialogKind::QuestionYesNoCancel:
+        case DialogKind::QuestionYesNoDefaultNo:
             return Button::Yes;
-        default:
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 struct Input {
@@ -123,6 +121,7 @@ std::vector<std::string> recordsOf(MemoryPlatform& memory, const std::string& de
 }
 
 void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) {
+    require(!memory.callBudgetSpent(), "a run that does not end");
     require(code == 0, "exit code");
     require(memory.callsAfterEnd().empty(), "platform call after the process end");
     require(!memory.hadUnexpectedMessageBox(), "a box of unknown shape");
@@ -178,9 +177,10 @@ void runOne(const Input& input) {
         }
     }
     world.startedForInstall();
-    ScriptedPlatform platform(memory, answerYes, kCallBudget);
+    memory.setAnswerer(answerYes);
+    memory.setCallBudget(kCallBudget);
 
-    checkRun(memory, runSetup(platform), 0);
+    checkRun(memory, runSetup(memory), 0);
     if (memory.ended()) return;  // MsgAbort: the process is gone
 
     // The uninstall, started as the entry's command would start it.
@@ -189,7 +189,7 @@ void runOne(const Input& input) {
     memory.setCommandLine(kEntryCommand);
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
-    checkRun(memory, runSetup(platform), changesBefore);
+    checkRun(memory, runSetup(memory), changesBefore);
 
     bool completed = false;
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {

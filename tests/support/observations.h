@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 
@@ -36,7 +36,7 @@ inline std::vector<std::string> changed(const MemoryPlatform& platform, ChangeKi
 }
 
 // The only box shown is the catalogue's message for the id and value, with
-// its caption, style and the code page of every piece.
+// its caption, kind and the code page of every piece.
 inline void expectOnlyBox(const MemoryPlatform& platform, MessageId id, bool japanese,
                           const std::string& value) {
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
@@ -47,7 +47,7 @@ inline void expectOnlyBox(const MemoryPlatform& platform, MessageId id, bool jap
     for (const TextPiece& piece : expected.text) text += piece.bytes;
     EXPECT_EQ(box.caption, expected.caption);
     EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
+    EXPECT_EQ(box.kind, expected.kind);
     ASSERT_EQ(box.pieces.size(), expected.text.size());
     for (std::size_t i = 0; i < box.pieces.size(); ++i) {
         EXPECT_EQ(box.pieces[i].codePage, expected.text[i].codePage) << "piece " << i;

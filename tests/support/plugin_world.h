@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 

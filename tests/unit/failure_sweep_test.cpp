@@ -31,9 +31,8 @@
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/plugin_world.h"
-#include "support/scripted_platform.h"
 
 namespace setup {
 namespace {
@@ -127,7 +126,7 @@ std::optional<MessageId> messageOf(const std::string& text, const std::string& c
 // question as the run kind says.
 BoxAnswerer answerByMessage(Button chooseFolder) {
     return [chooseFolder](const std::string& text, const std::string& caption,
-                          unsigned) -> std::optional<Button> {
+                          DialogKind) -> std::optional<Button> {
         const std::optional<MessageId> id = messageOf(text, caption);
         if (!id) return std::nullopt;
         switch (*id) {
@@ -179,10 +178,9 @@ std::vector<std::string> recordsOf(const MemoryPlatform& memory, const std::stri
 // One machine with the run under test ready to start; what came before it
 // (the install that precedes an uninstall) is left out of every observation.
 struct Machine {
-    explicit Machine(RunKind kind)
-        : kind(kind),
-          platform(memory, answerByMessage(kind == RunKind::Uninstall ? Button::No : Button::Yes),
-                   kCallBudget) {
+    explicit Machine(RunKind kind) : kind(kind) {
+        memory.setAnswerer(answerByMessage(kind == RunKind::Uninstall ? Button::No : Button::Yes));
+        memory.setCallBudget(kCallBudget);
         PluginWorld world(memory);
         if (kind == RunKind::ExtractOnly) {
             world.withPlugin(kSweepDescription).startedForInstall();
@@ -192,7 +190,7 @@ struct Machine {
         if (kind == RunKind::Uninstall) {
             // Installed into the data folder's plug-in folder (No to the
             // folder question); the plug-in has since written its settings.
-            runSetup(platform);
+            runSetup(memory);
             memory.addFile(kDataPlugins + "myplugin.cfg", "written by the plug-in");
             memory.setOwnPath(kHostSetup);
             memory.setCommandLine(entryCommand(memory).value_or(""));
@@ -206,7 +204,7 @@ struct Machine {
         boxStart = memory.messageBoxes().size();
         changeStart = memory.changes().size();
         openStart = memory.shellOpens().size();
-        platform.clearCalls();
+        memory.clearCalls();
     }
 
     std::vector<MessageBoxRecord> boxes() const {
@@ -232,7 +230,6 @@ struct Machine {
 
     RunKind kind;
     MemoryPlatform memory;
-    ScriptedPlatform platform;
     std::vector<std::string> records;  // the host copy's DelFiles before an uninstall
     std::size_t callStart = 0;
     std::size_t boxStart = 0;
@@ -481,7 +478,7 @@ void checkChanges(const Machine& m) {
     // An unreadable DataDir is no data folder to the run (nor to the user's
     // next run), whose plug-in folder then goes like any emptied folder.
     bool dataFolderKnown = false;
-    for (const PlatformCall& call : m.platform.calls()) {
+    for (const PlatformCall& call : m.memory.calls()) {
         dataFolderKnown = dataFolderKnown || (call.operation == Operation::ReadRegistryText &&
                                               call.arguments.at(2) == "DataDir" && call.result);
     }
@@ -624,7 +621,7 @@ void checkUninstallCompletes(Machine& m) {
             placed.push_back(change.path);
         }
     }
-    m.platform.clearFailures();
+    m.memory.clearFailures();
     m.memory.setOwnPath(kHostSetup);
     m.memory.setCommandLine(kEntryCommand);
     const RunKind kind = m.kind;
@@ -632,7 +629,7 @@ void checkUninstallCompletes(Machine& m) {
     // An uninstall run again keeps the records the install left.
     if (kind == RunKind::Install) m.records = recordsOf(m.memory, kHostDescription);
     m.markStart();
-    checkRunHygiene(m, runSetup(m.platform));
+    checkRunHygiene(m, runSetup(m.memory));
     EXPECT_EQ(m.lastBox(), MessageId::MsgUninstallDone) << boxName(m.lastBox());
     checkEnd(m, End::Uninstalled);
     checkChanges(m);
@@ -707,8 +704,8 @@ struct SweepCount {
 SweepCount sweep(RunKind kind) {
     SCOPED_TRACE(kindName(kind));
     Machine clean(kind);
-    checkRunHygiene(clean, runSetup(clean.platform));
-    const std::vector<PlatformCall> trace = clean.platform.calls();
+    checkRunHygiene(clean, runSetup(clean.memory));
+    const std::vector<PlatformCall> trace = clean.memory.calls();
     const Observed cleanSeen = observe(clean);
     {
         SCOPED_TRACE("without failure");
@@ -730,11 +727,9 @@ SweepCount sweep(RunKind kind) {
                          << "call " << n << " of " << trace.size() << ": " << describe(trace[n - 1])
                          << (mode == FailMode::Once ? ", failing once" : ", failing from then on"));
             Machine m(kind);
-            m.platform.failOverallCall(m.callStart + n, mode);
-            unsigned code = 1;
-            try {
-                code = runSetup(m.platform);
-            } catch (const CallBudgetExceeded&) {
+            m.memory.failOverallCall(m.callStart + n, mode);
+            const unsigned code = runSetup(m.memory);
+            if (m.memory.callBudgetSpent()) {
                 ADD_FAILURE() << "the run did not end";
                 continue;
             }
@@ -744,9 +739,8 @@ SweepCount sweep(RunKind kind) {
                 const bool injected = !m.memory.injectedFailures().empty();
                 EXPECT_EQ(injected, canFail(trace[n - 1].operation));
                 // Calls up to the failing one are those of the run without it.
-                const bool sameStart =
-                    m.platform.calls().size() >= n &&
-                    describe(m.platform.calls()[n - 1]) == describe(trace[n - 1]);
+                const bool sameStart = m.memory.calls().size() >= n &&
+                                       describe(m.memory.calls()[n - 1]) == describe(trace[n - 1]);
                 EXPECT_TRUE(sameStart) << "the run went another way before the failure";
                 if (!injected) {
                     EXPECT_TRUE(observe(m) == cleanSeen)
@@ -775,6 +769,28 @@ TEST(FailureSweep, EveryCallOfThreeRuns) {
                   << count.points << " failure points, each failing once and from then on"
                   << std::endl;
         EXPECT_GT(count.points, 0u);
+    }
+}
+
+// Every loop of the logic ends when the system stops answering: each run,
+// cut off after its Nth call for every N (every later call without effect and
+// every failable one failing, as after the process end), returns after a
+// short tail of calls.
+TEST(FailureSweep, EveryRunEndsWhenThePlatformStopsAtAnyCall) {
+    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall}) {
+        SCOPED_TRACE(kindName(kind));
+        Machine clean(kind);
+        runSetup(clean.memory);
+        const std::size_t calls = clean.memory.calls().size();
+        for (std::size_t n = 0; n < calls; ++n) {
+            SCOPED_TRACE(::testing::Message() << "cut off after call " << n << " of " << calls);
+            Machine m(kind);
+            m.memory.setCallBudget(m.callStart + n);
+            EXPECT_EQ(runSetup(m.memory), 0u);
+            EXPECT_TRUE(m.memory.callBudgetSpent());
+            EXPECT_LE(m.memory.totalCalls() - m.callStart - n, calls)
+                << "more calls after the cut than the whole run makes";
+        }
     }
 }
 

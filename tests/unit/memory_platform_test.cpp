@@ -3,17 +3,17 @@
 // semantics, lower case, the registry length limit, window behaviours, boxes
 // and the event log, and failure injection. The expected values of the
 // profile, path and file rows are what Wine 8 gave for the same calls.
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 #include <gtest/gtest.h>
-
-#include "support/shown_bytes.h"
 
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {
@@ -924,13 +924,15 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     const std::vector<TextPiece> pieces = {{"Start \"", TextCodePage::Ansi},
                                            {"\x83\x76", TextCodePage::Japanese},
                                            {"\"\r", TextCodePage::Ansi}};
-    EXPECT_EQ(platform.messageBox(pieces, "Title", 35), Button::Yes);
+    EXPECT_EQ(platform.messageBox(pieces, "Title", DialogKind::QuestionYesNoCancel), Button::Yes);
     platform.pause(200);
     platform.shellOpen("C:\\x\\readme.txt");
-    EXPECT_EQ(platform.messageBox({{"two", TextCodePage::Ansi}}, "Error", 16), Button::No);
+    EXPECT_EQ(platform.messageBox({{"two", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
+              Button::No);
     EXPECT_EQ(platform.answersLeft(), 0u);
     EXPECT_FALSE(platform.hadUnexpectedMessageBox());
-    EXPECT_EQ(platform.messageBox({{"three", TextCodePage::Ansi}}, "Error", 16), Button::None);
+    EXPECT_EQ(platform.messageBox({{"three", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
+              Button::None);
     EXPECT_TRUE(platform.hadUnexpectedMessageBox());
     platform.pause(300);
     platform.endProcess(0);
@@ -941,7 +943,7 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     EXPECT_EQ(shown(boxes[0].text), shown(std::string("Start \"\x83\x76\"\r")));
     ASSERT_EQ(boxes[0].pieces.size(), 3u);
     EXPECT_EQ(boxes[0].pieces[1].codePage, TextCodePage::Japanese);
-    EXPECT_EQ(boxes[0].style, 35u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::QuestionYesNoCancel);
     EXPECT_EQ(boxes[0].answer, Button::Yes);
     EXPECT_FALSE(boxes[1].unexpected);
     EXPECT_TRUE(boxes[2].unexpected);
@@ -969,7 +971,8 @@ TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
     platform.endProcess(3);
     EXPECT_TRUE(platform.ended());
 
-    EXPECT_EQ(platform.messageBox({{"late", TextCodePage::Ansi}}, "t", 0), Button::None);
+    EXPECT_EQ(platform.messageBox({{"late", TextCodePage::Ansi}}, "t", DialogKind::ErrorOk),
+              Button::None);
     EXPECT_FALSE(platform.deleteFile("C:\\a.txt"));
     EXPECT_EQ(platform.attributes("C:\\a.txt"), std::nullopt);
     platform.pause(100);
@@ -1063,7 +1066,7 @@ const std::vector<Attempt>& attempts() {
         {Operation::ShellOpen,
          [](MemoryPlatform& p) {
              p.shellOpen("C:\\x");
-             return !p.events().back().failed;
+             return !p.events().empty() && !p.events().back().failed;
          }},
         {Operation::FindWindow,
          [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},
@@ -1074,7 +1077,8 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::MessageBox,
          [](MemoryPlatform& p) {
-             return p.messageBox({{"q", TextCodePage::Ansi}}, "t", 36) == Button::Yes;
+             return p.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo) ==
+                    Button::Yes;
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
     };
@@ -1107,7 +1111,7 @@ TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
     // A failed box uses no answer and is marked.
     MemoryPlatform platform = injectionWorld();
     platform.failCall(Operation::MessageBox, 1);
-    platform.messageBox({{"q", TextCodePage::Ansi}}, "t", 36);
+    platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo);
     EXPECT_EQ(platform.answersLeft(), 1u);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_TRUE(platform.messageBoxes()[0].failed);
@@ -1175,6 +1179,118 @@ TEST(MemoryPlatformInjection, NthCallOnceOrFromThenOn) {
     EXPECT_FALSE(platform.attributes("C:\\"));
     platform.clearFailures();
     EXPECT_TRUE(platform.attributes("C:\\"));
+}
+
+// ---------------------------------------------------------------------------
+// The call record, the answerer and the call budget
+// ---------------------------------------------------------------------------
+
+TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
+    MemoryPlatform platform = injectionWorld();
+    platform.failCall(Operation::FullPath, 2);
+    platform.readProfileString("G", "k", 256, kIni);
+    platform.writeProfileString("G", "k2", "w", kIni);
+    platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V");
+    platform.attributes(kIni);
+    platform.attributes("C:\\missing");
+    platform.fullPath("C:\\p\\.\\f.ini");
+    platform.fullPath("C:\\p");
+    platform.copyFile(kIni, "C:\\p\\g.ini");
+    platform.messageBox({{"a", TextCodePage::Ansi}, {"\x83\x76", TextCodePage::Japanese}}, "t",
+                        DialogKind::QuestionYesNo);
+    platform.pause(200);
+    platform.endProcess(0);
+    platform.desktopFolder();
+
+    struct Row {
+        Operation operation;
+        std::vector<std::string> arguments;
+        std::optional<std::string> result;
+    };
+    const std::vector<Row> rows = {
+        {Operation::ReadProfileString, {"G", "k", kIni}, "v"},
+        {Operation::WriteProfileString, {"G", "k2", "w", kIni}, std::nullopt},
+        {Operation::ReadRegistryText, {"HKCU", "Software\\A", "V"}, "x"},
+        {Operation::Attributes, {kIni}, "32"},
+        {Operation::Attributes, {"C:\\missing"}, std::nullopt},
+        {Operation::FullPath, {"C:\\p\\.\\f.ini"}, kIni},
+        {Operation::FullPath, {"C:\\p"}, std::nullopt},  // failed by injection
+        {Operation::CopyFile, {kIni, "C:\\p\\g.ini"}, std::nullopt},
+        {Operation::MessageBox, {"a\x83\x76", "t"}, std::nullopt},
+        {Operation::Pause, {"200"}, std::nullopt},
+        {Operation::EndProcess, {"0"}, std::nullopt},
+        {Operation::DesktopFolder, {}, std::nullopt},  // after the end: fails
+    };
+    ASSERT_EQ(platform.calls().size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(::testing::Message()
+                     << "call " << i << ": " << operationName(rows[i].operation));
+        const PlatformCall& call = platform.calls()[i];
+        EXPECT_EQ(call.operation, rows[i].operation);
+        EXPECT_EQ(call.arguments, rows[i].arguments);
+        EXPECT_EQ(call.result, rows[i].result);
+    }
+    platform.clearCalls();
+    EXPECT_TRUE(platform.calls().empty());
+    EXPECT_EQ(platform.totalCalls(), rows.size()) << "counting goes on";
+}
+
+TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
+    MemoryPlatform platform;
+    platform.queueAnswer(Button::Cancel);
+    std::vector<std::string> asked;
+    platform.setAnswerer([&](const std::string& text, const std::string& caption,
+                             DialogKind kind) -> std::optional<Button> {
+        asked.push_back(text + "|" + caption + "|" + std::to_string(static_cast<int>(kind)));
+        if (text == "q") return Button::No;
+        return std::nullopt;
+    });
+    platform.failCall(Operation::MessageBox, 2);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::No);
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::None);
+    EXPECT_EQ(platform.messageBox({{"other", TextCodePage::Ansi}}, "e", DialogKind::ErrorOk),
+              Button::None);
+    EXPECT_EQ(asked, (std::vector<std::string>{"q|t|2", "other|e|0"}))
+        << "a failed box asks nothing";
+    EXPECT_TRUE(platform.hadUnexpectedMessageBox());
+    EXPECT_FALSE(platform.messageBoxes()[1].unexpected);
+    EXPECT_TRUE(platform.messageBoxes()[2].unexpected);
+    EXPECT_EQ(platform.answersLeft(), 1u) << "the queue is not used beside an answerer";
+
+    platform.setAnswerer({});
+    EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
+              Button::Cancel);
+}
+
+TEST(MemoryPlatformCalls, BeyondTheBudgetEveryCallIsWithoutEffectAndFailableOnesFail) {
+    for (const Attempt& attempt : attempts()) {
+        SCOPED_TRACE(operationName(attempt.operation));
+        MemoryPlatform platform = injectionWorld();
+        platform.setCallBudget(0);
+        const auto entries = platform.entries();
+        EXPECT_FALSE(attempt.call(platform));
+        EXPECT_TRUE(platform.callBudgetSpent());
+        EXPECT_TRUE(platform.changes().empty());
+        EXPECT_EQ(platform.entries(), entries);
+        EXPECT_TRUE(platform.events().empty());
+        EXPECT_TRUE(platform.calls().empty()) << "nothing recorded beyond the budget";
+        EXPECT_TRUE(platform.callsAfterEnd().empty());
+    }
+    MemoryPlatform platform;
+    platform.setCallBudget(2);
+    platform.pause(1);
+    EXPECT_TRUE(platform.attributes("C:\\"));
+    EXPECT_FALSE(platform.callBudgetSpent()) << "two calls fit a budget of two";
+    EXPECT_EQ(platform.lowerCase("AB"), "ab") << "what cannot fail still gives its result";
+    platform.pause(2);
+    platform.endProcess(0);
+    EXPECT_TRUE(platform.callBudgetSpent());
+    EXPECT_EQ(platform.pauses(), std::vector<unsigned>{1});
+    EXPECT_FALSE(platform.ended());
+    EXPECT_EQ(platform.calls().size(), 2u);
+    EXPECT_EQ(platform.totalCalls(), 5u);
 }
 
 }  // namespace

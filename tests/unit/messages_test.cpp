@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 namespace {
@@ -62,57 +62,114 @@ struct CatalogueRow {
     MessageId id;
     std::vector<std::string> values;
     const char* caption;
-    unsigned style;
+    DialogKind kind;
     const char* english;   // with the values inserted
     const char* japanese;  // UTF-8, with the values inserted
 };
 
 // Every id once, in both languages, with the values the callers pass.
 const CatalogueRow kRows[] = {
-    {MessageId::MsgAbort, {}, kTitle, 16, "Abort to setup...", "セットアップを中止します"},
-    {MessageId::MsgHostRunning, {}, kTitle, 36, "Tavik is still running\rQuit Tavik.exe?",
+    {MessageId::MsgAbort,
+     {},
+     kTitle,
+     DialogKind::ErrorOk,
+     "Abort to setup...",
+     "セットアップを中止します"},
+    {MessageId::MsgHostRunning,
+     {},
+     kTitle,
+     DialogKind::QuestionYesNo,
+     "Tavik is still running\rQuit Tavik.exe?",
      "Tavikが起動中です。\rTavikを終了させますか?"},
-    {MessageId::MsgHostWontQuit, {}, kError, 16, "Cannot quit Tavik.exe ... :-(",
+    {MessageId::MsgHostWontQuit,
+     {},
+     kError,
+     DialogKind::ErrorOk,
+     "Cannot quit Tavik.exe ... :-(",
      "Tavikを終了できませんでした..."},
-    {MessageId::MsgDesktopFolderFailed, {}, kError, 16, "Cannot create folder on desktop",
+    {MessageId::MsgDesktopFolderFailed,
+     {},
+     kError,
+     DialogKind::ErrorOk,
+     "Cannot create folder on desktop",
      "デスクトップにフォルダを作成できませんでした"},
-    {MessageId::MsgHostNotInstalled, {}, kError, 20, "Tavik is not installed.\rOnly extract?",
+    {MessageId::MsgHostNotInstalled,
+     {},
+     kError,
+     DialogKind::ErrorYesNo,
+     "Tavik is not installed.\rOnly extract?",
      "Tavikが正常にインストールされていません\r解凍しますか？"},
-    {MessageId::MsgNoPluginFolder, {}, kError, 16,
+    {MessageId::MsgNoPluginFolder,
+     {},
+     kError,
+     DialogKind::ErrorOk,
      "Cannot find Plug-In installing folder...\rNow extracting.",
      "プラグインをインストールするフォルダが見つかりませんでした\r解凍のみ行います"},
-    {MessageId::MsgInstallDone, {}, kTitle, 36,
+    {MessageId::MsgInstallDone,
+     {},
+     kTitle,
+     DialogKind::QuestionYesNo,
      "Setup successfully complete.\rDo you want to run Tavik?",
      "セットアップは正常に終了しました。\rTavikを起動しますか？"},
-    {MessageId::MsgUninstallFailed, {}, kError, 16, "Cannot delete some files.\rFail to uninstall",
+    {MessageId::MsgUninstallFailed,
+     {},
+     kError,
+     DialogKind::ErrorOk,
+     "Cannot delete some files.\rFail to uninstall",
      "ファイルを削除できませんでした。\rアンインストールは失敗しました"},
-    {MessageId::MsgUninstallDone, {}, kTitle, 64, "Uninstall successfully complete.",
+    {MessageId::MsgUninstallDone,
+     {},
+     kTitle,
+     DialogKind::InfoOk,
+     "Uninstall successfully complete.",
      "アンインストールは正常に終了しました。"},
-    {MessageId::MsgFileMissing, {"sub\\a.dll"}, kError, 16, "File not exists...\rsub\\a.dll",
+    {MessageId::MsgFileMissing,
+     {"sub\\a.dll"},
+     kError,
+     DialogKind::ErrorOk,
+     "File not exists...\rsub\\a.dll",
      "ファイルが見つかりません\rsub\\a.dll"},
-    {MessageId::MsgFolderFailed, {"C:\\X\\PlugIns\\sub\\"}, kError, 16,
+    {MessageId::MsgFolderFailed,
+     {"C:\\X\\PlugIns\\sub\\"},
+     kError,
+     DialogKind::ErrorOk,
      "Cannot create folder...\rC:\\X\\PlugIns\\sub\\",
      "フォルダを作成できません\rC:\\X\\PlugIns\\sub\\"},
     // The entry sub\a.dll copied into the folder C:\X\PlugIns\.
-    {MessageId::MsgCopyFailed, {std::string("C:\\X\\PlugIns\\") + "sub\\a.dll"}, kError, 16,
+    {MessageId::MsgCopyFailed,
+     {std::string("C:\\X\\PlugIns\\") + "sub\\a.dll"},
+     kError,
+     DialogKind::ErrorOk,
      "Fail to copy file...\rC:\\X\\PlugIns\\sub\\a.dll",
      "ファイルコピーに失敗しました\rC:\\X\\PlugIns\\sub\\a.dll"},
-    {MessageId::MsgConfirmInstall, {"Sample Plug"}, kTitle, 35,
+    {MessageId::MsgConfirmInstall,
+     {"Sample Plug"},
+     kTitle,
+     DialogKind::QuestionYesNoCancel,
      "Start to install the \"Sample Plug\"\rDo you wish to do it?\r"
      "If you want to ONLY extract, then push \"No\".",
      "\"Sample Plug\"のインストールをはじめます。\rよろしいですか?\r"
      "「いいえ」を押すと解凍のみ行います"},
-    {MessageId::MsgAlreadyInstalled, {"Sample Plug"}, kTitle, 64,
+    {MessageId::MsgAlreadyInstalled,
+     {"Sample Plug"},
+     kTitle,
+     DialogKind::InfoOk,
      "\"Sample Plug\" is already exists.\rUpdate this!",
      "既に\"Sample Plug\"がインストールされています\rこれをアップデートします"},
-    {MessageId::MsgChooseFolder, {"C:\\Tavik\\PlugIns\\", "D:\\Data\\PlugIns\\"}, kTitle, 36,
+    {MessageId::MsgChooseFolder,
+     {"C:\\Tavik\\PlugIns\\", "D:\\Data\\PlugIns\\"},
+     kTitle,
+     DialogKind::QuestionYesNo,
      "Are you ready to install under the Tavik\\PlugIns folder?\r"
      "\"Yes\" ... under the Tavik.exe installed folder - C:\\Tavik\\PlugIns\\\r"
      "\"No\" ... under the Data folder - D:\\Data\\PlugIns\\",
      "プラグインをTavikのPlugInsフォルダにインストールしてよろしいですか？\r"
      "「はい」→Tavikフォルダ下のPlugInsフォルダ - C:\\Tavik\\PlugIns\\\r"
      "「いいえ」→データフォルダ下のPlugInsフォルダ - D:\\Data\\PlugIns\\"},
-    {MessageId::MsgConfirmUninstall, {"Sample Plug"}, kTitle, 292,
+    {MessageId::MsgConfirmUninstall,
+     {"Sample Plug"},
+     kTitle,
+     DialogKind::QuestionYesNoDefaultNo,
      "Start to uninstall the \"Sample Plug\"\rOK?",
      "\"Sample Plug\"をアンインストールします。\rよろしいですか?"},
 };
@@ -133,7 +190,7 @@ TEST(Messages, EveryCatalogueEntryInBothLanguages) {
                          (isJapanese ? row.japanese : row.english));
             const Message message = buildMessage(row.id, isJapanese, row.values);
             EXPECT_EQ(message.caption, row.caption);
-            EXPECT_EQ(static_cast<unsigned>(message.kind), row.style);
+            EXPECT_EQ(message.kind, row.kind);
             const std::string expected = isJapanese ? toCodePage932(row.japanese) : row.english;
             EXPECT_EQ(hexDump(joined(message)), hexDump(expected));
 
@@ -196,17 +253,21 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
     }
 }
 
-// The overload with as many values as the row has.
+// Shown with as many values as the row has.
 Button showWithValues(PlatformServices& platform, bool isJapanese, MessageId id,
                       const std::vector<std::string>& values) {
+    const Dialogs dialogs{platform, isJapanese};
     switch (values.size()) {
-        case 0: return showMessage(platform, isJapanese, id);
-        case 1: return showMessage(platform, isJapanese, id, values[0]);
-        default: return showMessage(platform, isJapanese, id, values[0], values[1]);
+        case 0:
+            return dialogs.show(id);
+        case 1:
+            return dialogs.show(id, values[0]);
+        default:
+            return dialogs.show(id, values[0], values[1]);
     }
 }
 
-TEST(Messages, ShowMessageShowsTheBuiltMessageAndReturnsTheAnswer) {
+TEST(Messages, DialogsShowTheBuiltMessageAndReturnTheAnswer) {
     const struct {
         MessageId id;
         bool isJapanese;
@@ -228,7 +289,7 @@ TEST(Messages, ShowMessageShowsTheBuiltMessageAndReturnsTheAnswer) {
         ASSERT_EQ(platform.messageBoxes().size(), 1u);
         const MessageBoxRecord& box = platform.messageBoxes()[0];
         EXPECT_EQ(box.caption, expected.caption);
-        EXPECT_EQ(box.style, static_cast<unsigned>(expected.kind));
+        EXPECT_EQ(box.kind, expected.kind);
         EXPECT_EQ(hexDump(box.text), hexDump(joined(expected)));
         ASSERT_EQ(box.pieces.size(), expected.text.size());
         for (std::size_t i = 0; i < box.pieces.size(); ++i) {

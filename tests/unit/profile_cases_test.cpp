@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/shown_bytes.h"
-
 #include <cstdio>
 #include <string>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
+#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {

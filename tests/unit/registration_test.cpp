@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 namespace {

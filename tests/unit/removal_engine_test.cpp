@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 namespace {

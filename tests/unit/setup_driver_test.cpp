@@ -6,7 +6,7 @@
 
 #include "common/text_rules.h"
 #include "host/host_environment.h"
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
 
@@ -93,7 +93,7 @@ TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
         ASSERT_EQ(fresh.messageBoxes().size(), 1u);
         EXPECT_EQ(fresh.messageBoxes()[0].caption, "Tavik Plug-In Setup");
         EXPECT_EQ(fresh.messageBoxes()[0].text, "Abort to setup...");
-        EXPECT_EQ(fresh.messageBoxes()[0].style, 16u);
+        EXPECT_EQ(fresh.messageBoxes()[0].kind, DialogKind::ErrorOk);
         EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
         EXPECT_TRUE(fresh.callsAfterEnd().empty());
         // The host is never looked for.
@@ -417,8 +417,8 @@ TEST_F(UninstallRun, RemovesEverythingRecordedAndKeepsThePluginFolder) {
     EXPECT_EQ(uninstallFirstLines(),
               (std::vector<std::string>{"Start to uninstall the \"My Plugin\"",
                                         "Uninstall successfully complete."}));
-    EXPECT_EQ(platform.messageBoxes()[installBoxes].style, 292u);
-    EXPECT_EQ(platform.messageBoxes()[installBoxes + 1].style, 64u);
+    EXPECT_EQ(platform.messageBoxes()[installBoxes].kind, DialogKind::QuestionYesNoDefaultNo);
+    EXPECT_EQ(platform.messageBoxes()[installBoxes + 1].kind, DialogKind::InfoOk);
     const std::string plugins = kWorldHostPlugins;
     for (const char* name : {"myplugin.dll", "sub\\data.bin", "readme.txt", "myplugin.cfg"}) {
         EXPECT_FALSE(platform.fileExists(plugins + name)) << name;

@@ -117,9 +117,9 @@ TEST(Process, EndProcessEndsWithTheCodeAndDoesNotReturn) {
 
 // dll_probe.dll lies beside this program: found there when the application
 // folder is searched explicitly, but not by a plain LoadLibraryA once the
-// platform has limited the search to System32.
-TEST(Process, AfterThePlatformIsMadeDllsLoadOnlyFromSystem32) {
-    win32Platform();
+// search is limited to System32.
+TEST(Process, OnceLimitedDllsLoadOnlyFromSystem32) {
+    loadDllsFromSystem32Only();
     ASSERT_EQ(GetModuleHandleA("dll_probe.dll"), nullptr);
     HMODULE plain = LoadLibraryA("dll_probe.dll");
     EXPECT_EQ(plain, nullptr);

@@ -3,6 +3,8 @@
 // text, caption and answer are read and given by a helper thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,13 +60,27 @@ TEST(Windows, FindsAWindowByClassAndAsksItToClose) {
     UnregisterClassA(className.c_str(), windowClass.hInstance);
 }
 
-// Waits for the message box with the caption, records its text and presses a button.
+// Waits for the message box with the caption, records its text and buttons
+// and presses a button.
 struct BoxAnswer {
     std::wstring caption;
     int button = 0;
     std::wstring seenText;
     bool seen = false;
+    std::vector<int> buttons;  // the ids of its buttons, in ascending order
+    int defaultButton = 0;     // the id of the button drawn as the default
 };
+
+BOOL CALLBACK noteButton(HWND control, LPARAM parameter) {
+    auto* answer = reinterpret_cast<BoxAnswer*>(parameter);
+    char name[32] = {};
+    GetClassNameA(control, name, sizeof name);
+    if (std::string(name) != "Button") return TRUE;
+    answer->buttons.push_back(GetDlgCtrlID(control));
+    if ((GetWindowLongA(control, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+        answer->defaultButton = GetDlgCtrlID(control);
+    return TRUE;
+}
 
 DWORD WINAPI answerBox(void* parameter) {
     auto* answer = static_cast<BoxAnswer*>(parameter);
@@ -75,6 +91,8 @@ DWORD WINAPI answerBox(void* parameter) {
             wchar_t text[512] = {};
             GetDlgItemTextW(box, 0xFFFF, text, 512);
             answer->seenText = text;
+            EnumChildWindows(box, noteButton, reinterpret_cast<LPARAM>(answer));
+            std::sort(answer->buttons.begin(), answer->buttons.end());
             answer->seen = true;
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer->button, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(box, answer->button)));
@@ -89,7 +107,7 @@ struct BoxRow {
     std::vector<TextPiece> pieces;
     std::string caption;
     std::wstring wideCaption;
-    unsigned style;
+    DialogKind kind;
     int pressed;
     std::wstring expectedText;
     Button expected;
@@ -99,17 +117,21 @@ struct BoxRow {
 const std::string kShiftJisDisplay = "\x95\x5c\x8e\xa6";
 
 // The caption gets this process's id, so that the helper finds no other box.
-void showAndAnswer(const BoxRow& row) {
+BoxAnswer showAndAnswer(const BoxRow& row) {
     const std::string id = " #" + std::to_string(GetCurrentProcessId());
-    BoxAnswer answer{row.wideCaption + std::wstring(id.begin(), id.end()), row.pressed, L"", false};
+    BoxAnswer answer;
+    answer.caption = row.wideCaption + std::wstring(id.begin(), id.end());
+    answer.button = row.pressed;
     HANDLE helper = CreateThread(nullptr, 0, answerBox, &answer, 0, nullptr);
-    ASSERT_NE(helper, nullptr);
-    Button button = win32Platform().messageBox(row.pieces, row.caption + id, row.style);
+    EXPECT_NE(helper, nullptr);
+    if (helper == nullptr) return answer;
+    Button button = win32Platform().messageBox(row.pieces, row.caption + id, row.kind);
     WaitForSingleObject(helper, 10000);
     CloseHandle(helper);
     EXPECT_TRUE(answer.seen);
     EXPECT_EQ(answer.seenText, row.expectedText);
     EXPECT_EQ(button, row.expected);
+    return answer;
 }
 
 // Western user (code page 1252): the Japanese pieces still show as Japanese.
@@ -121,28 +143,28 @@ TEST(WesternUser, MessageBoxesJoinPiecesFromTheirCodePagesAndReportTheButton) {
           {" \xC4?", TextCodePage::Ansi}},
          "Setup \xC4",
          L"Setup \u00C4",
-         MB_YESNO | MB_ICONQUESTION,
+         DialogKind::QuestionYesNo,
          IDYES,
          L"Install \u8868\u793A \u00C4?",
          Button::Yes},
         {{{"Line one\r\nline two", TextCodePage::Ansi}},
          "Setup",
          L"Setup",
-         MB_YESNO,
+         DialogKind::QuestionYesNoDefaultNo,
          IDNO,
          L"Line one\r\nline two",
          Button::No},
         {{{kShiftJisDisplay, TextCodePage::Japanese}},
          "Setup",
          L"Setup",
-         MB_OKCANCEL,
+         DialogKind::InfoOk,
          IDOK,
          L"\u8868\u793A",
          Button::Ok},
         {{{"Cancelled", TextCodePage::Ansi}},
          "Setup",
          L"Setup",
-         MB_OKCANCEL,
+         DialogKind::QuestionYesNoCancel,
          IDCANCEL,
          L"Cancelled",
          Button::Cancel},
@@ -153,6 +175,37 @@ TEST(WesternUser, MessageBoxesJoinPiecesFromTheirCodePagesAndReportTheButton) {
     }
 }
 
+// Each kind shows its buttons with the right one drawn as the default.
+TEST(WesternUser, EveryDialogKindShowsItsButtonsAndDefault) {
+    const struct {
+        DialogKind kind;
+        std::vector<int> buttons;
+        int defaultButton;
+        int pressed;
+        Button expected;
+    } rows[] = {
+        {DialogKind::ErrorOk, {IDOK}, IDOK, IDOK, Button::Ok},
+        {DialogKind::ErrorYesNo, {IDYES, IDNO}, IDYES, IDNO, Button::No},
+        {DialogKind::QuestionYesNo, {IDYES, IDNO}, IDYES, IDYES, Button::Yes},
+        {DialogKind::QuestionYesNoCancel, {IDCANCEL, IDYES, IDNO}, IDYES, IDCANCEL, Button::Cancel},
+        {DialogKind::QuestionYesNoDefaultNo, {IDYES, IDNO}, IDNO, IDYES, Button::Yes},
+        {DialogKind::InfoOk, {IDOK}, IDOK, IDOK, Button::Ok},
+    };
+    static_assert(std::size(rows) == kDialogKindCount, "one row per kind");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        const BoxAnswer seen = showAndAnswer({{{"Kind", TextCodePage::Ansi}},
+                                              "Kind",
+                                              L"Kind",
+                                              row.kind,
+                                              row.pressed,
+                                              L"Kind",
+                                              row.expected});
+        EXPECT_EQ(seen.buttons, row.buttons);
+        EXPECT_EQ(seen.defaultButton, row.defaultButton);
+    }
+}
+
 // Japanese user (code page 932): ANSI pieces and the caption are Shift_JIS too.
 TEST(JapaneseUser, MessageBoxesShowAnsiPiecesAsShiftJis) {
     ASSERT_EQ(GetACP(), 932u);
@@ -160,7 +213,7 @@ TEST(JapaneseUser, MessageBoxesShowAnsiPiecesAsShiftJis) {
                     {kShiftJisDisplay, TextCodePage::Japanese}},
                    "\x90\xdd\x92\xe8",
                    L"\u8a2d\u5b9a",
-                   MB_OK,
+                   DialogKind::ErrorOk,
                    IDOK,
                    L"\u30d7\u30e9\u30b0\u8868\u793A",
                    Button::Ok});

@@ -1,4 +1,5 @@
-// MemoryPlatform: the whole PlatformServices in memory, for the unit tests.
+// MemoryPlatform: the whole PlatformServices in memory, for the unit tests
+// and for programs that run the logic without a real system.
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with two roots,
@@ -15,12 +16,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform_operations.h"
 #include "platform/platform_services.h"
 
 namespace setup {
@@ -48,41 +51,6 @@ struct FileTime {
     unsigned second = 0;
 };
 
-// One operation of PlatformServices, for counting and failure injection.
-enum class Operation {
-    ReadProfileString,   // fails: empty text
-    WriteProfileString,  // fails: false, nothing changes
-    DeleteProfileKey,    // fails: false, nothing changes
-    ReadRegistryText,    // fails: nothing
-    WriteRegistryTexts,  // fails: no effect
-    DeleteRegistryKey,   // fails: no effect
-    Attributes,          // fails: nothing
-    SetAttributes,       // fails: false, nothing changes
-    FindFile,            // fails: nothing
-    FullPath,            // fails: nothing
-    CopyFile,            // fails: false, nothing changes
-    DeleteFile,          // fails: false, nothing changes
-    CreateFolder,        // fails: false, nothing changes
-    RemoveFolder,        // fails: no effect
-    DesktopFolder,       // fails: nothing
-    ShellOpen,           // fails: nothing opened (still logged, marked failed)
-    FindWindow,          // fails: nothing (and counts as no poll)
-    AskWindowToClose,    // fails: request not delivered (still logged, marked failed)
-    MessageBox,          // fails: Button::None, no answer used (still logged, marked failed)
-    UserLanguage,        // fails: empty text
-    LowerCase,           // cannot fail: counted only
-    OwnPath,             // cannot fail: counted only
-    CommandLine,         // cannot fail: counted only
-    Pause,               // cannot fail: counted only
-    EndProcess,          // cannot fail: counted only
-};
-inline constexpr std::size_t kOperationCount = static_cast<std::size_t>(Operation::EndProcess) + 1;
-
-// The operation's name as written in this enum, for traces.
-const char* operationName(Operation operation);
-// Whether injecting a failure into the operation has any effect.
-bool canFail(Operation operation);
-
 // How long an injected failure lasts.
 enum class FailMode {
     Once,        // only the chosen call fails
@@ -108,7 +76,7 @@ struct MessageBoxRecord {
     std::string caption;
     std::string text;               // the pieces' bytes joined in order
     std::vector<TextPiece> pieces;  // as handed over, with their code pages
-    unsigned style = 0;
+    DialogKind kind = DialogKind::ErrorOk;
     Button answer = Button::None;  // what the fake returned
     bool unexpected = false;       // no scripted answer was left
     bool failed = false;           // failed by injection; nothing was shown
@@ -144,6 +112,20 @@ struct Change {
     RegistryRoot root = RegistryRoot::LocalMachine;  // registry changes only
     std::string valueName;                           // RegistryValueWritten only
 };
+
+// One platform call as the program made it. result holds the text that came
+// back where the operation gives one (profile value, registry text, full
+// path, desktop folder, attribute bits in decimal), else nothing.
+struct PlatformCall {
+    Operation operation = Operation::Pause;
+    std::vector<std::string> arguments;
+    std::optional<std::string> result;
+};
+
+// The button for a box from its text, caption and kind, or nothing when the
+// script has no answer for it (the box is then recorded as unexpected).
+using BoxAnswerer = std::function<std::optional<Button>(
+    const std::string& text, const std::string& caption, DialogKind kind)>;
 
 class MemoryPlatform final : public PlatformServices {
 public:
@@ -213,10 +195,11 @@ public:
     std::optional<WindowHandle> findWindow(const std::string& className) override;
     void askWindowToClose(WindowHandle window) override;
 
-    // Answers with the next scripted button; with none left the box is
-    // recorded as unexpected and Button::None returned.
+    // Answers from the answerer when one is set, else with the next queued
+    // button; with no answer the box is recorded as unexpected and
+    // Button::None returned.
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                      unsigned style) override;
+                      DialogKind kind) override;
 
     std::string userLanguage() override;
     // A-Z to a-z, trail bytes left alone; in the Western code page also
@@ -228,7 +211,7 @@ public:
     void pause(unsigned milliseconds) override;
     // Logged; every platform call after it is recorded in callsAfterEnd() and
     // has no effect: nothing is logged or changed, operations that can fail
-    // return their failure value.
+    // return their failure value (operations that cannot still give theirs).
     void endProcess(unsigned exitCode) override;
 
     // ---- Run context (test side) ----
@@ -314,6 +297,10 @@ public:
     void queueAnswer(Button answer);
     void queueAnswers(std::initializer_list<Button> answers);
     std::size_t answersLeft() const;
+    // Answers every box that is shown from its text, caption and kind
+    // instead of the queue, so that a script stays valid when a failure
+    // changes which boxes come. An empty function restores the queue.
+    void setAnswerer(BoxAnswerer answerer);
     const std::vector<MessageBoxRecord>& messageBoxes() const;
     // Some box found no scripted answer.
     bool hadUnexpectedMessageBox() const;
@@ -329,6 +316,11 @@ public:
     // Platform calls made after endProcess (isLeadByte excluded), in order.
     const std::vector<Operation>& callsAfterEnd() const;
     const std::vector<Change>& changes() const;
+    // Every platform call with its arguments, in order (calls after the
+    // process end included, calls beyond the budget not).
+    const std::vector<PlatformCall>& calls() const;
+    // Forgets the calls recorded so far; counting goes on.
+    void clearCalls();
 
     // ---- Counting and failure injection (test side) ----
 
@@ -341,6 +333,16 @@ public:
     void failOverallCall(std::size_t nth, FailMode mode = FailMode::Once);
     void clearFailures();
     const std::vector<InjectedFailure>& injectedFailures() const;
+
+    // ---- Call budget (test side) ----
+
+    // Lets the platform take this many calls in all (same counting as
+    // totalCalls()); every later call behaves as after the process end, but
+    // is neither recorded nor kept in callsAfterEnd(), so that a run that
+    // would not end finds every failable call failing and stops.
+    void setCallBudget(std::size_t calls);
+    // Some call came after the budget was spent.
+    bool callBudgetSpent() const;
 
 private:
     enum class Outcome { Run, Fail, AfterEnd };
@@ -355,7 +357,16 @@ private:
     struct Node;
     struct RegistryKey;
 
-    Outcome begin(Operation operation);
+    // Counts and records the call; tells whether it runs, fails or comes
+    // after the end (or beyond the budget).
+    Outcome begin(Operation operation, std::vector<std::string> arguments);
+    // Keeps the result in the call's record, when it was recorded.
+    template <typename Result>
+    Result keep(Result result);
+    std::string readProfile(const std::string& section, const std::string& key,
+                            std::size_t capacity, const std::string& path) const;
+    std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,
+                                            const std::string& valueName) const;
     bool japanese() const;
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
@@ -419,11 +430,14 @@ private:
 
     std::vector<Button> answers_;
     std::size_t nextAnswer_ = 0;
+    BoxAnswerer answerer_;
     std::vector<MessageBoxRecord> boxes_;
 
     std::vector<Event> events_;
     std::optional<unsigned> exitCode_;
     std::vector<Operation> callsAfterEnd_;
+    std::vector<PlatformCall> calls_;
+    bool lastCallRecorded_ = false;
     std::vector<Change> changes_;
 
     struct FailRule {
@@ -435,6 +449,8 @@ private:
     std::vector<FailRule> failRules_;
     std::size_t counts_[kOperationCount] = {};
     std::size_t totalCalls_ = 0;
+    std::optional<std::size_t> callBudget_;
+    bool callBudgetSpent_ = false;
     std::vector<InjectedFailure> injected_;
 };
 

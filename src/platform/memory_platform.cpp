@@ -1,13 +1,14 @@
-// MemoryPlatform: the in-memory PlatformServices of the unit tests.
+// MemoryPlatform: the in-memory PlatformServices.
 //
 // The rules follow what the real functions were measured to do under Wine 8
 // (code pages 1252 and 932) where Windows and Wine agree, and Windows where
 // Wine differs only because the tests run as root (read-only files refuse
 // writes here). Notes on the quirks stand next to the code that copies them.
-#include "support/memory_platform.h"
+#include "platform/memory_platform.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace setup {
 
@@ -304,84 +305,27 @@ std::optional<std::vector<std::string>> registryParts(const std::string& key, bo
 
 std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
 
+std::string rootName(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Operations: names and injection
+// Operations: counting, recording, injection and the budget
 // ---------------------------------------------------------------------------
 
-const char* operationName(Operation operation) {
-    switch (operation) {
-        case Operation::ReadProfileString:
-            return "ReadProfileString";
-        case Operation::WriteProfileString:
-            return "WriteProfileString";
-        case Operation::DeleteProfileKey:
-            return "DeleteProfileKey";
-        case Operation::ReadRegistryText:
-            return "ReadRegistryText";
-        case Operation::WriteRegistryTexts:
-            return "WriteRegistryTexts";
-        case Operation::DeleteRegistryKey:
-            return "DeleteRegistryKey";
-        case Operation::Attributes:
-            return "Attributes";
-        case Operation::SetAttributes:
-            return "SetAttributes";
-        case Operation::FindFile:
-            return "FindFile";
-        case Operation::FullPath:
-            return "FullPath";
-        case Operation::CopyFile:
-            return "CopyFile";
-        case Operation::DeleteFile:
-            return "DeleteFile";
-        case Operation::CreateFolder:
-            return "CreateFolder";
-        case Operation::RemoveFolder:
-            return "RemoveFolder";
-        case Operation::DesktopFolder:
-            return "DesktopFolder";
-        case Operation::ShellOpen:
-            return "ShellOpen";
-        case Operation::FindWindow:
-            return "FindWindow";
-        case Operation::AskWindowToClose:
-            return "AskWindowToClose";
-        case Operation::MessageBox:
-            return "MessageBox";
-        case Operation::UserLanguage:
-            return "UserLanguage";
-        case Operation::LowerCase:
-            return "LowerCase";
-        case Operation::OwnPath:
-            return "OwnPath";
-        case Operation::CommandLine:
-            return "CommandLine";
-        case Operation::Pause:
-            return "Pause";
-        case Operation::EndProcess:
-            return "EndProcess";
-    }
-    return "?";
-}
-
-bool canFail(Operation operation) {
-    switch (operation) {
-        case Operation::LowerCase:
-        case Operation::OwnPath:
-        case Operation::CommandLine:
-        case Operation::Pause:
-        case Operation::EndProcess:
-            return false;
-        default:
-            return true;
-    }
-}
-
-MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation) {
+MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
+                                              std::vector<std::string> arguments) {
     ++totalCalls_;
     std::size_t count = ++counts_[static_cast<std::size_t>(operation)];
+    lastCallRecorded_ = false;
+    if (callBudget_ && totalCalls_ > *callBudget_) {
+        callBudgetSpent_ = true;
+        return Outcome::AfterEnd;
+    }
+    calls_.push_back({operation, std::move(arguments), std::nullopt});
+    lastCallRecorded_ = true;
     if (exitCode_) {
         callsAfterEnd_.push_back(operation);
         return Outcome::AfterEnd;
@@ -397,6 +341,12 @@ MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation) {
         }
     }
     return Outcome::Run;
+}
+
+template <typename Result>
+Result MemoryPlatform::keep(Result result) {
+    if (lastCallRecorded_) calls_.back().result = result;
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -580,12 +530,14 @@ void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
 // ---------------------------------------------------------------------------
 
 std::optional<std::uint32_t> MemoryPlatform::attributes(const std::string& path) {
-    if (begin(Operation::Attributes) != Outcome::Run) return std::nullopt;
-    return attributesOf(path);
+    if (begin(Operation::Attributes, {path}) != Outcome::Run) return std::nullopt;
+    const std::optional<std::uint32_t> bits = attributesOf(path);
+    if (bits) keep(std::optional<std::string>(std::to_string(*bits)));
+    return bits;
 }
 
 bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attributes) {
-    if (begin(Operation::SetAttributes) != Outcome::Run) return false;
+    if (begin(Operation::SetAttributes, {path}) != Outcome::Run) return false;
     std::optional<Place> where = place(path);
     if (!where || where->root) return false;
     Node* target = node(where->key);
@@ -598,7 +550,7 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
 }
 
 std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
-    if (begin(Operation::FindFile) != Outcome::Run) return std::nullopt;
+    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
     if (path.empty() || endsWithBackslash(path, japanese())) return std::nullopt;
 
     std::vector<const Node*> candidates;
@@ -660,12 +612,13 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
 }
 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
-    if (begin(Operation::FullPath) != Outcome::Run) return std::nullopt;
-    return normalize(path);
+    if (begin(Operation::FullPath, {path}) != Outcome::Run)
+        return keep(std::optional<std::string>());
+    return keep(normalize(path));
 }
 
 bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
-    if (begin(Operation::CopyFile) != Outcome::Run) return false;
+    if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return false;
     std::optional<Place> source = place(from);
     std::optional<Place> destination = place(to);
     if (!source || !destination || source->trailing || destination->trailing) return false;
@@ -688,7 +641,7 @@ bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
 }
 
 bool MemoryPlatform::deleteFile(const std::string& path) {
-    if (begin(Operation::DeleteFile) != Outcome::Run) return false;
+    if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return false;
     std::optional<Place> where = place(path);
     if (!where || where->trailing || where->root) return false;
     const Node* target = node(where->key);
@@ -700,7 +653,7 @@ bool MemoryPlatform::deleteFile(const std::string& path) {
 }
 
 bool MemoryPlatform::createFolder(const std::string& path) {
-    if (begin(Operation::CreateFolder) != Outcome::Run) return false;
+    if (begin(Operation::CreateFolder, {path}) != Outcome::Run) return false;
     std::optional<Place> where = place(path);
     if (!where || where->root || node(where->key)) return false;
     const Node* parent = node(parentKey(where->key));
@@ -715,7 +668,7 @@ bool MemoryPlatform::createFolder(const std::string& path) {
 }
 
 void MemoryPlatform::removeFolder(const std::string& path) {
-    if (begin(Operation::RemoveFolder) != Outcome::Run) return;
+    if (begin(Operation::RemoveFolder, {path}) != Outcome::Run) return;
     std::optional<Place> where = place(path);
     if (!where || where->root) return;
     const Node* target = node(where->key);
@@ -896,7 +849,13 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::profilePlace(const std::str
 
 std::string MemoryPlatform::readProfileString(const std::string& section, const std::string& key,
                                               std::size_t capacity, const std::string& path) {
-    if (begin(Operation::ReadProfileString) != Outcome::Run) return "";
+    if (begin(Operation::ReadProfileString, {section, key, path}) != Outcome::Run)
+        return keep(std::string());
+    return keep(readProfile(section, key, capacity, path));
+}
+
+std::string MemoryPlatform::readProfile(const std::string& section, const std::string& key,
+                                        std::size_t capacity, const std::string& path) const {
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
@@ -947,7 +906,8 @@ void MemoryPlatform::storeProfile(const Place& where, const std::string& bytes) 
 
 bool MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
                                         const std::string& value, const std::string& path) {
-    if (begin(Operation::WriteProfileString) != Outcome::Run) return false;
+    if (begin(Operation::WriteProfileString, {section, key, value, path}) != Outcome::Run)
+        return false;
     std::optional<Place> where = profilePlace(path);
     if (!where) return false;
     std::optional<std::string> bytes = openProfileForWrite(*where);
@@ -984,7 +944,7 @@ bool MemoryPlatform::writeProfileString(const std::string& section, const std::s
 
 bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::string& key,
                                       const std::string& path) {
-    if (begin(Operation::DeleteProfileKey) != Outcome::Run) return false;
+    if (begin(Operation::DeleteProfileKey, {section, key, path}) != Outcome::Run) return false;
     std::optional<Place> where = profilePlace(path);
     if (!where) return false;
     std::optional<std::string> bytes = openProfileForWrite(*where);
@@ -1038,7 +998,13 @@ const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root
 std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
                                                             const std::string& key,
                                                             const std::string& valueName) {
-    if (begin(Operation::ReadRegistryText) != Outcome::Run) return std::nullopt;
+    if (begin(Operation::ReadRegistryText, {rootName(root), key, valueName}) != Outcome::Run)
+        return keep(std::optional<std::string>());
+    return keep(readRegistry(root, key, valueName));
+}
+
+std::optional<std::string> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
+                                                        const std::string& valueName) const {
     const RegistryKey* opened = registryKey(root, key);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(lowerBytes(valueName, japanese()));
@@ -1053,7 +1019,7 @@ std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
 void MemoryPlatform::writeRegistryTexts(
     RegistryRoot root, const std::string& key,
     const std::vector<std::pair<std::string, std::string>>& values) {
-    if (begin(Operation::WriteRegistryTexts) != Outcome::Run) return;
+    if (begin(Operation::WriteRegistryTexts, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
     RegistryKey* target = registryKey(root, key, &created);
@@ -1068,7 +1034,7 @@ void MemoryPlatform::writeRegistryTexts(
 }
 
 void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key) {
-    if (begin(Operation::DeleteRegistryKey) != Outcome::Run) return;
+    if (begin(Operation::DeleteRegistryKey, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
     if (!parts || parts->empty()) return;
@@ -1121,12 +1087,13 @@ void MemoryPlatform::setRegistryWritable(RegistryRoot root, bool writable) {
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> MemoryPlatform::desktopFolder() {
-    if (begin(Operation::DesktopFolder) != Outcome::Run) return std::nullopt;
-    return desktopFolder_;
+    if (begin(Operation::DesktopFolder, {}) != Outcome::Run)
+        return keep(std::optional<std::string>());
+    return keep(desktopFolder_);
 }
 
 void MemoryPlatform::shellOpen(const std::string& path) {
-    Outcome outcome = begin(Operation::ShellOpen);
+    Outcome outcome = begin(Operation::ShellOpen, {path});
     if (outcome == Outcome::AfterEnd) return;
     Event event;
     event.kind = EventKind::ShellOpen;
@@ -1136,7 +1103,7 @@ void MemoryPlatform::shellOpen(const std::string& path) {
 }
 
 std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& className) {
-    if (begin(Operation::FindWindow) != Outcome::Run) return std::nullopt;
+    if (begin(Operation::FindWindow, {className}) != Outcome::Run) return std::nullopt;
     std::optional<WindowHandle> found;
     for (Window& window : windows_) {
         if (!window.open || asciiLower(window.className) != asciiLower(className)) continue;
@@ -1153,7 +1120,7 @@ std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& classN
 }
 
 void MemoryPlatform::askWindowToClose(WindowHandle window) {
-    Outcome outcome = begin(Operation::AskWindowToClose);
+    Outcome outcome = begin(Operation::AskWindowToClose, {});
     if (outcome == Outcome::AfterEnd) return;
     Event event;
     event.kind = EventKind::CloseRequest;
@@ -1169,16 +1136,22 @@ void MemoryPlatform::askWindowToClose(WindowHandle window) {
 }
 
 Button MemoryPlatform::messageBox(const std::vector<TextPiece>& text, const std::string& caption,
-                                  unsigned style) {
-    Outcome outcome = begin(Operation::MessageBox);
+                                  DialogKind kind) {
+    std::string joined;
+    for (const TextPiece& piece : text) joined += piece.bytes;
+    Outcome outcome = begin(Operation::MessageBox, {joined, caption});
     if (outcome == Outcome::AfterEnd) return Button::None;
     MessageBoxRecord box;
     box.caption = caption;
     box.pieces = text;
-    for (const TextPiece& piece : text) box.text += piece.bytes;
-    box.style = style;
+    box.text = joined;
+    box.kind = kind;
     if (outcome == Outcome::Fail) {
         box.failed = true;
+    } else if (answerer_) {
+        const std::optional<Button> answer = answerer_(box.text, caption, kind);
+        box.answer = answer.value_or(Button::None);
+        box.unexpected = !answer;
     } else if (nextAnswer_ < answers_.size()) {
         box.answer = answers_[nextAnswer_++];
     } else {
@@ -1231,6 +1204,7 @@ void MemoryPlatform::queueAnswers(std::initializer_list<Button> answers) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 std::size_t MemoryPlatform::answersLeft() const { return answers_.size() - nextAnswer_; }
+void MemoryPlatform::setAnswerer(BoxAnswerer answerer) { answerer_ = std::move(answerer); }
 const std::vector<MessageBoxRecord>& MemoryPlatform::messageBoxes() const { return boxes_; }
 bool MemoryPlatform::hadUnexpectedMessageBox() const {
     return std::any_of(boxes_.begin(), boxes_.end(),
@@ -1246,27 +1220,27 @@ bool MemoryPlatform::isLeadByte(unsigned char byte) const {
 }
 
 std::string MemoryPlatform::userLanguage() {
-    if (begin(Operation::UserLanguage) != Outcome::Run) return "";
+    if (begin(Operation::UserLanguage, {}) != Outcome::Run) return "";
     return language_;
 }
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {
-    begin(Operation::LowerCase);
+    begin(Operation::LowerCase, {text});
     return lowerBytes(text, japanese());
 }
 
 std::string MemoryPlatform::ownPath() {
-    begin(Operation::OwnPath);
+    begin(Operation::OwnPath, {});
     return ownPath_;
 }
 
 std::string MemoryPlatform::commandLine() {
-    begin(Operation::CommandLine);
+    begin(Operation::CommandLine, {});
     return commandLine_;
 }
 
 void MemoryPlatform::pause(unsigned milliseconds) {
-    if (begin(Operation::Pause) == Outcome::AfterEnd) return;
+    if (begin(Operation::Pause, {std::to_string(milliseconds)}) == Outcome::AfterEnd) return;
     Event event;
     event.kind = EventKind::Pause;
     event.number = milliseconds;
@@ -1274,7 +1248,7 @@ void MemoryPlatform::pause(unsigned milliseconds) {
 }
 
 void MemoryPlatform::endProcess(unsigned exitCode) {
-    if (begin(Operation::EndProcess) == Outcome::AfterEnd) return;
+    if (begin(Operation::EndProcess, {std::to_string(exitCode)}) == Outcome::AfterEnd) return;
     exitCode_ = exitCode;
     Event event;
     event.kind = EventKind::EndProcess;
@@ -1314,6 +1288,8 @@ bool MemoryPlatform::ended() const { return exitCode_.has_value(); }
 std::optional<unsigned> MemoryPlatform::exitCode() const { return exitCode_; }
 const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return callsAfterEnd_; }
 const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
+const std::vector<PlatformCall>& MemoryPlatform::calls() const { return calls_; }
+void MemoryPlatform::clearCalls() { calls_.clear(); }
 
 std::size_t MemoryPlatform::callCount(Operation operation) const {
     return counts_[static_cast<std::size_t>(operation)];
@@ -1328,5 +1304,8 @@ void MemoryPlatform::failOverallCall(std::size_t nth, FailMode mode) {
 }
 void MemoryPlatform::clearFailures() { failRules_.clear(); }
 const std::vector<InjectedFailure>& MemoryPlatform::injectedFailures() const { return injected_; }
+
+void MemoryPlatform::setCallBudget(std::size_t calls) { callBudget_ = calls; }
+bool MemoryPlatform::callBudgetSpent() const { return callBudgetSpent_; }
 
 }  // namespace setup
