@@ -368,16 +368,19 @@ TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
     EXPECT_FALSE(loadPackageFolder((folder / "none").string(), "").package);
 }
 
-TEST(SamplePlugin, PassesTheChecks) {
-    const PackageLoad load = loadPackageFolder(SETUP_SOURCE_DIR "/examples/sample-plugin", "");
-    ASSERT_TRUE(load.package) << load.problem;
-    const auto findings = checkPackage(*load.package, "");
-    EXPECT_FALSE(hasErrors(findings));
-    for (const Finding& finding : findings) {
-        // The demonstration puts setup.exe beside the package when it runs.
-        if (finding.code == "setup-missing") continue;
-        EXPECT_NE(finding.severity, Severity::Warning)
-            << formatFindingLine(finding, ReportLanguage::English);
+// The sample plug-in of the demonstration and the makers' template.
+TEST(ShippedExamples, PassTheChecks) {
+    for (const char* folder : {"/examples/sample-plugin", "/examples/template"}) {
+        const PackageLoad load = loadPackageFolder(std::string(SETUP_SOURCE_DIR) + folder, "");
+        ASSERT_TRUE(load.package) << load.problem;
+        const auto findings = checkPackage(*load.package, "");
+        EXPECT_FALSE(hasErrors(findings)) << folder;
+        for (const Finding& finding : findings) {
+            // The demonstration puts setup.exe beside the package when it runs.
+            if (finding.code == "setup-missing") continue;
+            EXPECT_NE(finding.severity, Severity::Warning)
+                << folder << ": " << formatFindingLine(finding, ReportLanguage::English);
+        }
     }
 }
 
