@@ -1,24 +1,13 @@
-// The run-wide record of one setup run: what start-up found out and what the
-// install sequence decides. Plain data; the procedures that fill it live with
-// their steps.
+// The driver's record of one setup run: what start-up found out and the
+// install run's removal records. Plain data, filled by the driver's steps;
+// the parts below the driver get only the values they use.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "messages/messages.h"
+#include "files/removal_records.h"
 
 namespace setup {
-
-// The removal records a run has written, in key order: paths[k] went under
-// DelFiles key k. The next free key is their number.
-struct RemovalRecords {
-    std::vector<std::string> paths;
-    // Some record could not be written into the description file.
-    bool writeFailed = false;
-
-    unsigned counter() const { return static_cast<unsigned>(paths.size()); }
-};
 
 struct SetupContext {
     std::string languageAbbreviation;
@@ -34,10 +23,6 @@ struct SetupContext {
     std::string readme;
 
     std::string hostFolder;
-    std::string hostPluginFolder;
-    std::string targetFolder;
-    std::string dataPluginFolder;
-    bool dataPluginFolderUsable = false;
 
     RemovalRecords removalRecords;
 };

@@ -1,12 +1,18 @@
 #include "driver/setup_driver.h"
 
+#include <string>
+#include <vector>
+
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
 #include "files/copy_engine.h"
 #include "files/extract_only.h"
 #include "files/removal_engine.h"
+#include "files/removal_records.h"
 #include "host/host_environment.h"
+#include "messages/messages.h"
+#include "platform/platform_services.h"
 #include "registration/registration.h"
 
 namespace setup {
@@ -16,9 +22,14 @@ namespace {
 constexpr unsigned kExitCode = 0;
 constexpr char kHostProgram[] = "tavik.exe";
 
+// The boxes of the run, in its language.
+Dialogs dialogsOf(PlatformServices& platform, const SetupContext& context) {
+    return Dialogs{platform, context.isJapanese};
+}
+
 // Shows MsgAbort and ends the process at once.
 void abortSetup(PlatformServices& platform, const SetupContext& context) {
-    showMessage(platform, context.isJapanese, MessageId::MsgAbort);
+    dialogsOf(platform, context).show(MessageId::MsgAbort);
     platform.endProcess(kExitCode);
 }
 
@@ -67,10 +78,12 @@ unsigned runSetup(PlatformServices& platform) {
     }
     context.readme = chooseReadme(description, context.languageAbbreviation);
 
-    const HostFolderLookup host = findHostFolder(platform, context);
+    const Dialogs dialogs = dialogsOf(platform, context);
+    const HostFolderLookup host = findHostFolder(platform, dialogs);
     if (!host.folder) {
         if (host.answer == Button::Yes) {
-            extractOnly(platform, context, context.descriptionPath, context.readme);
+            extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
+                        context.readme);
         }
         return kExitCode;
     }
@@ -85,30 +98,33 @@ unsigned runSetup(PlatformServices& platform) {
 }
 
 void runInstall(PlatformServices& platform, SetupContext& context) {
-    const Button confirm = showMessage(platform, context.isJapanese, MessageId::MsgConfirmInstall,
-                                       context.pluginName);
+    const Dialogs dialogs = dialogsOf(platform, context);
+    const Button confirm = dialogs.show(MessageId::MsgConfirmInstall, context.pluginName);
     if (confirm == Button::No) {
-        extractOnly(platform, context, context.descriptionPath, context.readme);
+        extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
+                    context.readme);
         return;
     }
     if (confirm != Button::Yes) return;
-    if (!closeRunningHost(platform, context)) return;
+    if (!closeRunningHost(platform, dialogs)) return;
 
-    const auto target = chooseTargetFolder(platform, context);
-    if (!target) {
-        showMessage(platform, context.isJapanese, MessageId::MsgNoPluginFolder);
-        extractOnly(platform, context, context.descriptionPath, context.readme);
+    const FolderChoice choice = chooseTargetFolder(platform, dialogs, context.hostFolder,
+                                                   context.descriptionPath, context.pluginName);
+    if (!choice.target) {
+        dialogs.show(MessageId::MsgNoPluginFolder);
+        extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
+                    context.readme);
         return;
     }
-    context.targetFolder = *target;
+    const std::string targetFolder = *choice.target;
 
     DescriptionFile description(platform, context.descriptionPath);
     context.removalRecords = RemovalRecords();
-    const bool copied = copyPluginFiles(platform, context, context.removalRecords, description,
-                                        folderPart(context.descriptionPath, platform),
-                                        context.targetFolder, context.readme);
+    const bool copied = copyPluginFiles(platform, dialogs, context.removalRecords, description,
+                                        folderPart(context.descriptionPath, platform), targetFolder,
+                                        context.readme);
     if (copied) {
-        recordExtraDeletions(platform, context.removalRecords, description, context.targetFolder);
+        recordExtraDeletions(platform, context.removalRecords, description, targetFolder);
     }
     endRemovalRecords(context.removalRecords, description);
     if (!copied) return;
@@ -122,29 +138,29 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
                            uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
                                             context.firstArgument));
 
-    const Button runHost = showMessage(platform, context.isJapanese, MessageId::MsgInstallDone);
-    if (!context.readme.empty()) platform.shellOpen(context.targetFolder + context.readme);
+    const Button runHost = dialogs.show(MessageId::MsgInstallDone);
+    if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);
     if (runHost == Button::Yes) platform.shellOpen(context.hostFolder + kHostProgram);
 }
 
 void runUninstall(PlatformServices& platform, SetupContext& context) {
+    const Dialogs dialogs = dialogsOf(platform, context);
     // Only a Yes removes anything: a box that could not be shown aborts too.
-    if (showMessage(platform, context.isJapanese, MessageId::MsgConfirmUninstall,
-                    context.pluginName) != Button::Yes) {
+    if (dialogs.show(MessageId::MsgConfirmUninstall, context.pluginName) != Button::Yes) {
         abortSetup(platform, context);
         return;
     }
-    if (!closeRunningHost(platform, context)) return;
+    if (!closeRunningHost(platform, dialogs)) return;
 
     const std::vector<std::string> keptFolders = {
         pluginFolderIn(platform, context.hostFolder),
         dataPluginFolderOf(platform, findDataFolder(platform))};
     if (!removeRecordedFiles(platform, context.descriptionPath, keptFolders)) {
-        showMessage(platform, context.isJapanese, MessageId::MsgUninstallFailed);
+        dialogs.show(MessageId::MsgUninstallFailed);
         return;
     }
     removeUninstallEntry(platform, context.uninstallKey);
-    showMessage(platform, context.isJapanese, MessageId::MsgUninstallDone);
+    dialogs.show(MessageId::MsgUninstallDone);
 }
 
 }  // namespace setup

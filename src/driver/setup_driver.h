@@ -2,8 +2,11 @@
 // extract-only, and the two sequences. One call of runSetup is one run.
 #pragma once
 
+#include <string>
+
 #include "description/description_file.h"
 #include "driver/setup_context.h"
+#include "platform/platform_services.h"
 
 namespace setup {
 

@@ -1,6 +1,9 @@
 #include "files/copy_engine.h"
 
 #include "common/text_rules.h"
+#include "description/description_file.h"
+#include "files/removal_records.h"
+#include "messages/messages.h"
 
 namespace setup {
 
@@ -15,10 +18,9 @@ void addRecord(RemovalRecords& records, DescriptionFile& description, const std:
 
 }  // namespace
 
-bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
-                     RemovalRecords& records, DescriptionFile& description,
-                     const std::string& sourceFolder, const std::string& destinationFolder,
-                     const std::string& readme) {
+bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, RemovalRecords& records,
+                     DescriptionFile& description, const std::string& sourceFolder,
+                     const std::string& destinationFolder, const std::string& readme) {
     const std::string readmeLower = platform.lowerCase(readme);
     bool readmeSeen = false;
     for (unsigned index = 0;; ++index) {
@@ -33,20 +35,20 @@ bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
         // its source: an absolute one names no file below the source folder.
         const std::string destination = destinationFolder + entry;
         if (!staysInside(platform, destinationFolder, entry)) {
-            showMessage(platform, context.isJapanese, MessageId::MsgCopyFailed, destination);
+            dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
         if (!fileExists(platform, sourceFolder + entry)) {
-            showMessage(platform, context.isJapanese, MessageId::MsgFileMissing, entry);
+            dialogs.show(MessageId::MsgFileMissing, entry);
             return false;
         }
         const std::string folder = folderPart(destination, platform);
         if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
-            showMessage(platform, context.isJapanese, MessageId::MsgFolderFailed, folder);
+            dialogs.show(MessageId::MsgFolderFailed, folder);
             return false;
         }
         if (!platform.copyFile(sourceFolder + entry, destination)) {
-            showMessage(platform, context.isJapanese, MessageId::MsgCopyFailed, destination);
+            dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
         clearReadOnly(platform, destination);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "description/description_file.h"
-#include "driver/setup_context.h"
+#include "files/removal_records.h"
+#include "messages/messages.h"
+#include "platform/platform_services.h"
 
 namespace setup {
 
@@ -17,10 +19,9 @@ namespace setup {
 // its delimiter), writing a record for each. On failure shows MsgFileMissing,
 // MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
 // outside destinationFolder is refused like a failed copy.
-bool copyPluginFiles(PlatformServices& platform, const SetupContext& context,
-                     RemovalRecords& records, DescriptionFile& description,
-                     const std::string& sourceFolder, const std::string& destinationFolder,
-                     const std::string& readme);
+bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, RemovalRecords& records,
+                     DescriptionFile& description, const std::string& sourceFolder,
+                     const std::string& destinationFolder, const std::string& readme);
 
 // Records each Delete entry as destinationFolder + entry, after the records
 // already written. An entry that would point outside destinationFolder is not

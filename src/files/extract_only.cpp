@@ -1,7 +1,10 @@
 #include "files/extract_only.h"
 
 #include "common/text_rules.h"
+#include "description/description_file.h"
 #include "files/copy_engine.h"
+#include "files/removal_records.h"
+#include "messages/messages.h"
 
 namespace setup {
 
@@ -11,17 +14,18 @@ std::string findDesktopFolder(PlatformServices& platform) {
     return addTrailingDelimiter(trim(*desktop), platform);
 }
 
-void extractOnly(PlatformServices& platform, const SetupContext& context,
+void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
                  const std::string& descriptionPath, const std::string& readme) {
-    const std::string extractFolder = findDesktopFolder(platform) + context.firstArgument + "\\";
+    const std::string extractFolder = findDesktopFolder(platform) + baseName + "\\";
     if (!directoryExists(platform, extractFolder) && !platform.createFolder(extractFolder)) {
-        showMessage(platform, context.isJapanese, MessageId::MsgDesktopFolderFailed);
+        dialogs.show(MessageId::MsgDesktopFolderFailed);
         return;
     }
     DescriptionFile description(platform, descriptionPath);
     RemovalRecords records;
-    const bool copied = copyPluginFiles(platform, context, records, description,
-                                        folderPart(descriptionPath, platform), extractFolder, readme);
+    const bool copied =
+        copyPluginFiles(platform, dialogs, records, description,
+                        folderPart(descriptionPath, platform), extractFolder, readme);
     // Nothing reads an extraction's records back, so a run that wrote none
     // leaves the list alone: started from the host folder by the uninstall
     // entry on a machine that lost Tavik's entry, the description file is the

@@ -5,14 +5,16 @@
 
 #include <string>
 
-#include "driver/setup_context.h"
+#include "messages/messages.h"
+#include "platform/platform_services.h"
 
 namespace setup {
 
-// Copies the plug-in into desktop folder + firstArgument + "\" and opens that
-// folder. Shows MsgDesktopFolderFailed when the folder cannot be created, or
-// the copy engine's message.
-void extractOnly(PlatformServices& platform, const SetupContext& context,
+// Copies the plug-in into desktop folder + baseName + "\" (baseName: the
+// description file's name without ".inf") and opens that folder. Shows
+// MsgDesktopFolderFailed when the folder cannot be created, or the copy
+// engine's message.
+void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
                  const std::string& descriptionPath, const std::string& readme);
 
 // The user's desktop folder, trimmed, with a trailing delimiter; empty when

@@ -1,6 +1,8 @@
 #include "host/host_environment.h"
 
 #include "common/text_rules.h"
+#include "description/description_file.h"
+#include "messages/messages.h"
 
 namespace setup {
 
@@ -12,12 +14,12 @@ constexpr unsigned kSettleWaits = 50;
 
 }  // namespace
 
-HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& context) {
+HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     const auto command =
         platform.readRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString");
     HostFolderLookup lookup;
     if (!command) {
-        lookup.answer = showMessage(platform, context.isJapanese, MessageId::MsgHostNotInstalled);
+        lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);
         return lookup;
     }
     lookup.folder = folderPart(trim(*command), platform);
@@ -39,10 +41,10 @@ std::string dataPluginFolderOf(PlatformServices& platform, const std::string& da
     return pluginFolderIn(platform, dataFolder);
 }
 
-bool closeRunningHost(PlatformServices& platform, const SetupContext& context) {
+bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs) {
     const auto window = platform.findWindow(kHostWindowClass);
     if (!window) return true;
-    if (showMessage(platform, context.isJapanese, MessageId::MsgHostRunning) != Button::Yes) {
+    if (dialogs.show(MessageId::MsgHostRunning) != Button::Yes) {
         return false;
     }
     platform.askWindowToClose(*window);
@@ -52,7 +54,7 @@ bool closeRunningHost(PlatformServices& platform, const SetupContext& context) {
         gone = !platform.findWindow(kHostWindowClass);
     }
     if (!gone) {
-        showMessage(platform, context.isJapanese, MessageId::MsgHostWontQuit);
+        dialogs.show(MessageId::MsgHostWontQuit);
         return false;
     }
     for (unsigned wait = 0; wait < kSettleWaits; ++wait) platform.pause(kPollPause);
@@ -64,30 +66,41 @@ bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
     return fileExists(platform, folder + description.readValue(kSectionFiles, "0", kCapacityFiles));
 }
 
-std::optional<std::string> chooseTargetFolder(PlatformServices& platform, SetupContext& context) {
-    context.hostPluginFolder = pluginFolderIn(platform, context.hostFolder);
-    context.dataPluginFolder = dataPluginFolderOf(platform, findDataFolder(platform));
-    const bool hostUsable = directoryExists(platform, context.hostPluginFolder);
-    context.dataPluginFolderUsable =
-        !context.dataPluginFolder.empty() && directoryExists(platform, context.dataPluginFolder);
-    const bool dataUsable = context.dataPluginFolderUsable;
-    if (!hostUsable && !dataUsable) return std::nullopt;
+FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
+                                const std::string& hostFolder, const std::string& descriptionPath,
+                                const std::string& pluginName) {
+    FolderChoice choice;
+    choice.hostPluginFolder = pluginFolderIn(platform, hostFolder);
+    choice.dataPluginFolder = dataPluginFolderOf(platform, findDataFolder(platform));
+    const bool hostUsable = directoryExists(platform, choice.hostPluginFolder);
+    choice.dataPluginFolderUsable =
+        !choice.dataPluginFolder.empty() && directoryExists(platform, choice.dataPluginFolder);
+    const bool dataUsable = choice.dataPluginFolderUsable;
+    if (!hostUsable && !dataUsable) return choice;
 
-    DescriptionFile description(platform, context.descriptionPath);
-    const bool installed = (hostUsable && isInstalledIn(platform, description, context.hostPluginFolder)) ||
-                           (dataUsable && isInstalledIn(platform, description, context.dataPluginFolder));
+    DescriptionFile description(platform, descriptionPath);
+    const bool installed =
+        (hostUsable && isInstalledIn(platform, description, choice.hostPluginFolder)) ||
+        (dataUsable && isInstalledIn(platform, description, choice.dataPluginFolder));
     if (installed) {
-        showMessage(platform, context.isJapanese, MessageId::MsgAlreadyInstalled, context.pluginName);
-        if (hostUsable && isInstalledIn(platform, description, context.hostPluginFolder)) {
-            return context.hostPluginFolder;
+        dialogs.show(MessageId::MsgAlreadyInstalled, pluginName);
+        if (hostUsable && isInstalledIn(platform, description, choice.hostPluginFolder)) {
+            choice.target = choice.hostPluginFolder;
+        } else {
+            choice.target = choice.dataPluginFolder;
         }
-        return context.dataPluginFolder;
+        return choice;
     }
-    if (!dataUsable) return context.hostPluginFolder;
-    if (!hostUsable) return context.dataPluginFolder;
-    const Button answer = showMessage(platform, context.isJapanese, MessageId::MsgChooseFolder,
-                                      context.hostPluginFolder, context.dataPluginFolder);
-    return answer == Button::No ? context.dataPluginFolder : context.hostPluginFolder;
+    if (!dataUsable) {
+        choice.target = choice.hostPluginFolder;
+    } else if (!hostUsable) {
+        choice.target = choice.dataPluginFolder;
+    } else {
+        const Button answer = dialogs.show(MessageId::MsgChooseFolder, choice.hostPluginFolder,
+                                           choice.dataPluginFolder);
+        choice.target = answer == Button::No ? choice.dataPluginFolder : choice.hostPluginFolder;
+    }
+    return choice;
 }
 
 }  // namespace setup

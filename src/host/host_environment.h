@@ -7,7 +7,8 @@
 #include <string>
 
 #include "description/description_file.h"
-#include "driver/setup_context.h"
+#include "messages/messages.h"
+#include "platform/platform_services.h"
 
 namespace setup {
 
@@ -26,7 +27,7 @@ struct HostFolderLookup {
 
 // The folder part of Tavik's own UninstallString. When the value cannot be
 // read, shows MsgHostNotInstalled and returns not found with the answer.
-HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& context);
+HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs);
 
 // Tavik's DataDir setting, trimmed, with a trailing delimiter; empty when it
 // cannot be read.
@@ -40,15 +41,27 @@ std::string dataPluginFolderOf(PlatformServices& platform, const std::string& da
 // Closes a running Tavik on the user's word and waits until it is gone.
 // False (stop) when the user declines or Tavik does not close (after
 // MsgHostWontQuit).
-bool closeRunningHost(PlatformServices& platform, const SetupContext& context);
+bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs);
 
 // True when the description file's first Files entry exists in the folder.
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder);
 
-// Fills the context's plug-in folders and returns the folder to install
-// into, or nothing when no plug-in folder exists. Shows MsgAlreadyInstalled
-// or MsgChooseFolder as the situation asks.
-std::optional<std::string> chooseTargetFolder(PlatformServices& platform, SetupContext& context);
+// The folder choice and the folders it was made from.
+struct FolderChoice {
+    // The folder to install into; nothing when no plug-in folder exists.
+    std::optional<std::string> target;
+    std::string hostPluginFolder;
+    std::string dataPluginFolder;         // empty without a data folder
+    bool dataPluginFolderUsable = false;  // it exists as a folder
+};
+
+// Chooses the plug-in folder of the host in hostFolder (with its delimiter)
+// or of its data folder for the plug-in of the description file. Shows
+// MsgAlreadyInstalled (with the plug-in's name) or MsgChooseFolder as the
+// situation asks.
+FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
+                                const std::string& hostFolder, const std::string& descriptionPath,
+                                const std::string& pluginName);
 
 }  // namespace setup

@@ -244,12 +244,6 @@ static_assert(catalogueFollowsIds());
 static_assert(std::size(kCatalogue) ==
               static_cast<std::size_t>(MessageId::MsgConfirmUninstall) + 1);
 
-Button show(PlatformServices& platform, bool isJapanese, MessageId id,
-            std::span<const std::string> values) {
-    const Message message = buildMessage(id, isJapanese, values);
-    return platform.messageBox(message.text, message.caption, message.kind);
-}
-
 }  // namespace
 
 bool isJapaneseLanguage(const std::string& abbreviation) {
@@ -274,19 +268,9 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
     return message;
 }
 
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id) {
-    return show(platform, isJapanese, id, std::span<const std::string>());
-}
-
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
-                   const std::string& value) {
-    return show(platform, isJapanese, id, std::span<const std::string>(&value, 1));
-}
-
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
-                   const std::string& first, const std::string& second) {
-    const std::string values[] = {first, second};
-    return show(platform, isJapanese, id, values);
+Button Dialogs::showValues(MessageId id, std::span<const std::string> values) const {
+    const Message message = buildMessage(id, isJapanese, values);
+    return platform.messageBox(message.text, message.caption, message.kind);
 }
 
 }  // namespace setup

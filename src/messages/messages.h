@@ -8,6 +8,7 @@
 // Nothing here decides when a message is shown or what a button means.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,13 +55,24 @@ bool isJapaneseLanguage(const std::string& abbreviation);
 // values are ignored.
 Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string> values);
 
-// Builds the message and shows it without owner window; returns the button
-// pressed (None when the box could not be shown). Ids with fewer values than
-// given ignore the rest; ids with more take the missing ones as empty.
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id);
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
-                   const std::string& value);
-Button showMessage(PlatformServices& platform, bool isJapanese, MessageId id,
-                   const std::string& first, const std::string& second);
+// The boxes of a run: the platform that shows them and the language they
+// speak. A small value handed to every part that talks to the user.
+struct Dialogs {
+    PlatformServices& platform;
+    bool isJapanese = false;
+
+    // Builds the message for the id with the values and shows it without
+    // owner window; returns the button pressed (None when the box could not
+    // be shown). Ids with fewer values than given ignore the rest; ids with
+    // more take the missing ones as empty.
+    template <typename... Values>
+    Button show(MessageId id, const Values&... values) const {
+        const std::array<std::string, sizeof...(Values)> texts = {std::string(values)...};
+        return showValues(id, texts);
+    }
+
+private:
+    Button showValues(MessageId id, std::span<const std::string> values) const;
+};
 
 }  // namespace setup

@@ -69,11 +69,12 @@ struct CopyWorld {
     }
 
     bool copy(const std::string& readme) {
-        return copyPluginFiles(platform, context, records, description, kSource, kDest, readme);
+        return copyPluginFiles(platform, Dialogs{platform, japanese}, records, description, kSource,
+                               kDest, readme);
     }
 
     MemoryPlatform platform;
-    SetupContext context;
+    bool japanese = false;  // the user's language
     RemovalRecords records;
     DescriptionFile description{platform, kDescription};
 };
@@ -178,7 +179,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         CopyWorld world(section("Files", numbered(row.files)));
         world.sourceFiles(row.sources);
         row.arrange(world.platform);
-        world.context.isJapanese = row.japanese;
+        world.japanese = row.japanese;
 
         EXPECT_FALSE(world.copy(row.readme));
 

@@ -53,13 +53,14 @@ struct ExtractWorld {
         for (const std::string& entry : kEntries) {
             if (withSubfolderFile || entry != "sub\\b.dat") platform.addFile(kSource + entry, "bytes of " + entry);
         }
-        context.firstArgument = "myplugin";
     }
 
-    void run() { extractOnly(platform, context, kDescription, "readme.txt"); }
+    void run() {
+        extractOnly(platform, Dialogs{platform, false}, baseName, kDescription, "readme.txt");
+    }
 
     MemoryPlatform platform;
-    SetupContext context;
+    std::string baseName = "myplugin";
 };
 
 TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
@@ -113,10 +114,9 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
     };
     const Row rows[] = {
         {"base name a\\b whose first level is missing",
-         [](ExtractWorld& w) { w.context.firstArgument = "a\\b"; }},
-        {"desktop folder reported but missing", [](ExtractWorld& w) {
-             w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone"));
-         }},
+         [](ExtractWorld& w) { w.baseName = "a\\b"; }},
+        {"desktop folder reported but missing",
+         [](ExtractWorld& w) { w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone")); }},
         {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
         {"creation refused by the system",
          [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},

@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "messages/messages.h"
 #include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 
 namespace setup {
 namespace {
 
-SetupContext englishContext() {
-    SetupContext context;
-    context.pluginName = "My Plugin";
-    context.descriptionPath = kWorldDescription;
-    return context;
+// The boxes of an English user.
+Dialogs english(MemoryPlatform& platform) { return Dialogs{platform, false}; }
+
+// The folder choice for the world's host and plug-in "My Plugin".
+FolderChoice chooseFor(MemoryPlatform& platform) {
+    return chooseTargetFolder(platform, english(platform), kWorldHostFolder, kWorldDescription,
+                              "My Plugin");
 }
 
 TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
@@ -32,7 +38,7 @@ TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
         MemoryPlatform platform;
         platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
                                  value);
-        const HostFolderLookup lookup = findHostFolder(platform, englishContext());
+        const HostFolderLookup lookup = findHostFolder(platform, english(platform));
         ASSERT_TRUE(lookup.folder.has_value());
         EXPECT_EQ(*lookup.folder, folder);
         EXPECT_TRUE(platform.messageBoxes().empty());
@@ -57,7 +63,7 @@ TEST(HostLookup, UnreadableUninstallStringAsksWhetherToExtract) {
                                      "UninstallString", row.value);
         }
         platform.queueAnswer(Button::No);
-        const HostFolderLookup lookup = findHostFolder(platform, englishContext());
+        const HostFolderLookup lookup = findHostFolder(platform, english(platform));
         EXPECT_FALSE(lookup.folder.has_value());
         EXPECT_EQ(lookup.answer, Button::No);
         ASSERT_EQ(platform.messageBoxes().size(), 1u);
@@ -122,7 +128,7 @@ TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
         if (row.answer != Button::None) platform.queueAnswer(row.answer);
         if (row.texts.size() == 2) platform.queueAnswer(Button::Ok);
 
-        EXPECT_EQ(closeRunningHost(platform, englishContext()), row.proceed);
+        EXPECT_EQ(closeRunningHost(platform, english(platform)), row.proceed);
         EXPECT_EQ(platform.closeRequests().size(), row.closeRequests);
         EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.pausesOf100, 100));
         std::vector<std::string> texts;
@@ -136,7 +142,7 @@ TEST(HostShutdown, TheFirstWaitComesBeforeTheFirstLook) {
     MemoryPlatform platform;
     platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
     platform.queueAnswer(Button::Yes);
-    ASSERT_TRUE(closeRunningHost(platform, englishContext()));
+    ASSERT_TRUE(closeRunningHost(platform, english(platform)));
     // One look before the question, then a pause before the second look.
     const std::vector<Event>& events = platform.events();
     ASSERT_GE(events.size(), 3u);
@@ -180,9 +186,8 @@ TEST(FolderChoice, DecisionTable) {
         if (row.inData) platform.addFile(std::string(kWorldDataPlugins) + "myplugin.dll", "old");
         if (row.answer != Button::None) platform.queueAnswer(row.answer);
 
-        SetupContext context = englishContext();
-        context.hostFolder = kWorldHostFolder;
-        const auto target = chooseTargetFolder(platform, context);
+        const FolderChoice choice = chooseFor(platform);
+        const std::optional<std::string>& target = choice.target;
 
         const std::string expected =
             row.target == Host ? kWorldHostPlugins : row.target == Data ? kWorldDataPlugins : "";
@@ -199,8 +204,8 @@ TEST(FolderChoice, DecisionTable) {
         // Each installed test reads Files key "0" afresh, with its pause.
         EXPECT_EQ(platform.callCount(Operation::ReadProfileString), row.filesReads);
         EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.filesReads, 500));
-        EXPECT_EQ(context.hostPluginFolder, kWorldHostPlugins);
-        EXPECT_EQ(context.dataPluginFolderUsable, row.data);
+        EXPECT_EQ(choice.hostPluginFolder, kWorldHostPlugins);
+        EXPECT_EQ(choice.dataPluginFolderUsable, row.data);
     }
 }
 
@@ -209,9 +214,7 @@ TEST(FolderChoice, ChooseFolderNamesBothFolders) {
     PluginWorld world(platform);
     world.withPlugin().withHost().withDataFolder();
     platform.queueAnswer(Button::Yes);
-    SetupContext context = englishContext();
-    context.hostFolder = kWorldHostFolder;
-    chooseTargetFolder(platform, context);
+    chooseFor(platform);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_EQ(platform.messageBoxes()[0].text,
               "Are you ready to install under the Tavik\\PlugIns folder?\r"
@@ -224,12 +227,11 @@ TEST(FolderChoice, DataSettingWithoutPluginFolderDoesNotCount) {
     MemoryPlatform platform;
     PluginWorld world(platform);
     world.withPlugin().withHost().withDataFolder(false);
-    SetupContext context = englishContext();
-    context.hostFolder = kWorldHostFolder;
-    EXPECT_EQ(chooseTargetFolder(platform, context).value_or(""), kWorldHostPlugins);
+    const FolderChoice choice = chooseFor(platform);
+    EXPECT_EQ(choice.target.value_or(""), kWorldHostPlugins);
     EXPECT_TRUE(platform.messageBoxes().empty());
-    EXPECT_EQ(context.dataPluginFolder, kWorldDataPlugins);
-    EXPECT_FALSE(context.dataPluginFolderUsable);
+    EXPECT_EQ(choice.dataPluginFolder, kWorldDataPlugins);
+    EXPECT_FALSE(choice.dataPluginFolderUsable);
 }
 
 TEST(FolderChoice, BlankFirstEntryIsNeverInstalled) {

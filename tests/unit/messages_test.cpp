@@ -253,17 +253,21 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
     }
 }
 
-// The overload with as many values as the row has.
+// Shown with as many values as the row has.
 Button showWithValues(PlatformServices& platform, bool isJapanese, MessageId id,
                       const std::vector<std::string>& values) {
+    const Dialogs dialogs{platform, isJapanese};
     switch (values.size()) {
-        case 0: return showMessage(platform, isJapanese, id);
-        case 1: return showMessage(platform, isJapanese, id, values[0]);
-        default: return showMessage(platform, isJapanese, id, values[0], values[1]);
+        case 0:
+            return dialogs.show(id);
+        case 1:
+            return dialogs.show(id, values[0]);
+        default:
+            return dialogs.show(id, values[0], values[1]);
     }
 }
 
-TEST(Messages, ShowMessageShowsTheBuiltMessageAndReturnsTheAnswer) {
+TEST(Messages, DialogsShowTheBuiltMessageAndReturnTheAnswer) {
     const struct {
         MessageId id;
         bool isJapanese;
