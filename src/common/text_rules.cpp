@@ -86,6 +86,7 @@ bool directoryExists(PlatformServices& platform, const std::string& path) {
     return attributes && (*attributes & kAttributeDirectory) != 0;
 }
 
+// No DOS time (before 1980, after 2107) counts as missing on purpose: the setup's rule of old.
 bool fileExists(PlatformServices& platform, const std::string& path) {
     const auto entry = platform.findFile(path);
     return entry && !entry->isDirectory && entry->hasDosTime;

@@ -8,6 +8,7 @@ namespace setup {
 
 namespace {
 
+// Fixed, after every access whatever its result: gives the profile cache time to reach the file.
 constexpr unsigned kWritePause = 500;
 // Further deletions of one key at most, in case a system reports deletions
 // that take nothing away.

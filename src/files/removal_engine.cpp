@@ -7,6 +7,7 @@ namespace setup {
 
 namespace {
 
+// A deleted file another process still holds stays until released, and keeps its folder non-empty.
 constexpr unsigned kPauseAfterDeletion = 200;
 
 // A folder the system cannot normalize counts as kept, and so does any folder

@@ -9,7 +9,9 @@ namespace setup {
 namespace {
 
 constexpr unsigned kPollPause = 100;
+// 20 seconds: Tavik may first ask its user about unsaved work, who needs time to answer.
 constexpr unsigned kMaxPolls = 200;
+// 5 more seconds: the process outlives its window and must let go of the plug-in's files.
 constexpr unsigned kSettleWaits = 50;
 
 }  // namespace
