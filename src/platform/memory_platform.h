@@ -3,15 +3,19 @@
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with two roots,
-// top-level windows with scripted close behaviour, scripted message-box
-// answers, one ordered log of what the user and the system would see, a record
-// of every change to files, folders and registry, and failure injection by
-// operation. It does not sleep, show anything, start processes or touch the
-// real file system; it knows no UNC paths, no short names, no time zones (file
-// times are local times) and no other code pages than 932 and 1252.
+// top-level windows with scripted close behaviour, message-box answers from a
+// queue or from a function of the box's text, one ordered log of what the user
+// and the system would see, a record of every change to files, folders and
+// registry, a record of every call with its arguments, failure injection by
+// operation, and a call budget that stops a run that would not end. It uses
+// no exceptions and no <windows.h>, so that it builds wherever the logic does.
+// It does not sleep, show anything, start processes or touch the real file
+// system; it knows no UNC paths, no short names, no time zones (file times are
+// local times) and no other code pages than 932 and 1252.
 //
 // Members named after a PlatformServices operation are the platform; every
-// other member is the test's side and is neither counted nor logged.
+// other member is the caller's side (a test's or a checker's) and is neither
+// counted nor logged.
 #pragma once
 
 #include <cstddef>

@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "messages/messages.h"
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
