@@ -1,43 +1,26 @@
-// The conversions through iconv, which knows both code pages under the
-// names CP1252 and CP932.
+// The conversions by the system's tables (platform/code_page_conversion.h).
 #include "checker/code_page_text.h"
 
-#include <iconv.h>
-
 #include <cstdio>
+
+#include "platform/code_page_conversion.h"
 
 namespace setup {
 
 namespace {
 
-const char* iconvName(CodePage codePage) {
-    return codePage == CodePage::Japanese ? "CP932" : "CP1252";
-}
-
-std::optional<std::string> convert(const std::string& bytes, const char* from, const char* to) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string input = bytes;
-    std::string output(bytes.size() * 4 + 16, '\0');
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char* out = output.data();
-    std::size_t outLeft = output.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-    output.resize(output.size() - outLeft);
-    return output;
+unsigned number(CodePage codePage) {
+    return codePage == CodePage::Japanese ? kCodePageJapanese : kCodePageWestern;
 }
 
 }  // namespace
 
 std::optional<std::string> toUtf8(const std::string& bytes, CodePage codePage) {
-    return convert(bytes, iconvName(codePage), "UTF-8");
+    return convertCodePage(bytes, number(codePage), kCodePageUtf8);
 }
 
 std::optional<std::string> fromUtf8(const std::string& text, CodePage codePage) {
-    return convert(text, "UTF-8", iconvName(codePage));
+    return convertCodePage(text, kCodePageUtf8, number(codePage));
 }
 
 std::string displayUtf8(const std::string& bytes, CodePage codePage) {

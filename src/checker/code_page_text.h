@@ -1,5 +1,6 @@
 // Conversions between the ANSI code pages setup.exe's users run in and the
-// UTF-8 a terminal shows, for the checker and the dry run.
+// UTF-8 a terminal shows, for the checker and the dry run, and the tests of
+// what UTF-8 is.
 //
 // Only the two code pages the in-memory platform knows: 1252 (English and
 // other Western systems) and 932 (Japanese). Nothing here reads a file.

@@ -1,0 +1,21 @@
+// Conversion of text between code pages by the system's own tables: iconv
+// on Linux, MultiByteToWideChar and WideCharToMultiByte on Windows. For the
+// programs that show the setup program's ANSI text on a terminal; the setup
+// program itself converts nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace setup {
+
+// Windows code page numbers.
+inline constexpr unsigned kCodePageWestern = 1252;
+inline constexpr unsigned kCodePageJapanese = 932;
+inline constexpr unsigned kCodePageUtf8 = 65001;
+
+// The bytes of code page `from` as bytes of code page `to`; nothing when
+// some byte sequence is invalid in `from` or has no form in `to`.
+std::optional<std::string> convertCodePage(const std::string& bytes, unsigned from, unsigned to);
+
+}  // namespace setup

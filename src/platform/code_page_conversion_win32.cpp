@@ -1,0 +1,32 @@
+// convertCodePage through UTF-16, with the flags that make both calls
+// refuse what they cannot convert instead of putting default characters in.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/code_page_conversion.h"
+
+namespace setup {
+
+std::optional<std::string> convertCodePage(const std::string& bytes, unsigned from, unsigned to) {
+    if (bytes.empty()) return std::string();
+    const int length = static_cast<int>(bytes.size());
+    const int wide =
+        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::vector<wchar_t> text(static_cast<std::size_t>(wide));
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), wide);
+    // UTF-8 takes no default character; the others report its use.
+    BOOL usedDefault = FALSE;
+    BOOL* defaultFlag = to == kCodePageUtf8 ? nullptr : &usedDefault;
+    const DWORD flags = to == kCodePageUtf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int narrow =
+        WideCharToMultiByte(to, flags, text.data(), wide, nullptr, 0, nullptr, defaultFlag);
+    if (narrow <= 0 || usedDefault) return std::nullopt;
+    std::string out(static_cast<std::size_t>(narrow), '\0');
+    WideCharToMultiByte(to, flags, text.data(), wide, out.data(), narrow, nullptr, defaultFlag);
+    if (usedDefault) return std::nullopt;
+    return out;
+}
+
+}  // namespace setup
