@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A path's name as UTF-8 bytes: on Linux the bytes as stored, on Windows
+// the names' UTF-16 converted, never the ANSI form (which may lose
+// characters).
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool readWhole(const fs::path& path, std::string& contents) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -22,7 +30,7 @@ bool readWhole(const fs::path& path, std::string& contents) {
 }
 
 bool isDescriptionName(const fs::path& path) {
-    std::string extension = path.extension().string();
+    std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".inf";
@@ -51,15 +59,15 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
         PackageFile file;
-        std::string relative = fs::relative(path, folder, error).generic_string();
+        std::string relative = utf8(fs::relative(path, folder, error));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         file.path = relative;
         if (!readWhole(path, file.contents)) {
-            load.problem = "cannot read " + path.string();
+            load.problem = "cannot read " + utf8(path);
             return load;
         }
         if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
-            descriptions.push_back(path.stem().string());
+            descriptions.push_back(utf8(path.stem()));
         }
         package.files.push_back(std::move(file));
     }

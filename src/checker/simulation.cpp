@@ -113,8 +113,10 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t eventsBefore = memory.events().size();
     const std::size_t changesBefore = memory.changes().size();
+    std::vector<bool> byDefault;
     memory.setAnswerer(
         [&](const std::string&, const std::string&, DialogKind kind) -> std::optional<Button> {
+            byDefault.push_back(nextAnswer >= answers.size());
             if (nextAnswer < answers.size()) return answers[nextAnswer++];
             return defaultButton(kind);
         });
@@ -137,6 +139,7 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
         }
         std::replace(box.text.begin(), box.text.end(), '\r', '\n');
         box.answer = record.answer;
+        box.byDefault = i - boxesBefore < byDefault.size() && byDefault[i - boxesBefore];
         run.boxes.push_back(std::move(box));
     }
     const auto& events = memory.events();
@@ -286,7 +289,7 @@ void formatRun(std::string& out, const SimulatedRun& run, ReportLanguage languag
             begin = end + 1;
         }
         out += "    " + say({"answer: ", "答え: "}, language) + buttonName(box.answer, language) +
-               "\n";
+               (box.byDefault ? say({" (default)", "（既定）"}, language) : "") + "\n";
     }
     const struct {
         ChangeKind kind;
@@ -378,6 +381,15 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
         out += "== " + say({"Uninstallation: ", "アンインストール: "}, language) +
                *simulation.uninstallCommand + "\n";
         formatRun(out, *simulation.uninstall, language);
+        const auto& boxes = simulation.uninstall->boxes;
+        if (!boxes.empty() && boxes.front().byDefault && boxes.front().answer == Button::No) {
+            out +=
+                say({"  (the uninstall question's default is No; list a yes for it in --answers "
+                     "to see the removal)\n",
+                     "  （アンインストールの確認の既定は「いいえ」です。削除を見るには --answers "
+                     "でこの箱に yes を与えてください）\n"},
+                    language);
+        }
     }
     out += "== " + say({"What stays", "残るもの"}, language) + "\n";
     if (simulation.left.empty() && simulation.lost.empty()) {

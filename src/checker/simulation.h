@@ -51,6 +51,7 @@ struct SimulatedBox {
     Button defaultChoice = Button::None;
     std::string text;  // UTF-8, lines separated by "\n"
     Button answer = Button::None;
+    bool byDefault = false;  // no answer was listed for it
 };
 
 // What one run did.

@@ -341,3 +341,21 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
 
 }  // namespace
 }  // namespace setup
+
+namespace setup {
+namespace {
+
+TEST(Simulation, MarksTheAnswersThatAreDefaults) {
+    MachineOptions options;
+    options.answers = {Button::Yes};
+    const Simulation simulation = runSimulation(samplePackage(), options);
+    ASSERT_EQ(simulation.install.boxes.size(), 2u);
+    EXPECT_FALSE(simulation.install.boxes[0].byDefault);
+    EXPECT_TRUE(simulation.install.boxes[1].byDefault);
+    const std::string report = formatSimulation(simulation, ReportLanguage::English);
+    EXPECT_NE(report.find("answer: No (default)"), std::string::npos) << report;
+    EXPECT_NE(report.find("list a yes for it in --answers"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace setup
