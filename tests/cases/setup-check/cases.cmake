@@ -1,0 +1,26 @@
+# The outputs of setup-check that the native program and setup-check.exe
+# under Wine must both print: name, exit status, arguments (separated by
+# blanks, paths relative to the source tree), expected output file.
+set(setup_check_cases
+  "sample-plugin|0|examples/sample-plugin|sample-plugin.txt"
+  "sample-plugin-json|0|--format json examples/sample-plugin|sample-plugin.json"
+  "sample-plugin-simulate|0|--simulate --answers yes,yes,yes examples/sample-plugin|sample-plugin-simulate.txt"
+  "sample-plugin-simulate-ja|0|--simulate --lang ja --tavik-running --data-folder --answers yes,yes,no,no,yes examples/sample-plugin|sample-plugin-simulate-ja.txt"
+  "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt")
+
+# Adds one test per case, named PREFIX.NAME, running PROGRAM through EMULATOR.
+function(add_setup_check_cases prefix program emulator)
+  foreach(case IN LISTS setup_check_cases)
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 name)
+    list(GET parts 1 status)
+    list(GET parts 2 arguments)
+    list(GET parts 3 expected)
+    add_test(NAME ${prefix}.${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} "-DEMULATOR=${emulator}"
+        -DSTATUS=${status} "-DARGUMENTS=${arguments}"
+        -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/cases/setup-check/${expected}
+        -P ${PROJECT_SOURCE_DIR}/tests/cases/setup-check/compare_output.cmake
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  endforeach()
+endfunction()
