@@ -10,6 +10,7 @@
 #include "checker/checks.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
+#include "platform/code_page_conversion.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int usageError(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setup::useUtf8Console();
     std::vector<std::string> positional;
     bool json = false;
     bool simulate = false;
@@ -116,8 +118,7 @@ int main(int argc, char** argv) {
         return kExitCannotCheck;
     }
     const std::string shownFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    std::string shownSeparator = shownFolder;
-    const std::vector<setup::Finding> findings = setup::checkPackage(*load.package, shownSeparator);
+    const std::vector<setup::Finding> findings = setup::checkPackage(*load.package, shownFolder);
 
     if (simulate) {
         std::cout << setup::simulate(*load.package, machine, language);

@@ -37,4 +37,6 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     return output;
 }
 
+void useUtf8Console() {}
+
 }  // namespace setup

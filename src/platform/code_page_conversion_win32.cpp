@@ -29,4 +29,6 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     return out;
 }
 
+void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
 }  // namespace setup
