@@ -36,6 +36,8 @@ bool isDecimalKey(const std::string& key) {
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Windows gives these names to devices in every folder, with any extension:
+// such an entry names no file of the package.
 bool isDeviceName(const std::string& lastPart) {
     std::string stem = lastPart.substr(0, lastPart.find('.'));
     while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
@@ -49,8 +51,16 @@ bool hasWildcard(const std::string& entry) {
     return entry.find_first_of("*?") != std::string::npos;
 }
 
+// A backslash that is a character of its own, not a trail byte.
 bool hasRealBackslash(const std::string& text, const LeadByteTest& codePage) {
-    return !folderPart(text, codePage).empty() && folderPart(text, codePage).back() == '\\';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            ++i;
+        } else if (text[i] == '\\') {
+            return true;
+        }
+    }
+    return false;
 }
 
 enum class EntryProblem { None, Escapes, Wildcard, NoFile };
@@ -121,6 +131,10 @@ public:
         }
     }
 
+    // What setup.exe makes of an entry under the typical plug-in folder: one
+    // that leaves it (absolute, or climbing out) is refused; one with a
+    // wildcard too; one that lands on the folder itself or on a device
+    // names no file.
     EntryProblem classify(const std::string& entry) {
         const std::string folder = kTypicalPluginFolder;
         const bool inside = staysInside(platform_, folder, entry);
