@@ -253,6 +253,10 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
         appendJsonString(out, severityName(finding.severity));
         out += ", \"code\": ";
         appendJsonString(out, finding.code);
+        out += ", \"systems\": ";
+        appendJsonString(out, finding.systems == Systems::English    ? "english"
+                              : finding.systems == Systems::Japanese ? "japanese"
+                                                                     : "all");
         out += ", \"message\": ";
         appendJsonString(out, findingText(finding, language));
         out += "}";

@@ -52,7 +52,9 @@ std::string findingText(const Finding& finding, ReportLanguage language);
 
 // FILE:LINE: error|warning|note: text [code]
 std::string formatFindingLine(const Finding& finding, ReportLanguage language);
-// A JSON document: {"findings": [...], "errors": n, "warnings": n, "notes": n}.
+// A JSON document: {"findings": [...], "errors": n, "warnings": n, "notes": n};
+// each finding has file, line, severity, code, systems (all, english,
+// japanese) and message.
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
 
 }  // namespace setup

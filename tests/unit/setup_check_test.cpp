@@ -343,7 +343,9 @@ TEST(CheckTexts, BothLanguagesCarryTheSameValues) {
 TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
     const auto findings = checkPackage(packageWith("[General]\r\nName=\"Q\\\"\r\n", {}), "");
     const std::string json = formatFindingsJson(findings, ReportLanguage::English);
-    EXPECT_NE(json.find("\"code\": \"uninstall-key-missing\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"code\": \"uninstall-key-missing\", \"systems\": \"all\""),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"errors\": 1, \"warnings\": 0, \"notes\": 1"), std::string::npos) << json;
     EXPECT_EQ(formatFindingsJson({}, ReportLanguage::English),
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
