@@ -1010,20 +1010,48 @@ bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::str
 // Registry
 // ---------------------------------------------------------------------------
 
-MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, const std::string& key,
-                                                         std::vector<std::string>* created) {
+void MemoryPlatform::setWindowsBits(WindowsBits bits) { windowsBits_ = bits; }
+
+// The key's parts as stored (the 64-bit view's names). In the default view of
+// 64-bit Windows, HKLM\Software\X is Software\WOW6432Node\X; redirectedAt
+// then tells the index of the inserted part (else npos). A path naming
+// WOW6432Node itself is taken as it is, as Windows does.
+std::optional<std::vector<std::string>> MemoryPlatform::storedParts(
+    RegistryRoot root, const std::string& key, RegistryView view, std::size_t* redirectedAt) const {
+    *redirectedAt = std::string::npos;
     std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
+    if (!parts || parts->empty()) return parts;
+    const bool redirected =
+        windowsBits_ == WindowsBits::Bits64 && view == RegistryView::Default &&
+        root == RegistryRoot::LocalMachine && lowerBytes((*parts)[0], japanese()) == "software" &&
+        (parts->size() < 2 || lowerBytes((*parts)[1], japanese()) != "wow6432node");
+    if (redirected) {
+        parts->insert(parts->begin() + 1, "WOW6432Node");
+        *redirectedAt = 1;
+    }
+    return parts;
+}
+
+MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, const std::string& key,
+                                                         RegistryView view,
+                                                         std::vector<std::string>* created) {
+    std::size_t redirectedAt = 0;
+    std::optional<std::vector<std::string>> parts = storedParts(root, key, view, &redirectedAt);
     if (!parts) return nullptr;
     RegistryKey* current = &registry_[rootIndex(root)];
+    // Created keys are reported as the program named them; the system's own
+    // WOW6432Node is made silently.
     std::string path;
-    for (const std::string& part : *parts) {
-        path += (path.empty() ? "" : "\\") + part;
+    for (std::size_t index = 0; index < parts->size(); ++index) {
+        const std::string& part = (*parts)[index];
+        const bool systemPart = index == redirectedAt;
+        if (!systemPart) path += (path.empty() ? "" : "\\") + part;
         std::string lowered = lowerBytes(part, japanese());
         auto it = current->subkeys.find(lowered);
         if (it == current->subkeys.end()) {
             if (!created) return nullptr;
             it = current->subkeys.emplace(lowered, RegistryKey{part, {}, {}}).first;
-            created->push_back(path);
+            if (!systemPart) created->push_back(path);
         }
         current = &it->second;
     }
@@ -1031,15 +1059,17 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
 }
 
 const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root,
-                                                               const std::string& key) const {
-    return const_cast<MemoryPlatform*>(this)->registryKey(root, key, nullptr);
+                                                               const std::string& key,
+                                                               RegistryView view) const {
+    return const_cast<MemoryPlatform*>(this)->registryKey(root, key, view, nullptr);
 }
 
 std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
                                                             const std::string& key,
-                                                            const std::string& valueName) {
+                                                            const std::string& valueName,
+                                                            RegistryView view) {
     if (begin(Operation::ReadRegistryText) != Outcome::Run) return std::nullopt;
-    const RegistryKey* opened = registryKey(root, key);
+    const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(lowerBytes(valueName, japanese()));
     if (value == opened->values.end()) return std::nullopt;
@@ -1056,7 +1086,7 @@ void MemoryPlatform::writeRegistryTexts(
     if (begin(Operation::WriteRegistryTexts) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
-    RegistryKey* target = registryKey(root, key, &created);
+    RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
     if (!target) return;
     for (const std::string& path : created) {
         changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
@@ -1070,7 +1100,9 @@ void MemoryPlatform::writeRegistryTexts(
 void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key) {
     if (begin(Operation::DeleteRegistryKey) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
-    std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
+    std::size_t redirectedAt = 0;
+    std::optional<std::vector<std::string>> parts =
+        storedParts(root, key, RegistryView::Default, &redirectedAt);
     if (!parts || parts->empty()) return;
     std::vector<std::string> parentParts(parts->begin(), parts->end() - 1);
     RegistryKey* parent = &registry_[rootIndex(root)];
@@ -1087,29 +1119,31 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
                                      const std::string& valueName, const std::string& value,
-                                     bool withTerminatingZero) {
+                                     bool withTerminatingZero, RegistryView view) {
     std::vector<std::string> created;
-    RegistryKey* target = registryKey(root, key, &created);
+    RegistryKey* target = registryKey(root, key, view, &created);
     if (!target) return;
     target->values[lowerBytes(valueName, japanese())] = RegistryValue{value, withTerminatingZero};
 }
 
-void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key) {
+void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
     std::vector<std::string> created;
-    registryKey(root, key, &created);
+    registryKey(root, key, view, &created);
 }
 
 std::optional<std::string> MemoryPlatform::registryText(RegistryRoot root, const std::string& key,
-                                                        const std::string& valueName) const {
-    const RegistryKey* found = registryKey(root, key);
+                                                        const std::string& valueName,
+                                                        RegistryView view) const {
+    const RegistryKey* found = registryKey(root, key, view);
     if (!found) return std::nullopt;
     auto value = found->values.find(lowerBytes(valueName, japanese()));
     if (value == found->values.end()) return std::nullopt;
     return value->second.text;
 }
 
-bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key) const {
-    return registryKey(root, key) != nullptr;
+bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key,
+                                       RegistryView view) const {
+    return registryKey(root, key, view) != nullptr;
 }
 
 void MemoryPlatform::setRegistryWritable(RegistryRoot root, bool writable) {

@@ -2,6 +2,8 @@
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with two roots,
+// (64-bit Windows by default: HKEY_LOCAL_MACHINE\Software of the program's
+// own view lies in Software\WOW6432Node of the 64-bit view),
 // top-level windows with scripted close behaviour, scripted message-box
 // answers, one ordered log of what the user and the system would see, a record
 // of every change to files, folders and registry, and failure injection by
@@ -46,6 +48,12 @@ struct FileTime {
     unsigned hour = 0;
     unsigned minute = 0;
     unsigned second = 0;
+};
+
+// Which Windows the fake system is, for the registry views.
+enum class WindowsBits {
+    Bits64,  // HKLM\Software of the default view redirected to Software\WOW6432Node
+    Bits32,  // one view only: the 64-bit view flag changes nothing
 };
 
 // One operation of PlatformServices, for counting and failure injection.
@@ -174,7 +182,9 @@ public:
     // more: Wine's RegQueryValueExA counts a terminating zero whether or not
     // one was stored, and reports ERROR_MORE_DATA beyond 256 bytes.
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName) override;
+                                                const std::string& valueName,
+                                                RegistryView view) override;
+    // Writes and deletions go through the default view.
     // Stores each value without terminating zero; nothing when the root is
     // not writable.
     void writeRegistryTexts(
@@ -283,16 +293,24 @@ public:
     bool isInside(const std::string& path, const std::string& folder) const;
 
     // ---- Registry (test side) ----
+    // Keys are named as a program in the view names them; the default view
+    // is the one this 32-bit program sees.
 
+    // Set before any registry content; the default is 64-bit Windows.
+    void setWindowsBits(WindowsBits bits);
     // Sets a text value, creating the key and parents. The zero flag tells how
     // the value was stored; reads give the same either way (see readRegistryText).
     void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
-                         const std::string& value, bool withTerminatingZero = true);
-    void addRegistryKey(RegistryRoot root, const std::string& key);
+                         const std::string& value, bool withTerminatingZero = true,
+                         RegistryView view = RegistryView::Default);
+    void addRegistryKey(RegistryRoot root, const std::string& key,
+                        RegistryView view = RegistryView::Default);
     // The text without terminating zero, or nothing.
     std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
-                                            const std::string& valueName) const;
-    bool registryKeyExists(RegistryRoot root, const std::string& key) const;
+                                            const std::string& valueName,
+                                            RegistryView view = RegistryView::Default) const;
+    bool registryKeyExists(RegistryRoot root, const std::string& key,
+                           RegistryView view = RegistryView::Default) const;
     // A root that is not writable refuses creations, writes and deletions
     // (as HKEY_LOCAL_MACHINE does without administrator rights).
     void setRegistryWritable(RegistryRoot root, bool writable);
@@ -370,9 +388,13 @@ private:
     void record(ChangeKind kind, const std::string& path);
     std::optional<std::string> openProfileForWrite(const Place& where) const;
     void storeProfile(const Place& where, const std::string& bytes);
-    RegistryKey* registryKey(RegistryRoot root, const std::string& key,
+    std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
+                                                        RegistryView view,
+                                                        std::size_t* redirectedAt) const;
+    RegistryKey* registryKey(RegistryRoot root, const std::string& key, RegistryView view,
                              std::vector<std::string>* created);
-    const RegistryKey* registryKey(RegistryRoot root, const std::string& key) const;
+    const RegistryKey* registryKey(RegistryRoot root, const std::string& key,
+                                   RegistryView view) const;
 
     CodePage codePage_;
     std::string language_ = "ENU";
@@ -403,7 +425,8 @@ private:
         std::map<std::string, RegistryKey> subkeys;   // by lower-case name
         std::map<std::string, RegistryValue> values;  // by lower-case name
     };
-    RegistryKey registry_[2];
+    RegistryKey registry_[2];  // as the 64-bit view names them
+    WindowsBits windowsBits_ = WindowsBits::Bits64;
     bool registryWritable_[2] = {true, true};
 
     struct Window {

@@ -60,13 +60,15 @@ TEST(Registry, ReadsEachStoredFormAsTheContractSays) {
     PlatformServices& platform = win32Platform();
     for (const StoredValue& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), row.name),
+        EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), row.name,
+                                            RegistryView::Default),
                   row.expected);
     }
-    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "Absent"),
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "Absent",
+                                        RegistryView::Default),
               std::nullopt);
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key() + "\\Absent",
-                                        "WithZero"),
+                                        "WithZero", RegistryView::Default),
               std::nullopt);
 }
 
@@ -92,17 +94,21 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
         platform.writeRegistryTexts(place.root, place.key, values);
         for (const auto& [name, text] : values) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(platform.readRegistryText(place.root, place.key, name), text);
+            EXPECT_EQ(platform.readRegistryText(place.root, place.key, name, RegistryView::Default),
+                      text);
         }
         // Writing again replaces.
         platform.writeRegistryTexts(place.root, place.key, {{"DisplayName", "Renamed"}});
-        EXPECT_EQ(platform.readRegistryText(place.root, place.key, "DisplayName"), "Renamed");
+        EXPECT_EQ(
+            platform.readRegistryText(place.root, place.key, "DisplayName", RegistryView::Default),
+            "Renamed");
 
         platform.deleteRegistryKey(place.root, place.key);
         HKEY gone = nullptr;
         EXPECT_NE(RegOpenKeyExA(place.handle, place.key.c_str(), 0, KEY_READ, &gone),
                   ERROR_SUCCESS);
-        EXPECT_EQ(platform.readRegistryText(place.root, place.key, "UninstallString"),
+        EXPECT_EQ(platform.readRegistryText(place.root, place.key, "UninstallString",
+                                            RegistryView::Default),
                   std::nullopt);
     }
 }
