@@ -51,6 +51,9 @@ struct PluginWorld {
         platform.setRegistryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
                                  "UninstallString", std::string(kWorldHostFolder) + "unins000.exe",
                                  true, view);
+        // Windows has the Uninstall key in both views, whoever installed what.
+        platform.addRegistryKey(RegistryRoot::LocalMachine,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         platform.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
         if (pluginFolder) platform.addFolder(kWorldHostPlugins);
         return *this;
