@@ -380,15 +380,21 @@ def make_plan(scenario, places, codepage):
     world = scenario["world"]
     plugin = world["plugin"]
     h = lambda text: hexed(expand(text, places) if isinstance(text, str) else text, codepage)
-    lines = ["regdel HKLM " + h(TAVIK_UNINSTALL), "regdel HKCU " + h("Software\\Kestrava")]
+    # HKLM is the 32-bit view the box driver and setup.exe see; HKLM64 the 64-bit one.
+    lines = ["regdel HKLM " + h(TAVIK_UNINSTALL), "regdel HKLM64 " + h(TAVIK_UNINSTALL),
+             "regdel HKCU " + h("Software\\Kestrava")]
     # Every key the scenario looks at starts absent; the world then writes its own.
     general = plugin.get("inf", {}).get("General", {})
-    keys = {UNINSTALL_ROOT + general.get("UninstallKey", "")} | {
-        key for root, key in scenario["after"].get("registry", {}) if root == "HKLM"}
-    lines += ["regdel HKLM " + h(key) for key in sorted(keys - {UNINSTALL_ROOT})]
+    keys = {("HKLM", UNINSTALL_ROOT + general.get("UninstallKey", ""))} | {
+        (root, key) for root, key in scenario["after"].get("registry", {})
+        if root in ("HKLM", "HKLM64")}
+    lines += ["regdel %s %s" % (root, h(key))
+              for root, key in sorted(keys) if key != UNINSTALL_ROOT]
     if world.get("tavik", True):
-        lines.append("regset HKLM %s %s %s" % (h(TAVIK_UNINSTALL), h("UninstallString"),
-                                                h(HOST + "uninstall.exe")))
+        # A 64-bit Tavik's installer writes its entry in the 64-bit view.
+        lines.append("regset %s %s %s %s" % (
+            "HKLM64" if world.get("tavik_64_bit") else "HKLM", h(TAVIK_UNINSTALL),
+            h("UninstallString"), h(HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
         lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
                                                 h(world["data_dir"])))

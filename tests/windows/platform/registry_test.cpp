@@ -1,7 +1,7 @@
 // The registry operations of the Win32 platform against the real registry:
 // what readRegistryText gives for each stored form of a value (with and
 // without terminating zero, too long, not text), and writing, replacing and
-// deleting in both roots.
+// deleting in both roots, and which registry view each read sees.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -110,6 +110,74 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
         EXPECT_EQ(platform.readRegistryText(place.root, place.key, "UninstallString",
                                             RegistryView::Default),
                   std::nullopt);
+    }
+}
+
+// The Wine layer runs in a 64-bit prefix, where HKLM\Software has a 32-bit
+// view (this program's own) beside the 64-bit one.
+TEST(Registry, ReadsEachViewOfLocalMachineSoftware) {
+    PlatformServices& platform = win32Platform();
+    const std::string key = "Software\\" + processUniqueName("TavikPlatformViews");
+    struct Written {
+        REGSAM view;
+        const char* text;
+    };
+    for (const Written& written : {Written{0, "32-bit"}, Written{KEY_WOW64_64KEY, "64-bit"}}) {
+        HKEY created = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | written.view, nullptr, &created, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(created, written.text, 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(written.text), 7);
+        RegSetValueExA(created, "Both", 0, REG_SZ, reinterpret_cast<const BYTE*>(written.text), 7);
+        RegCloseKey(created);
+    }
+    struct Row {
+        RegistryView view;
+        const char* name;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {RegistryView::Default, "Both", "32-bit"},
+        {RegistryView::Bits64, "Both", "64-bit"},
+        {RegistryView::Default, "32-bit", "32-bit"},
+        {RegistryView::Default, "64-bit", std::nullopt},
+        {RegistryView::Bits64, "64-bit", "64-bit"},
+        {RegistryView::Bits64, "32-bit", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(
+            std::string(row.view == RegistryView::Bits64 ? "64-bit view, " : "default view, ") +
+            row.name);
+        EXPECT_EQ(platform.readRegistryText(RegistryRoot::LocalMachine, key, row.name, row.view),
+                  row.expected);
+    }
+    // What the program writes lands in its own view, under WOW6432Node of the 64-bit one.
+    const std::string written = key + "\\Written";
+    platform.writeRegistryTexts(RegistryRoot::LocalMachine, written, {{"V", "mine"}});
+    EXPECT_EQ(
+        platform.readRegistryText(RegistryRoot::LocalMachine, written, "V", RegistryView::Bits64),
+        std::nullopt);
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::LocalMachine,
+                                        "Software\\WOW6432Node" + written.substr(8), "V",
+                                        RegistryView::Bits64),
+              "mine");
+    // HKEY_CURRENT_USER\Software is one key in both views.
+    RegistryScratch scratch;
+    platform.writeRegistryTexts(RegistryRoot::CurrentUser, scratch.key(), {{"V", "user"}});
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "V",
+                                        RegistryView::Bits64),
+              "user");
+
+    platform.deleteRegistryKey(RegistryRoot::LocalMachine, written);
+    for (REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_64KEY}}) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS | view, &opened) ==
+            ERROR_SUCCESS) {
+            RegDeleteTreeA(opened, nullptr);
+            RegCloseKey(opened);
+        }
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), view, 0);
     }
 }
 
