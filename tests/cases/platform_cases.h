@@ -87,6 +87,7 @@ inline const std::vector<PathRow>& pathRows() {
 }
 
 // ---- readRegistryText (RegQueryValueExA into 256 bytes) ----
+// No difference from Windows is known here.
 
 inline constexpr std::uint32_t kTypeText = 1;        // REG_SZ
 inline constexpr std::uint32_t kTypeExpandText = 2;  // REG_EXPAND_SZ

@@ -302,6 +302,26 @@ std::optional<std::vector<std::string>> registryParts(const std::string& key, bo
     return parts;
 }
 
+// The device a last path part names (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// any case, with any extension or trailing blanks), as written; else nothing.
+std::optional<std::string> deviceName(const std::string& part) {
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::string lowered = asciiLower(base);
+    const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
+    const bool numbered =
+        lowered.size() == 4 &&
+        (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
+        lowered[3] >= '1' && lowered[3] <= '9';
+    if (!plain && !numbered) return std::nullopt;
+    return base;
+}
+
+std::string withoutTrailingZeros(std::string bytes) {
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return bytes;
+}
+
 std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
 
 }  // namespace
@@ -503,11 +523,20 @@ std::optional<std::string> MemoryPlatform::normalize(const std::string& path) co
                     endsWithSeparator = true;
                     continue;
                 }
+            } else if (!piece.empty() && piece.back() == '.' &&
+                       piece.find_first_not_of('.') != std::string::npos) {
+                // An inner part loses one trailing dot; a part of dots only
+                // stays a name (Windows; Wine drops a dot of it too).
+                piece.pop_back();
             }
             if (!piece.empty()) parts.push_back(piece);
         }
     }
 
+    if (!endsWithSeparator && !parts.empty()) {
+        std::optional<std::string> device = deviceName(parts.back());
+        if (device) return "\\\\.\\" + *device;
+    }
     std::string out = root;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out += "\\";
@@ -676,6 +705,12 @@ bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
     if (!parent || !parent->isFolder) return false;
     Node* existing = node(destination->key);
     if (existing && (existing->isFolder || !writable(*existing))) return false;
+    // CopyFileA opens the destination with CREATE_ALWAYS and the source's
+    // attributes, which Windows refuses over a hidden or system file unless
+    // they hold the same bits.
+    const std::uint32_t guarded =
+        existing ? existing->attributes & (kAttributeHidden | kAttributeSystem) : 0;
+    if ((sourceNode->attributes & guarded) != guarded) return false;
 
     Node copy = *sourceNode;
     copy.path = existing ? existing->path : destination->full;
@@ -1073,11 +1108,12 @@ std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
     if (!opened) return std::nullopt;
     auto value = opened->values.find(lowerBytes(valueName, japanese()));
     if (value == opened->values.end()) return std::nullopt;
-    // Wine's RegQueryValueExA counts a terminating zero for REG_SZ data
-    // whether or not it was stored: 255 text bytes fit in 256, 256 give
-    // ERROR_MORE_DATA, with or without a stored zero.
-    if (value->second.text.size() + 1 > 256) return std::nullopt;
-    return value->second.text;
+    // RegQueryValueExA gives the stored bytes as they are: 256 fit the
+    // buffer (unterminated when no zero was stored), more give ERROR_MORE_DATA.
+    const RegistryValue& stored = value->second;
+    if (stored.type != kRegistryText && stored.type != kRegistryExpandText) return std::nullopt;
+    if (stored.bytes.size() > 256) return std::nullopt;
+    return withoutTrailingZeros(stored.bytes);
 }
 
 void MemoryPlatform::writeRegistryTexts(
@@ -1092,7 +1128,9 @@ void MemoryPlatform::writeRegistryTexts(
         changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
     }
     for (const auto& [name, text] : values) {
-        target->values[lowerBytes(name, japanese())] = RegistryValue{text, false};
+        // RegSetValueExA stores the zero after the text though the length
+        // leaves it out (on NT as under Wine).
+        target->values[lowerBytes(name, japanese())] = RegistryValue{text + '\0', kRegistryText};
         changes_.push_back({ChangeKind::RegistryValueWritten, key, root, name});
     }
 }
@@ -1120,10 +1158,17 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
                                      const std::string& valueName, const std::string& value,
                                      bool withTerminatingZero, RegistryView view) {
+    setRegistryBytes(root, key, valueName, kRegistryText,
+                     withTerminatingZero ? value + '\0' : value, view);
+}
+
+void MemoryPlatform::setRegistryBytes(RegistryRoot root, const std::string& key,
+                                      const std::string& valueName, std::uint32_t type,
+                                      const std::string& bytes, RegistryView view) {
     std::vector<std::string> created;
     RegistryKey* target = registryKey(root, key, view, &created);
     if (!target) return;
-    target->values[lowerBytes(valueName, japanese())] = RegistryValue{value, withTerminatingZero};
+    target->values[lowerBytes(valueName, japanese())] = RegistryValue{bytes, type};
 }
 
 void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
@@ -1138,7 +1183,7 @@ std::optional<std::string> MemoryPlatform::registryText(RegistryRoot root, const
     if (!found) return std::nullopt;
     auto value = found->values.find(lowerBytes(valueName, japanese()));
     if (value == found->values.end()) return std::nullopt;
-    return value->second.text;
+    return withoutTrailingZeros(value->second.bytes);
 }
 
 bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key,

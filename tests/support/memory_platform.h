@@ -178,14 +178,14 @@ public:
     bool deleteProfileKey(const std::string& section, const std::string& key,
                           const std::string& path) override;
 
-    // Fails on a missing key or value, and on values of 256 text bytes or
-    // more: Wine's RegQueryValueExA counts a terminating zero whether or not
-    // one was stored, and reports ERROR_MORE_DATA beyond 256 bytes.
+    // Fails on a missing key or value, a value not of a text type, and on
+    // values stored in more than 256 bytes (a stored terminating zero counts;
+    // 256 bytes without one fit).
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
                                                 const std::string& valueName,
                                                 RegistryView view) override;
     // Writes and deletions go through the default view.
-    // Stores each value without terminating zero; nothing when the root is
+    // Stores each value with a terminating zero; nothing when the root is
     // not writable.
     void writeRegistryTexts(
         RegistryRoot root, const std::string& key,
@@ -205,8 +205,10 @@ public:
     // relative and drive-relative forms against the current folder.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
-    // destination folder, the same file, or a read-only, immutable or held-open
-    // destination. The copy gets the source's bytes, attributes and time.
+    // destination folder, the same file, a read-only, immutable or held-open
+    // destination, or a hidden or system destination whose bits the source
+    // lacks (Windows; Wine checks neither). The copy gets the source's bytes,
+    // attributes and time.
     bool copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open file.
     bool deleteFile(const std::string& path) override;
@@ -298,14 +300,19 @@ public:
 
     // Set before any registry content; the default is 64-bit Windows.
     void setWindowsBits(WindowsBits bits);
-    // Sets a text value, creating the key and parents. The zero flag tells how
-    // the value was stored; reads give the same either way (see readRegistryText).
+    // Sets a REG_SZ value, creating the key and parents, stored with or
+    // without its terminating zero (which counts toward readRegistryText's limit).
     void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
                          const std::string& value, bool withTerminatingZero = true,
                          RegistryView view = RegistryView::Default);
+    // Stores the bytes exactly, with the type's Windows value (1 REG_SZ,
+    // 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD).
+    void setRegistryBytes(RegistryRoot root, const std::string& key, const std::string& valueName,
+                          std::uint32_t type, const std::string& bytes,
+                          RegistryView view = RegistryView::Default);
     void addRegistryKey(RegistryRoot root, const std::string& key,
                         RegistryView view = RegistryView::Default);
-    // The text without terminating zero, or nothing.
+    // The stored bytes without trailing zeros, or nothing.
     std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
                                             const std::string& valueName,
                                             RegistryView view = RegistryView::Default) const;
@@ -416,9 +423,11 @@ private:
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
 
+    static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
+    static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ
     struct RegistryValue {
-        std::string text;
-        bool withTerminatingZero = false;
+        std::string bytes;  // as stored, terminating zeros included
+        std::uint32_t type = kRegistryText;
     };
     struct RegistryKey {
         std::string name;

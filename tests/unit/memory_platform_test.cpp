@@ -753,12 +753,13 @@ TEST(MemoryPlatformRegistry, ReadsFitIn256BytesWithTheZero) {
     struct Row {
         std::size_t length;
         bool withZero;
-        bool byProgram;  // written by writeRegistryTexts (no zero)
+        bool byProgram;  // written by writeRegistryTexts (the zero is stored)
         bool readable;
     };
+    // 256 bytes without a zero fill the buffer and read back unterminated.
     const Row rows[] = {
-        {0, true, false, true},    {255, true, false, true},   {255, false, false, true},
-        {256, true, false, false}, {256, false, false, false}, {255, false, true, true},
+        {0, true, false, true},    {255, true, false, true},  {255, false, false, true},
+        {256, true, false, false}, {256, false, false, true}, {255, false, true, true},
         {256, false, true, false}, {300, false, true, false},
     };
     for (const Row& row : rows) {

@@ -102,6 +102,9 @@ TEST(PlatformCases, RegistryValues) {
             RegistryRoot::CurrentUser, scratch.key(), row.name, RegistryView::Default);
         EXPECT_EQ(shown(text), shown(row.expected)) << row.name;
     }
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key() + "\\Absent",
+                                        "WithZero", RegistryView::Default),
+              std::nullopt);
 }
 
 TEST(PlatformCases, CopyOverAnExistingDestination) {
