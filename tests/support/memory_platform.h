@@ -202,6 +202,8 @@ public:
     std::optional<FoundEntry> findFile(const std::string& path) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
+    // one trailing dot of an inner part dropped (a part of dots only kept),
+    // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
     // relative and drive-relative forms against the current folder.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
@@ -231,8 +233,10 @@ public:
                       unsigned style) override;
 
     std::string userLanguage() override;
-    // A-Z to a-z, trail bytes left alone; in the Western code page also
-    // 0xC0-0xDE except 0xD7 (CharLowerBuffA on 1252).
+    // CharLowerBuffA as measured under Wine (see lowerBytes in the .cpp):
+    // A-Z; in 1252 also 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F; in 932
+    // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
+    // left alone.
     std::string lowerCase(const std::string& text) override;
     std::string ownPath() override;
     std::string commandLine() override;
