@@ -137,6 +137,13 @@ public:
     // names no file.
     EntryProblem classify(const std::string& entry) {
         const std::string folder = kTypicalPluginFolder;
+        // The system names a device \\.\NAME, outside every folder: whether
+        // such an entry stays inside is asked of its folder part.
+        if (isDeviceName(fileNamePart(entry, platform_))) {
+            return staysInside(platform_, folder, folderPart(entry, platform_) + "x")
+                       ? EntryProblem::NoFile
+                       : EntryProblem::Escapes;
+        }
         const bool inside = staysInside(platform_, folder, entry);
         const bool atFolder = !inside && !entry.empty() && entry[0] != '\\' && entry[0] != '/' &&
                               !(entry.size() >= 2 && entry[1] == ':') &&

@@ -167,10 +167,11 @@ Generated generate(std::mt19937& random) {
     const std::vector<std::string> shipped = {"a.dll",         "b.dll",      "sub\\c.dat",
                                               "sub\\d\\e.dat", "readme.txt", "JP.txt"};
     // Entries: good ones, and each kind of problem whose failure setup.exe
-    // shows today.
+    // shows today. Device names (con) are left to the check table: setup.exe
+    // refuses them like escaping entries until it names them missing files.
     const std::vector<std::string> entries = {
-        "a.dll",       "b.dll", "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll", "..\\up.dll",
-        "C:\\abs.dll", "*.dll", "con",        "sub\\\\c.dat",  "readme.txt"};
+        "a.dll",      "b.dll",       "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll",
+        "..\\up.dll", "C:\\abs.dll", "*.dll",      "sub\\\\c.dat",  "readme.txt"};
     std::string text = "[General]\r\n";
     const std::size_t name = pick(6);
     if (name > 0) text += name == 1 ? "Name= \r\n" : "Name=Gen\r\n";
