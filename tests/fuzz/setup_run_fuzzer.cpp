@@ -7,7 +7,8 @@
 // folder, one a line (the first 16; names that lie outside the source folder
 // are not made).
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
-// 8 no host plug-in folder, 16 a data folder with its plug-in folder.
+// 8 no host plug-in folder, 16 a data folder with its plug-in folder,
+// 32 Tavik's entry in the 64-bit registry view only.
 //
 // Beyond the sanitizers it checks that both runs return 0, make no call after
 // the process end and meet only boxes of known shapes; that nothing is
@@ -41,6 +42,7 @@ enum Flag : unsigned char {
     kNoTavik = 4,
     kNoHostPlugins = 8,
     kDataFolder = 16,
+    kHostIn64BitView = 32,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -167,7 +169,11 @@ void runOne(const Input& input) {
                                                             : CodePage::Western);
     memory.setLanguage((input.flags & kJapaneseUser) ? "JPN" : "ENU");
     PluginWorld world(memory);
-    if (!(input.flags & kNoTavik)) world.withHost(!(input.flags & kNoHostPlugins));
+    if (!(input.flags & kNoTavik)) {
+        world.withHost(!(input.flags & kNoHostPlugins), (input.flags & kHostIn64BitView)
+                                                            ? RegistryView::Bits64
+                                                            : RegistryView::Default);
+    }
     if (input.flags & kDataFolder) world.withDataFolder();
     memory.addFile(kWorldDescription, input.description);
     for (const std::string& name : input.names) {
