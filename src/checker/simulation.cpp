@@ -20,8 +20,7 @@ namespace setup {
 
 namespace {
 
-constexpr char kSourceFolder[] = "D:\\Package\\";
-constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kSourceFolder = kSimulatedSource;
 // What the user sees of each kind: icon, buttons in order, the first focus.
 struct Shape {
     DialogKind kind;
@@ -249,7 +248,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     const std::vector<std::string> after = memory.entries();
     simulation.left = difference(after, before, machine->codePage);
     simulation.lost = difference(before, after, machine->codePage);
-    // Keep the codepage for the change paths in the report.
+    // The change paths as the terminal shows them.
     for (SimulatedRun* run :
          {&simulation.install, simulation.uninstall ? &*simulation.uninstall : nullptr}) {
         if (!run) continue;

@@ -23,7 +23,7 @@ namespace setup {
 inline constexpr char kSimulatedHostFolder[] = "C:\\Program Files (x86)\\Tavik\\";
 inline constexpr char kSimulatedDataFolder[] = "C:\\Users\\user\\Documents\\Tavik\\";
 inline constexpr char kSimulatedDesktop[] = "C:\\Users\\user\\Desktop";
-inline constexpr char kSimulatedSource[] = "D:\\";
+inline constexpr char kSimulatedSource[] = "D:\\Package\\";
 
 struct MachineOptions {
     bool japaneseUser = false;  // language JPN and code page 932, else ENU and 1252
