@@ -10,8 +10,9 @@
 namespace setup {
 
 // Copies the plug-in into desktop folder + firstArgument + "\" and opens that
-// folder. Shows MsgDesktopFolderFailed when the folder cannot be created, or
-// the copy engine's message.
+// folder. Shows MsgDesktopFolderFailed when the folder cannot be created or
+// the base name leads out of the desktop, or the copy engine's message. An
+// uninstall run's extraction writes no removal records.
 void extractOnly(PlatformServices& platform, const SetupContext& context,
                  const std::string& descriptionPath, const std::string& readme);
 

@@ -10,24 +10,43 @@ constexpr unsigned kPollPause = 100;
 constexpr unsigned kMaxPolls = 200;
 constexpr unsigned kSettleWaits = 50;
 
+// The host folder an UninstallString names: the folder part of the program
+// path, which is the text inside the quotes when the trimmed value starts
+// with one (up to the closing quote or the end); nothing when that folder is
+// not absolute, for a relative one would name a folder below whatever the
+// current folder happens to be.
+std::optional<std::string> hostFolderOf(const std::string& value, const LeadByteTest& codePage) {
+    std::string program = trim(value);
+    if (!program.empty() && program[0] == '"') {
+        const std::size_t close = program.find('"', 1);
+        program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    std::string folder = folderPart(program, codePage);
+    if (!isAbsolutePath(folder, codePage)) return std::nullopt;
+    return folder;
+}
+
 }  // namespace
 
 HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& context) {
     const auto command =
         platform.readRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString");
     HostFolderLookup lookup;
-    if (!command) {
+    if (command) lookup.folder = hostFolderOf(*command, platform);
+    if (!lookup.folder) {
         lookup.answer = showMessage(platform, context.isJapanese, MessageId::MsgHostNotInstalled);
-        return lookup;
     }
-    lookup.folder = folderPart(trim(*command), platform);
     return lookup;
 }
 
 std::string findDataFolder(PlatformServices& platform) {
     const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir");
     if (!value) return std::string();
-    return addTrailingDelimiter(trim(*value), platform);
+    // Blank (which would become a single backslash), relative or a bare drive:
+    // a folder below whatever is current, so no data folder at all.
+    const std::string folder = trim(*value);
+    if (!isAbsolutePath(folder, platform)) return std::string();
+    return addTrailingDelimiter(folder, platform);
 }
 
 std::string pluginFolderIn(PlatformServices& platform, const std::string& folder) {
@@ -61,7 +80,10 @@ bool closeRunningHost(PlatformServices& platform, const SetupContext& context) {
 
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder) {
-    return fileExists(platform, folder + description.readValue(kSectionFiles, "0", kCapacityFiles));
+    // An entry the copy engine refuses is never installed: "*.dll" would match
+    // any plug-in's file and "..\tavik.exe" the host's own program.
+    const std::string entry = description.readValue(kSectionFiles, "0", kCapacityFiles);
+    return staysInside(platform, folder, entry) && fileExists(platform, folder + entry);
 }
 
 std::optional<std::string> chooseTargetFolder(PlatformServices& platform, SetupContext& context) {

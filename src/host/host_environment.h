@@ -24,12 +24,14 @@ struct HostFolderLookup {
     Button answer = Button::None;
 };
 
-// The folder part of Tavik's own UninstallString. When the value cannot be
-// read, shows MsgHostNotInstalled and returns not found with the answer.
+// The folder part of Tavik's own UninstallString (of the quoted program path
+// when the value starts with a quote). When the value cannot be read or its
+// folder is not absolute, shows MsgHostNotInstalled and returns not found
+// with the answer.
 HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& context);
 
 // Tavik's DataDir setting, trimmed, with a trailing delimiter; empty when it
-// cannot be read.
+// cannot be read or is not an absolute path.
 std::string findDataFolder(PlatformServices& platform);
 
 // The "PlugIns" folder inside the folder, with its trailing delimiter.
@@ -42,7 +44,8 @@ std::string dataPluginFolderOf(PlatformServices& platform, const std::string& da
 // MsgHostWontQuit).
 bool closeRunningHost(PlatformServices& platform, const SetupContext& context);
 
-// True when the description file's first Files entry exists in the folder.
+// True when the description file's first Files entry exists in the folder
+// and is an entry the copy engine would place there.
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder);
 

@@ -413,7 +413,7 @@ TEST(CopyEngine, CopiesDoNotInheritTheReadOnlyAttribute) {
     // A second run replaces the copies, and the uninstall can delete them.
     EXPECT_TRUE(world.copy(""));
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {kDest}));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
     EXPECT_FALSE(world.platform.fileExists(kDest + "a.dll"));
     EXPECT_FALSE(world.platform.fileExists(kDest + "b.dll"));
 }
@@ -454,7 +454,7 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
         const std::vector<std::string> stale = oldRecords();
 
         // The uninstall reads this run's records and nothing of the earlier run.
-        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {kDest}));
+        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
         for (const std::string& entry : entries) {
             EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
         }
@@ -493,7 +493,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
 
     EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy, {kDest}));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy));
     for (const std::string& entry : entries) {
         EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
     }
