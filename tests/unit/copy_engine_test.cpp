@@ -328,8 +328,8 @@ TEST(CopyEngine, PausesFollowEachReadAndEachRecordWrite) {
     EXPECT_EQ(world.platform.events().size(), 12u) << "nothing but pauses happened";
 }
 
-// Entries that name a place outside the destination folder, with the place
-// their source resolves to (empty when it names no possible file).
+// Entries that name a place outside the destination folder or hold a
+// wildcard, with a source file they could reach (empty for none).
 struct EscapeRow {
     const char* entry;
     const char* source;
@@ -343,8 +343,15 @@ const EscapeRow kEscaping[] = {
     {"\\evil.dll", "D:\\Src\\evil.dll"},
     {"/evil.dll", "D:\\Src\\evil.dll"},
     {"\\\\server\\share\\x.dll", "D:\\Src\\server\\share\\x.dll"},
+    // No file name holds a wildcard; a search would match a.dll.
+    {"*.dll", ""},
+    {"a.dl?", ""},
+    {"sub\\*", "D:\\Src\\sub\\x.dat"},
 };
 const char* const kStaysInside[] = {"sub\\b.dat", "a..b.dll"};
+// Entries that stay in the destination but name no file there: the folder
+// itself, or a device.
+const char* const kNamesNoFile[] = {".", "sub\\..", "...", "CON", "con.txt", "sub\\NUL"};
 
 TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
     for (const bool asReadme : {false, true}) {
@@ -377,9 +384,31 @@ TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
     }
 }
 
+TEST(CopyEngine, EntriesThatNameNoFileAreMissing) {
+    for (const bool asReadme : {false, true}) {
+        for (const char* entry : kNamesNoFile) {
+            SCOPED_TRACE(std::string(asReadme ? "readme " : "entry ") + entry);
+            const std::vector<std::string> files =
+                asReadme ? std::vector<std::string>{"a.dll"}
+                         : std::vector<std::string>{"a.dll", entry, "c.dll"};
+            CopyWorld world(section("Files", numbered(files)));
+            world.sourceFiles({"a.dll", "c.dll", "sub\\x.dat"});
+
+            EXPECT_FALSE(world.copy(asReadme ? entry : ""));
+
+            expectOnlyBox(world.platform, MessageId::MsgFileMissing, false, entry);
+            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
+                      under(kDest, {"a.dll"}));
+            EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated, kDescription).empty());
+            EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, {"a.dll"})));
+        }
+    }
+}
+
 TEST(CopyEngine, DeleteEntriesLeavingTheDestinationAreNotRecorded) {
     std::vector<std::pair<std::string, std::vector<std::string>>> cases;
     for (const EscapeRow& row : kEscaping) cases.push_back({row.entry, {"x.cfg"}});
+    for (const char* entry : kNamesNoFile) cases.push_back({entry, {"x.cfg"}});
     for (const char* entry : kStaysInside) cases.push_back({entry, {entry, "x.cfg"}});
     for (const auto& [entry, recorded] : cases) {
         SCOPED_TRACE("Delete entry " + entry);
@@ -489,7 +518,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     EXPECT_EQ(delFiles(world.platform, kDescription), lines(oldRecords())) << "source unchanged";
 
     DescriptionFile hostCopy(world.platform, kHostCopy);
-    writeRemovalRecordsInto(world.records, hostCopy);
+    EXPECT_TRUE(writeRemovalRecordsInto(world.records, hostCopy));
 
     EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
@@ -499,6 +528,28 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     }
     for (const std::string& old : oldRecords()) EXPECT_TRUE(world.platform.fileExists(old)) << old;
     EXPECT_FALSE(world.platform.fileExists(kHostCopy));
+}
+
+// A host copy that refuses a write, or the end of its list, does not hold the
+// run's records, and says so.
+TEST(CopyEngine, HostCopyThatRefusesTheRecordsSaysSo) {
+    const std::vector<std::pair<Operation, std::size_t>> refusals = {
+        {Operation::WriteProfileString, 1},
+        {Operation::WriteProfileString, 3},
+        {Operation::DeleteProfileKey, 1},
+    };
+    for (const auto& [operation, nth] : refusals) {
+        SCOPED_TRACE(std::string(operationName(operation)) + " " + std::to_string(nth));
+        CopyWorld world(section("DelFiles", numbered(oldRecords())));
+        RemovalRecords records;
+        records.paths = under(kDest, {"a.dll", "b.dll", "c.dll"});
+        world.platform.addFile(kHostCopy, *world.platform.fileContents(kDescription));
+        world.platform.failCall(operation, nth);
+        DescriptionFile hostCopy(world.platform, kHostCopy);
+
+        EXPECT_FALSE(writeRemovalRecordsInto(records, hostCopy));
+        EXPECT_EQ(world.platform.injectedFailures().size(), 1u);
+    }
 }
 
 }  // namespace

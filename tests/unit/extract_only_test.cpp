@@ -114,12 +114,19 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
     const Row rows[] = {
         {"base name a\\b whose first level is missing",
          [](ExtractWorld& w) { w.context.firstArgument = "a\\b"; }},
-        {"desktop folder reported but missing", [](ExtractWorld& w) {
-             w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone"));
-         }},
+        {"desktop folder reported but missing",
+         [](ExtractWorld& w) { w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone")); }},
         {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
         {"creation refused by the system",
          [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},
+        // Base names that lead out of the desktop, to a folder that exists.
+        {"base name ..\\me", [](ExtractWorld& w) { w.context.firstArgument = "..\\me"; }},
+        {"base name ..\\x", [](ExtractWorld& w) { w.context.firstArgument = "..\\x"; }},
+        {"base name a\\..\\..\\x",
+         [](ExtractWorld& w) { w.context.firstArgument = "a\\..\\..\\x"; }},
+        {"absolute base name", [](ExtractWorld& w) { w.context.firstArgument = "C:\\Users\\me"; }},
+        {"rooted base name", [](ExtractWorld& w) { w.context.firstArgument = "\\Users\\me"; }},
+        {"base name with a wildcard", [](ExtractWorld& w) { w.context.firstArgument = "my*"; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,6 +208,38 @@ TEST(ExtractOnly, RecordsOfAnEarlierLongerRunEndAfterThisRunsRecords) {
         world.run();
 
         EXPECT_EQ(delFiles(world.platform), records(kExtract, row.recorded));
+    }
+}
+
+// An uninstall run extracts when Tavik's entry is gone; its description file
+// is the installation's copy, whose records the later uninstall needs.
+TEST(ExtractOnly, AnUninstallRunsExtractionWritesNoRecords) {
+    struct Row {
+        const char* secondArgument;
+        std::vector<std::string> records;
+    };
+    const std::vector<std::string> installed = {"0=C:\\Tavik\\PlugIns\\a.dll",
+                                                "1=C:\\Tavik\\PlugIns\\sub\\b.dat"};
+    const Row rows[] = {
+        {"u", installed},
+        {"", records(kExtract, kEntries)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("second argument [") + row.secondArgument + "]");
+        ExtractWorld world;
+        world.platform.addFile(kDescription, std::string(kDescriptionText) +
+                                                 "[DelFiles]\r\n0=C:\\Tavik\\PlugIns\\a.dll\r\n"
+                                                 "1=C:\\Tavik\\PlugIns\\sub\\b.dat\r\n");
+        world.context.secondArgument = row.secondArgument;
+
+        world.run();
+
+        EXPECT_TRUE(world.platform.messageBoxes().empty());
+        for (const std::string& entry : kEntries) {
+            EXPECT_TRUE(world.platform.fileExists(kExtract + entry)) << entry;
+        }
+        EXPECT_EQ(world.platform.shellOpens(), std::vector<std::string>{kExtract});
+        EXPECT_EQ(delFiles(world.platform), row.records);
     }
 }
 

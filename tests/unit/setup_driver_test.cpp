@@ -67,6 +67,62 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
     }
 }
 
+// Tavik's own entry, and keys that nest below the uninstall list, are no
+// entry of the plug-in's own: the run aborts before anything is looked for.
+TEST_F(SetupRun, UninstallKeyThatNamesNoEntryOfItsOwnAborts) {
+    struct Row {
+        std::string key;
+        bool aborts;
+        CodePage codePage = CodePage::Western;
+    };
+    const Row rows[] = {
+        {"Tavik", true},
+        {"tavik", true},
+        {" TAVIK\t", true},
+        {"a\\b", true},
+        {"..\\..\\Run", true},
+        {"\\", true},
+        {"MyPlugin\\", true},
+        {"\x95\x5C\\x", true, CodePage::Japanese},
+        {"Tavik2", false},
+        {"My Tavik", false},
+        {"a/b", false},
+        // 表 is 0x95 0x5C: its second byte is no backslash in code page 932.
+        {"\x95\x5C", false, CodePage::Japanese},
+    };
+    const std::string tavikCommand = std::string(kWorldHostFolder) + "unins000.exe";
+    for (const Row& row : rows) {
+        SCOPED_TRACE("UninstallKey [" + row.key + "]");
+        MemoryPlatform fresh(row.codePage);
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost()
+            .withPlugin("[General]\r\nName=My Plugin\r\nUninstallKey=" + row.key +
+                        "\r\n[Files]\r\n0=myplugin.dll\r\n")
+            .startedForInstall();
+        fresh.queueAnswer(row.aborts ? Button::Ok : Button::Cancel);
+
+        EXPECT_EQ(runSetup(fresh), 0u);
+
+        ASSERT_EQ(fresh.messageBoxes().size(), 1u);
+        EXPECT_EQ(firstLine(fresh.messageBoxes()[0].text),
+                  row.aborts ? "Abort to setup..." : "Start to install the \"My Plugin\"");
+        EXPECT_EQ(fresh.ended(), row.aborts);
+        EXPECT_TRUE(fresh.changes().empty());
+        EXPECT_EQ(fresh.registryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                     "UninstallString"),
+                  tavikCommand);
+    }
+    // Started as an uninstall, Tavik's entry survives too.
+    world.withHost().withPlugin(
+        "[General]\r\nName=My Plugin\r\nUninstallKey=Tavik\r\n[Files]\r\n0=myplugin.dll\r\n");
+    world.startedAs(std::string(kWorldSource) + "setup.exe", "myplugin u");
+    platform.queueAnswer(Button::Ok);
+    run();
+    EXPECT_EQ(boxTexts(platform), std::vector<std::string>{"Abort to setup..."});
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldHostUninstallKey));
+    EXPECT_TRUE(platform.fileExists(kWorldDescription));
+}
+
 TEST_F(SetupRun, QuotedBaseNameWithBlankNamesTheDescriptionFile) {
     world.withHost();
     platform.addFile("D:\\Source\\My Plugin.inf", "[General]\r\nName=Spaced\r\n");
@@ -103,17 +159,21 @@ TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
     }
 }
 
+// Whole runs, so that the driver's own trimming of the abbreviation counts:
+// the language as the system reports it, the readme as the run opens it.
 TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
     struct Row {
         const char* language;
         const char* readmeLines;
-        const char* readme;
+        const char* readme;  // "" for none opened
     };
     const Row rows[] = {
         {"JPN", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
         {"ENU", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
         {"JPN", "Readme=en.txt\r\nReadmeJPN=  \r\n", "en.txt"},
+        // Untrimmed, the key would be "Readme JPN".
         {" JPN\t", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
+        {"\tENU", "Readme=en.txt\r\nReadmeENU=us.txt\r\n", "us.txt"},
         {"", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
         {"ENU", "ReadmeENU=us.txt\r\n", "us.txt"},
         {"ENU", "", ""},
@@ -121,10 +181,22 @@ TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("language [") + row.language + "] " + row.readmeLines);
         MemoryPlatform fresh;
-        fresh.addFile(kWorldDescription, std::string("[General]\r\n") + row.readmeLines);
-        DescriptionFile description(fresh, kWorldDescription);
-        EXPECT_EQ(chooseReadme(description, trim(row.language)), row.readme);
-        EXPECT_EQ(fresh.pauses(), (std::vector<unsigned>{200, 200}));
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost()
+            .withPlugin(std::string("[General]\r\nName=P\r\nUninstallKey=K\r\n") + row.readmeLines +
+                        "[Files]\r\n0=myplugin.dll\r\n")
+            .startedForInstall();
+        for (const char* name : {"en.txt", "jp.txt", "us.txt"}) {
+            fresh.addFile(std::string(kWorldSource) + name, name);
+        }
+        fresh.setLanguage(row.language);
+        fresh.queueAnswers({Button::Yes, Button::No});
+        runSetup(fresh);
+        EXPECT_FALSE(fresh.hadUnexpectedMessageBox());
+        const std::string readme = row.readme;
+        EXPECT_EQ(fresh.shellOpens(), readme.empty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{kWorldHostPlugins + readme});
     }
 }
 
@@ -381,6 +453,62 @@ TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
         ASSERT_TRUE(platform.attributesOf(path).has_value()) << path;
         EXPECT_EQ(*platform.attributesOf(path) & kAttributeReadOnly, 0u) << path;
     }
+}
+
+// A package whose description file ships records naming Tavik's program and
+// a desktop file, started in uninstall mode from its own folder: the records
+// lie in no PlugIns folder, so nothing of them goes, nor the desktop.
+TEST_F(SetupRun, UninstallOfShippedRecordsOutsideAnyPlugInsFolderDeletesNothingOfThem) {
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    const std::string notes = std::string(kWorldDesktop) + "\\notes.txt";
+    world.withHost()
+        .withPlugin(std::string(kWorldDescriptionText) + "[DelFiles]\r\n0=" + tavik + "\r\n1=" +
+                    notes + "\r\n2=" + std::string(kWorldHostPlugins) + "..\\tavik.exe\r\n")
+        .startedAs(std::string(kWorldSource) + "setup.exe", "myplugin u");
+    platform.addFile(notes, "my notes");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(firstLine(platform.messageBoxes().back().text), "Uninstall successfully complete.");
+    EXPECT_TRUE(platform.fileExists(tavik));
+    EXPECT_TRUE(platform.fileExists(notes));
+    EXPECT_TRUE(platform.folderExists(kWorldDesktop));
+    EXPECT_EQ(changed(platform, ChangeKind::FileDeleted, kWorldDescription),
+              std::vector<std::string>{});
+    EXPECT_TRUE(changed(platform, ChangeKind::FolderRemoved, "").empty());
+}
+
+// Read-only media whose host copy refuses the records too: the copy holds only
+// the shipped records, so nothing is registered and the end is silent; an
+// uninstall started from that copy all the same deletes none of what they name.
+TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
+    const std::string report = "C:\\Users\\me\\report.doc";
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    world.withHost()
+        .withPlugin(std::string(kWorldDescriptionText) + "[DelFiles]\r\n0=" + report +
+                    "\r\n1=" + tavik + "\r\n")
+        .startedForInstall();
+    platform.addFile(report, "my report");
+    platform.setImmutable(kWorldDescription);
+    // The source file refuses its four records; from the fifth write on, the
+    // host copy refuses them.
+    platform.failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
+    platform.queueAnswer(Button::Yes);
+    run();
+
+    ASSERT_FALSE(platform.injectedFailures().empty());
+    EXPECT_EQ(boxFirstLines(platform),
+              std::vector<std::string>{"Start to install the \"My Plugin\""});
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_TRUE(platform.shellOpens().empty());
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription),
+              (std::vector<std::string>{"0=" + report, "1=" + tavik}));
+
+    platform.clearFailures();
+    world.startedAs(kHostSetup, "\"myplugin\" u");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_TRUE(platform.fileExists(report));
+    EXPECT_TRUE(platform.fileExists(tavik));
 }
 
 // ---- uninstall ----
