@@ -923,6 +923,25 @@ TEST_F(AfterInstall, ExtractionInsteadOfUninstallKeepsTheRecords) {
     uninstallCompletes();
 }
 
+// The same with the plug-in's files beside the host copy, so that the
+// extraction copies them: it writes no records over the installation's.
+TEST_F(AfterInstall, ExtractionInsteadOfUninstallWritesNoRecords) {
+    install(Button::No);
+    memory.deleteRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey);
+    for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+        memory.addFile(kWorldHostFolder + name, contents);
+    }
+    memory.queueAnswer(Button::Yes);
+    runSetup(memory);
+    EXPECT_EQ(memory.messageBoxes().back().text, "Tavik is not installed.\rOnly extract?");
+    EXPECT_TRUE(memory.fileExists(kExtractFolder + "sub\\data.bin"));
+    EXPECT_EQ(memory.shellOpens().back(), kExtractFolder);
+    EXPECT_EQ(recordsOf(memory, kHostDescription), records);
+
+    world.withHost();
+    uninstallCompletes();
+}
+
 // A description file that ships with stale records holding one key twice:
 // the run's end of the list takes both, so the uninstall reads back only the
 // run's own records and leaves Tavik's program alone.
