@@ -1,7 +1,8 @@
 // The copy engine over MemoryPlatform: the readme rule, the failure messages,
 // the DelFiles records and their keys, subfolder creation, the Delete list,
-// the pauses, entries that would leave their folder, read-only sources, and
-// how a run's records end and reach the host copy.
+// the pauses, entries that would leave their folder or hold wildcards, entries
+// that name no file, read-only sources, and how a run's records end and reach
+// the host copy (or say that they could not).
 #include "files/copy_engine.h"
 
 #include <gtest/gtest.h>
