@@ -363,6 +363,9 @@ def main():
             sys.exit("%s must lie inside %s (start the Wine session first)" % (name, build))
     if not os.environ.get("DISPLAY"):
         sys.exit("DISPLAY is not set (start the Wine session first)")
+    if harness.prefix_arch(prefix) != harness.WINE_ARCH:
+        sys.exit("%s is not a %s prefix (start the Wine session first)"
+                 % (prefix, harness.WINE_ARCH))
     harness_build = os.path.join(build, "tests", "windows", "harness")
     paths = harness.Paths(os.path.join(build, "bench", "work"),
                           os.path.join(harness_build, "programs"),

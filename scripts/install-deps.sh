@@ -12,7 +12,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 for p in cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686-posix \
-         binutils-mingw-w64-i686 wine wine32:i386 xvfb x11-utils locales clang \
+         binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang \
          libclang-rt-14-dev e2fsprogs file; do
   have "$p" || need+=("$p")
 done

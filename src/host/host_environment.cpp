@@ -28,9 +28,18 @@ std::optional<std::string> hostFolderOf(const std::string& value, const LeadByte
 
 }  // namespace
 
+std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
+    // The program's own (32-bit) view first: where a 32-bit Tavik's installer wrote it.
+    for (const RegistryView view : {RegistryView::Default, RegistryView::Bits64}) {
+        auto value = platform.readRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                               "UninstallString", view);
+        if (value) return value;
+    }
+    return std::nullopt;
+}
+
 HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& context) {
-    const auto command =
-        platform.readRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString");
+    const auto command = readHostUninstallString(platform);
     HostFolderLookup lookup;
     if (command) lookup.folder = hostFolderOf(*command, platform);
     if (!lookup.folder) {
@@ -40,7 +49,8 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const SetupContext& 
 }
 
 std::string findDataFolder(PlatformServices& platform) {
-    const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir");
+    const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey,
+                                                 "DataDir", RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
     // a folder below whatever is current, so no data folder at all.

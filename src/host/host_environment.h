@@ -24,6 +24,11 @@ struct HostFolderLookup {
     Button answer = Button::None;
 };
 
+// Tavik's UninstallString as stored: from the program's own registry view,
+// else from the 64-bit view (a 64-bit Tavik on 64-bit Windows); nothing when
+// neither view holds it readably.
+std::optional<std::string> readHostUninstallString(PlatformServices& platform);
+
 // The folder part of Tavik's own UninstallString (of the quoted program path
 // when the value starts with a quote). When the value cannot be read or its
 // folder is not absolute, shows MsgHostNotInstalled and returns not found

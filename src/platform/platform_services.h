@@ -23,6 +23,14 @@ public:
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
+// Which view of the registry a read opens. On 64-bit Windows this 32-bit
+// program's own view of HKEY_LOCAL_MACHINE\Software is the 32-bit one
+// (Software\WOW6432Node); 32-bit Windows has one view only.
+enum class RegistryView {
+    Default,  // the view the program's own calls see
+    Bits64,   // the 64-bit view (KEY_WOW64_64KEY); the same as Default on 32-bit Windows
+};
+
 // Button pressed in a message box; None when the box could not be shown.
 enum class Button { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
@@ -65,11 +73,13 @@ public:
     virtual bool deleteProfileKey(const std::string& section, const std::string& key,
                                   const std::string& path) = 0;
 
-    // RegOpenKeyExA (read), RegQueryValueExA into 256 bytes, RegCloseKey:
-    // the text without terminating zeros, or nothing when the key cannot be
-    // opened or the value is absent or longer than 256 bytes.
+    // RegOpenKeyExA (read, in the view), RegQueryValueExA into 256 bytes,
+    // RegCloseKey: the text without terminating zeros, or nothing when the
+    // key cannot be opened or the value is absent or longer than 256 bytes.
     virtual std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                        const std::string& valueName) = 0;
+                                                        const std::string& valueName,
+                                                        RegistryView view) = 0;
+    // Writes and deletions use the default view.
     // RegCreateKeyExA (non-volatile, all access), RegSetValueExA (REG_SZ,
     // length without the terminating zero) for each value, RegCloseKey.
     // Results are not reported.

@@ -76,9 +76,12 @@ public:
     }
 
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName) override {
+                                                const std::string& valueName,
+                                                RegistryView view) override {
+        // 32-bit Windows ignores KEY_WOW64_64KEY, so the flag needs no test of the system.
+        const REGSAM access = view == RegistryView::Bits64 ? KEY_READ | KEY_WOW64_64KEY : KEY_READ;
         HKEY opened = nullptr;
-        if (RegOpenKeyExA(rootKey(root), key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(rootKey(root), key.c_str(), 0, access, &opened) != ERROR_SUCCESS)
             return std::nullopt;
         // Values may be stored without a terminating zero, in which case the
         // function leaves the buffer unterminated: the extra zeroed byte ends it.

@@ -11,10 +11,11 @@
 // (bit 1: from that call on, else that call only). Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
-// 32 read-only media (the description file cannot be written, the source
-// files are read-only).
+// 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
+// description file cannot be written, the source files are read-only).
 // UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
-// path quoted with an argument, 2 the program name alone, 3 no value.
+// path quoted with an argument, 2 the program name alone, 3 no value; each in
+// the view flag 32 says.
 // DataDir forms (modulo 6): 0 as flag 16 says, 1 blank, 2 relative, 3 a bare
 // drive, 4 absolute with slashes, 5 rooted without a drive; each but 0 with
 // the data folder and its plug-in folder made, and the folders a relative
@@ -55,7 +56,8 @@ enum Flag : unsigned char {
     kNoTavik = 4,
     kNoHostPlugins = 8,
     kDataFolder = 16,
-    kReadOnlyMedia = 32,
+    kHostIn64BitView = 32,
+    kReadOnlyMedia = 64,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -140,14 +142,16 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
     if (!(input.flags & kNoTavik)) {
         const std::string program = std::string(kWorldHostFolder) + "unins000.exe";
         const std::string key = kWorldHostUninstallKey;
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
         switch (input.uninstallForm) {
             case 1:
                 memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
-                                       "\"" + program + "\" /x");
+                                       "\"" + program + "\" /x", true, view);
                 break;
             case 2:
                 memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
-                                       "unins000.exe");
+                                       "unins000.exe", true, view);
                 break;
             default:
                 break;
@@ -231,13 +235,15 @@ void runOne(const Input& input) {
     memory.setLanguage((input.flags & kJapaneseUser) ? "JPN" : "ENU");
     PluginWorld world(memory);
     if (!(input.flags & kNoTavik)) {
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
         if (input.uninstallForm == 3) {
             // Tavik's folder and its entry's key, without the value.
             memory.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
             if (!(input.flags & kNoHostPlugins)) memory.addFolder(kWorldHostPlugins);
-            memory.addRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey);
+            memory.addRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey, view);
         } else {
-            world.withHost(!(input.flags & kNoHostPlugins));
+            world.withHost(!(input.flags & kNoHostPlugins), view);
         }
     }
     if (input.flags & kDataFolder) world.withDataFolder();

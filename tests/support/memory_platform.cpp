@@ -302,6 +302,26 @@ std::optional<std::vector<std::string>> registryParts(const std::string& key, bo
     return parts;
 }
 
+// The device a last path part names (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// any case, with any extension or trailing blanks), as written; else nothing.
+std::optional<std::string> deviceName(const std::string& part) {
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::string lowered = asciiLower(base);
+    const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
+    const bool numbered =
+        lowered.size() == 4 &&
+        (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
+        lowered[3] >= '1' && lowered[3] <= '9';
+    if (!plain && !numbered) return std::nullopt;
+    return base;
+}
+
+std::string withoutTrailingZeros(std::string bytes) {
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return bytes;
+}
+
 std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
 
 }  // namespace
@@ -503,11 +523,20 @@ std::optional<std::string> MemoryPlatform::normalize(const std::string& path) co
                     endsWithSeparator = true;
                     continue;
                 }
+            } else if (!piece.empty() && piece.back() == '.' &&
+                       piece.find_first_not_of('.') != std::string::npos) {
+                // An inner part loses one trailing dot; a part of dots only
+                // stays a name (Windows; Wine drops a dot of it too).
+                piece.pop_back();
             }
             if (!piece.empty()) parts.push_back(piece);
         }
     }
 
+    if (!endsWithSeparator && !parts.empty()) {
+        std::optional<std::string> device = deviceName(parts.back());
+        if (device) return "\\\\.\\" + *device;
+    }
     std::string out = root;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out += "\\";
@@ -676,6 +705,12 @@ bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
     if (!parent || !parent->isFolder) return false;
     Node* existing = node(destination->key);
     if (existing && (existing->isFolder || !writable(*existing))) return false;
+    // CopyFileA opens the destination with CREATE_ALWAYS and the source's
+    // attributes, which Windows refuses over a hidden or system file unless
+    // they hold the same bits.
+    const std::uint32_t guarded =
+        existing ? existing->attributes & (kAttributeHidden | kAttributeSystem) : 0;
+    if ((sourceNode->attributes & guarded) != guarded) return false;
 
     Node copy = *sourceNode;
     copy.path = existing ? existing->path : destination->full;
@@ -1010,20 +1045,48 @@ bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::str
 // Registry
 // ---------------------------------------------------------------------------
 
-MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, const std::string& key,
-                                                         std::vector<std::string>* created) {
+void MemoryPlatform::setWindowsBits(WindowsBits bits) { windowsBits_ = bits; }
+
+// The key's parts as stored (the 64-bit view's names). In the default view of
+// 64-bit Windows, HKLM\Software\X is Software\WOW6432Node\X; redirectedAt
+// then tells the index of the inserted part (else npos). A path naming
+// WOW6432Node itself is taken as it is, as Windows does.
+std::optional<std::vector<std::string>> MemoryPlatform::storedParts(
+    RegistryRoot root, const std::string& key, RegistryView view, std::size_t* redirectedAt) const {
+    *redirectedAt = std::string::npos;
     std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
+    if (!parts || parts->empty()) return parts;
+    const bool redirected =
+        windowsBits_ == WindowsBits::Bits64 && view == RegistryView::Default &&
+        root == RegistryRoot::LocalMachine && lowerBytes((*parts)[0], japanese()) == "software" &&
+        (parts->size() < 2 || lowerBytes((*parts)[1], japanese()) != "wow6432node");
+    if (redirected) {
+        parts->insert(parts->begin() + 1, "WOW6432Node");
+        *redirectedAt = 1;
+    }
+    return parts;
+}
+
+MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, const std::string& key,
+                                                         RegistryView view,
+                                                         std::vector<std::string>* created) {
+    std::size_t redirectedAt = 0;
+    std::optional<std::vector<std::string>> parts = storedParts(root, key, view, &redirectedAt);
     if (!parts) return nullptr;
     RegistryKey* current = &registry_[rootIndex(root)];
+    // Created keys are reported as the program named them; the system's own
+    // WOW6432Node is made silently.
     std::string path;
-    for (const std::string& part : *parts) {
-        path += (path.empty() ? "" : "\\") + part;
+    for (std::size_t index = 0; index < parts->size(); ++index) {
+        const std::string& part = (*parts)[index];
+        const bool systemPart = index == redirectedAt;
+        if (!systemPart) path += (path.empty() ? "" : "\\") + part;
         std::string lowered = lowerBytes(part, japanese());
         auto it = current->subkeys.find(lowered);
         if (it == current->subkeys.end()) {
             if (!created) return nullptr;
             it = current->subkeys.emplace(lowered, RegistryKey{part, {}, {}}).first;
-            created->push_back(path);
+            if (!systemPart) created->push_back(path);
         }
         current = &it->second;
     }
@@ -1031,23 +1094,26 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
 }
 
 const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root,
-                                                               const std::string& key) const {
-    return const_cast<MemoryPlatform*>(this)->registryKey(root, key, nullptr);
+                                                               const std::string& key,
+                                                               RegistryView view) const {
+    return const_cast<MemoryPlatform*>(this)->registryKey(root, key, view, nullptr);
 }
 
 std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
                                                             const std::string& key,
-                                                            const std::string& valueName) {
+                                                            const std::string& valueName,
+                                                            RegistryView view) {
     if (begin(Operation::ReadRegistryText) != Outcome::Run) return std::nullopt;
-    const RegistryKey* opened = registryKey(root, key);
+    const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(lowerBytes(valueName, japanese()));
     if (value == opened->values.end()) return std::nullopt;
-    // Wine's RegQueryValueExA counts a terminating zero for REG_SZ data
-    // whether or not it was stored: 255 text bytes fit in 256, 256 give
-    // ERROR_MORE_DATA, with or without a stored zero.
-    if (value->second.text.size() + 1 > 256) return std::nullopt;
-    return value->second.text;
+    // RegQueryValueExA gives the stored bytes as they are: 256 fit the
+    // buffer (unterminated when no zero was stored), more give ERROR_MORE_DATA.
+    const RegistryValue& stored = value->second;
+    if (stored.type != kRegistryText && stored.type != kRegistryExpandText) return std::nullopt;
+    if (stored.bytes.size() > 256) return std::nullopt;
+    return withoutTrailingZeros(stored.bytes);
 }
 
 void MemoryPlatform::writeRegistryTexts(
@@ -1056,13 +1122,15 @@ void MemoryPlatform::writeRegistryTexts(
     if (begin(Operation::WriteRegistryTexts) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
-    RegistryKey* target = registryKey(root, key, &created);
+    RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
     if (!target) return;
     for (const std::string& path : created) {
         changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
     }
     for (const auto& [name, text] : values) {
-        target->values[lowerBytes(name, japanese())] = RegistryValue{text, false};
+        // RegSetValueExA stores the zero after the text though the length
+        // leaves it out (on NT as under Wine).
+        target->values[lowerBytes(name, japanese())] = RegistryValue{text + '\0', kRegistryText};
         changes_.push_back({ChangeKind::RegistryValueWritten, key, root, name});
     }
 }
@@ -1070,7 +1138,9 @@ void MemoryPlatform::writeRegistryTexts(
 void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key) {
     if (begin(Operation::DeleteRegistryKey) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
-    std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
+    std::size_t redirectedAt = 0;
+    std::optional<std::vector<std::string>> parts =
+        storedParts(root, key, RegistryView::Default, &redirectedAt);
     if (!parts || parts->empty()) return;
     std::vector<std::string> parentParts(parts->begin(), parts->end() - 1);
     RegistryKey* parent = &registry_[rootIndex(root)];
@@ -1087,29 +1157,38 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
                                      const std::string& valueName, const std::string& value,
-                                     bool withTerminatingZero) {
-    std::vector<std::string> created;
-    RegistryKey* target = registryKey(root, key, &created);
-    if (!target) return;
-    target->values[lowerBytes(valueName, japanese())] = RegistryValue{value, withTerminatingZero};
+                                     bool withTerminatingZero, RegistryView view) {
+    setRegistryBytes(root, key, valueName, kRegistryText,
+                     withTerminatingZero ? value + '\0' : value, view);
 }
 
-void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key) {
+void MemoryPlatform::setRegistryBytes(RegistryRoot root, const std::string& key,
+                                      const std::string& valueName, std::uint32_t type,
+                                      const std::string& bytes, RegistryView view) {
     std::vector<std::string> created;
-    registryKey(root, key, &created);
+    RegistryKey* target = registryKey(root, key, view, &created);
+    if (!target) return;
+    target->values[lowerBytes(valueName, japanese())] = RegistryValue{bytes, type};
+}
+
+void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
+    std::vector<std::string> created;
+    registryKey(root, key, view, &created);
 }
 
 std::optional<std::string> MemoryPlatform::registryText(RegistryRoot root, const std::string& key,
-                                                        const std::string& valueName) const {
-    const RegistryKey* found = registryKey(root, key);
+                                                        const std::string& valueName,
+                                                        RegistryView view) const {
+    const RegistryKey* found = registryKey(root, key, view);
     if (!found) return std::nullopt;
     auto value = found->values.find(lowerBytes(valueName, japanese()));
     if (value == found->values.end()) return std::nullopt;
-    return value->second.text;
+    return withoutTrailingZeros(value->second.bytes);
 }
 
-bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key) const {
-    return registryKey(root, key) != nullptr;
+bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key,
+                                       RegistryView view) const {
+    return registryKey(root, key, view) != nullptr;
 }
 
 void MemoryPlatform::setRegistryWritable(RegistryRoot root, bool writable) {

@@ -2,6 +2,8 @@
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with two roots,
+// (64-bit Windows by default: HKEY_LOCAL_MACHINE\Software of the program's
+// own view lies in Software\WOW6432Node of the 64-bit view),
 // top-level windows with scripted close behaviour, scripted message-box
 // answers, one ordered log of what the user and the system would see, a record
 // of every change to files, folders and registry, and failure injection by
@@ -46,6 +48,12 @@ struct FileTime {
     unsigned hour = 0;
     unsigned minute = 0;
     unsigned second = 0;
+};
+
+// Which Windows the fake system is, for the registry views.
+enum class WindowsBits {
+    Bits64,  // HKLM\Software of the default view redirected to Software\WOW6432Node
+    Bits32,  // one view only: the 64-bit view flag changes nothing
 };
 
 // One operation of PlatformServices, for counting and failure injection.
@@ -170,12 +178,14 @@ public:
     bool deleteProfileKey(const std::string& section, const std::string& key,
                           const std::string& path) override;
 
-    // Fails on a missing key or value, and on values of 256 text bytes or
-    // more: Wine's RegQueryValueExA counts a terminating zero whether or not
-    // one was stored, and reports ERROR_MORE_DATA beyond 256 bytes.
+    // Fails on a missing key or value, a value not of a text type, and on
+    // values stored in more than 256 bytes (a stored terminating zero counts;
+    // 256 bytes without one fit).
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName) override;
-    // Stores each value without terminating zero; nothing when the root is
+                                                const std::string& valueName,
+                                                RegistryView view) override;
+    // Writes and deletions go through the default view.
+    // Stores each value with a terminating zero; nothing when the root is
     // not writable.
     void writeRegistryTexts(
         RegistryRoot root, const std::string& key,
@@ -192,11 +202,15 @@ public:
     std::optional<FoundEntry> findFile(const std::string& path) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
+    // one trailing dot of an inner part dropped (a part of dots only kept),
+    // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
     // relative and drive-relative forms against the current folder.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
-    // destination folder, the same file, or a read-only, immutable or held-open
-    // destination. The copy gets the source's bytes, attributes and time.
+    // destination folder, the same file, a read-only, immutable or held-open
+    // destination, or a hidden or system destination whose bits the source
+    // lacks (Windows; Wine checks neither). The copy gets the source's bytes,
+    // attributes and time.
     bool copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open file.
     bool deleteFile(const std::string& path) override;
@@ -219,8 +233,10 @@ public:
                       unsigned style) override;
 
     std::string userLanguage() override;
-    // A-Z to a-z, trail bytes left alone; in the Western code page also
-    // 0xC0-0xDE except 0xD7 (CharLowerBuffA on 1252).
+    // CharLowerBuffA as measured under Wine (see lowerBytes in the .cpp):
+    // A-Z; in 1252 also 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F; in 932
+    // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
+    // left alone.
     std::string lowerCase(const std::string& text) override;
     std::string ownPath() override;
     std::string commandLine() override;
@@ -283,16 +299,29 @@ public:
     bool isInside(const std::string& path, const std::string& folder) const;
 
     // ---- Registry (test side) ----
+    // Keys are named as a program in the view names them; the default view
+    // is the one this 32-bit program sees.
 
-    // Sets a text value, creating the key and parents. The zero flag tells how
-    // the value was stored; reads give the same either way (see readRegistryText).
+    // Set before any registry content; the default is 64-bit Windows.
+    void setWindowsBits(WindowsBits bits);
+    // Sets a REG_SZ value, creating the key and parents, stored with or
+    // without its terminating zero (which counts toward readRegistryText's limit).
     void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
-                         const std::string& value, bool withTerminatingZero = true);
-    void addRegistryKey(RegistryRoot root, const std::string& key);
-    // The text without terminating zero, or nothing.
+                         const std::string& value, bool withTerminatingZero = true,
+                         RegistryView view = RegistryView::Default);
+    // Stores the bytes exactly, with the type's Windows value (1 REG_SZ,
+    // 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD).
+    void setRegistryBytes(RegistryRoot root, const std::string& key, const std::string& valueName,
+                          std::uint32_t type, const std::string& bytes,
+                          RegistryView view = RegistryView::Default);
+    void addRegistryKey(RegistryRoot root, const std::string& key,
+                        RegistryView view = RegistryView::Default);
+    // The stored bytes without trailing zeros, or nothing.
     std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
-                                            const std::string& valueName) const;
-    bool registryKeyExists(RegistryRoot root, const std::string& key) const;
+                                            const std::string& valueName,
+                                            RegistryView view = RegistryView::Default) const;
+    bool registryKeyExists(RegistryRoot root, const std::string& key,
+                           RegistryView view = RegistryView::Default) const;
     // A root that is not writable refuses creations, writes and deletions
     // (as HKEY_LOCAL_MACHINE does without administrator rights).
     void setRegistryWritable(RegistryRoot root, bool writable);
@@ -370,9 +399,13 @@ private:
     void record(ChangeKind kind, const std::string& path);
     std::optional<std::string> openProfileForWrite(const Place& where) const;
     void storeProfile(const Place& where, const std::string& bytes);
-    RegistryKey* registryKey(RegistryRoot root, const std::string& key,
+    std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
+                                                        RegistryView view,
+                                                        std::size_t* redirectedAt) const;
+    RegistryKey* registryKey(RegistryRoot root, const std::string& key, RegistryView view,
                              std::vector<std::string>* created);
-    const RegistryKey* registryKey(RegistryRoot root, const std::string& key) const;
+    const RegistryKey* registryKey(RegistryRoot root, const std::string& key,
+                                   RegistryView view) const;
 
     CodePage codePage_;
     std::string language_ = "ENU";
@@ -394,16 +427,19 @@ private:
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
 
+    static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
+    static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ
     struct RegistryValue {
-        std::string text;
-        bool withTerminatingZero = false;
+        std::string bytes;  // as stored, terminating zeros included
+        std::uint32_t type = kRegistryText;
     };
     struct RegistryKey {
         std::string name;
         std::map<std::string, RegistryKey> subkeys;   // by lower-case name
         std::map<std::string, RegistryValue> values;  // by lower-case name
     };
-    RegistryKey registry_[2];
+    RegistryKey registry_[2];  // as the 64-bit view names them
+    WindowsBits windowsBits_ = WindowsBits::Bits64;
     bool registryWritable_[2] = {true, true};
 
     struct Window {

@@ -45,11 +45,15 @@ struct PluginWorld {
         platform.addFile(std::string(kWorldSource) + "setup.exe", "MZ setup");
     }
 
-    // Tavik's uninstall entry and folder, with or without its plug-in folder.
-    PluginWorld& withHost(bool pluginFolder = true) {
+    // Tavik's uninstall entry (in the registry view a 32-bit Tavik's installer
+    // writes it, or the one given) and folder, with or without its plug-in folder.
+    PluginWorld& withHost(bool pluginFolder = true, RegistryView view = RegistryView::Default) {
         platform.setRegistryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
-                                 "UninstallString",
-                                 std::string(kWorldHostFolder) + "unins000.exe");
+                                 "UninstallString", std::string(kWorldHostFolder) + "unins000.exe",
+                                 true, view);
+        // Windows has the Uninstall key in both views, whoever installed what.
+        platform.addRegistryKey(RegistryRoot::LocalMachine,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         platform.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
         if (pluginFolder) platform.addFolder(kWorldHostPlugins);
         return *this;

@@ -77,9 +77,12 @@ public:
         return memory_.deleteProfileKey(section, key, path);
     }
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName) override {
-        note(Operation::ReadRegistryText, {rootName(root), key, valueName});
-        return keep(memory_.readRegistryText(root, key, valueName));
+                                                const std::string& valueName,
+                                                RegistryView view) override {
+        note(Operation::ReadRegistryText,
+             {rootName(root), key, valueName,
+              view == RegistryView::Bits64 ? "64-bit view" : "default view"});
+        return keep(memory_.readRegistryText(root, key, valueName, view));
     }
     void writeRegistryTexts(
         RegistryRoot root, const std::string& key,

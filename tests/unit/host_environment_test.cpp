@@ -92,6 +92,47 @@ TEST(HostLookup, UnusableUninstallStringAsksWhetherToExtract) {
     }
 }
 
+TEST(HostLookup, TavikEntryComesFromTheProgramsViewElseThe64BitView) {
+    struct Row {
+        const char* what;
+        WindowsBits windows;
+        std::optional<std::string> programView;  // UninstallString in each view
+        std::optional<std::string> view64;
+        std::optional<std::string> folder;  // nothing: MsgHostNotInstalled
+    };
+    const std::string tooLong(256, 'x');
+    const Row rows[] = {
+        {"32-bit view only", WindowsBits::Bits64, "C:\\T32\\u.exe", std::nullopt, "C:\\T32\\"},
+        {"64-bit view only", WindowsBits::Bits64, std::nullopt, "C:\\T64\\u.exe", "C:\\T64\\"},
+        {"both: the program's own view wins", WindowsBits::Bits64, "C:\\T32\\u.exe",
+         "C:\\T64\\u.exe", "C:\\T32\\"},
+        {"unreadable in the 32-bit view", WindowsBits::Bits64, tooLong, "C:\\T64\\u.exe",
+         "C:\\T64\\"},
+        {"neither", WindowsBits::Bits64, std::nullopt, std::nullopt, std::nullopt},
+        {"32-bit Windows: one view", WindowsBits::Bits32, std::nullopt, "C:\\T\\u.exe", "C:\\T\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform;
+        platform.setWindowsBits(row.windows);
+        if (row.programView) {
+            platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                     "UninstallString", *row.programView);
+        }
+        if (row.view64) {
+            platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                     "UninstallString", *row.view64, true, RegistryView::Bits64);
+        }
+        if (!row.folder) platform.queueAnswer(Button::No);
+        const HostFolderLookup lookup = findHostFolder(platform, englishContext());
+        EXPECT_EQ(lookup.folder, row.folder);
+        EXPECT_EQ(platform.messageBoxes().size(), row.folder ? 0u : 1u);
+        if (!row.folder && !platform.messageBoxes().empty()) {
+            EXPECT_EQ(platform.messageBoxes()[0].text, "Tavik is not installed.\rOnly extract?");
+        }
+    }
+}
+
 TEST(HostLookup, DataFolderMustBeAbsoluteAndGetsOneTrailingDelimiter) {
     struct Row {
         std::optional<std::string> dataDir;

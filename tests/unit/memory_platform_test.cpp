@@ -753,12 +753,13 @@ TEST(MemoryPlatformRegistry, ReadsFitIn256BytesWithTheZero) {
     struct Row {
         std::size_t length;
         bool withZero;
-        bool byProgram;  // written by writeRegistryTexts (no zero)
+        bool byProgram;  // written by writeRegistryTexts (the zero is stored)
         bool readable;
     };
+    // 256 bytes without a zero fill the buffer and read back unterminated.
     const Row rows[] = {
-        {0, true, false, true},    {255, true, false, true},   {255, false, false, true},
-        {256, true, false, false}, {256, false, false, false}, {255, false, true, true},
+        {0, true, false, true},    {255, true, false, true},  {255, false, false, true},
+        {256, true, false, false}, {256, false, false, true}, {255, false, true, true},
         {256, false, true, false}, {300, false, true, false},
     };
     for (const Row& row : rows) {
@@ -771,8 +772,9 @@ TEST(MemoryPlatformRegistry, ReadsFitIn256BytesWithTheZero) {
         } else {
             platform.setRegistryText(RegistryRoot::CurrentUser, kKey, "V", text, row.withZero);
         }
-        EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, kKey, "V"),
-                  row.readable ? std::optional<std::string>(text) : std::nullopt);
+        EXPECT_EQ(
+            platform.readRegistryText(RegistryRoot::CurrentUser, kKey, "V", RegistryView::Default),
+            row.readable ? std::optional<std::string>(text) : std::nullopt);
         EXPECT_EQ(platform.registryText(RegistryRoot::CurrentUser, kKey, "v"), text);
     }
 }
@@ -800,7 +802,9 @@ TEST(MemoryPlatformRegistry, KeysAndValuesByName) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(shown(row.key) + " " + row.value);
-        EXPECT_EQ(platform.readRegistryText(row.root, row.key, row.value).has_value(), row.found);
+        EXPECT_EQ(platform.readRegistryText(row.root, row.key, row.value, RegistryView::Default)
+                      .has_value(),
+                  row.found);
     }
 }
 
@@ -846,6 +850,73 @@ TEST(MemoryPlatformRegistry, WritesCreateKeysAndDeletionsNeedLeaves) {
     EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, "Software\\Other"));
     EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, "Software\\Un"));
     EXPECT_EQ(platform.changes().size(), 6u);
+}
+
+TEST(MemoryPlatformRegistry, SoftwareOfLocalMachineHasTwoViewsOn64BitWindows) {
+    struct Row {
+        WindowsBits windows;
+        RegistryRoot root;
+        std::string key;  // set in one view, read in the other key and view
+        RegistryView setView;
+        std::string readKey;
+        RegistryView readView;
+        bool found;
+    };
+    const std::string app = "Software\\Vendor\\App";
+    const std::string wow = "Software\\WOW6432Node\\Vendor\\App";
+    constexpr auto kLM = RegistryRoot::LocalMachine;
+    constexpr auto kDefault = RegistryView::Default;
+    constexpr auto k64 = RegistryView::Bits64;
+    const Row rows[] = {
+        {WindowsBits::Bits64, kLM, app, kDefault, app, kDefault, true},
+        {WindowsBits::Bits64, kLM, app, kDefault, app, k64, false},
+        {WindowsBits::Bits64, kLM, app, k64, app, kDefault, false},
+        {WindowsBits::Bits64, kLM, app, k64, app, k64, true},
+        {WindowsBits::Bits64, kLM, app, kDefault, wow, k64, true},
+        {WindowsBits::Bits64, kLM, "SOFTWARE\\vendor\\app", kDefault,
+         "software\\wow6432node\\VENDOR\\App", k64, true},
+        // Naming WOW6432Node in the default view reaches it, not a second level.
+        {WindowsBits::Bits64, kLM, wow, kDefault, app, kDefault, true},
+        // Only HKLM\Software is redirected.
+        {WindowsBits::Bits64, RegistryRoot::CurrentUser, app, kDefault, app, k64, true},
+        {WindowsBits::Bits64, kLM, "System\\App", kDefault, "System\\App", k64, true},
+        {WindowsBits::Bits32, kLM, app, kDefault, app, k64, true},
+        {WindowsBits::Bits32, kLM, app, k64, app, kDefault, true},
+        {WindowsBits::Bits32, kLM, app, kDefault, wow, k64, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.windows == WindowsBits::Bits64 ? "64" : "32") +
+                     "-bit Windows, set " + row.key + (row.setView == k64 ? " (64)" : "") +
+                     ", read " + row.readKey + (row.readView == k64 ? " (64)" : ""));
+        MemoryPlatform platform;
+        platform.setWindowsBits(row.windows);
+        platform.setRegistryText(row.root, row.key, "V", "x", true, row.setView);
+        EXPECT_EQ(platform.readRegistryText(row.root, row.readKey, "V", row.readView).has_value(),
+                  row.found);
+    }
+}
+
+TEST(MemoryPlatformRegistry, WritesAndDeletionsUseTheDefaultView) {
+    MemoryPlatform platform;
+    platform.addRegistryKey(RegistryRoot::LocalMachine, "Software");
+    const std::string key = "Software\\Un\\Entry";
+    platform.writeRegistryTexts(RegistryRoot::LocalMachine, key, {{"V", "x"}});
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key, RegistryView::Bits64));
+    EXPECT_TRUE(platform.registryKeyExists(
+        RegistryRoot::LocalMachine, "Software\\WOW6432Node\\Un\\Entry", RegistryView::Bits64));
+    // Changes name keys as the program did; the system's WOW6432Node is no change of its own.
+    std::vector<std::string> created;
+    for (const Change& change : platform.changes()) {
+        if (change.kind == ChangeKind::RegistryKeyCreated) created.push_back(change.path);
+    }
+    EXPECT_EQ(created, (std::vector<std::string>{"Software\\Un", key}));
+
+    platform.setRegistryText(RegistryRoot::LocalMachine, key, "V", "64", true,
+                             RegistryView::Bits64);
+    platform.deleteRegistryKey(RegistryRoot::LocalMachine, key);
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key));
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, key, "V", RegistryView::Bits64),
+              "64");
 }
 
 // ---------------------------------------------------------------------------
@@ -1024,7 +1095,8 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::ReadRegistryText,
          [](MemoryPlatform& p) {
-             return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V") == "x";
+             return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
+                                       RegistryView::Default) == "x";
          }},
         {Operation::WriteRegistryTexts,
          [](MemoryPlatform& p) {

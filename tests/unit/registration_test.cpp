@@ -46,6 +46,27 @@ TEST(Registration, EntryIsWrittenAndDeletedUnderTheUninstallKey) {
                                            "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
 }
 
+TEST(Registration, EntryStaysInTheProgramsOwnViewOn64BitWindows) {
+    MemoryPlatform platform;
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyKey";
+    registerUninstallEntry(platform, "MyKey", "P", "\"C:\\T\\setup.exe\" \"p\" u");
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, key, "DisplayName"), "P");
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key, RegistryView::Bits64));
+    const std::string redirected =
+        "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyKey";
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, redirected, "DisplayName",
+                                    RegistryView::Bits64),
+              "P");
+    // A 64-bit program's entry of the same name is not the program's to delete.
+    platform.setRegistryText(RegistryRoot::LocalMachine, key, "DisplayName", "Other", true,
+                             RegistryView::Bits64);
+    removeUninstallEntry(platform, "MyKey");
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key));
+    EXPECT_EQ(
+        platform.registryText(RegistryRoot::LocalMachine, key, "DisplayName", RegistryView::Bits64),
+        "Other");
+}
+
 TEST(Registration, HostFolderCopiesStopAtTheFirstFailure) {
     struct Row {
         const char* what;

@@ -305,6 +305,36 @@ TEST_F(SetupRun, InstallPlacesRecordsAndRegisters) {
     }
 }
 
+TEST_F(SetupRun, SixtyFourBitTavikIsFoundAndTheEntryGoesToTheProgramsView) {
+    world.withHost(true, RegistryView::Bits64).withPlugin().startedForInstall();
+    platform.queueAnswers({Button::Yes, Button::Yes});
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "Setup successfully complete."}));
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
+    // Where a 32-bit program's entry belongs: its own view, not Tavik's.
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+              kUninstallCommand);
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey,
+                                            RegistryView::Bits64));
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine,
+                                    "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion"
+                                    "\\Uninstall\\MyPluginKey",
+                                    "UninstallString", RegistryView::Bits64),
+              kUninstallCommand);
+
+    // The registered command uninstalls again, finding Tavik the same way.
+    world.startedAs(kHostSetup, "\"myplugin\" u");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(firstLine(platform.messageBoxes().back().text), "Uninstall successfully complete.");
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                           RegistryView::Bits64));
+}
+
 TEST_F(SetupRun, InstallPausesInOrder) {
     world.withHost().withPlugin().startedForInstall();
     platform.queueAnswers({Button::Yes, Button::No});

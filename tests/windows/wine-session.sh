@@ -2,10 +2,11 @@
 # and an Xvfb display when none is set; everything stopped on exit.
 #
 # wine_session_start BUILD_DIR
-#   Exports HOME (BUILD_DIR/scratch-home), WINEPREFIX (BUILD_DIR/wineprefix)
-#   and WINEDEBUG=-all. Starts Xvfb on a free display when DISPLAY is unset and
+#   Exports HOME (BUILD_DIR/scratch-home), WINEPREFIX (BUILD_DIR/wineprefix),
+#   WINEARCH=win64 and WINEDEBUG=-all. Starts Xvfb on a free display when DISPLAY is unset and
 #   exports DISPLAY; a trap on exit waits for the Wine server and stops that
-#   Xvfb. Creates the prefix with `wineboot -i` when it is missing and sets
+#   Xvfb. Creates the prefix with `wineboot -i` when it is missing (or of the
+#   other kind: a 32-bit prefix left by an earlier set-up) and sets
 #   HKCU\Software\Wine\X11 Driver "Managed"="N" in it. Returns non-zero when
 #   the display or the prefix cannot be made.
 #
@@ -13,15 +14,25 @@
 # standard output of whatever started them and keep it open for seconds after
 # the program ends, so Wine output goes into files here, never into a pipe: a
 # pipe reader would wait for them.
+#
+# The prefix is always a 64-bit one, whichever Wine packages the machine has:
+# most users' Windows is 64-bit, where this 32-bit program sees the 32-bit
+# registry view beside the 64-bit one.
 
 wine_session_start() {
     local build
     build=$(cd "$1" && pwd) || return 1
     export HOME="$build/scratch-home"
     export WINEPREFIX="$build/wineprefix"
+    export WINEARCH=win64
     export WINEDEBUG=-all
     mkdir -p "$HOME" "$build/wine-logs"
     local logs="$build/wine-logs"
+
+    if [ -f "$WINEPREFIX/system.reg" ] && ! grep -q '^#arch=win64' "$WINEPREFIX/system.reg"; then
+        timeout 30 wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+    fi
 
     if [ -z "${DISPLAY:-}" ]; then
         _wine_session_start_xvfb "$logs" || return 1

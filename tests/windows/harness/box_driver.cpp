@@ -5,7 +5,9 @@
 // not judge: the Python runner compares the record with the scenario.
 //
 // Usage: box_driver.exe PLAN RESULT
-// Plan lines (strings hex-encoded bytes, "-" for empty; roots HKLM or HKCU):
+// Plan lines (strings hex-encoded bytes, "-" for empty; roots HKLM, HKCU, or
+// HKLM64 for HKLM in the 64-bit view; this 32-bit program's HKLM\Software is
+// the 32-bit view that setup.exe sees too):
 //   regdel ROOT KEY              delete the key and its subkeys
 //   regset ROOT KEY NAME DATA    REG_SZ with its terminating zero
 //   hold PATH / release PATH     open a file with share mode 0 / close it
@@ -41,7 +43,21 @@ void record(const std::string& line) {
 }
 
 HKEY rootOf(const std::string& name) {
-    return name == "HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    return name == "HKLM" || name == "HKLM64" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// The access flag that picks the root's registry view.
+REGSAM viewOf(const std::string& name) { return name == "HKLM64" ? KEY_WOW64_64KEY : 0; }
+
+// Deletes the key with its subkeys and values in the root's view.
+void deleteTree(const std::string& root, const std::string& key) {
+    HKEY handle;
+    if (RegOpenKeyExA(rootOf(root), key.c_str(), 0, KEY_ALL_ACCESS | viewOf(root), &handle) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteTreeA(handle, nullptr);
+    RegCloseKey(handle);
+    RegDeleteKeyExA(rootOf(root), key.c_str(), viewOf(root), 0);
 }
 
 std::string windowText(HWND window) {
@@ -236,7 +252,9 @@ void runStep(int step, DWORD timeout, const std::string& commandLine, const std:
 std::string readRegistryText(const std::string& root, const std::string& key,
                              const std::string& name) {
     HKEY handle;
-    if (RegOpenKeyExA(rootOf(root), key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return "";
+    if (RegOpenKeyExA(rootOf(root), key.c_str(), 0, KEY_READ | viewOf(root), &handle) !=
+        ERROR_SUCCESS)
+        return "";
     char data[2048] = {};
     DWORD size = sizeof data - 1, type = 0;
     LONG status = RegQueryValueExA(handle, name.c_str(), nullptr, &type,
@@ -247,7 +265,8 @@ std::string readRegistryText(const std::string& root, const std::string& key,
 
 void dumpKey(const std::string& root, const std::string& key) {
     HKEY handle;
-    if (RegOpenKeyExA(rootOf(root), key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(rootOf(root), key.c_str(), 0, KEY_READ | viewOf(root), &handle) !=
+        ERROR_SUCCESS) {
         record("regabsent " + root + " " + hex(key));
         return;
     }
@@ -305,13 +324,13 @@ int main(int argc, char** argv) {
         const std::vector<std::string>& w = lines[at];
         const std::string& verb = w[0];
         if (verb == "regdel" && w.size() == 3) {
-            RegDeleteTreeA(rootOf(w[1]), unhex(w[2]).c_str());
-            RegDeleteKeyA(rootOf(w[1]), unhex(w[2]).c_str());
+            deleteTree(w[1], unhex(w[2]));
         } else if (verb == "regset" && w.size() == 5) {
             HKEY key;
             std::string data = unhex(w[4]);
-            if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
                 RegSetValueExA(key, unhex(w[3]).c_str(), 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(data.c_str()), data.size() + 1);
                 RegCloseKey(key);

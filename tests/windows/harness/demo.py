@@ -149,7 +149,7 @@ def main():
 
 def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     entry = UNINSTALL_ROOT + key
-    say("  prefix %s" % os.path.relpath(prefix))
+    say("  prefix %s (%s)" % (os.path.relpath(prefix), harness.prefix_arch(prefix)))
     say("  Tavik (a stand-in) in %s, registered and running; the plug-in in %s" % (HOST, SOURCE))
 
     person = [-1]

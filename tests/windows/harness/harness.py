@@ -29,7 +29,11 @@ TAVIK_SETTINGS = "Software\\Kestrava\\Tavik\\Settings"
 MAIN_WINDOW_CLASS = "Corvel2MainFrame"
 LANGUAGES = {"en": ("C.UTF-8", "cp1252"), "ja": ("ja_JP.UTF-8", "cp932")}
 STEP_TIMEOUT_MS = 90000
-TEMPLATE_VERSION = "4"  # raise when the template's making changes
+TEMPLATE_VERSION = "5"  # raise when the template's making changes
+# Every prefix is a 64-bit one, whatever Wine packages the machine has: there
+# the 32-bit programs (setup.exe, the box driver) see HKLM\Software in the
+# 32-bit view (Software\WOW6432Node), as on most users' Windows.
+WINE_ARCH = "win64"
 
 # Markers for expected file contents.
 SETUP = object()    # the bytes of the setup.exe under test
@@ -120,7 +124,8 @@ def _die_with_parent():
 
 def wine_env(prefix, home, display, language="en"):
     env = dict(os.environ)
-    env.update(WINEPREFIX=prefix, HOME=home, DISPLAY=display, WINEDEBUG="-all",
+    env.update(WINEPREFIX=prefix, WINEARCH=WINE_ARCH, HOME=home, DISPLAY=display,
+               WINEDEBUG="-all",
                LC_ALL=LANGUAGES[language][0],
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                TAVIK_HARNESS_LOGS=LOGS)
@@ -161,6 +166,15 @@ def locked(path, blocking=True):
             fcntl.flock(handle, fcntl.LOCK_UN)
 
 
+def prefix_arch(prefix):
+    """The kind of the prefix ("win32" or "win64") as its registry file tells."""
+    with open(os.path.join(prefix, "system.reg"), errors="replace") as handle:
+        for line in handle:
+            if line.startswith("#arch="):
+                return line.strip()[len("#arch="):]
+    return ""
+
+
 def prefix_user_folder(prefix):
     users = os.path.join(prefix, "drive_c", "users")
     names = [n for n in os.listdir(users) if n.lower() != "public"]
@@ -192,6 +206,9 @@ def prepare_template(paths):
             if run_wine(env, ["regedit", "/S", reg], log, 60) != 0:
                 raise RuntimeError("regedit failed, see " + log)
             stop_server(env)
+        if prefix_arch(building) != WINE_ARCH:
+            raise RuntimeError("wineboot made a %s prefix, not %s (is wine64 installed?)"
+                               % (prefix_arch(building) or "unknown", WINE_ARCH))
         # The profile folders link to HOME: make them real folders of the prefix.
         user_folder, _ = prefix_user_folder(building)
         for name in os.listdir(user_folder):
@@ -363,15 +380,21 @@ def make_plan(scenario, places, codepage):
     world = scenario["world"]
     plugin = world["plugin"]
     h = lambda text: hexed(expand(text, places) if isinstance(text, str) else text, codepage)
-    lines = ["regdel HKLM " + h(TAVIK_UNINSTALL), "regdel HKCU " + h("Software\\Kestrava")]
+    # HKLM is the 32-bit view the box driver and setup.exe see; HKLM64 the 64-bit one.
+    lines = ["regdel HKLM " + h(TAVIK_UNINSTALL), "regdel HKLM64 " + h(TAVIK_UNINSTALL),
+             "regdel HKCU " + h("Software\\Kestrava")]
     # Every key the scenario looks at starts absent; the world then writes its own.
     general = plugin.get("inf", {}).get("General", {})
-    keys = {UNINSTALL_ROOT + general.get("UninstallKey", "")} | {
-        key for root, key in scenario["after"].get("registry", {}) if root == "HKLM"}
-    lines += ["regdel HKLM " + h(key) for key in sorted(keys - {UNINSTALL_ROOT})]
+    keys = {("HKLM", UNINSTALL_ROOT + general.get("UninstallKey", ""))} | {
+        (root, key) for root, key in scenario["after"].get("registry", {})
+        if root in ("HKLM", "HKLM64")}
+    lines += ["regdel %s %s" % (root, h(key))
+              for root, key in sorted(keys) if key != UNINSTALL_ROOT]
     if world.get("tavik", True):
-        lines.append("regset HKLM %s %s %s" % (h(TAVIK_UNINSTALL), h("UninstallString"),
-                                                h(HOST + "uninstall.exe")))
+        # A 64-bit Tavik's installer writes its entry in the 64-bit view.
+        lines.append("regset %s %s %s %s" % (
+            "HKLM64" if world.get("tavik_64_bit") else "HKLM", h(TAVIK_UNINSTALL),
+            h("UninstallString"), h(HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
         lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
                                                 h(world["data_dir"])))

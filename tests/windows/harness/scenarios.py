@@ -405,6 +405,15 @@ SCENARIOS = [
              tavik=False, registry=registered(),
              files={HOST_PLUGINS + "sample.dll": "installed", "{host}setup.exe": SETUP,
                     "{host}myplugin.inf": inf_text(SAMPLE, [HOST_PLUGINS + "sample.dll"])}),
+    # Found in the 64-bit view; the plug-in's entry goes to the 32-bit view
+    # (where HKLM names it for 32-bit programs), none to the 64-bit one.
+    scenario("install-tavik-64-bit",
+             [install(answer_done=YES)],
+             merge(installed(), README_OPENED, {"tavik_log": ["start"], "registry": {
+                 ("HKLM64", ENTRY[1]): None, ("HKLM", harness.TAVIK_UNINSTALL): None,
+                 ("HKLM64", harness.TAVIK_UNINSTALL): {
+                     "UninstallString": HOST + "uninstall.exe"}}}),
+             tavik_64_bit=True),
     scenario("readme-enu", [install()],
              merge(installed(), README_OPENED, {"files": {HOST_PLUGINS + "other.txt": ABSENT}}),
              plugin=plugin(general={"Readme": "other.txt", "ReadmeENU": "readme.txt"},

@@ -1,0 +1,224 @@
+// Path, registry-value, lower-case and copy behaviour that the real and the
+// in-memory platform must share.
+//
+// Data only: each row is an input and what the PlatformServices operation
+// must give. Two runners use the tables: the Windows one against the real
+// functions under Wine (rows of the Japanese code page in the Japanese
+// locale run), and the native one against the in-memory platform. The
+// expected values were measured under Wine 8 in a 64-bit prefix; where Wine
+// is known to differ from Windows the row says so, and the value stays what
+// both layers must agree on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace setup::platform_cases {
+
+// The ANSI code page a row needs; Any rows run in both.
+enum class RowCodePage { Any, Western, Japanese };
+
+// ---- fullPath (GetFullPathNameA) ----
+
+// The current folder both runners set before the path rows.
+inline constexpr char kCurrentFolder[] = "C:\\windows\\";
+
+struct PathRow {
+    RowCodePage codePage;
+    std::string path;
+    std::optional<std::string> expected;  // nothing: the call fails
+    // What Wine gives where it differs from Windows.
+    std::optional<std::string> underWine = std::nullopt;
+};
+
+inline const std::vector<PathRow>& pathRows() {
+    static const std::vector<PathRow> rows = {
+        {RowCodePage::Any, "C:\\a\\b", "C:\\a\\b"},
+        {RowCodePage::Any, "", std::nullopt},
+        // Trailing dots and blanks: all dropped from the last part; one
+        // trailing dot dropped from an inner part.
+        {RowCodePage::Any, "C:\\a\\b...", "C:\\a\\b"},
+        {RowCodePage::Any, "C:\\a\\b. . ", "C:\\a\\b"},
+        {RowCodePage::Any, "C:\\a\\b.\\c", "C:\\a\\b\\c"},
+        {RowCodePage::Any, "C:\\a\\b..\\c", "C:\\a\\b.\\c"},
+        {RowCodePage::Any, "C:\\a\\b. \\c", "C:\\a\\b. \\c"},
+        {RowCodePage::Any, "C:\\a\\ b\\c", "C:\\a\\ b\\c"},
+        // Windows keeps an inner part of three or more dots as a name; Wine
+        // drops one dot of it like any other inner part's.
+        {RowCodePage::Any, "C:\\a\\...\\c", "C:\\a\\...\\c", "C:\\a\\..\\c"},
+        {RowCodePage::Any, "C:\\a\\...", "C:\\a\\"},
+        {RowCodePage::Any, "C:\\a\\.", "C:\\a"},
+        {RowCodePage::Any, "C:\\a\\.\\", "C:\\a\\"},
+        {RowCodePage::Any, "C:\\a\\b\\", "C:\\a\\b\\"},
+        // Device names, as Windows 10 and Wine give them (Windows 11 takes a
+        // device name with an extension, or in a folder, for a file name).
+        {RowCodePage::Any, "CON", "\\\\.\\CON"},
+        {RowCodePage::Any, "nul.txt", "\\\\.\\nul"},
+        {RowCodePage::Any, "C:\\a\\COM1", "\\\\.\\COM1"},
+        {RowCodePage::Any, "C:\\a\\con.txt", "\\\\.\\con"},
+        {RowCodePage::Any, "C:\\a\\console", "C:\\a\\console"},
+        // Separators.
+        {RowCodePage::Any, "C:/a/b", "C:\\a\\b"},
+        {RowCodePage::Any, "C:\\a\\\\b", "C:\\a\\b"},
+        {RowCodePage::Any, "C:\\\\a", "C:\\a"},
+        // Roots, drive-relative forms, climbing above the root.
+        {RowCodePage::Any, "C:\\", "C:\\"},
+        {RowCodePage::Any, "C:", "C:\\windows\\"},
+        {RowCodePage::Any, "C:x", "C:\\windows\\x"},
+        {RowCodePage::Any, "c:x", "C:\\windows\\x"},
+        {RowCodePage::Any, "D:x", "D:\\x"},
+        {RowCodePage::Any, "x\\y", "C:\\windows\\x\\y"},
+        {RowCodePage::Any, "\\x", "C:\\x"},
+        {RowCodePage::Any, "C:\\..\\..", "C:\\"},
+        {RowCodePage::Any, "C:\\a\\..\\..\\b", "C:\\b"},
+        {RowCodePage::Any, "..\\..\\..\\x", "C:\\x"},
+        // 0x95 0x5C is one character (表) in Shift_JIS, a bullet and a
+        // backslash in 1252.
+        {RowCodePage::Japanese, "C:\\x\\\x95\x5C.\\y", "C:\\x\\\x95\x5C\\y"},
+        {RowCodePage::Western, "C:\\x\\\x95\x5C.\\y", "C:\\x\\\x95\\y"},
+        {RowCodePage::Japanese, "C:/x/\x95\x5C/y", "C:\\x\\\x95\x5C\\y"},
+        {RowCodePage::Western, "C:/x/\x95\x5C/y", "C:\\x\\\x95\\y"},
+        {RowCodePage::Japanese, "C:\\x\\\x95\x5C\\..\\y", "C:\\x\\y"},
+        {RowCodePage::Japanese, "C:\\x\\\x95\x5C", "C:\\x\\\x95\x5C"},
+    };
+    return rows;
+}
+
+// ---- readRegistryText (RegQueryValueExA into 256 bytes) ----
+// No difference from Windows is known here.
+
+inline constexpr std::uint32_t kTypeText = 1;        // REG_SZ
+inline constexpr std::uint32_t kTypeExpandText = 2;  // REG_EXPAND_SZ
+inline constexpr std::uint32_t kTypeBinary = 3;      // REG_BINARY
+inline constexpr std::uint32_t kTypeNumber = 4;      // REG_DWORD
+
+struct RegistryValueRow {
+    const char* name;
+    std::uint32_t type;
+    // Stored exactly, with whatever zeros it holds; nothing: no such value.
+    std::optional<std::string> bytes;
+    std::optional<std::string> expected;
+};
+
+inline const std::vector<RegistryValueRow>& registryValueRows() {
+    static const std::string a255(255, 'a');
+    static const std::string b256(256, 'b');
+    static const std::vector<RegistryValueRow> rows = {
+        {"WithZero", kTypeText, std::string("C:\\Tavik\\uninst.exe") + '\0',
+         "C:\\Tavik\\uninst.exe"},
+        {"WithoutZero", kTypeText, std::string("C:\\Tavik\\uninst.exe"), "C:\\Tavik\\uninst.exe"},
+        {"TwoZeros", kTypeText, std::string("abc\0\0", 5), "abc"},
+        {"Empty", kTypeText, std::string(), ""},
+        {"Expandable", kTypeExpandText, std::string("%ProgramFiles%\\Tavik") + '\0',
+         "%ProgramFiles%\\Tavik"},
+        {"Fills255AndZero", kTypeText, a255 + '\0', a255},
+        {"Fills255NoZero", kTypeText, a255, a255},
+        // Fills the buffer to its last byte, unterminated.
+        {"Fills256NoZero", kTypeText, b256, b256},
+        {"Fills256AndZero", kTypeText, b256 + '\0', std::nullopt},
+        {"Longer300", kTypeText, std::string(300, 'c'), std::nullopt},
+        {"Number", kTypeNumber, std::string("\x01\x00\x00\x00", 4), std::nullopt},
+        {"Binary", kTypeBinary, std::string("abc"), std::nullopt},
+        {"Missing", kTypeText, std::nullopt, std::nullopt},
+    };
+    return rows;
+}
+
+// ---- lowerCase (CharLowerBuffA) ----
+
+struct LowerCaseRow {
+    RowCodePage codePage;
+    std::string text;
+    std::string expected;
+};
+
+inline const std::vector<LowerCaseRow>& lowerCaseRows() {
+    static const std::vector<LowerCaseRow> rows = {
+        {RowCodePage::Any, "", ""},
+        {RowCodePage::Any, "AZ az @[`{ 09", "az az @[`{ 09"},
+        {RowCodePage::Any, "C:\\PROGRAM FILES\\PlugIns", "c:\\program files\\plugins"},
+        {RowCodePage::Western, "\xC0\xC9\xD6\xD7\xD8\xDE", "\xE0\xE9\xF6\xD7\xF8\xFE"},
+        {RowCodePage::Western, "\xDF\xE0\xFF\xB5", "\xDF\xE0\xFF\xB5"},
+        {RowCodePage::Western, "\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"},
+        // Trail bytes in A-Z (ア = 0x83 0x41) and backslash stay.
+        {RowCodePage::Japanese, "\x83\x41\x83\x5A", "\x83\x41\x83\x5A"},
+        {RowCodePage::Japanese,
+         "\x95\x5C"
+         "AB",
+         "\x95\x5C"
+         "ab"},
+        // Half-width katakana (single bytes 0xA1-0xDF) stay.
+        {RowCodePage::Japanese, "\xC0\xC9\xD7\xDE", "\xC0\xC9\xD7\xDE"},
+        // Full-width Latin capitals (Ａ = 0x82 0x60).
+        {RowCodePage::Japanese, "\x82\x60\x82\x79", "\x82\x81\x82\x9A"},
+        // Greek and Cyrillic capitals (Α, Ω; А, Ё, Я).
+        {RowCodePage::Japanese, "\x83\x9F\x83\xB6", "\x83\xBF\x83\xD6"},
+        {RowCodePage::Japanese, "\x84\x40\x84\x46\x84\x60", "\x84\x70\x84\x76\x84\x91"},
+        // A lead byte without its trail byte at the end.
+        {RowCodePage::Japanese, "A\x83", "a\x83"},
+    };
+    return rows;
+}
+
+// ---- copyFile (CopyFileA over an existing destination) ----
+
+inline constexpr std::uint32_t kReadOnly = 0x01;
+inline constexpr std::uint32_t kHidden = 0x02;
+inline constexpr std::uint32_t kSystem = 0x04;
+inline constexpr std::uint32_t kArchive = 0x20;
+
+struct CopyOutcome {
+    bool succeeds;
+    // The destination's attributes after (its bytes are the source's exactly
+    // when the copy succeeds).
+    std::uint32_t attributesAfter;
+};
+
+struct CopyRow {
+    const char* name;
+    std::uint32_t sourceAttributes;
+    // The destination's attributes before; nothing: no destination file.
+    std::optional<std::uint32_t> destinationAttributes;
+    CopyOutcome expected;
+    // What Wine, run as root by the tests, gives where it differs from Windows.
+    std::optional<CopyOutcome> underWine = std::nullopt;
+};
+
+inline const std::vector<CopyRow>& copyRows() {
+    // Windows: the copy takes the source's attributes; CreateFile with
+    // CREATE_ALWAYS refuses a read-only destination, and a hidden or system
+    // one unless the attributes asked for (the source's) hold those bits.
+    // Wine (8) gives a new file no hidden bit, keeps the old file's hidden and
+    // system bits, and checks neither; as root it also writes read-only files.
+    static const std::vector<CopyRow> rows = {
+        {"new destination", kArchive, std::nullopt, {true, kArchive}},
+        {"over a plain file", kArchive, kArchive, {true, kArchive}},
+        {"read-only source", kArchive | kReadOnly, std::nullopt, {true, kArchive | kReadOnly}},
+        {"hidden source",
+         kArchive | kHidden,
+         kArchive,
+         {true, kArchive | kHidden},
+         CopyOutcome{true, kArchive}},
+        {"over a read-only file",
+         kArchive,
+         kArchive | kReadOnly,
+         {false, kArchive | kReadOnly},
+         CopyOutcome{true, kArchive | kReadOnly}},
+        {"over a hidden file",
+         kArchive,
+         kArchive | kHidden,
+         {false, kArchive | kHidden},
+         CopyOutcome{true, kArchive | kHidden}},
+        {"over a system file",
+         kArchive,
+         kArchive | kSystem,
+         {false, kArchive | kSystem},
+         CopyOutcome{true, kArchive | kSystem}},
+        {"hidden over hidden", kArchive | kHidden, kArchive | kHidden, {true, kArchive | kHidden}},
+    };
+    return rows;
+}
+
+}  // namespace setup::platform_cases

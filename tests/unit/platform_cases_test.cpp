@@ -1,0 +1,95 @@
+// The shared path, registry-value, lower-case and copy tables
+// (tests/cases/platform_cases.h) against MemoryPlatform: the same rows the
+// Windows runner checks against the real functions under Wine, each row in
+// the code page it names (Any rows in both).
+#include "cases/platform_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_platform.h"
+#include "support/shown_bytes.h"
+
+namespace setup {
+namespace {
+
+using namespace platform_cases;
+
+std::vector<CodePage> codePagesOf(RowCodePage codePage) {
+    switch (codePage) {
+        case RowCodePage::Western:
+            return {CodePage::Western};
+        case RowCodePage::Japanese:
+            return {CodePage::Japanese};
+        case RowCodePage::Any:
+            break;
+    }
+    return {CodePage::Western, CodePage::Japanese};
+}
+
+const char* codePageName(CodePage codePage) {
+    return codePage == CodePage::Japanese ? "932" : "1252";
+}
+
+TEST(PlatformCases, FullPath) {
+    for (const PathRow& row : pathRows()) {
+        for (CodePage codePage : codePagesOf(row.codePage)) {
+            MemoryPlatform platform(codePage);
+            platform.setCurrentFolder(kCurrentFolder);
+            EXPECT_EQ(shown(platform.fullPath(row.path)), shown(row.expected))
+                << "fullPath " << shown(row.path) << " in " << codePageName(codePage);
+        }
+    }
+}
+
+TEST(PlatformCases, LowerCase) {
+    for (const LowerCaseRow& row : lowerCaseRows()) {
+        for (CodePage codePage : codePagesOf(row.codePage)) {
+            MemoryPlatform platform(codePage);
+            EXPECT_EQ(shown(platform.lowerCase(row.text)), shown(row.expected))
+                << "lowerCase " << shown(row.text) << " in " << codePageName(codePage);
+        }
+    }
+}
+
+TEST(PlatformCases, RegistryValues) {
+    const std::string key = "Software\\TavikPlatformTests";
+    MemoryPlatform platform;
+    for (const RegistryValueRow& row : registryValueRows()) {
+        if (row.bytes) {
+            platform.setRegistryBytes(RegistryRoot::CurrentUser, key, row.name, row.type,
+                                      *row.bytes);
+        }
+    }
+    for (const RegistryValueRow& row : registryValueRows()) {
+        EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, key, row.name,
+                                                  RegistryView::Default)),
+                  shown(row.expected))
+            << row.name;
+    }
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, key + "\\Absent", "WithZero",
+                                        RegistryView::Default),
+              std::nullopt);
+}
+
+TEST(PlatformCases, CopyOverAnExistingDestination) {
+    for (const CopyRow& row : copyRows()) {
+        SCOPED_TRACE(row.name);
+        MemoryPlatform platform;
+        const std::string source = "C:\\Cases\\source.dll";
+        const std::string destination = "C:\\Cases\\target.dll";
+        platform.addFile(source, "new bytes");
+        ASSERT_TRUE(platform.setAttributes(source, row.sourceAttributes));
+        if (row.destinationAttributes) {
+            platform.addFile(destination, "old");
+            ASSERT_TRUE(platform.setAttributes(destination, *row.destinationAttributes));
+        }
+        EXPECT_EQ(platform.copyFile(source, destination), row.expected.succeeds);
+        EXPECT_EQ(platform.fileContents(destination), row.expected.succeeds ? "new bytes" : "old");
+        EXPECT_EQ(platform.attributesOf(destination), row.expected.attributesAfter);
+    }
+}
+
+}  // namespace
+}  // namespace setup

@@ -1,0 +1,132 @@
+// The shared path, registry-value, lower-case and copy tables
+// (tests/cases/platform_cases.h) against the real functions through the
+// Win32 platform: the rows of the Western code page here, those of the
+// Japanese code page in the Japanese locale run.
+#include "cases/platform_cases.h"
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+#include "support/shown_bytes.h"
+
+namespace setup::platform_tests {
+namespace {
+
+using namespace platform_cases;
+
+bool runsIn(RowCodePage codePage, UINT ansiCodePage) {
+    if (codePage == RowCodePage::Any) return true;
+    return ansiCodePage == (codePage == RowCodePage::Japanese ? 932u : 1252u);
+}
+
+// Sets the current folder for the path rows and puts the old one back.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const char* folder) {
+        char buffer[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, buffer);
+        old_ = buffer;
+        set_ = SetCurrentDirectoryA(folder) != 0;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryA(old_.c_str()); }
+    bool set() const { return set_; }
+
+private:
+    std::string old_;
+    bool set_ = false;
+};
+
+void checkPaths() {
+    CurrentFolder current(kCurrentFolder);
+    ASSERT_TRUE(current.set());
+    PlatformServices& platform = win32Platform();
+    for (const PathRow& row : pathRows()) {
+        if (!runsIn(row.codePage, GetACP())) continue;
+        const std::optional<std::string> full = platform.fullPath(row.path);
+        EXPECT_EQ(shown(full), shown(row.underWine ? row.underWine : row.expected))
+            << "fullPath " << shown(row.path);
+    }
+}
+
+void checkLowerCase() {
+    PlatformServices& platform = win32Platform();
+    for (const LowerCaseRow& row : lowerCaseRows()) {
+        if (!runsIn(row.codePage, GetACP())) continue;
+        EXPECT_EQ(shown(platform.lowerCase(row.text)), shown(row.expected))
+            << "lowerCase " << shown(row.text);
+    }
+}
+
+TEST(PlatformCases, FullPathInTheWesternCodePage) {
+    ASSERT_EQ(GetACP(), 1252u);
+    checkPaths();
+}
+
+TEST(JapaneseUser, FullPathInTheJapaneseCodePage) {
+    ASSERT_EQ(GetACP(), 932u);
+    checkPaths();
+}
+
+TEST(PlatformCases, LowerCaseInTheWesternCodePage) {
+    ASSERT_EQ(GetACP(), 1252u);
+    checkLowerCase();
+}
+
+TEST(JapaneseUser, LowerCaseInTheJapaneseCodePage) {
+    ASSERT_EQ(GetACP(), 932u);
+    checkLowerCase();
+}
+
+TEST(PlatformCases, RegistryValues) {
+    RegistryScratch scratch;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratch.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const RegistryValueRow& row : registryValueRows()) {
+        if (!row.bytes) continue;
+        // RegSetValueExA stores a terminating zero left out of the length
+        // when the byte after the data is zero; a non-zero byte there keeps
+        // the value exactly as given.
+        const std::string followed = *row.bytes + '#';
+        ASSERT_EQ(RegSetValueExA(key, row.name, 0, row.type,
+                                 reinterpret_cast<const BYTE*>(followed.data()),
+                                 static_cast<DWORD>(row.bytes->size())),
+                  ERROR_SUCCESS)
+            << row.name;
+    }
+    RegCloseKey(key);
+    PlatformServices& platform = win32Platform();
+    for (const RegistryValueRow& row : registryValueRows()) {
+        const std::optional<std::string> text = platform.readRegistryText(
+            RegistryRoot::CurrentUser, scratch.key(), row.name, RegistryView::Default);
+        EXPECT_EQ(shown(text), shown(row.expected)) << row.name;
+    }
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key() + "\\Absent",
+                                        "WithZero", RegistryView::Default),
+              std::nullopt);
+}
+
+TEST(PlatformCases, CopyOverAnExistingDestination) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    int number = 0;
+    for (const CopyRow& row : copyRows()) {
+        SCOPED_TRACE(row.name);
+        const std::string source = scratch / ("source" + std::to_string(number) + ".dll");
+        const std::string destination = scratch / ("target" + std::to_string(number++) + ".dll");
+        ASSERT_TRUE(writeBytes(source, "new bytes"));
+        ASSERT_TRUE(SetFileAttributesA(source.c_str(), row.sourceAttributes));
+        if (row.destinationAttributes) {
+            ASSERT_TRUE(writeBytes(destination, "old"));
+            ASSERT_TRUE(SetFileAttributesA(destination.c_str(), *row.destinationAttributes));
+        }
+        const CopyOutcome expected = row.underWine.value_or(row.expected);
+        EXPECT_EQ(platform.copyFile(source, destination), expected.succeeds);
+        EXPECT_EQ(readBytes(destination), expected.succeeds ? "new bytes" : "old");
+        EXPECT_EQ(GetFileAttributesA(destination.c_str()), expected.attributesAfter);
+    }
+}
+
+}  // namespace
+}  // namespace setup::platform_tests
