@@ -1,16 +1,20 @@
 # setup.exe: the Win32 platform and the program entry over the logic.
 # Small and self-contained: size flags, no exceptions, RTTI or thread-safe
-# statics (one thread), static, stripped; its own throw helpers and operator
-# new/delete (platform/product_runtime.cpp); an embedded manifest and version
-# information made from the project's version.
+# statics (one thread), link-time optimization, static, stripped; its own
+# process entry, throw helpers and operator new/delete instead of the C
+# run-time start-up and libstdc++'s (platform/product_runtime.cpp); an
+# embedded manifest and version information made from the project's version.
+#
+# Included from any folder: every path is taken from this file's own place.
+get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 set(product_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
 
 add_library(win32_platform STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32_platform.cpp)
-target_include_directories(win32_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  ${setup_source_dir}/platform/win32_platform.cpp)
+target_include_directories(win32_platform PUBLIC ${setup_source_dir})
 target_compile_options(win32_platform PRIVATE ${product_compile_options})
 
 # Resources: the manifest and VERSIONINFO, filled in from project(... VERSION).
@@ -25,10 +29,19 @@ foreach(part MAJOR MINOR PATCH TWEAK)
 endforeach()
 string(JOIN "." setup_version_quad ${setup_version_parts})
 string(JOIN "," setup_version_commas ${setup_version_parts})
-set(setup_resources_dir ${CMAKE_CURRENT_BINARY_DIR}/setup_resources)
+set(setup_resources_dir ${PROJECT_BINARY_DIR}/setup_resources)
 set(setup_manifest ${setup_resources_dir}/setup.manifest)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/driver/resources/setup.manifest.in ${setup_manifest} @ONLY)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/driver/resources/setup.rc.in
+# The manifest is embedded without its comments and layout: they are for
+# the reader of the source only (about 1 KB of the program).
+file(READ ${setup_source_dir}/driver/resources/setup.manifest.in setup_manifest_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${setup_source_dir}/driver/resources/setup.manifest.in)
+string(REGEX REPLACE "<!--[^>]*-->" "" setup_manifest_text "${setup_manifest_text}")
+string(REGEX REPLACE ">[ \t\r\n]+" ">" setup_manifest_text "${setup_manifest_text}")
+string(REGEX REPLACE "[ \t\r\n]+" " " setup_manifest_text "${setup_manifest_text}")
+string(CONFIGURE "${setup_manifest_text}" setup_manifest_text @ONLY)
+file(CONFIGURE OUTPUT ${setup_manifest} CONTENT "${setup_manifest_text}")
+configure_file(${setup_source_dir}/driver/resources/setup.rc.in
   ${setup_resources_dir}/setup.rc @ONLY)
 # windres is run directly rather than through CMake's RC language, which
 # would hand it the C++ warning and code options.
@@ -41,10 +54,30 @@ add_custom_command(
   VERBATIM)
 
 add_executable(setup WIN32
-  ${CMAKE_CURRENT_SOURCE_DIR}/driver/main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/product_runtime.cpp
+  ${setup_source_dir}/platform/product_runtime.cpp
+  ${setup_source_dir}/driver/main.cpp
+  ${setup_source_dir}/platform/win32_platform.cpp
   ${setup_resources_dir}/setup_resources.o)
 target_compile_options(setup PRIVATE ${product_compile_options})
-target_link_libraries(setup PRIVATE setup_logic win32_platform)
-target_link_options(setup PRIVATE -static -s -Wl,--gc-sections)
+# msvcrt is named here, ahead of CMake's list of system libraries (see below).
+target_link_libraries(setup PRIVATE setup_logic msvcrt)
+# No C run-time start-up files: the entry is setupEntry of product_runtime.cpp.
+# The program runs elevated: loaded at a random address (with its
+# relocations) and with data that never runs, whatever the linker's defaults.
+# No link time stamp, so that a build gives the same bytes every time.
+target_link_options(setup PRIVATE -static -s -nostartfiles -Wl,-e,_setupEntry -Wl,--gc-sections
+  -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp)
+
+# Link-time optimization over the logic, the platform and the program. The
+# platform is compiled into setup.exe itself: the win32_platform library
+# stays ordinary code for the test programs, which link their own copies of
+# the same std::string code.
+set_target_properties(setup_logic setup PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+# ld 2.40 crashes (signal 11) in links without start-up files where code made
+# by link-time optimization is the first to call msvcrt.dll functions through
+# their import thunks. Two things keep it away: product_runtime.cpp stays an
+# ordinary object, listed first, so its calls of malloc and free come first;
+# and msvcrt's import library comes before the other system libraries.
+set_source_files_properties(${setup_source_dir}/platform/product_runtime.cpp
+  TARGET_DIRECTORY setup PROPERTIES COMPILE_OPTIONS -fno-lto)
 set_target_properties(setup PROPERTIES OUTPUT_NAME setup RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -7,10 +7,25 @@
 # Installs what it needs first (as root). Exits non-zero when a build fails or
 # something recorded is left.
 #
-#   bash scripts/demo.sh [--interactive] [--lang ja]
-#     --interactive  you answer the boxes (needs DISPLAY)
-#     --lang ja      a Japanese user (code page 932)
+#   bash scripts/demo.sh [--interactive] [--lang ja] [--screenshots DIR]
+#     --interactive      you answer the boxes (needs DISPLAY)
+#     --lang ja          a Japanese user (code page 932)
+#     --screenshots DIR  a PNG of each box as Wine draws it, in DIR (emptied
+#                        first), named in order: 01-install-1.png, ...
 set -euo pipefail
+# A relative DIR is taken from where the command was given.
+arguments=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --screenshots ] && [ $# -gt 1 ]; then
+    mkdir -p "$2"
+    arguments+=("$1" "$(cd "$2" && pwd)")
+    shift 2
+  else
+    arguments+=("$1")
+    shift
+  fi
+done
+set -- ${arguments[@]+"${arguments[@]}"}
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh

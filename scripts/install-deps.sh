@@ -3,26 +3,34 @@
 # Does nothing for a package that is already there; safe to run again.
 set -euo pipefail
 
-need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-  apt_updated=""
-fi
-
-for p in cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686-posix \
-         binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang \
-         libclang-rt-14-dev e2fsprogs file; do
-  have "$p" || need+=("$p")
-done
-
-if [ ${#need[@]} -gt 0 ]; then
+# Installs the packages named that are missing.
+install_missing() {
+  local need=() p
+  for p in "$@"; do
+    have "$p" || need+=("$p")
+  done
+  [ ${#need[@]} -gt 0 ] || return 0
   export DEBIAN_FRONTEND=noninteractive
   # Several set-ups may run at once (one per work tree): wait for the lock.
   apt-get -o DPkg::Lock::Timeout=600 update -q
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}"
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
 fi
+
+# osslsigncode and openssl: signing (scripts/sign.sh) and its tests;
+# fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws.
+install_missing cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686-posix \
+  binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
+  osslsigncode openssl fonts-ipafont-gothic
+
+# libFuzzer and the sanitizer run-times of the installed clang's own version.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-${clang_major}-dev"
 
 # Japanese locale, for runs with a Japanese user under Wine.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs every test: the native unit tests, the
-# same under AddressSanitizer and UndefinedBehaviorSanitizer, a one-minute
-# fuzz run, then the Windows-side tests under Wine. Installs what it needs
+# same under AddressSanitizer and UndefinedBehaviorSanitizer, a fixed fuzz
+# run (every seed and 6000 inputs made from them with a fixed random seed),
+# then the Windows-side tests under Wine. Installs what it needs
 # first (as root).
 # Exits non-zero when any build or test fails.
 set -euo pipefail
@@ -21,20 +22,28 @@ cmake --preset native-sanitize >/dev/null
 cmake --build --preset native-sanitize -j "$jobs"
 ctest --preset native-sanitize -j "$jobs"
 
-echo "== fuzz: install and uninstall runs over fuzzed description files, 60 seconds"
+echo "== fuzz: install and uninstall runs over fuzzed description files, every seed and 6000 fixed runs"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-# New inputs go to a corpus under the build folder; the seeds stay as they are.
-mkdir -p build/fuzz/corpus
-if ! build/fuzz/tests/fuzz/setup_run_fuzzer -max_total_time=60 -max_len=4096 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus \
-    >build/fuzz/fuzz.log 2>&1; then
-  tail -n 80 build/fuzz/fuzz.log
-  echo "fuzz: the fuzz target failed; the failing input is saved under build/fuzz/ (log: build/fuzz/fuzz.log)"
+# The same inputs on every machine and every time: each seed of
+# tests/fuzz/corpus once, then a fixed number of inputs made from the seeds
+# alone with a fixed random seed (new inputs go to a fresh folder that no
+# later run reads). Long exploration is scripts/fuzz.sh.
+fuzzer=build/fuzz/tests/fuzz/setup_run_fuzzer
+fuzz_options=(-max_len=4096 -timeout=10 -print_final_stats=1 -artifact_prefix=build/fuzz/)
+rm -rf build/fuzz/gate-inputs
+mkdir -p build/fuzz/gate-inputs
+fuzz_failed() {
+  tail -n 80 "$1"
+  echo "fuzz: the fuzz target failed; the failing input is saved under build/fuzz/ (log: $1)"
   exit 1
-fi
-grep '^stat::' build/fuzz/fuzz.log
-echo "fuzz: $(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/fuzz.log) executions, no failure"
+}
+"$fuzzer" "${fuzz_options[@]}" -runs=0 tests/fuzz/corpus >build/fuzz/replay.log 2>&1 ||
+  fuzz_failed build/fuzz/replay.log
+"$fuzzer" "${fuzz_options[@]}" -seed=1 -runs=6000 build/fuzz/gate-inputs tests/fuzz/corpus \
+  >build/fuzz/fuzz.log 2>&1 || fuzz_failed build/fuzz/fuzz.log
+echo "fuzz: $(ls tests/fuzz/corpus | wc -l) seeds replayed;" \
+  "$(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/fuzz.log) fixed runs, no failure"
 
 echo "== windows: setup.exe and the tests under Wine"
 cmake --preset windows >/dev/null

@@ -1,10 +1,8 @@
-// The program's entry on Windows: hands the real platform to the driver and
-// ends the process with the driver's exit code.
+// The program's run on Windows: hands the real platform to the driver and
+// gives back the driver's exit code. The process entry that calls it and
+// ends the process is in platform/product_runtime.cpp.
 #include "driver/setup_driver.h"
+#include "platform/product_runtime.h"
 #include "platform/win32_platform.h"
 
-int main() {
-    setup::PlatformServices& platform = setup::win32Platform();
-    platform.endProcess(setup::runSetup(platform));
-    return 0;
-}
+unsigned programMain() { return setup::runSetup(setup::win32Platform()); }

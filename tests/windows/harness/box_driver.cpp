@@ -18,8 +18,12 @@
 //   end                            end
 //   runreg TIMEOUT_MS ROOT KEY NAME CWD   as run, command line read from the registry
 //   dumpreg ROOT KEY             record the key's values
+//   shots FOLDER                 from here on save a picture of each box in
+//                                FOLDER (ends with a backslash), see saveShot
 // Result lines: see record* below; every string hex-encoded.
+// windows.h first: tlhelp32.h needs its declarations.
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -36,6 +40,9 @@ using harness::hex;
 using harness::unhex;
 
 FILE* result = nullptr;
+// Where pictures of the boxes go (a folder path ending in a backslash), or
+// empty: none are taken. Set by the plan's "shots" line.
+std::string shotFolder;
 
 void record(const std::string& line) {
     std::fprintf(result, "%s\n", line.c_str());
@@ -99,8 +106,8 @@ BOOL CALLBACK collectButton(HWND window, LPARAM parameter) {
     auto* buttons = reinterpret_cast<std::vector<ButtonInfo>*>(parameter);
     if (className(window) == "Button") {
         LONG style = GetWindowLongA(window, GWL_STYLE);
-        buttons->push_back({GetDlgCtrlID(window), windowText(window),
-                            (style & 0x0F) == BS_DEFPUSHBUTTON, window});
+        buttons->push_back(
+            {GetDlgCtrlID(window), windowText(window), (style & 0x0F) == BS_DEFPUSHBUTTON, window});
     }
     return TRUE;
 }
@@ -158,6 +165,50 @@ std::string iconOf(HWND box) {
     return name;
 }
 
+// Saves the box as it is on the screen, caption and frame included, as a
+// 24-bit BMP file <shotFolder><step>-<index>.bmp and records its size.
+void saveShot(HWND box, int step, int index) {
+    RECT area;
+    if (!GetWindowRect(box, &area)) return record("error shot " + std::to_string(index));
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    HDC screen = GetDC(nullptr);
+    HDC shot = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(shot, bits);
+    BitBlt(shot, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(shot, old);
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up rows, as BMP files keep them
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<char> pixels(rowBytes * height);
+    GetDIBits(shot, bits, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+              DIB_RGB_COLORS);
+    DeleteObject(bits);
+    DeleteDC(shot);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    const std::string path =
+        shotFolder + std::to_string(step) + "-" + std::to_string(index) + ".bmp";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return record("error shot " + hex(path));
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    std::fclose(out);
+    record("shot " + std::to_string(step) + " " + std::to_string(index) + " " +
+           std::to_string(width) + " " + std::to_string(height) + " " + hex(path));
+}
+
 // Records one box and presses `answer` (0: the box's default button; -1: none,
 // a person answers it).
 // Returns false when the box did not close.
@@ -176,6 +227,7 @@ bool answerBox(HWND box, int step, int index, int answer) {
                       (button.isDefault ? "*" : "") + ":" + hex(button.text);
     line += buttonList.empty() ? "-" : buttonList;
     record(line);
+    if (!shotFolder.empty()) saveShot(box, step, index);
 
     if (answer < 0) {  // a person answers: wait until the box is gone
         while (IsWindow(box) && IsWindowVisible(box)) Sleep(50);
@@ -338,10 +390,12 @@ int main(int argc, char** argv) {
                 record("error regset " + w[2]);
             }
         } else if (verb == "hold" && w.size() == 2) {
-            HANDLE file = CreateFileA(unhex(w[1]).c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
-            if (file == INVALID_HANDLE_VALUE) record("error hold " + w[1]);
-            else held.push_back({w[1], file});
+            HANDLE file = CreateFileA(unhex(w[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                record("error hold " + w[1]);
+            else
+                held.push_back({w[1], file});
         } else if (verb == "release" && w.size() == 2) {
             for (auto& entry : held)
                 if (entry.first == w[1] && entry.second) {
@@ -373,12 +427,15 @@ int main(int argc, char** argv) {
                 answers.push_back(std::atoi(lines[++at][1].c_str()));
             if (at + 1 < lines.size() && lines[at + 1][0] == "end") ++at;
             DWORD timeout = std::strtoul(w[1].c_str(), nullptr, 10);
-            std::string commandLine = verb == "run"
-                                          ? unhex(w[2])
-                                          : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
-            if (commandLine.empty()) record("error nocommand " + std::to_string(step));
-            else runStep(step, timeout, commandLine, unhex(w.back()), answers);
+            std::string commandLine =
+                verb == "run" ? unhex(w[2]) : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
+            if (commandLine.empty())
+                record("error nocommand " + std::to_string(step));
+            else
+                runStep(step, timeout, commandLine, unhex(w.back()), answers);
             ++step;
+        } else if (verb == "shots" && w.size() == 2) {
+            shotFolder = unhex(w[1]);
         } else if (verb == "dumpreg" && w.size() == 3) {
             dumpKey(w[1], unhex(w[2]));
         } else {

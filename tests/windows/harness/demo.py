@@ -4,9 +4,13 @@
 printing every message box and the answer given, shows what was installed
 and registered, then runs the registered uninstall command and shows that
 every recorded file is gone. With --interactive a person answers the boxes.
+With --screenshots DIR a PNG picture of each box, as Wine draws it, goes to
+DIR, named in order (01-install-1.png, ..., then the uninstallation's), with
+DIR/boxes.txt listing each picture's name and the box's width and height.
 Exits 1 when something recorded is left after the uninstallation.
 
-  demo.py --build BUILD_DIR [--plugin FOLDER] [--interactive] [--lang en|ja]"""
+  demo.py --build BUILD_DIR [--plugin FOLDER] [--interactive] [--lang en|ja]
+          [--screenshots DIR]"""
 
 import argparse
 import contextlib
@@ -20,6 +24,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
+import pictures  # noqa: E402
 from harness import HOST, SOURCE, TOOLS, UNINSTALL_ROOT  # noqa: E402
 from messages import BUTTON_NAMES, OK, YES  # noqa: E402
 
@@ -31,9 +36,44 @@ def say(text=""):
     print(text, flush=True)
 
 
-def run_driver(env, prefix, home, plan, codepage):
+SHOTS = TOOLS + "shots\\"
+
+
+class Screenshots:
+    """Turns the box driver's pictures of one run into numbered PNG files."""
+
+    def __init__(self, folder):
+        self.folder = os.path.abspath(folder)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        self.count = 0
+        self.listing = []
+
+    def plan_line(self, prefix):
+        shots = harness.unix_path(prefix, SHOTS)
+        shutil.rmtree(shots, ignore_errors=True)
+        os.makedirs(shots)
+        return "shots %s\n" % SHOTS.encode("ascii").hex()
+
+    def collect(self, prefix, record_text, action):
+        for number, line in enumerate(line for line in record_text.splitlines()
+                                      if line.startswith("shot ")):
+            _, _, _, width, height, path = line.split(" ")
+            bmp = harness.unix_path(prefix, bytes.fromhex(path).decode("ascii"))
+            self.count += 1
+            name = "%02d-%s-%d.png" % (self.count, action, number + 1)
+            pictures.write_png(os.path.join(self.folder, name), *pictures.read_bmp(bmp))
+            self.listing.append("%s %s %s\n" % (name, width, height))
+        with open(os.path.join(self.folder, "boxes.txt"), "w") as listing:
+            listing.writelines(self.listing)
+
+
+def run_driver(env, prefix, home, plan, codepage, shots=None, action=""):
     """Runs the box driver on `plan`, printing its boxes as they come; returns
-    the parsed record."""
+    the parsed record. With `shots` (Screenshots) the boxes' pictures are
+    taken and collected under the name of `action`."""
+    if shots:
+        plan = shots.plan_line(prefix) + plan
     tools = harness.unix_path(prefix, TOOLS)
     record_path = os.path.join(tools, "record.txt")
     with open(os.path.join(tools, "plan.txt"), "w") as handle:
@@ -55,6 +95,8 @@ def run_driver(env, prefix, home, plan, codepage):
             show_record_line(line.rstrip("\n"), codepage)
         shown = len(complete)
         if finished:
+            if shots:
+                shots.collect(prefix, text, action)
             return harness.parse_record(text)
         time.sleep(0.1)
 
@@ -111,6 +153,7 @@ def main():
         "sample-plugin"))
     parser.add_argument("--interactive", action="store_true", help="answer the boxes yourself")
     parser.add_argument("--lang", choices=sorted(harness.LANGUAGES), default="en")
+    parser.add_argument("--screenshots", metavar="DIR", help="save a PNG of each box in DIR")
     options = parser.parse_args()
     if options.interactive and not os.environ.get("DISPLAY"):
         sys.exit("--interactive needs a display (DISPLAY is not set)")
@@ -149,6 +192,7 @@ def main():
 
 def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     entry = UNINSTALL_ROOT + key
+    shots = Screenshots(options.screenshots) if options.screenshots else None
     say("  prefix %s (%s)" % (os.path.relpath(prefix), harness.prefix_arch(prefix)))
     say("  Tavik (a stand-in) in %s, registered and running; the plug-in in %s" % (HOST, SOURCE))
 
@@ -160,7 +204,7 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
                                       (person if options.interactive else [YES, YES, YES])]}]
     plan = harness.make_plan({"world": world, "steps": steps,
                               "after": {"registry": {("HKLM", entry): None}}}, places, codepage)
-    _, errors, registry = run_driver(env, prefix, home, plan, codepage)
+    _, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "install")
 
     say()
     say("== What was installed and registered")
@@ -195,7 +239,9 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     # The world stays: only the plan's registry dump and the uninstall run.
     plan = "\n".join(line for line in plan.splitlines()
                      if not line.startswith("regdel")) + "\n"
-    _, errors, registry = run_driver(env, prefix, home, plan, codepage)
+    _, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "uninstall")
+    if shots:
+        say("  %d pictures of the boxes in %s" % (shots.count, shots.folder))
 
     say()
     say("== What is left")

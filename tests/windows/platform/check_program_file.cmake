@@ -1,8 +1,9 @@
-# Checks a built Windows program file: stripped, no larger than MAX_BYTES, and
-# importing system DLLs only. Prints one "fault:" line for each fault found
-# and then fails.
+# Checks a built Windows program file: stripped, no larger than MAX_BYTES,
+# loadable at a random address (DYNAMIC_BASE with its relocations) with data
+# never executable (NX_COMPAT), and importing Known DLLs only. Prints one
+# "fault:" line for each fault found and then fails.
 #
-#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=98304
+#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=32768
 #         -P check_program_file.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM OBJDUMP MAX_BYTES)
@@ -14,10 +15,14 @@ if(NOT EXISTS "${PROGRAM}")
   message(FATAL_ERROR "check_program_file: ${PROGRAM} does not exist")
 endif()
 
-# DLLs that every supported Windows has in System32.
-set(system_dlls
-  kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll msvcrt.dll ole32.dll
-  oleaut32.dll comctl32.dll comdlg32.dll shlwapi.dll version.dll)
+# Known DLLs of every supported Windows (HKLM\SYSTEM\CurrentControlSet\Control\
+# Session Manager\KnownDLLs): the loader takes them from System32 whatever the
+# program's folder holds. Any other DLL, even one System32 has (version.dll,
+# comctl32.dll), is looked for beside the program first, where a copy planted
+# next to a downloaded setup.exe would be loaded instead.
+set(known_dlls
+  advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll
+  oleaut32.dll shell32.dll shlwapi.dll user32.dll)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}"
   OUTPUT_VARIABLE headers RESULT_VARIABLE dumped ERROR_VARIABLE dump_errors)
@@ -35,6 +40,17 @@ if(NOT headers MATCHES "\n[ \t]*symbols stripped")
   list(APPEND faults "not stripped")
 endif()
 
+# setup.exe runs elevated: address-space layout randomization needs the
+# relocations, and data pages must not run.
+foreach(flag DYNAMIC_BASE NX_COMPAT)
+  if(NOT headers MATCHES "DllCharacteristics[^\n]*\n([ \t]+[A-Z_]+\n)*[ \t]+${flag}\n")
+    list(APPEND faults "no ${flag}")
+  endif()
+endforeach()
+if(NOT headers MATCHES "Entry 5 [0-9a-f]+ 0*[1-9a-f][0-9a-f]* Base Relocation Directory")
+  list(APPEND faults "no relocations")
+endif()
+
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" import_lines "${headers}")
 if(NOT import_lines)
   list(APPEND faults "no imported DLL found in the headers")
@@ -45,8 +61,8 @@ foreach(line ${import_lines})
   string(STRIP "${dll}" dll)
   list(APPEND imported ${dll})
   string(TOLOWER "${dll}" lower)
-  if(NOT lower IN_LIST system_dlls)
-    list(APPEND faults "imports ${dll}, which is no system DLL")
+  if(NOT lower IN_LIST known_dlls)
+    list(APPEND faults "imports ${dll}, which is no Known DLL")
   endif()
 endforeach()
 
