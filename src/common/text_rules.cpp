@@ -1,6 +1,8 @@
 // Byte-level forms of the shared text and path rules.
 #include "common/text_rules.h"
 
+#include <vector>
+
 namespace setup {
 
 namespace {
@@ -113,15 +115,91 @@ bool isAbsolute(const std::string& entry) {
     return entry.size() >= 2 && entry[1] == ':';          // drive
 }
 
+bool isSlash(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The parts of a path between backslashes and slashes that are characters of
+// their own, empty parts included.
+std::vector<std::string> splitParts(const std::string& path, const LeadByteTest& codePage) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (codePage.isLeadByte(byte) && i + 1 < path.size()) {
+            parts.back() += path.substr(i, 2);
+            ++i;
+        } else if (isSlash(path[i])) {
+            parts.emplace_back();
+        } else {
+            parts.back() += path[i];
+        }
+    }
+    return parts;
+}
+
 }  // namespace
 
-bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry) {
-    if (isAbsolute(entry)) return false;
+bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+bool isDeviceName(const std::string& name) {
+    std::string base = name.substr(0, name.find_first_of(".:"));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    base = asciiLowerCase(base);
+    if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+bool isAbsolutePath(const std::string& path, const LeadByteTest& codePage) {
+    if (path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSlash(path[2])) {
+        return true;
+    }
+    if (path.size() < 2 || !isSlash(path[0]) || !isSlash(path[1])) return false;
+    // \\server\share: parts "", "", server, share, ...
+    const std::vector<std::string> parts = splitParts(path, codePage);
+    return parts.size() >= 4 && !parts[2].empty() && !parts[3].empty();
+}
+
+bool liesInPluginFolder(const std::string& lowerFullPath, const LeadByteTest& codePage) {
+    const std::vector<std::string> parts = splitParts(lowerFullPath, codePage);
+    if (parts.back().empty()) return false;
+    bool inside = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "." || parts[i] == "..") return false;
+        if (i + 1 < parts.size() && parts[i] == "plugins") inside = true;
+    }
+    return inside;
+}
+
+bool isPluginFolderName(const std::string& lowerFolder, const LeadByteTest& codePage) {
+    std::vector<std::string> parts = splitParts(lowerFolder, codePage);
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    return parts.back() == "plugins";
+}
+
+EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
+                        const std::string& entry) {
+    if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;
+    const std::string last = splitParts(entry, platform).back();
+    if (isDeviceName(last)) {
+        // The system takes a device name for the device in whatever folder it
+        // stands, so only the folder part of the entry can lead out.
+        const std::string parent = entry.substr(0, entry.size() - last.size());
+        return placeOfEntry(platform, folder, parent) == EntryPlace::Outside ? EntryPlace::Outside
+                                                                             : EntryPlace::Nowhere;
+    }
     const auto base = folderKey(platform, folder);
     const auto full = platform.fullPath(folder + entry);
-    if (!base || !full) return false;
+    if (!base || !full) return EntryPlace::Outside;
     const std::string inside = platform.lowerCase(*full);
-    return inside.size() > base->size() && inside.compare(0, base->size(), *base) == 0;
+    if (addTrailingDelimiter(inside, platform) == *base) return EntryPlace::Nowhere;
+    return inside.size() > base->size() && inside.compare(0, base->size(), *base) == 0
+               ? EntryPlace::Inside
+               : EntryPlace::Outside;
+}
+
+bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry) {
+    return placeOfEntry(platform, folder, entry) == EntryPlace::Inside;
 }
 
 }  // namespace setup

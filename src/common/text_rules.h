@@ -46,9 +46,42 @@ bool fileExists(PlatformServices& platform, const std::string& path);
 // media must not land read-only, or it could not be removed or replaced.
 void clearReadOnly(PlatformServices& platform, const std::string& path);
 
-// True when folder + entry names a file strictly inside folder once the
-// system has normalized both: the entry is no absolute path (drive, leading
-// slash or backslash, UNC name) and does not climb out with "..".
+// True when the text holds * or ?, which no Windows file name can hold: a
+// file search would take them for wildcards and match other files.
+bool hasWildcard(const std::string& text);
+
+// True when the name (one part of a path) is a DOS device name: CON, PRN, AUX,
+// NUL, COM1 to COM9 or LPT1 to LPT9 in any case, also with an extension or
+// blanks after it ("con.txt", "NUL ").
+bool isDeviceName(const std::string& name);
+
+// True when the path is absolute: a drive letter and a colon followed by a
+// backslash or slash, or a UNC name (two delimiters, a server, a delimiter
+// and a share). A bare drive ("D:") is relative to that drive's current folder.
+bool isAbsolutePath(const std::string& path, const LeadByteTest& codePage);
+
+// True when the normalized full path, in lower case, lies strictly inside a
+// folder named "plugins": some folder part (not the last part) is "plugins",
+// the last part is not empty, and no part is "." or "..".
+bool liesInPluginFolder(const std::string& lowerFullPath, const LeadByteTest& codePage);
+
+// True when the folder's last part, in lower case and with or without a
+// trailing delimiter, is "plugins".
+bool isPluginFolderName(const std::string& lowerFolder, const LeadByteTest& codePage);
+
+// Where folder + entry lands once the system has normalized both.
+enum class EntryPlace {
+    Outside,  // out of the folder, absolute, holding a wildcard, or not normalizable
+    Nowhere,  // the folder itself (".", "sub\..") or a device name: no file
+    Inside,   // strictly inside the folder
+};
+EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
+                        const std::string& entry);
+
+// True when folder + entry names a place strictly inside folder once the
+// system has normalized both: the entry holds no wildcard, is no absolute
+// path (drive, leading slash or backslash, UNC name), does not climb out with
+// ".." and is no device name.
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);
 
 // The folder's normalized full path in lower case with one trailing

@@ -35,12 +35,28 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
 
 // Puts the run's records where the later uninstall reads them: when they
 // could not be written into the source description file, into its copy in
-// the host folder.
-void settleRecords(PlatformServices& platform, SetupContext& context) {
-    if (!context.removalRecords.writeFailed) return;
+// the host folder. False when they are in neither: the copy then holds
+// whatever records the source file already had.
+bool settleRecords(PlatformServices& platform, SetupContext& context) {
+    if (!context.removalRecords.writeFailed) return true;
     DescriptionFile hostCopy(platform,
                              context.hostFolder + fileNamePart(context.descriptionPath, platform));
-    writeRemovalRecordsInto(context.removalRecords, hostCopy);
+    return writeRemovalRecordsInto(context.removalRecords, hostCopy);
+}
+
+// True when the key names an uninstall entry of the plug-in's own: not blank,
+// not Tavik's entry (whose deletion would leave Tavik impossible to uninstall
+// or find), and no nested key that the list of installed programs never shows.
+bool isOwnUninstallKey(const std::string& key, const LeadByteTest& codePage) {
+    if (key.empty() || asciiLowerCase(key) == "tavik") return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(key[i]))) {
+            ++i;  // its trail byte may be 0x5C and is no backslash
+        } else if (key[i] == '\\') {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -72,7 +88,7 @@ unsigned runSetup(PlatformServices& platform) {
         return kExitCode;
     }
     context.uninstallKey = description.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral);
-    if (context.uninstallKey.empty()) {
+    if (!isOwnUninstallKey(context.uninstallKey, platform)) {
         abortSetup(platform, context);
         return kExitCode;
     }
@@ -82,8 +98,11 @@ unsigned runSetup(PlatformServices& platform) {
     const HostFolderLookup host = findHostFolder(platform, dialogs);
     if (!host.folder) {
         if (host.answer == Button::Yes) {
-            extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
-                        context.readme);
+            // An uninstall run reads the installation's copy in the host
+            // folder, whose records the later uninstall still needs.
+            const bool writeRecords = context.secondArgument != "u";
+            extractOnly(platform, dialogs, context.firstArgument, writeRecords,
+                        context.descriptionPath, context.readme);
         }
         return kExitCode;
     }
@@ -101,8 +120,8 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     const Dialogs dialogs = dialogsOf(platform, context);
     const Button confirm = dialogs.show(MessageId::MsgConfirmInstall, context.pluginName);
     if (confirm == Button::No) {
-        extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
-                    context.readme);
+        extractOnly(platform, dialogs, context.firstArgument, /*writeRecords=*/true,
+                    context.descriptionPath, context.readme);
         return;
     }
     if (confirm != Button::Yes) return;
@@ -112,8 +131,8 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
                                                    context.descriptionPath, context.pluginName);
     if (!choice.target) {
         dialogs.show(MessageId::MsgNoPluginFolder);
-        extractOnly(platform, dialogs, context.firstArgument, context.descriptionPath,
-                    context.readme);
+        extractOnly(platform, dialogs, context.firstArgument, /*writeRecords=*/true,
+                    context.descriptionPath, context.readme);
         return;
     }
     const std::string targetFolder = *choice.target;
@@ -133,7 +152,9 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
                             context.hostFolder)) {
         return;
     }
-    settleRecords(platform, context);
+    // Without its records the copy would make the uninstall delete whatever
+    // an earlier run left there, so the run ends as for a failed copy.
+    if (!settleRecords(platform, context)) return;
     registerUninstallEntry(platform, context.uninstallKey, context.pluginName,
                            uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
                                             context.firstArgument));
@@ -152,10 +173,7 @@ void runUninstall(PlatformServices& platform, SetupContext& context) {
     }
     if (!closeRunningHost(platform, dialogs)) return;
 
-    const std::vector<std::string> keptFolders = {
-        pluginFolderIn(platform, context.hostFolder),
-        dataPluginFolderOf(platform, findDataFolder(platform))};
-    if (!removeRecordedFiles(platform, context.descriptionPath, keptFolders)) {
+    if (!removeRecordedFiles(platform, context.descriptionPath)) {
         dialogs.show(MessageId::MsgUninstallFailed);
         return;
     }

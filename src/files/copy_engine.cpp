@@ -10,7 +10,8 @@ namespace setup {
 namespace {
 
 void addRecord(RemovalRecords& records, DescriptionFile& description, const std::string& path) {
-    if (!description.writeValue(kSectionDelFiles, decimalKey(records.counter()), path)) {
+    if (records.intoFile &&
+        !description.writeValue(kSectionDelFiles, decimalKey(records.counter()), path)) {
         records.writeFailed = true;
     }
     records.paths.push_back(path);
@@ -31,14 +32,17 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Removal
             entry = readme;
             readmeSeen = true;
         }
-        // An entry that would land outside the destination is refused whatever
-        // its source: an absolute one names no file below the source folder.
+        // An entry that would land outside the destination, or holds a
+        // wildcard, is refused whatever its source: an absolute one names no
+        // file below the source folder. One that stays but names no file (the
+        // folder itself, a device) is missing like any absent file.
         const std::string destination = destinationFolder + entry;
-        if (!staysInside(platform, destinationFolder, entry)) {
+        const EntryPlace place = placeOfEntry(platform, destinationFolder, entry);
+        if (place == EntryPlace::Outside) {
             dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
-        if (!fileExists(platform, sourceFolder + entry)) {
+        if (place == EntryPlace::Nowhere || !fileExists(platform, sourceFolder + entry)) {
             dialogs.show(MessageId::MsgFileMissing, entry);
             return false;
         }
@@ -90,11 +94,12 @@ void endRemovalRecords(RemovalRecords& records, DescriptionFile& description) {
     if (!endListAfter(records.counter(), description)) records.writeFailed = true;
 }
 
-void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description) {
-    for (unsigned key = 0; key < records.counter(); ++key) {
-        description.writeValue(kSectionDelFiles, decimalKey(key), records.paths[key]);
+bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description) {
+    bool written = true;
+    for (unsigned key = 0; key < records.counter() && written; ++key) {
+        written = description.writeValue(kSectionDelFiles, decimalKey(key), records.paths[key]);
     }
-    endListAfter(records.counter(), description);
+    return written && endListAfter(records.counter(), description);
 }
 
 bool forceDirectories(PlatformServices& platform, const std::string& folder) {

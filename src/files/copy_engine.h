@@ -18,14 +18,15 @@ namespace setup {
 // blank key unless listed before it, into destinationFolder (which ends with
 // its delimiter), writing a record for each. On failure shows MsgFileMissing,
 // MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
-// outside destinationFolder is refused like a failed copy.
+// outside destinationFolder or holds a wildcard is refused like a failed copy,
+// one that names no file there (".", "sub\..", "CON") is missing.
 bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, RemovalRecords& records,
                      DescriptionFile& description, const std::string& sourceFolder,
                      const std::string& destinationFolder, const std::string& readme);
 
 // Records each Delete entry as destinationFolder + entry, after the records
-// already written. An entry that would point outside destinationFolder is not
-// recorded. Cannot fail.
+// already written. An entry that would point outside destinationFolder, holds
+// a wildcard or names no file there is not recorded. Cannot fail.
 void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 
@@ -35,8 +36,10 @@ void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
 void endRemovalRecords(RemovalRecords& records, DescriptionFile& description);
 
 // Writes all of the run's records into another description file (the copy in
-// the host folder) and ends the list there in the same way.
-void writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
+// the host folder) and ends the list there in the same way. False when a
+// write or the end of the list was refused: the copy's records are then not
+// the run's.
+bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
 
 // Creates the folder and every missing parent, one level at a time from the
 // top. False when the folder is empty or a creation fails.

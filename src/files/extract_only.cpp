@@ -15,22 +15,30 @@ std::string findDesktopFolder(PlatformServices& platform) {
 }
 
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
-                 const std::string& descriptionPath, const std::string& readme) {
-    const std::string extractFolder = findDesktopFolder(platform) + baseName + "\\";
-    if (!directoryExists(platform, extractFolder) && !platform.createFolder(extractFolder)) {
+                 bool writeRecords, const std::string& descriptionPath, const std::string& readme) {
+    const std::string desktop = findDesktopFolder(platform);
+    const std::string extractFolder = desktop + baseName + "\\";
+    // A base name that leads out of the desktop ("..\x", an absolute one)
+    // fails like one whose folder cannot be made. Without a desktop the folder
+    // is relative to the current folder, as it always was.
+    const bool leavesDesktop =
+        !desktop.empty() && placeOfEntry(platform, desktop, baseName) == EntryPlace::Outside;
+    if (leavesDesktop ||
+        (!directoryExists(platform, extractFolder) && !platform.createFolder(extractFolder))) {
         dialogs.show(MessageId::MsgDesktopFolderFailed);
         return;
     }
     DescriptionFile description(platform, descriptionPath);
     RemovalRecords records;
+    // Nothing reads an extraction's records back. An uninstall run that
+    // extracts (Tavik's entry gone) reads the installation's copy in the host
+    // folder, whose records the later uninstall still needs: it writes none.
+    records.intoFile = writeRecords;
     const bool copied =
         copyPluginFiles(platform, dialogs, records, description,
                         folderPart(descriptionPath, platform), extractFolder, readme);
-    // Nothing reads an extraction's records back, so a run that wrote none
-    // leaves the list alone: started from the host folder by the uninstall
-    // entry on a machine that lost Tavik's entry, the description file is the
-    // installation's copy, whose records the later uninstall still needs.
-    if (records.counter() > 0) endRemovalRecords(records, description);
+    // A run that wrote no record leaves the list alone as well.
+    if (records.intoFile && records.counter() > 0) endRemovalRecords(records, description);
     if (copied) platform.shellOpen(extractFolder);
 }
 

@@ -12,10 +12,11 @@ namespace setup {
 
 // Copies the plug-in into desktop folder + baseName + "\" (baseName: the
 // description file's name without ".inf") and opens that folder. Shows
-// MsgDesktopFolderFailed when the folder cannot be created, or the copy
-// engine's message.
+// MsgDesktopFolderFailed when the folder cannot be created or the base name
+// leads out of the desktop, or the copy engine's message. Without
+// writeRecords (an uninstall run's extraction) it writes no removal records.
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
-                 const std::string& descriptionPath, const std::string& readme);
+                 bool writeRecords, const std::string& descriptionPath, const std::string& readme);
 
 // The user's desktop folder, trimmed, with a trailing delimiter; empty when
 // the system cannot give it.

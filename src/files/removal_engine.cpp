@@ -1,5 +1,7 @@
 #include "files/removal_engine.h"
 
+#include <optional>
+
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -10,36 +12,37 @@ namespace {
 // A deleted file another process still holds stays until released, and keeps its folder non-empty.
 constexpr unsigned kPauseAfterDeletion = 200;
 
-// A folder the system cannot normalize counts as kept, and so does any folder
-// when a kept folder cannot be normalized for the comparison: better an empty
-// folder left behind than a plug-in folder of the host removed. An empty text
-// in keptFolders names no folder.
-bool isKept(PlatformServices& platform, const std::string& folder,
-            const std::vector<std::string>& keptFolders) {
-    const auto key = folderKey(platform, folder);
-    if (!key) return true;
-    for (const std::string& kept : keptFolders) {
-        if (kept.empty()) continue;
-        const auto keptKey = folderKey(platform, kept);
-        if (!keptKey || *keptKey == *key) return true;
-    }
-    return false;
+// The record's normalized full path when the engine may delete the file it
+// names; nothing otherwise. The wildcard test comes first: a file search for
+// such a record would match other files. Installations record only paths
+// inside their plug-in folder, so the PlugIns test costs none of them
+// anything, whichever data folder the uninstall run sees.
+std::optional<std::string> deletablePath(PlatformServices& platform, const std::string& record) {
+    if (record.size() >= kMaxPath || hasWildcard(record)) return std::nullopt;
+    const auto full = platform.fullPath(record);
+    if (!full || !liesInPluginFolder(platform.lowerCase(*full), platform)) return std::nullopt;
+    if (!fileExists(platform, *full)) return std::nullopt;
+    return full;
 }
 
 }  // namespace
 
-bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath,
-                         const std::vector<std::string>& keptFolders) {
+bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath) {
     DescriptionFile description(platform, descriptionPath);
     for (unsigned index = 0;; ++index) {
-        const std::string path =
+        const std::string record =
             description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
-        if (path.empty()) return platform.deleteFile(descriptionPath);
-        if (path.size() >= kMaxPath || !fileExists(platform, path)) continue;
-        if (!platform.deleteFile(path)) return false;
+        if (record.empty()) return platform.deleteFile(descriptionPath);
+        const auto path = deletablePath(platform, record);
+        if (!path) continue;
+        if (!platform.deleteFile(*path)) return false;
         platform.pause(kPauseAfterDeletion);
-        const std::string folder = folderPart(path, platform);
-        if (!isKept(platform, folder, keptFolders)) platform.removeFolder(folder);
+        // The folder part of a normalized path is normalized too. The program
+        // never creates a PlugIns folder, so it never removes one, whether
+        // the host's, a data folder's of any user, or one it cannot tell.
+        const std::string folder = folderPart(*path, platform);
+        if (!isPluginFolderName(platform.lowerCase(folder), platform))
+            platform.removeFolder(folder);
     }
 }
 

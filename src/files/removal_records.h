@@ -14,6 +14,9 @@ struct RemovalRecords {
     std::vector<std::string> paths;
     // Some record could not be written into the description file.
     bool writeFailed = false;
+    // False: the records are only kept here, nothing is written into the
+    // description file.
+    bool intoFile = true;
 
     unsigned counter() const { return static_cast<unsigned>(paths.size()); }
 };

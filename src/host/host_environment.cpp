@@ -14,6 +14,22 @@ constexpr unsigned kMaxPolls = 200;
 // 5 more seconds: the process outlives its window and must let go of the plug-in's files.
 constexpr unsigned kSettleWaits = 50;
 
+// The host folder an UninstallString names: the folder part of the program
+// path, which is the text inside the quotes when the trimmed value starts
+// with one (up to the closing quote or the end); nothing when that folder is
+// not absolute, for a relative one would name a folder below whatever the
+// current folder happens to be.
+std::optional<std::string> hostFolderOf(const std::string& value, const LeadByteTest& codePage) {
+    std::string program = trim(value);
+    if (!program.empty() && program[0] == '"') {
+        const std::size_t close = program.find('"', 1);
+        program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    std::string folder = folderPart(program, codePage);
+    if (!isAbsolutePath(folder, codePage)) return std::nullopt;
+    return folder;
+}
+
 }  // namespace
 
 std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
@@ -29,11 +45,10 @@ std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     const auto command = readHostUninstallString(platform);
     HostFolderLookup lookup;
-    if (!command) {
+    if (command) lookup.folder = hostFolderOf(*command, platform);
+    if (!lookup.folder) {
         lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);
-        return lookup;
     }
-    lookup.folder = folderPart(trim(*command), platform);
     return lookup;
 }
 
@@ -41,7 +56,11 @@ std::string findDataFolder(PlatformServices& platform) {
     const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey,
                                                  "DataDir", RegistryView::Default);
     if (!value) return std::string();
-    return addTrailingDelimiter(trim(*value), platform);
+    // Blank (which would become a single backslash), relative or a bare drive:
+    // a folder below whatever is current, so no data folder at all.
+    const std::string folder = trim(*value);
+    if (!isAbsolutePath(folder, platform)) return std::string();
+    return addTrailingDelimiter(folder, platform);
 }
 
 std::string pluginFolderIn(PlatformServices& platform, const std::string& folder) {
@@ -75,7 +94,10 @@ bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs) {
 
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder) {
-    return fileExists(platform, folder + description.readValue(kSectionFiles, "0", kCapacityFiles));
+    // An entry the copy engine refuses is never installed: "*.dll" would match
+    // any plug-in's file and "..\tavik.exe" the host's own program.
+    const std::string entry = description.readValue(kSectionFiles, "0", kCapacityFiles);
+    return staysInside(platform, folder, entry) && fileExists(platform, folder + entry);
 }
 
 FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,

@@ -30,12 +30,14 @@ struct HostFolderLookup {
 // neither view holds it readably.
 std::optional<std::string> readHostUninstallString(PlatformServices& platform);
 
-// The folder part of Tavik's own UninstallString. When the value cannot be
-// read, shows MsgHostNotInstalled and returns not found with the answer.
+// The folder part of Tavik's own UninstallString (of the quoted program path
+// when the value starts with a quote). When the value cannot be read or its
+// folder is not absolute, shows MsgHostNotInstalled and returns not found
+// with the answer.
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs);
 
 // Tavik's DataDir setting, trimmed, with a trailing delimiter; empty when it
-// cannot be read.
+// cannot be read or is not an absolute path.
 std::string findDataFolder(PlatformServices& platform);
 
 // The "PlugIns" folder inside the folder, with its trailing delimiter.
@@ -48,7 +50,8 @@ std::string dataPluginFolderOf(PlatformServices& platform, const std::string& da
 // MsgHostWontQuit).
 bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs);
 
-// True when the description file's first Files entry exists in the folder.
+// True when the description file's first Files entry exists in the folder
+// and is an entry the copy engine would place there.
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder);
 

@@ -4,19 +4,32 @@
 //
 // Input: one byte of machine flags, then the description file's bytes up to
 // the first zero byte, then the names of the files to create in the source
-// folder, one a line (the first 16; names that lie outside the source folder
-// are not made).
+// folder, one a line, up to the next zero byte (the first 16; names that lie
+// outside the source folder are not made), then up to five control bytes:
+// Tavik's UninstallString form, its DataDir form, the number of the platform
+// call to fail (two bytes, low byte first; 0 for none) and the failure mode
+// (bit 1: from that call on, else that call only). Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
-// 32 Tavik's entry in the 64-bit registry view only.
+// 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
+// description file cannot be written, the source files are read-only).
+// UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
+// path quoted with an argument, 2 the program name alone, 3 no value; each in
+// the view flag 32 says.
+// DataDir forms (modulo 6): 0 as flag 16 says, 1 blank, 2 relative, 3 a bare
+// drive, 4 absolute with slashes, 5 rooted without a drive; each but 0 with
+// the data folder and its plug-in folder made, and the folders a relative
+// form would name made too, so that using them would show.
+// The failing call is counted over both runs, so it may hit either.
 //
 // Beyond the sanitizers it checks that both runs return 0, make no call after
 // the process end and meet only boxes of known shapes; that nothing is
 // written outside the plug-in folders, the desktop extract folder, the
 // description files and the host-folder copies, nor in the registry outside
 // the uninstall entries; that nothing is deleted outside the plug-in folders
-// and the host copy of the description file, no plug-in folder itself; and
-// that a completed uninstall leaves no recorded file.
+// and the host copy of the description file, no plug-in folder itself,
+// whatever the records say; and that an uninstall that completed without an
+// injected failure leaves no recorded file inside a plug-in folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +45,7 @@
 #include "messages/messages.h"
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
+#include "support/deletion_invariant.h"
 #include "support/plugin_world.h"
 
 namespace setup {
@@ -44,10 +58,14 @@ enum Flag : unsigned char {
     kNoHostPlugins = 8,
     kDataFolder = 16,
     kHostIn64BitView = 32,
+    kReadOnlyMedia = 64,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
 const std::string kExtractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+// Without a desktop (an injected failure) the extraction goes below the
+// current folder, as designed.
+const std::string kRelativeExtractFolder = "C:\\Work\\myplugin\\";
 const std::string kEntryCommand = "\"" + kHostSetup + "\" \"myplugin\" u";
 
 // Source files made at most; more add nothing but time.
@@ -81,6 +99,10 @@ struct Input {
     unsigned char flags = 0;
     std::string description;
     std::vector<std::string> names;
+    unsigned char uninstallForm = 0;
+    unsigned char dataDirForm = 0;
+    std::size_t failingCall = 0;
+    bool failFromThenOn = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -91,9 +113,11 @@ Input split(const std::uint8_t* data, std::size_t size) {
     const std::size_t end = rest.find('\0');
     input.description = rest.substr(0, end);
     if (end == std::string::npos) return input;
+    std::size_t namesEnd = rest.find('\0', end + 1);
+    if (namesEnd == std::string::npos) namesEnd = rest.size();
     std::string line;
-    for (std::size_t i = end + 1; i <= rest.size(); ++i) {
-        if (i == rest.size() || rest[i] == '\n') {
+    for (std::size_t i = end + 1; i <= namesEnd; ++i) {
+        if (i == namesEnd || rest[i] == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!line.empty() && input.names.size() < kMaxNames) input.names.push_back(line);
             line.clear();
@@ -101,7 +125,50 @@ Input split(const std::uint8_t* data, std::size_t size) {
             line += rest[i];
         }
     }
+    const auto control = [&](std::size_t i) -> unsigned char {
+        const std::size_t at = namesEnd + 1 + i;
+        return at < rest.size() ? static_cast<unsigned char>(rest[at]) : 0;
+    };
+    input.uninstallForm = control(0) % 4;
+    input.dataDirForm = control(1) % 6;
+    input.failingCall = control(2) | (static_cast<std::size_t>(control(3)) << 8);
+    input.failFromThenOn = (control(4) & 1) != 0;
     return input;
+}
+
+// Tavik's registry values as the control bytes ask, and the folders that a
+// relative value would lead to, so that a run that used one would write there.
+void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
+    if (!(input.flags & kNoTavik)) {
+        const std::string program = std::string(kWorldHostFolder) + "unins000.exe";
+        const std::string key = kWorldHostUninstallKey;
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
+        switch (input.uninstallForm) {
+            case 1:
+                memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
+                                       "\"" + program + "\" /x", true, view);
+                break;
+            case 2:
+                memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
+                                       "unins000.exe", true, view);
+                break;
+            default:
+                break;
+        }
+    }
+    static const char* const kDataDirs[] = {
+        "", "", "TavikData", "C:", "C:/Users/me/TavikData", "\\Users\\me\\TavikData"};
+    if (input.dataDirForm != 0) {
+        memory.addFolder(kWorldDataPlugins);
+        memory.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
+                               kDataDirs[input.dataDirForm]);
+    }
+    // Below the current folder C:\Work\ and the root of its drive.
+    for (const char* folder :
+         {"C:\\Work\\PlugIns", "C:\\Work\\TavikData\\PlugIns", "C:\\PlugIns"}) {
+        memory.addFolder(folder);
+    }
 }
 
 bool strictlyInside(const MemoryPlatform& memory, const std::string& path,
@@ -109,7 +176,7 @@ bool strictlyInside(const MemoryPlatform& memory, const std::string& path,
     return memory.isInside(path, folder) && !memory.samePath(path, folder);
 }
 
-bool inPluginFolder(const MemoryPlatform& memory, const std::string& path) {
+bool inWorldPluginFolder(const MemoryPlatform& memory, const std::string& path) {
     return strictlyInside(memory, path, kWorldHostPlugins) ||
            strictlyInside(memory, path, kWorldDataPlugins);
 }
@@ -137,22 +204,20 @@ void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) 
             case ChangeKind::FileWritten:
             case ChangeKind::FolderCreated:
             case ChangeKind::AttributesSet:
-                require(inPluginFolder(memory, change.path) ||
+                require(inWorldPluginFolder(memory, change.path) ||
                             memory.isInside(change.path, kExtractFolder) ||
+                            memory.isInside(change.path, kRelativeExtractFolder) ||
                             memory.samePath(change.path, kWorldDescription) ||
                             memory.samePath(change.path, kWorldHostDescription) ||
                             memory.samePath(change.path, kHostSetup),
                         "written outside the allowed places:", change.path);
                 break;
             case ChangeKind::FileDeleted:
-                require(inPluginFolder(memory, change.path) ||
-                            memory.samePath(change.path, kWorldHostDescription),
-                        "deleted outside the plug-in folders:", change.path);
+            case ChangeKind::FolderRemoved: {
+                const std::string broken = deletionOutsidePluginFolders(memory, change);
+                require(broken.empty(), broken.c_str());
                 break;
-            case ChangeKind::FolderRemoved:
-                require(inPluginFolder(memory, change.path),
-                        "removed a folder outside the plug-in folders:", change.path);
-                break;
+            }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
             case ChangeKind::RegistryKeyDeleted:
@@ -171,11 +236,19 @@ void runOne(const Input& input) {
     memory.setLanguage((input.flags & kJapaneseUser) ? "JPN" : "ENU");
     PluginWorld world(memory);
     if (!(input.flags & kNoTavik)) {
-        world.withHost(!(input.flags & kNoHostPlugins), (input.flags & kHostIn64BitView)
-                                                            ? RegistryView::Bits64
-                                                            : RegistryView::Default);
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
+        if (input.uninstallForm == 3) {
+            // Tavik's folder and its entry's key, without the value.
+            memory.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
+            if (!(input.flags & kNoHostPlugins)) memory.addFolder(kWorldHostPlugins);
+            memory.addRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey, view);
+        } else {
+            world.withHost(!(input.flags & kNoHostPlugins), view);
+        }
     }
     if (input.flags & kDataFolder) world.withDataFolder();
+    arrangeRegistry(memory, input);
     memory.addFile(kWorldDescription, input.description);
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
@@ -184,9 +257,17 @@ void runOne(const Input& input) {
             memory.addFile(path, "contents of " + name);
         }
     }
+    if (input.flags & kReadOnlyMedia) {
+        memory.setImmutable(kWorldDescription);
+        for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
+    }
     world.startedForInstall();
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
+    if (input.failingCall != 0) {
+        memory.failOverallCall(input.failingCall,
+                               input.failFromThenOn ? FailMode::FromThenOn : FailMode::Once);
+    }
 
     checkRun(memory, runSetup(memory), 0);
     if (memory.ended()) return;  // MsgAbort: the process is gone
@@ -197,7 +278,12 @@ void runOne(const Input& input) {
     memory.setCommandLine(kEntryCommand);
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
+    const std::size_t callsBefore = memory.totalCalls();
     checkRun(memory, runSetup(memory), changesBefore);
+    // A failure the uninstall met may hide a file from it, as a missing one.
+    for (const InjectedFailure& failure : memory.injectedFailures()) {
+        if (failure.overallCall > callsBefore) return;
+    }
 
     bool completed = false;
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {
@@ -209,10 +295,15 @@ void runOne(const Input& input) {
     }
     if (!completed) return;
     require(!memory.fileExists(kWorldHostDescription), "the description copy left");
+    const std::vector<std::string> entries = memory.entries();
     for (const std::string& record : records) {
         // Windows' ANSI functions take no longer path, so no such file exists.
-        if (record.size() >= kMaxPath) continue;
-        require(!memory.fileExists(record), "a recorded file left:", record);
+        if (record.size() >= kMaxPath || !memory.fileExists(record)) continue;
+        // What a record names outside the plug-in folders stays by design.
+        for (const std::string& entry : entries) {
+            require(!memory.samePath(entry, record) || !insidePluginFolder(memory, entry),
+                    "a recorded file left:", record);
+        }
     }
 }
 

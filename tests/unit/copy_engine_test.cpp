@@ -1,7 +1,8 @@
 // The copy engine over MemoryPlatform: the readme rule, the failure messages,
 // the DelFiles records and their keys, subfolder creation, the Delete list,
-// the pauses, entries that would leave their folder, read-only sources, and
-// how a run's records end and reach the host copy.
+// the pauses, entries that would leave their folder or hold wildcards, entries
+// that name no file, read-only sources, and how a run's records end and reach
+// the host copy (or say that they could not).
 #include "files/copy_engine.h"
 
 #include <gtest/gtest.h>
@@ -329,8 +330,8 @@ TEST(CopyEngine, PausesFollowEachReadAndEachRecordWrite) {
     EXPECT_EQ(world.platform.events().size(), 12u) << "nothing but pauses happened";
 }
 
-// Entries that name a place outside the destination folder, with the place
-// their source resolves to (empty when it names no possible file).
+// Entries that name a place outside the destination folder or hold a
+// wildcard, with a source file they could reach (empty for none).
 struct EscapeRow {
     const char* entry;
     const char* source;
@@ -344,8 +345,15 @@ const EscapeRow kEscaping[] = {
     {"\\evil.dll", "D:\\Src\\evil.dll"},
     {"/evil.dll", "D:\\Src\\evil.dll"},
     {"\\\\server\\share\\x.dll", "D:\\Src\\server\\share\\x.dll"},
+    // No file name holds a wildcard; a search would match a.dll.
+    {"*.dll", ""},
+    {"a.dl?", ""},
+    {"sub\\*", "D:\\Src\\sub\\x.dat"},
 };
 const char* const kStaysInside[] = {"sub\\b.dat", "a..b.dll"};
+// Entries that stay in the destination but name no file there: the folder
+// itself, or a device.
+const char* const kNamesNoFile[] = {".", "sub\\..", "...", "CON", "con.txt", "sub\\NUL"};
 
 TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
     for (const bool asReadme : {false, true}) {
@@ -378,9 +386,31 @@ TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
     }
 }
 
+TEST(CopyEngine, EntriesThatNameNoFileAreMissing) {
+    for (const bool asReadme : {false, true}) {
+        for (const char* entry : kNamesNoFile) {
+            SCOPED_TRACE(std::string(asReadme ? "readme " : "entry ") + entry);
+            const std::vector<std::string> files =
+                asReadme ? std::vector<std::string>{"a.dll"}
+                         : std::vector<std::string>{"a.dll", entry, "c.dll"};
+            CopyWorld world(section("Files", numbered(files)));
+            world.sourceFiles({"a.dll", "c.dll", "sub\\x.dat"});
+
+            EXPECT_FALSE(world.copy(asReadme ? entry : ""));
+
+            expectOnlyBox(world.platform, MessageId::MsgFileMissing, false, entry);
+            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
+                      under(kDest, {"a.dll"}));
+            EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated, kDescription).empty());
+            EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, {"a.dll"})));
+        }
+    }
+}
+
 TEST(CopyEngine, DeleteEntriesLeavingTheDestinationAreNotRecorded) {
     std::vector<std::pair<std::string, std::vector<std::string>>> cases;
     for (const EscapeRow& row : kEscaping) cases.push_back({row.entry, {"x.cfg"}});
+    for (const char* entry : kNamesNoFile) cases.push_back({entry, {"x.cfg"}});
     for (const char* entry : kStaysInside) cases.push_back({entry, {entry, "x.cfg"}});
     for (const auto& [entry, recorded] : cases) {
         SCOPED_TRACE("Delete entry " + entry);
@@ -414,7 +444,7 @@ TEST(CopyEngine, CopiesDoNotInheritTheReadOnlyAttribute) {
     // A second run replaces the copies, and the uninstall can delete them.
     EXPECT_TRUE(world.copy(""));
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {kDest}));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
     EXPECT_FALSE(world.platform.fileExists(kDest + "a.dll"));
     EXPECT_FALSE(world.platform.fileExists(kDest + "b.dll"));
 }
@@ -455,7 +485,7 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
         const std::vector<std::string> stale = oldRecords();
 
         // The uninstall reads this run's records and nothing of the earlier run.
-        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {kDest}));
+        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
         for (const std::string& entry : entries) {
             EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
         }
@@ -490,16 +520,38 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     EXPECT_EQ(delFiles(world.platform, kDescription), lines(oldRecords())) << "source unchanged";
 
     DescriptionFile hostCopy(world.platform, kHostCopy);
-    writeRemovalRecordsInto(world.records, hostCopy);
+    EXPECT_TRUE(writeRemovalRecordsInto(world.records, hostCopy));
 
     EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy, {kDest}));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy));
     for (const std::string& entry : entries) {
         EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
     }
     for (const std::string& old : oldRecords()) EXPECT_TRUE(world.platform.fileExists(old)) << old;
     EXPECT_FALSE(world.platform.fileExists(kHostCopy));
+}
+
+// A host copy that refuses a write, or the end of its list, does not hold the
+// run's records, and says so.
+TEST(CopyEngine, HostCopyThatRefusesTheRecordsSaysSo) {
+    const std::vector<std::pair<Operation, std::size_t>> refusals = {
+        {Operation::WriteProfileString, 1},
+        {Operation::WriteProfileString, 3},
+        {Operation::DeleteProfileKey, 1},
+    };
+    for (const auto& [operation, nth] : refusals) {
+        SCOPED_TRACE(std::string(operationName(operation)) + " " + std::to_string(nth));
+        CopyWorld world(section("DelFiles", numbered(oldRecords())));
+        RemovalRecords records;
+        records.paths = under(kDest, {"a.dll", "b.dll", "c.dll"});
+        world.platform.addFile(kHostCopy, *world.platform.fileContents(kDescription));
+        world.platform.failCall(operation, nth);
+        DescriptionFile hostCopy(world.platform, kHostCopy);
+
+        EXPECT_FALSE(writeRemovalRecordsInto(records, hostCopy));
+        EXPECT_EQ(world.platform.injectedFailures().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::vector<std::string> delFiles(const MemoryPlatform& platform) {
     return delFiles(platform, kDescription);
 }
 
-std::vector<std::string> records(const std::string& folder, const std::vector<std::string>& entries) {
+std::vector<std::string> records(const std::string& folder,
+                                 const std::vector<std::string>& entries) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out.push_back(std::to_string(i) + "=" + folder + entries[i]);
@@ -51,16 +52,19 @@ struct ExtractWorld {
         platform.addFile(kSource + "setup.exe", "MZ setup");
         platform.addFile(kDescription, kDescriptionText);
         for (const std::string& entry : kEntries) {
-            if (withSubfolderFile || entry != "sub\\b.dat") platform.addFile(kSource + entry, "bytes of " + entry);
+            if (withSubfolderFile || entry != "sub\\b.dat")
+                platform.addFile(kSource + entry, "bytes of " + entry);
         }
     }
 
     void run() {
-        extractOnly(platform, Dialogs{platform, false}, baseName, kDescription, "readme.txt");
+        extractOnly(platform, Dialogs{platform, false}, baseName, writeRecords, kDescription,
+                    "readme.txt");
     }
 
     MemoryPlatform platform;
     std::string baseName = "myplugin";
+    bool writeRecords = true;
 };
 
 TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
@@ -80,7 +84,8 @@ TEST(ExtractOnly, CopiesIntoANewDesktopFolderAndOpensIt) {
         for (const std::string& entry : kEntries) {
             EXPECT_EQ(world.platform.fileContents(kExtract + entry), "bytes of " + entry) << entry;
         }
-        for (const std::string& written : changed(world.platform, ChangeKind::FileWritten, kDescription)) {
+        for (const std::string& written :
+             changed(world.platform, ChangeKind::FileWritten, kDescription)) {
             EXPECT_TRUE(world.platform.isInside(written, kExtract)) << written;
         }
         // The records name the extracted files; the Delete list is not recorded.
@@ -96,12 +101,14 @@ TEST(ExtractOnly, SecondRunOverwritesTheFilesAndOpensTheFolderAgain) {
     world.run();
     ASSERT_TRUE(world.platform.fileExists(kExtract + "a.dll"));
     world.platform.addFile(kSource + "a.dll", "newer bytes");
-    const std::size_t foldersBefore = changed(world.platform, ChangeKind::FolderCreated, kDescription).size();
+    const std::size_t foldersBefore =
+        changed(world.platform, ChangeKind::FolderCreated, kDescription).size();
 
     world.run();
 
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription).size(), foldersBefore);
+    EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription).size(),
+              foldersBefore);
     EXPECT_EQ(world.platform.fileContents(kExtract + "a.dll"), "newer bytes");
     EXPECT_EQ(delFiles(world.platform), records(kExtract, kEntries));
     EXPECT_EQ(world.platform.shellOpens(), (std::vector<std::string>{kExtract, kExtract}));
@@ -120,6 +127,13 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
         {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
         {"creation refused by the system",
          [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},
+        // Base names that lead out of the desktop, to a folder that exists.
+        {"base name ..\\me", [](ExtractWorld& w) { w.baseName = "..\\me"; }},
+        {"base name ..\\x", [](ExtractWorld& w) { w.baseName = "..\\x"; }},
+        {"base name a\\..\\..\\x", [](ExtractWorld& w) { w.baseName = "a\\..\\..\\x"; }},
+        {"absolute base name", [](ExtractWorld& w) { w.baseName = "C:\\Users\\me"; }},
+        {"rooted base name", [](ExtractWorld& w) { w.baseName = "\\Users\\me"; }},
+        {"base name with a wildcard", [](ExtractWorld& w) { w.baseName = "my*"; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -156,7 +170,8 @@ TEST(ExtractOnly, WithoutADesktopTheFolderIsRelativeToTheCurrentFolder) {
     };
     const Row rows[] = {
         {"no desktop folder", [](MemoryPlatform& p) { p.setDesktopFolder(std::nullopt); }},
-        {"desktop lookup fails", [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
+        {"desktop lookup fails",
+         [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,6 +216,40 @@ TEST(ExtractOnly, RecordsOfAnEarlierLongerRunEndAfterThisRunsRecords) {
         world.run();
 
         EXPECT_EQ(delFiles(world.platform), records(kExtract, row.recorded));
+    }
+}
+
+// An uninstall run extracts when Tavik's entry is gone; its description file
+// is the installation's copy, whose records the later uninstall needs, so the
+// driver asks for no records.
+TEST(ExtractOnly, AnUninstallRunsExtractionWritesNoRecords) {
+    struct Row {
+        const char* name;
+        bool writeRecords;
+        std::vector<std::string> records;
+    };
+    const std::vector<std::string> installed = {"0=C:\\Tavik\\PlugIns\\a.dll",
+                                                "1=C:\\Tavik\\PlugIns\\sub\\b.dat"};
+    const Row rows[] = {
+        {"uninstall run: no records", false, installed},
+        {"install run: records", true, records(kExtract, kEntries)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtractWorld world;
+        world.platform.addFile(kDescription, std::string(kDescriptionText) +
+                                                 "[DelFiles]\r\n0=C:\\Tavik\\PlugIns\\a.dll\r\n"
+                                                 "1=C:\\Tavik\\PlugIns\\sub\\b.dat\r\n");
+        world.writeRecords = row.writeRecords;
+
+        world.run();
+
+        EXPECT_TRUE(world.platform.messageBoxes().empty());
+        for (const std::string& entry : kEntries) {
+            EXPECT_TRUE(world.platform.fileExists(kExtract + entry)) << entry;
+        }
+        EXPECT_EQ(world.platform.shellOpens(), std::vector<std::string>{kExtract});
+        EXPECT_EQ(delFiles(world.platform), row.records);
     }
 }
 

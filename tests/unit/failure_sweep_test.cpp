@@ -1,8 +1,10 @@
-// Failure sweep: three whole runs over MemoryPlatform (an install into the
+// Failure sweep: four whole runs over MemoryPlatform (an install into the
 // host's plug-in folder with both plug-in folders usable, an extract-only run
-// on a machine without Tavik, and an uninstall started as the uninstall
-// entry's command) repeated with the Nth platform call made to fail, for every
-// N, once with that call alone failing and once with every call from it on.
+// on a machine without Tavik, an uninstall started as the uninstall entry's
+// command, and an install from read-only media whose description file holds
+// stale records outside the plug-in folders) repeated with the Nth platform
+// call made to fail, for every N, once with that call alone failing and once
+// with every call from it on.
 //
 // Each run must return 0, make no call after the process end and answer every
 // box from the script. A table names how the run ends for the main failure
@@ -10,10 +12,12 @@
 // ignored and the run ends as without it. Invariants cover the rest: nothing
 // written outside the plug-in folders, the extract folder, the description
 // files and the host-folder copies (and the uninstall entry in the registry);
-// nothing deleted that the install did not record, and never a plug-in folder
-// itself; an uninstall that stopped keeps what it needs, so that running it
-// again completes; an install that left its copies in the host folder is
-// removed completely by its uninstall.
+// nothing deleted outside the plug-in folders whatever the records say (the
+// fuzz target's invariant), nothing that no record names, never a plug-in
+// folder itself; an uninstall that stopped keeps what it needs, so that
+// running it again completes; an install that left its copies in the host
+// folder is removed completely by its uninstall, and an uninstall from a
+// host copy whose records did not settle deletes none of the stale ones.
 //
 // At the end, the faults the sweep and the fuzz target found, kept as plain
 // runs.
@@ -32,6 +36,7 @@
 #include "host/host_environment.h"
 #include "messages/messages.h"
 #include "platform/memory_platform.h"
+#include "support/deletion_invariant.h"
 #include "support/plugin_world.h"
 
 namespace setup {
@@ -48,6 +53,30 @@ const std::string kEntryCommand = "\"C:\\Program Files\\Tavik\\setup.exe\" \"myp
 
 // The sample plug-in, with a second Delete entry in its subfolder.
 const std::string kSweepDescription = std::string(kWorldDescriptionText) + "1=sub\\cache.tmp\r\n";
+
+// Files outside the plug-in folders that stale records name, and those
+// records: more than a run writes, so that some lie beyond its own.
+const std::vector<std::string> kStaleTargets = {
+    "C:\\Users\\me\\report.doc", std::string(kWorldHostFolder) + "tavik.exe",
+    std::string(kWorldDesktop) + "\\notes.txt", std::string(kWorldHostFolder) + "unins000.exe"};
+const std::vector<std::string> kStaleRecords = {
+    kStaleTargets[0],
+    kStaleTargets[1],
+    kStaleTargets[2],
+    std::string(kWorldHostPlugins) + "..\\unins000.exe",
+    std::string(kWorldDesktop) + "\\*.txt",
+    std::string(kWorldDataPlugins) + "..\\..\\report.doc",
+    kStaleTargets[3],
+    "C:\\Users\\me\\Desktop\\.\\notes.txt",
+};
+
+std::string staleDescription() {
+    std::string text = kSweepDescription + "[DelFiles]\r\n";
+    for (std::size_t key = 0; key < kStaleRecords.size(); ++key) {
+        text += std::to_string(key) + "=" + kStaleRecords[key] + "\r\n";
+    }
+    return text;
+}
 
 // No run of the sample plug-in needs more calls than this.
 constexpr std::size_t kCallBudget = 20000;
@@ -146,7 +175,7 @@ BoxAnswerer answerByMessage(Button chooseFolder) {
 
 // ---- the machine and the run ----
 
-enum class RunKind { Install, ExtractOnly, Uninstall };
+enum class RunKind { Install, ExtractOnly, Uninstall, ReadOnlyInstall };
 
 const char* kindName(RunKind kind) {
     switch (kind) {
@@ -156,6 +185,8 @@ const char* kindName(RunKind kind) {
             return "extract-only";
         case RunKind::Uninstall:
             return "uninstall";
+        case RunKind::ReadOnlyInstall:
+            return "install from read-only media";
     }
     return "?";
 }
@@ -184,6 +215,16 @@ struct Machine {
         PluginWorld world(memory);
         if (kind == RunKind::ExtractOnly) {
             world.withPlugin(kSweepDescription).startedForInstall();
+        } else if (kind == RunKind::ReadOnlyInstall) {
+            world.withHost().withDataFolder().withPlugin(staleDescription()).startedForInstall();
+            memory.setImmutable(kSourceDescription);
+            for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+                memory.setReadOnly(kSource + name);
+            }
+            memory.setReadOnly(kSource + "setup.exe");
+            for (const std::string& target : kStaleTargets) {
+                if (!memory.fileExists(target)) memory.addFile(target, "not the plug-in's");
+            }
         } else {
             world.withHost().withDataFolder().withPlugin(kSweepDescription).startedForInstall();
         }
@@ -274,6 +315,7 @@ struct Site {
     const PlatformCall& call;
     std::string section;  // section of the last description-file read before it
     const Machine& machine;
+    std::optional<MessageId> boxBefore = std::nullopt;  // the last box shown before it
 
     bool is(Operation operation) const { return call.operation == operation; }
     const std::string& argument(std::size_t i) const { return call.arguments.at(i); }
@@ -320,8 +362,11 @@ std::vector<Row> copyRows(const std::string& destination, End stopped) {
             if (s.is(Operation::FindFile) && s.argumentInside(0, kSource)) {
                 return Expectation{MessageId::MsgFileMissing, stopped, {}};
             }
-            if (s.is(Operation::FullPath) && s.section == "Files") {
-                return Expectation{MessageId::MsgCopyFailed, stopped, {}};  // refused as escaping
+            // Refused as escaping; in the installed test before the folder
+            // question, a first entry not installed, as it is not.
+            if (s.is(Operation::FullPath) && s.section == "Files" &&
+                s.boxBefore != MessageId::MsgConfirmInstall) {
+                return Expectation{MessageId::MsgCopyFailed, stopped, {}};
             }
             // A parent that exists but cannot be seen is created again, which
             // fails.
@@ -357,6 +402,15 @@ std::vector<Row> installRows() {
             (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
             return Expectation{MessageId::MsgChooseFolder, End::Stopped, {}};
         }
+        // The source file refused the records, and now the host copy refuses
+        // one of them, or the end of the list after the five: they settle
+        // nowhere, so nothing is registered. Stale keys beyond the end that
+        // stay are out of reach.
+        if ((s.is(Operation::WriteProfileString) ||
+             (s.is(Operation::DeleteProfileKey) && s.argument(1) == "5")) &&
+            s.argumentIs(s.call.arguments.size() - 1, kHostDescription)) {
+            return Expectation{MessageId::MsgChooseFolder, End::Unregistered, {}};
+        }
         // The host's plug-in folder not seen: the data folder's is the only one.
         if (s.is(Operation::Attributes) && s.argumentIs(0, kHostPlugins) &&
             s.section == "General") {
@@ -385,9 +439,11 @@ std::vector<Row> extractRows() {
         if (s.box() == MessageId::MsgHostNotInstalled)
             return Expectation{std::nullopt, End::Unchanged, {}};
         // No desktop: the folder is relative to the current folder, which
-        // does not exist; or the extract folder's own creation fails.
+        // does not exist; or the extract folder's own creation fails; or the
+        // test that it stays on the desktop cannot normalize.
         if (s.is(Operation::DesktopFolder) ||
-            (s.is(Operation::CreateFolder) && s.argumentIs(0, kExtractFolder))) {
+            (s.is(Operation::CreateFolder) && s.argumentIs(0, kExtractFolder)) ||
+            (s.is(Operation::FullPath) && s.section == "General")) {
             return Expectation{MessageId::MsgDesktopFolderFailed, End::Unchanged, {}};
         }
         return std::nullopt;
@@ -426,8 +482,9 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
             for (std::size_t k = key; k < records.size(); ++k) left.push_back(records[k]);
             return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, left};
         }
-        // A recorded file that cannot be found is passed over.
-        if (s.is(Operation::FindFile)) {
+        // A recorded file that cannot be found, or a record that cannot be
+        // normalized, is passed over.
+        if (s.is(Operation::FindFile) || s.is(Operation::FullPath)) {
             return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {s.argument(0)}};
         }
         return std::nullopt;
@@ -468,22 +525,17 @@ void checkRunHygiene(const Machine& m, unsigned code) {
 
 // Writes stay in the plug-in folders, the extract folder, the description
 // files and the host-folder copies, registry changes at the uninstall entry;
-// deletions touch only the records, their folders (never a plug-in folder)
-// and the description copy; an install or extraction deletes nothing.
+// deletions stay in the plug-in folders (never a plug-in folder itself) or
+// take the description copy, and touch only the records and their folders;
+// an install or extraction deletes nothing.
 void checkChanges(const Machine& m) {
     const MemoryPlatform& memory = m.memory;
     auto strictlyInside = [&](const std::string& path, const std::string& folder) {
         return memory.isInside(path, folder) && !memory.samePath(path, folder);
     };
-    // An unreadable DataDir is no data folder to the run (nor to the user's
-    // next run), whose plug-in folder then goes like any emptied folder.
-    bool dataFolderKnown = false;
-    for (const PlatformCall& call : m.memory.calls()) {
-        dataFolderKnown = dataFolderKnown || (call.operation == Operation::ReadRegistryText &&
-                                              call.arguments.at(2) == "DataDir" && call.result);
-    }
     for (const Change& change : m.changes()) {
         SCOPED_TRACE(std::string(changeName(change.kind)) + " " + change.path);
+        EXPECT_EQ(deletionOutsidePluginFolders(memory, change), "");
         switch (change.kind) {
             case ChangeKind::FileWritten:
             case ChangeKind::FolderCreated:
@@ -512,15 +564,11 @@ void checkChanges(const Machine& m) {
                 }
                 EXPECT_TRUE(m.kind == RunKind::Uninstall && recordFolder)
                     << "removed a folder that holds no record";
-                EXPECT_FALSE(memory.samePath(change.path, kHostPlugins))
-                    << "removed the host's plug-in folder";
-                EXPECT_FALSE(dataFolderKnown && memory.samePath(change.path, kDataPlugins))
-                    << "removed the data folder's plug-in folder";
                 break;
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
-                EXPECT_TRUE(m.kind == RunKind::Install &&
+                EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall) &&
                             change.root == RegistryRoot::LocalMachine &&
                             change.path == kWorldEntryKey)
                     << "registry written outside the uninstall entry";
@@ -627,7 +675,7 @@ void checkUninstallCompletes(Machine& m) {
     const RunKind kind = m.kind;
     m.kind = RunKind::Uninstall;
     // An uninstall run again keeps the records the install left.
-    if (kind == RunKind::Install) m.records = recordsOf(m.memory, kHostDescription);
+    if (kind != RunKind::Uninstall) m.records = recordsOf(m.memory, kHostDescription);
     m.markStart();
     checkRunHygiene(m, runSetup(m.memory));
     EXPECT_EQ(m.lastBox(), MessageId::MsgUninstallDone) << boxName(m.lastBox());
@@ -637,6 +685,51 @@ void checkUninstallCompletes(Machine& m) {
     for (const std::string& path : placed)
         EXPECT_FALSE(m.memory.fileExists(path)) << "left: " << path;
     m.kind = kind;
+}
+
+// Runs the uninstall, without failure, from the host copy that an install
+// from read-only media left. The stale records name files outside the plug-in
+// folders, which stay whatever happened. When the run's own records settled
+// in the copy, the uninstall removes the plug-in completely, unless a copy
+// kept its read-only attribute, which then stops it; when they did not, it
+// completes, deleting at most what the records before the stale ones name.
+void checkUninstallAfterReadOnlyInstall(Machine& m) {
+    bool readOnlyLeft = false;
+    for (const Change& change : m.changes()) {
+        if (change.kind == ChangeKind::FileWritten &&
+            (m.memory.isInside(change.path, kHostPlugins) ||
+             m.memory.isInside(change.path, kDataPlugins))) {
+            readOnlyLeft = readOnlyLeft || (m.memory.attributesOf(change.path).value_or(0) &
+                                            kAttributeReadOnly) != 0;
+        }
+    }
+    const std::vector<std::string> records = recordsOf(m.memory, kHostDescription);
+    bool settled = true;
+    for (const std::string& record : records) {
+        for (const std::string& stale : kStaleRecords) settled = settled && record != stale;
+    }
+    if (settled && !readOnlyLeft) {
+        checkUninstallCompletes(m);
+    } else {
+        SCOPED_TRACE(settled ? "then an uninstall that meets a read-only copy"
+                             : "then an uninstall from a copy holding stale records");
+        m.memory.clearFailures();
+        m.memory.setOwnPath(kHostSetup);
+        m.memory.setCommandLine(kEntryCommand);
+        const RunKind kind = m.kind;
+        m.kind = RunKind::Uninstall;
+        m.records = records;
+        m.markStart();
+        checkRunHygiene(m, runSetup(m.memory));
+        checkChanges(m);
+        const MessageId last =
+            settled ? MessageId::MsgUninstallFailed : MessageId::MsgUninstallDone;
+        EXPECT_EQ(boxName(m.lastBox()), boxName(last));
+        m.kind = kind;
+    }
+    for (const std::string& target : kStaleTargets) {
+        EXPECT_TRUE(m.memory.fileExists(target)) << "a stale record's file went: " << target;
+    }
 }
 
 // ---- the sweep ----
@@ -658,6 +751,7 @@ Observed observe(const Machine& m) {
 std::vector<Row> rowsFor(const Machine& m) {
     switch (m.kind) {
         case RunKind::Install:
+        case RunKind::ReadOnlyInstall:
             return installRows();
         case RunKind::ExtractOnly:
             return extractRows();
@@ -670,10 +764,14 @@ std::vector<Row> rowsFor(const Machine& m) {
 Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>& trace,
                           std::size_t n) {
     std::string section;
+    std::optional<MessageId> boxBefore;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (trace[i].operation == Operation::ReadProfileString) section = trace[i].arguments[0];
+        if (trace[i].operation == Operation::MessageBox) {
+            boxBefore = messageOf(trace[i].arguments[0], trace[i].arguments[1]);
+        }
     }
-    const Site site{trace[n - 1], section, clean};
+    const Site site{trace[n - 1], section, clean, boxBefore};
     for (const Row& row : rowsFor(clean)) {
         if (std::optional<Expectation> expected = row(site)) return *expected;
     }
@@ -691,9 +789,10 @@ void followUp(Machine& m) {
         return;
     }
     const bool copyInPlace = m.memory.fileExists(kHostDescription);
+    const bool copiesInPlace = copyInPlace && m.memory.fileExists(kHostSetup);
     if (m.kind == RunKind::Uninstall && copyInPlace) checkUninstallCompletes(m);
-    if (m.kind == RunKind::Install && copyInPlace && m.memory.fileExists(kHostSetup))
-        checkUninstallCompletes(m);
+    if (m.kind == RunKind::Install && copiesInPlace) checkUninstallCompletes(m);
+    if (m.kind == RunKind::ReadOnlyInstall && copiesInPlace) checkUninstallAfterReadOnlyInstall(m);
 }
 
 struct SweepCount {
@@ -762,8 +861,9 @@ SweepCount sweep(RunKind kind) {
     return count;
 }
 
-TEST(FailureSweep, EveryCallOfThreeRuns) {
-    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall}) {
+TEST(FailureSweep, EveryCallOfFourRuns) {
+    for (const RunKind kind :
+         {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall, RunKind::ReadOnlyInstall}) {
         const SweepCount count = sweep(kind);
         std::cout << "failure sweep, " << kindName(kind) << ": " << count.calls << " calls, "
                   << count.points << " failure points, each failing once and from then on"
@@ -835,6 +935,25 @@ TEST_F(AfterInstall, ExtractionInsteadOfUninstallKeepsTheRecords) {
     EXPECT_EQ(recordsOf(memory, kHostDescription), records);
 
     // Tavik installed again: the uninstall now removes the plug-in.
+    world.withHost();
+    uninstallCompletes();
+}
+
+// The same with the plug-in's files beside the host copy, so that the
+// extraction copies them: it writes no records over the installation's.
+TEST_F(AfterInstall, ExtractionInsteadOfUninstallWritesNoRecords) {
+    install(Button::No);
+    memory.deleteRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey);
+    for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+        memory.addFile(kWorldHostFolder + name, contents);
+    }
+    memory.queueAnswer(Button::Yes);
+    runSetup(memory);
+    EXPECT_EQ(memory.messageBoxes().back().text, "Tavik is not installed.\rOnly extract?");
+    EXPECT_TRUE(memory.fileExists(kExtractFolder + "sub\\data.bin"));
+    EXPECT_EQ(memory.shellOpens().back(), kExtractFolder);
+    EXPECT_EQ(recordsOf(memory, kHostDescription), records);
+
     world.withHost();
     uninstallCompletes();
 }

@@ -23,44 +23,70 @@ FolderChoice chooseFor(MemoryPlatform& platform) {
 }
 
 TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
-    const std::pair<std::string, std::string> rows[] = {
+    struct Row {
+        std::string value;
+        std::string folder;
+        CodePage codePage = CodePage::Western;
+    };
+    const Row rows[] = {
         {"C:\\Program Files\\Tavik\\Uninst.exe", "C:\\Program Files\\Tavik\\"},
         {"C:\\Tavik\\unins.exe /x", "C:\\Tavik\\"},
         {" \tC:\\Tavik\\unins.exe\t ", "C:\\Tavik\\"},
-        // Not unquoted: the folder part of the whole text.
-        {"\"C:\\Tavik\\unins.exe\"", "\"C:\\Tavik\\"},
+        // Unquoted, the folder part of the whole text.
         {"C:\\Tavik\\unins.exe /log=D:\\x.log", "C:\\Tavik\\unins.exe /log=D:\\"},
-        {"unins.exe", ""},
-        {std::string(255, 'a') , ""},
+        // Quoted, the folder part of the text inside the quotes.
+        {"\"C:\\Program Files\\Tavik\\unins000.exe\" /x", "C:\\Program Files\\Tavik\\"},
+        {" \"C:\\Tavik\\unins.exe\" ", "C:\\Tavik\\"},
+        {"\"C:\\Tavik\\unins.exe\" /log=D:\\x.log", "C:\\Tavik\\"},
+        {"\"C:\\Tavik\\unins.exe", "C:\\Tavik\\"},
+        {"C:/Tavik\\unins.exe", "C:/Tavik\\"},
+        {"\\\\server\\share\\Tavik\\unins.exe", "\\\\server\\share\\Tavik\\"},
+        {"\"\\\\server\\share\\unins.exe\"", "\\\\server\\share\\"},
+        // 表 is 0x95 0x5C: no delimiter in code page 932.
+        {"C:\\\x95\x5Cunins.exe", "C:\\", CodePage::Japanese},
+        {"\"C:\\\x95\x5C\\unins.exe\"", "C:\\\x95\x5C\\", CodePage::Japanese},
     };
-    for (const auto& [value, folder] : rows) {
-        SCOPED_TRACE("UninstallString [" + value + "]");
-        MemoryPlatform platform;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("UninstallString [" + row.value + "]");
+        MemoryPlatform platform(row.codePage);
         platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
-                                 value);
+                                 row.value);
         const HostFolderLookup lookup = findHostFolder(platform, english(platform));
         ASSERT_TRUE(lookup.folder.has_value());
-        EXPECT_EQ(*lookup.folder, folder);
+        EXPECT_EQ(*lookup.folder, row.folder);
         EXPECT_TRUE(platform.messageBoxes().empty());
     }
 }
 
-TEST(HostLookup, UnreadableUninstallStringAsksWhetherToExtract) {
+// A value that cannot be read, or whose folder is not absolute (it would name
+// a folder below whatever is current), counts as Tavik not installed.
+TEST(HostLookup, UnusableUninstallStringAsksWhetherToExtract) {
     struct Row {
         const char* what;
-        bool writeValue;
-        std::string value;
+        std::optional<std::string> value;
     };
     const Row rows[] = {
-        {"no entry", false, ""},
-        {"value longer than the 256-byte buffer", true, std::string(256, 'x')},
+        {"no entry", std::nullopt},
+        {"value longer than the 256-byte buffer", std::string(256, 'x')},
+        {"a program name alone", "unins000.exe"},
+        {"a quoted program name alone", "\"unins000.exe\" /x"},
+        {"255 bytes without a delimiter", std::string(255, 'a')},
+        {"blank", "   "},
+        {"empty quotes", "\"\""},
+        {"a lone quote", "\""},
+        {"relative with a folder", "Tavik\\unins000.exe"},
+        {"rooted without a drive", "\\Tavik\\unins000.exe"},
+        {"a bare drive", "D:unins000.exe"},
+        {"a UNC server without a share", "\\\\server\\unins000.exe"},
+        {"a blank inside the quotes", "\" C:\\Tavik\\unins000.exe\""},
+        {"arguments only", "/x C:\\Tavik\\unins000.exe"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         MemoryPlatform platform;
-        if (row.writeValue) {
+        if (row.value) {
             platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
-                                     "UninstallString", row.value);
+                                     "UninstallString", *row.value);
         }
         platform.queueAnswer(Button::No);
         const HostFolderLookup lookup = findHostFolder(platform, english(platform));
@@ -113,21 +139,34 @@ TEST(HostLookup, TavikEntryComesFromTheProgramsViewElseThe64BitView) {
     }
 }
 
-TEST(HostLookup, DataFolderGetsOneTrailingDelimiter) {
+TEST(HostLookup, DataFolderMustBeAbsoluteAndGetsOneTrailingDelimiter) {
     struct Row {
         std::optional<std::string> dataDir;
         std::string folder;
+        CodePage codePage = CodePage::Western;
     };
     const Row rows[] = {
         {"D:\\TavikData", "D:\\TavikData\\"},
         {"D:\\TavikData\\", "D:\\TavikData\\"},
         {"  D:\\TavikData  ", "D:\\TavikData\\"},
-        {"   ", "\\"},
+        {"D:/TavikData", "D:/TavikData\\"},
+        {"D:\\", "D:\\"},
+        {"\\\\server\\share", "\\\\server\\share\\"},
+        {"D:\\\x95\x5C", "D:\\\x95\x5C\\", CodePage::Japanese},
         {std::nullopt, ""},
+        // Not absolute: no data folder.
+        {"", ""},
+        {"   ", ""},
+        {"TavikData", ""},
+        {"..\\TavikData", ""},
+        {"\\TavikData", ""},
+        {"D:", ""},
+        {"D:TavikData", ""},
+        {"\\\\server", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("DataDir [" + row.dataDir.value_or("(none)") + "]");
-        MemoryPlatform platform;
+        MemoryPlatform platform(row.codePage);
         if (row.dataDir) {
             platform.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
                                      *row.dataDir);
@@ -150,15 +189,50 @@ TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
     };
     const Row rows[] = {
         {"not running", false, WindowBehaviour::ClosesAtOnce, 0, Button::None, true, 0, 0, {}},
-        {"closes at once", true, WindowBehaviour::ClosesAtOnce, 0, Button::Yes, true, 1, 1 + 50,
+        {"closes at once",
+         true,
+         WindowBehaviour::ClosesAtOnce,
+         0,
+         Button::Yes,
+         true,
+         1,
+         1 + 50,
          {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"closes after 30 polls", true, WindowBehaviour::ClosesAfterPolls, 30, Button::Yes, true,
-         1, 31 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"closes at the last poll", true, WindowBehaviour::ClosesAfterPolls, 199, Button::Yes,
-         true, 1, 200 + 50, {"Tavik is still running\rQuit Tavik.exe?"}},
-        {"never closes", true, WindowBehaviour::NeverCloses, 0, Button::Yes, false, 1, 200,
+        {"closes after 30 polls",
+         true,
+         WindowBehaviour::ClosesAfterPolls,
+         30,
+         Button::Yes,
+         true,
+         1,
+         31 + 50,
+         {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"closes at the last poll",
+         true,
+         WindowBehaviour::ClosesAfterPolls,
+         199,
+         Button::Yes,
+         true,
+         1,
+         200 + 50,
+         {"Tavik is still running\rQuit Tavik.exe?"}},
+        {"never closes",
+         true,
+         WindowBehaviour::NeverCloses,
+         0,
+         Button::Yes,
+         false,
+         1,
+         200,
          {"Tavik is still running\rQuit Tavik.exe?", "Cannot quit Tavik.exe ... :-("}},
-        {"user says No", true, WindowBehaviour::ClosesAtOnce, 0, Button::No, false, 0, 0,
+        {"user says No",
+         true,
+         WindowBehaviour::ClosesAtOnce,
+         0,
+         Button::No,
+         false,
+         0,
+         0,
          {"Tavik is still running\rQuit Tavik.exe?"}},
     };
     for (const Row& row : rows) {
@@ -217,9 +291,9 @@ TEST(FolderChoice, DecisionTable) {
         {true, true, false, false, Button::No, "Are you ready to install", Data, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << "host " << row.host << " data " << row.data
-                                          << " in host " << row.inHost << " in data " << row.inData
-                                          << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message()
+                     << "host " << row.host << " data " << row.data << " in host " << row.inHost
+                     << " in data " << row.inData << " answer " << static_cast<int>(row.answer));
         MemoryPlatform platform;
         PluginWorld world(platform);
         world.withPlugin().withHost(row.host).withDataFolder(row.data);
@@ -230,8 +304,9 @@ TEST(FolderChoice, DecisionTable) {
         const FolderChoice choice = chooseFor(platform);
         const std::optional<std::string>& target = choice.target;
 
-        const std::string expected =
-            row.target == Host ? kWorldHostPlugins : row.target == Data ? kWorldDataPlugins : "";
+        const std::string expected = row.target == Host   ? kWorldHostPlugins
+                                     : row.target == Data ? kWorldDataPlugins
+                                                          : "";
         EXPECT_EQ(target.value_or(""), expected);
         EXPECT_EQ(target.has_value(), row.target != None);
         const std::string message(row.message);
@@ -257,10 +332,11 @@ TEST(FolderChoice, ChooseFolderNamesBothFolders) {
     platform.queueAnswer(Button::Yes);
     chooseFor(platform);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
-    EXPECT_EQ(platform.messageBoxes()[0].text,
-              "Are you ready to install under the Tavik\\PlugIns folder?\r"
-              "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
-              "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
+    EXPECT_EQ(
+        platform.messageBoxes()[0].text,
+        "Are you ready to install under the Tavik\\PlugIns folder?\r"
+        "\"Yes\" ... under the Tavik.exe installed folder - C:\\Program Files\\Tavik\\PlugIns\\\r"
+        "\"No\" ... under the Data folder - C:\\Users\\me\\TavikData\\PlugIns\\");
     EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::QuestionYesNo);
 }
 
@@ -281,6 +357,30 @@ TEST(FolderChoice, BlankFirstEntryIsNeverInstalled) {
     world.withPlugin("[General]\r\nName=x\r\n[Files]\r\n0=   \r\n").withHost();
     DescriptionFile description(platform, kWorldDescription);
     EXPECT_FALSE(isInstalledIn(platform, description, kWorldHostPlugins));
+}
+
+// A first entry the copy engine refuses or that names no file is never
+// installed, whatever its search or its path would find.
+TEST(FolderChoice, FirstEntryThatNamesNoPlacedFileIsNeverInstalled) {
+    const std::pair<const char*, bool> rows[] = {
+        {"myplugin.dll", true},
+        {"*.dll", false},
+        {"myplugin.dl?", false},
+        {"..\\tavik.exe", false},
+        {"sub\\..\\..\\tavik.exe", false},
+        {".", false},
+        {"CON", false},
+    };
+    for (const auto& [entry, installed] : rows) {
+        SCOPED_TRACE(std::string("Files 0=") + entry);
+        MemoryPlatform platform;
+        PluginWorld world(platform);
+        world.withPlugin(std::string("[General]\r\nName=x\r\n[Files]\r\n0=") + entry + "\r\n")
+            .withHost();
+        platform.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "old");
+        DescriptionFile description(platform, kWorldDescription);
+        EXPECT_EQ(isInstalledIn(platform, description, kWorldHostPlugins), installed);
+    }
 }
 
 }  // namespace

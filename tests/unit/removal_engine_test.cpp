@@ -1,7 +1,7 @@
 // The removal engine over MemoryPlatform: which recorded files go, where it
 // stops, the description file last, the pauses, folders emptied on the way,
-// the host's and the data plug-in folders that always stay, and records too
-// long for any path.
+// folders named PlugIns that always stay, records outside any PlugIns folder
+// or holding wildcards that delete nothing, and records too long for any path.
 #include "files/removal_engine.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_rules.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -26,7 +27,9 @@ std::string plugin(const std::string& entry) { return kHostPlugins + entry; }
 // The host folder with tavik.exe and its plug-in folder, a data plug-in
 // folder, and the host copy of the description file holding the records.
 struct RemovalWorld {
-    explicit RemovalWorld(const std::vector<std::string>& records) {
+    explicit RemovalWorld(const std::vector<std::string>& records,
+                          CodePage codePage = CodePage::Western)
+        : platform(codePage) {
         platform.addFile(kHost + "tavik.exe", "MZ tavik");
         platform.addFolder(kHostPlugins);
         platform.addFolder(kDataPlugins);
@@ -41,9 +44,7 @@ struct RemovalWorld {
         for (const std::string& path : paths) platform.addFile(path, "bytes");
     }
 
-    bool run(const std::vector<std::string>& kept = {kHostPlugins, kDataPlugins}) {
-        return removeRecordedFiles(platform, kDescription, kept);
-    }
+    bool run() { return removeRecordedFiles(platform, kDescription); }
 
     std::vector<std::string> changed(ChangeKind kind) const {
         std::vector<std::string> out;
@@ -71,17 +72,42 @@ TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
     const std::string gone = plugin("gone.dll");
     const Row rows[] = {
         {"no records", {}, {}, nothing, true, {kDescription}, 1},
-        {"files already gone are passed over", {gone, a, plugin("never.cfg"), b}, {a, b}, nothing,
-         true, {a, b, kDescription}, 5},
-        {"a file dated 1975 counts as gone", {a, b}, {a, b},
-         [&](MemoryPlatform& p) { p.setFileTime(a, FileTime{1975}); }, true, {b, kDescription}, 3},
+        {"files already gone are passed over",
+         {gone, a, plugin("never.cfg"), b},
+         {a, b},
+         nothing,
+         true,
+         {a, b, kDescription},
+         5},
+        {"a file dated 1975 counts as gone",
+         {a, b},
+         {a, b},
+         [&](MemoryPlatform& p) { p.setFileTime(a, FileTime{1975}); },
+         true,
+         {b, kDescription},
+         3},
         {"a folder is no file", {plugin("sub"), b}, {c, b}, nothing, true, {b, kDescription}, 3},
-        {"held-open file stops the engine", {a, b, c}, {a, b, c},
-         [&](MemoryPlatform& p) { p.setHeldOpen(b); }, false, {a}, 2},
-        {"read-only file stops the engine", {a, b, c}, {a, b, c},
-         [&](MemoryPlatform& p) { p.setReadOnly(b); }, false, {a}, 2},
-        {"description file that cannot be deleted", {a, b}, {a, b},
-         [](MemoryPlatform& p) { p.setHeldOpen(kDescription); }, false, {a, b}, 3},
+        {"held-open file stops the engine",
+         {a, b, c},
+         {a, b, c},
+         [&](MemoryPlatform& p) { p.setHeldOpen(b); },
+         false,
+         {a},
+         2},
+        {"read-only file stops the engine",
+         {a, b, c},
+         {a, b, c},
+         [&](MemoryPlatform& p) { p.setReadOnly(b); },
+         false,
+         {a},
+         2},
+        {"description file that cannot be deleted",
+         {a, b},
+         {a, b},
+         [](MemoryPlatform& p) { p.setHeldOpen(kDescription); },
+         false,
+         {a, b},
+         3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,8 +120,8 @@ TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
         EXPECT_EQ(world.changed(ChangeKind::FileDeleted), row.deleted);
         EXPECT_EQ(world.platform.callCount(Operation::ReadProfileString), row.reads);
         for (const std::string& path : row.present) {
-            const bool deleted = std::find(row.deleted.begin(), row.deleted.end(), path) !=
-                                 row.deleted.end();
+            const bool deleted =
+                std::find(row.deleted.begin(), row.deleted.end(), path) != row.deleted.end();
             EXPECT_EQ(world.platform.fileExists(path), !deleted) << path;
         }
         const bool descriptionDeleted = row.deleted.back() == kDescription;
@@ -139,100 +165,145 @@ TEST(RemovalEngine, EmptiedFolderGoesWithItsLastFileButNoParentIsRevisited) {
         EXPECT_EQ(world.platform.callCount(Operation::RemoveFolder), 2u) << "tried after each file";
         std::vector<ChangeKind> kinds;
         for (const Change& change : world.platform.changes()) kinds.push_back(change.kind);
-        EXPECT_EQ(kinds, (std::vector<ChangeKind>{ChangeKind::FileDeleted, ChangeKind::FileDeleted,
-                                                  ChangeKind::FolderRemoved, ChangeKind::FileDeleted}))
+        EXPECT_EQ(kinds,
+                  (std::vector<ChangeKind>{ChangeKind::FileDeleted, ChangeKind::FileDeleted,
+                                           ChangeKind::FolderRemoved, ChangeKind::FileDeleted}))
             << "the folder goes after the second file, not after the first";
         EXPECT_TRUE(world.platform.folderExists(kHostPlugins)) << "not revisited, and kept anyway";
     }
     {
-        SCOPED_TRACE("a folder of no plug-in folder, below an otherwise empty one");
-        const std::string only = "C:\\Other\\sub\\only.dll";
-        RemovalWorld world({only, "C:\\Lone\\z.dll"});
-        world.files({only, "C:\\Lone\\z.dll"});
+        SCOPED_TRACE("a folder below another PlugIns folder");
+        const std::string only = "C:\\Other\\PlugIns\\sub\\only.dll";
+        const std::string lone = "C:\\Lone\\plugins\\z.dll";
+        RemovalWorld world({only, lone});
+        world.files({only, lone});
 
         EXPECT_TRUE(world.run());
 
-        EXPECT_FALSE(world.platform.folderExists("C:\\Other\\sub"));
-        EXPECT_TRUE(world.platform.folderExists("C:\\Other")) << "the parent is not tried";
-        EXPECT_FALSE(world.platform.folderExists("C:\\Lone"));
+        EXPECT_FALSE(world.platform.fileExists(only));
+        EXPECT_FALSE(world.platform.folderExists("C:\\Other\\PlugIns\\sub"));
+        EXPECT_TRUE(world.platform.folderExists("C:\\Other\\PlugIns"));
+        EXPECT_FALSE(world.platform.fileExists(lone));
+        EXPECT_TRUE(world.platform.folderExists("C:\\Lone\\plugins"));
     }
 }
 
-TEST(RemovalEngine, PlugInFoldersOfTheHostAndItsDataStay) {
+TEST(RemovalEngine, NoFolderNamedPlugInsIsEverRemoved) {
     struct Row {
         const char* record;
-        std::string file;       // where the record's file is
-        std::string stays;      // folder left empty that must remain
-        std::string goes;       // emptied folder that must be removed, if any
+        std::string file;   // where the record's file is
+        std::string stays;  // folder left empty that must remain
+        std::string goes;   // emptied folder that must be removed, if any
     };
     const Row rows[] = {
         {"C:\\Tavik\\PlugIns\\a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"c:\\tavik\\plugins\\a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"C:\\TAVIK\\PLUGINS\\\\a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"C:\\Tavik\\PlugIns\\.\\a.dll", plugin("a.dll"), kHostPlugins, ""},
+        {"C:/Tavik/PlugIns/a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"c:\\data\\plugins\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
         {"C:\\Data\\PlugIns\\\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
         {"C:\\Tavik\\PlugIns\\sub\\c.dll", plugin("sub\\c.dll"), kHostPlugins, plugin("sub")},
         {"c:\\data\\PLUGINS\\Sub\\c.dll", kDataPlugins + "sub\\c.dll", kDataPlugins,
          kDataPlugins + "sub"},
+        // Another user's data folder, or one the setting no longer names.
+        {"D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns", ""},
+        // A folder named PlugIns below a plug-in folder is kept too.
+        {"C:\\Tavik\\PlugIns\\PlugIns\\e.dll", plugin("PlugIns\\e.dll"), plugin("PlugIns"), ""},
     };
-    const std::vector<std::vector<std::string>> keptForms = {
-        {kHostPlugins, kDataPlugins},
-        {"c:\\tavik\\plugins", "C:\\DATA\\PLUGINS"},
-        {"C:\\Data\\PlugIns\\\\", "C:\\Tavik\\PlugIns\\."},
-    };
-    for (const auto& kept : keptForms) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string("record ") + row.record + ", kept " + kept[0] + " " + kept[1]);
-            RemovalWorld world({row.record});
-            world.files({row.file});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("record ") + row.record);
+        RemovalWorld world({row.record});
+        world.files({row.file});
 
-            EXPECT_TRUE(world.run(kept));
+        EXPECT_TRUE(world.run());
 
-            EXPECT_FALSE(world.platform.fileExists(row.file));
-            EXPECT_TRUE(world.platform.folderExists(row.stays));
-            if (!row.goes.empty()) {
-                EXPECT_FALSE(world.platform.folderExists(row.goes));
-            }
+        EXPECT_FALSE(world.platform.fileExists(row.file));
+        EXPECT_TRUE(world.platform.folderExists(row.stays));
+        if (!row.goes.empty()) {
+            EXPECT_FALSE(world.platform.folderExists(row.goes));
         }
     }
-    // No data folder: the driver passes an empty text, which keeps nothing.
-    {
-        SCOPED_TRACE("kept folders with an empty one");
-        RemovalWorld world({plugin("sub\\c.dll"), kDataPlugins + "b.dll"});
-        world.files({plugin("sub\\c.dll"), kDataPlugins + "b.dll"});
-        EXPECT_TRUE(world.run({kHostPlugins, ""}));
-        EXPECT_FALSE(world.platform.folderExists(plugin("sub")));
-        EXPECT_TRUE(world.platform.folderExists(kHostPlugins));
-        EXPECT_FALSE(world.platform.folderExists(kDataPlugins));
-    }
-    // Without kept folders an emptied plug-in folder goes like any other.
-    RemovalWorld world({plugin("a.dll")});
-    world.files({plugin("a.dll")});
-    EXPECT_TRUE(world.run({}));
-    EXPECT_FALSE(world.platform.folderExists(kHostPlugins));
 }
 
-TEST(RemovalEngine, FolderThatCannotBeNormalizedCountsAsKept) {
-    // Whichever normalization fails, the emptied host plug-in folder stays.
-    for (std::size_t nth = 1; nth <= 8; ++nth) {
+// Records a stale or tampered description file may hold: only files strictly
+// inside a folder named PlugIns go, judged after normalization; the rest are
+// passed over like missing files and the engine goes on.
+TEST(RemovalEngine, OnlyFilesInsideAPlugInsFolderAreDeleted) {
+    const std::string so = "\x83\x5C";  // ソ: its second byte is 0x5C
+    struct Row {
+        const char* name;
+        std::string record;
+        std::string file;  // an existing file the record might reach
+        bool deleted;
+        CodePage codePage = CodePage::Western;
+    };
+    const Row rows[] = {
+        {"a document", "C:\\Users\\me\\report.doc", "C:\\Users\\me\\report.doc", false},
+        {"the host's program", "C:\\Tavik\\tavik.exe", "C:\\Tavik\\tavik.exe", false},
+        {"a desktop file", "C:\\Users\\me\\Desktop\\notes.txt", "C:\\Users\\me\\Desktop\\notes.txt",
+         false},
+        {"climbing out of the plug-in folder", "C:\\Tavik\\PlugIns\\..\\tavik.exe",
+         "C:\\Tavik\\tavik.exe", false},
+        {"climbing out of a subfolder", "C:\\Tavik\\PlugIns\\sub\\..\\..\\x.dll",
+         "C:\\Tavik\\x.dll", false},
+        {"PlugIns as part of a name", "C:\\MyPlugIns\\a.dll", "C:\\MyPlugIns\\a.dll", false},
+        {"PlugIns as the start of a name", "C:\\PlugInsX\\a.dll", "C:\\PlugInsX\\a.dll", false},
+        {"a file named PlugIns", "C:\\Users\\me\\PlugIns", "C:\\Users\\me\\PlugIns", false},
+        {"a star matching a.dll", plugin("*.dll"), plugin("a.dll"), false},
+        {"a question mark matching a.dll", plugin("a.dl?"), plugin("a.dll"), false},
+        {"inside the host's plug-in folder", plugin("a.dll"), plugin("a.dll"), true},
+        {"in any case and with slashes", "c:/TAVIK/plugins/a.dll", plugin("a.dll"), true},
+        {"relative to the current folder", "PlugIns\\a.dll", "C:\\Work\\PlugIns\\a.dll", true},
+        {"0x5C as a delimiter in code page 1252", "C:\\x\\" + so + "PlugIns\\a.dll",
+         "C:\\x\\" + so + "PlugIns\\a.dll", true},
+        {"0x5C as a trail byte in code page 932", "C:\\x\\" + so + "PlugIns\\a.dll",
+         "C:\\x\\" + so + "PlugIns\\a.dll", false, CodePage::Japanese},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string after = plugin("after.dll");
+        RemovalWorld world({row.record, after}, row.codePage);
+        world.files({row.file, after});
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_EQ(world.platform.fileExists(row.file), !row.deleted) << row.file;
+        EXPECT_FALSE(world.platform.fileExists(after)) << "the next record goes on";
+        EXPECT_FALSE(world.platform.fileExists(kDescription));
+        EXPECT_TRUE(world.platform.folderExists(folderPart(row.file, world.platform)))
+            << "no folder of a passed-over record is removed";
+    }
+}
+
+TEST(RemovalEngine, RecordThatCannotBeNormalizedIsPassedOver) {
+    const std::vector<std::string> records = {plugin("a.dll"), plugin("sub\\b.dll")};
+    std::size_t calls = 0;
+    {
+        RemovalWorld clean(records);
+        clean.files(records);
+        ASSERT_TRUE(clean.run());
+        calls = clean.platform.callCount(Operation::FullPath);
+        ASSERT_GT(calls, 0u);
+    }
+    for (std::size_t nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("fullPath call " + std::to_string(nth) + " fails");
-        RemovalWorld world({plugin("a.dll")});
-        world.files({plugin("a.dll")});
+        RemovalWorld world(records);
+        world.files(records);
         world.platform.failCall(Operation::FullPath, nth);
 
         EXPECT_TRUE(world.run());
 
-        EXPECT_FALSE(world.platform.fileExists(plugin("a.dll")));
+        ASSERT_EQ(world.platform.injectedFailures().size(), 1u) << "the failure met a call";
+        // Each record is normalized once, in key order: the failing call is
+        // record nth's, whose file and folder stay; the others go.
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(world.platform.fileExists(records[i]), i + 1 == nth) << records[i];
+        }
+        EXPECT_EQ(world.platform.folderExists(plugin("sub")), nth == 2);
         EXPECT_TRUE(world.platform.folderExists(kHostPlugins));
+        EXPECT_FALSE(world.platform.fileExists(kDescription));
     }
-    // A folder of no plug-in folder stays too when it cannot be normalized.
-    RemovalWorld world({"C:\\Other\\only.dll"});
-    world.files({"C:\\Other\\only.dll"});
-    world.platform.failCall(Operation::FullPath, 1, FailMode::FromThenOn);
-    EXPECT_TRUE(world.run());
-    EXPECT_FALSE(world.platform.fileExists("C:\\Other\\only.dll"));
-    EXPECT_TRUE(world.platform.folderExists("C:\\Other"));
 }
 
 // A path of exactly length bytes in the host plug-in folder.

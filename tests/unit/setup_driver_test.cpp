@@ -14,8 +14,7 @@ namespace setup {
 namespace {
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
-const std::string kUninstallCommand =
-    "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
+const std::string kUninstallCommand = "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
 
 std::vector<std::string> boxTexts(const MemoryPlatform& platform) {
     std::vector<std::string> texts;
@@ -27,7 +26,8 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 std::vector<std::string> boxFirstLines(const MemoryPlatform& platform) {
     std::vector<std::string> lines;
-    for (const MessageBoxRecord& box : platform.messageBoxes()) lines.push_back(firstLine(box.text));
+    for (const MessageBoxRecord& box : platform.messageBoxes())
+        lines.push_back(firstLine(box.text));
     return lines;
 }
 
@@ -67,6 +67,62 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
     }
 }
 
+// Tavik's own entry, and keys that nest below the uninstall list, are no
+// entry of the plug-in's own: the run aborts before anything is looked for.
+TEST_F(SetupRun, UninstallKeyThatNamesNoEntryOfItsOwnAborts) {
+    struct Row {
+        std::string key;
+        bool aborts;
+        CodePage codePage = CodePage::Western;
+    };
+    const Row rows[] = {
+        {"Tavik", true},
+        {"tavik", true},
+        {" TAVIK\t", true},
+        {"a\\b", true},
+        {"..\\..\\Run", true},
+        {"\\", true},
+        {"MyPlugin\\", true},
+        {"\x95\x5C\\x", true, CodePage::Japanese},
+        {"Tavik2", false},
+        {"My Tavik", false},
+        {"a/b", false},
+        // 表 is 0x95 0x5C: its second byte is no backslash in code page 932.
+        {"\x95\x5C", false, CodePage::Japanese},
+    };
+    const std::string tavikCommand = std::string(kWorldHostFolder) + "unins000.exe";
+    for (const Row& row : rows) {
+        SCOPED_TRACE("UninstallKey [" + row.key + "]");
+        MemoryPlatform fresh(row.codePage);
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost()
+            .withPlugin("[General]\r\nName=My Plugin\r\nUninstallKey=" + row.key +
+                        "\r\n[Files]\r\n0=myplugin.dll\r\n")
+            .startedForInstall();
+        fresh.queueAnswer(row.aborts ? Button::Ok : Button::Cancel);
+
+        EXPECT_EQ(runSetup(fresh), 0u);
+
+        ASSERT_EQ(fresh.messageBoxes().size(), 1u);
+        EXPECT_EQ(firstLine(fresh.messageBoxes()[0].text),
+                  row.aborts ? "Abort to setup..." : "Start to install the \"My Plugin\"");
+        EXPECT_EQ(fresh.ended(), row.aborts);
+        EXPECT_TRUE(fresh.changes().empty());
+        EXPECT_EQ(fresh.registryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                     "UninstallString"),
+                  tavikCommand);
+    }
+    // Started as an uninstall, Tavik's entry survives too.
+    world.withHost().withPlugin(
+        "[General]\r\nName=My Plugin\r\nUninstallKey=Tavik\r\n[Files]\r\n0=myplugin.dll\r\n");
+    world.startedAs(std::string(kWorldSource) + "setup.exe", "myplugin u");
+    platform.queueAnswer(Button::Ok);
+    run();
+    EXPECT_EQ(boxTexts(platform), std::vector<std::string>{"Abort to setup..."});
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldHostUninstallKey));
+    EXPECT_TRUE(platform.fileExists(kWorldDescription));
+}
+
 TEST_F(SetupRun, QuotedBaseNameWithBlankNamesTheDescriptionFile) {
     world.withHost();
     platform.addFile("D:\\Source\\My Plugin.inf", "[General]\r\nName=Spaced\r\n");
@@ -103,17 +159,21 @@ TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
     }
 }
 
+// Whole runs, so that the driver's own trimming of the abbreviation counts:
+// the language as the system reports it, the readme as the run opens it.
 TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
     struct Row {
         const char* language;
         const char* readmeLines;
-        const char* readme;
+        const char* readme;  // "" for none opened
     };
     const Row rows[] = {
         {"JPN", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
         {"ENU", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
         {"JPN", "Readme=en.txt\r\nReadmeJPN=  \r\n", "en.txt"},
+        // Untrimmed, the key would be "Readme JPN".
         {" JPN\t", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "jp.txt"},
+        {"\tENU", "Readme=en.txt\r\nReadmeENU=us.txt\r\n", "us.txt"},
         {"", "Readme=en.txt\r\nReadmeJPN=jp.txt\r\n", "en.txt"},
         {"ENU", "ReadmeENU=us.txt\r\n", "us.txt"},
         {"ENU", "", ""},
@@ -121,16 +181,28 @@ TEST_F(SetupRun, ReadmeFollowsTheLanguage) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("language [") + row.language + "] " + row.readmeLines);
         MemoryPlatform fresh;
-        fresh.addFile(kWorldDescription, std::string("[General]\r\n") + row.readmeLines);
-        DescriptionFile description(fresh, kWorldDescription);
-        EXPECT_EQ(chooseReadme(description, trim(row.language)), row.readme);
-        EXPECT_EQ(fresh.pauses(), (std::vector<unsigned>{200, 200}));
+        PluginWorld freshWorld(fresh);
+        freshWorld.withHost()
+            .withPlugin(std::string("[General]\r\nName=P\r\nUninstallKey=K\r\n") + row.readmeLines +
+                        "[Files]\r\n0=myplugin.dll\r\n")
+            .startedForInstall();
+        for (const char* name : {"en.txt", "jp.txt", "us.txt"}) {
+            fresh.addFile(std::string(kWorldSource) + name, name);
+        }
+        fresh.setLanguage(row.language);
+        fresh.queueAnswers({Button::Yes, Button::No});
+        runSetup(fresh);
+        EXPECT_FALSE(fresh.hadUnexpectedMessageBox());
+        const std::string readme = row.readme;
+        EXPECT_EQ(fresh.shellOpens(), readme.empty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{kWorldHostPlugins + readme});
     }
 }
 
 TEST_F(SetupRun, LanguageChoosesTheTexts) {
     const std::pair<const char*, TextCodePage> rows[] = {
-        {"JPN", TextCodePage::Japanese}, {"jpn", TextCodePage::Japanese},
+        {"JPN", TextCodePage::Japanese},   {"jpn", TextCodePage::Japanese},
         {" JPN ", TextCodePage::Japanese}, {"JPX", TextCodePage::Ansi},
         {"ENU", TextCodePage::Ansi},       {"", TextCodePage::Ansi},
     };
@@ -173,24 +245,34 @@ TEST_F(SetupRun, HostNotInstalledOffersExtraction) {
         const char* arguments;
         Button answer;
         bool extracted;
+        // An uninstall run's description file is the installation's copy,
+        // whose records the later uninstall still needs: it gets none.
+        bool recorded;
     };
     const Row rows[] = {
-        {"myplugin", Button::Yes, true},
-        {"myplugin", Button::No, false},
-        {"myplugin u", Button::Yes, true},
+        {"myplugin", Button::Yes, true, true},
+        {"myplugin", Button::No, false, false},
+        {"myplugin u", Button::Yes, true, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.arguments << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message()
+                     << row.arguments << " answer " << static_cast<int>(row.answer));
         MemoryPlatform fresh;
         PluginWorld freshWorld(fresh);
         freshWorld.withPlugin().startedAs("D:\\Source\\setup.exe", row.arguments);
         fresh.queueAnswer(row.answer);
         runSetup(fresh);
-        EXPECT_EQ(boxTexts(fresh), std::vector<std::string>{"Tavik is not installed.\rOnly extract?"});
+        EXPECT_EQ(boxTexts(fresh),
+                  std::vector<std::string>{"Tavik is not installed.\rOnly extract?"});
         const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
         EXPECT_EQ(fresh.fileExists(extractFolder + "myplugin.dll"), row.extracted);
-        EXPECT_EQ(fresh.shellOpens(),
-                  row.extracted ? std::vector<std::string>{extractFolder} : std::vector<std::string>{});
+        EXPECT_EQ(fresh.shellOpens(), row.extracted ? std::vector<std::string>{extractFolder}
+                                                    : std::vector<std::string>{});
+        const std::vector<std::string> records = delFiles(fresh, kWorldDescription);
+        EXPECT_EQ(!records.empty(), row.recorded);
+        for (const std::string& record : records) {
+            EXPECT_NE(record.find("=" + extractFolder), std::string::npos) << record;
+        }
     }
 }
 
@@ -271,8 +353,8 @@ TEST_F(SetupRun, InstallPausesInOrder) {
     // copy engine: 3 files read and recorded, the closing read; Delete: one
     // entry read and recorded, the closing read; the list's end and the look
     // for stale records beyond it.
-    const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500, 500,
-                                            500, 500, 500, 500, 500, 500, 300};
+    const std::vector<unsigned> expected = {200, 200, 200, 200, 500, 500, 500, 500, 500,
+                                            500, 500, 500, 500, 500, 500, 500, 300};
     EXPECT_EQ(platform.pauses(), expected);
 }
 
@@ -291,7 +373,8 @@ TEST_F(SetupRun, ClosingStepsFollowTheAnswerAndTheReadme) {
         {"", Button::No, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.readme << " answer " << static_cast<int>(row.answer));
+        SCOPED_TRACE(::testing::Message()
+                     << row.readme << " answer " << static_cast<int>(row.answer));
         MemoryPlatform fresh;
         PluginWorld freshWorld(fresh);
         freshWorld.withHost()
@@ -339,9 +422,10 @@ TEST_F(SetupRun, RunningHostThatWillNotQuitStopsBeforeAnyChange) {
     platform.addWindow(kHostWindowClass, WindowBehaviour::NeverCloses);
     platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
     run();
-    EXPECT_EQ(boxFirstLines(platform),
-              (std::vector<std::string>{"Start to install the \"My Plugin\"", "Tavik is still running",
-                                        "Cannot quit Tavik.exe ... :-("}));
+    EXPECT_EQ(
+        boxFirstLines(platform),
+        (std::vector<std::string>{"Start to install the \"My Plugin\"", "Tavik is still running",
+                                  "Cannot quit Tavik.exe ... :-("}));
     EXPECT_TRUE(platform.changes().empty());
 }
 
@@ -367,7 +451,8 @@ TEST_F(SetupRun, ReinstallSaysAlreadyInstalledAndRewritesTheEntry) {
               (std::vector<std::string>{"Start to install the \"My Plugin\"",
                                         "\"My Plugin\" is already exists.",
                                         "Setup successfully complete."}));
-    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"), "plug-in code");
+    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"),
+              "plug-in code");
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName"),
               "My Plugin");
 }
@@ -390,8 +475,9 @@ TEST_F(SetupRun, RecordsOfAnEarlierRunEndWithThisRun) {
 // copy in the host folder, so that the uninstall finds them.
 TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
     std::string description = kWorldDescriptionText;
-    description += "[DelFiles]\r\n0=C:\\elsewhere\\a\r\n1=C:\\elsewhere\\b\r\n2=C:\\elsewhere\\c\r\n"
-                   "3=C:\\elsewhere\\d\r\n4=C:\\elsewhere\\e\r\n";
+    description +=
+        "[DelFiles]\r\n0=C:\\elsewhere\\a\r\n1=C:\\elsewhere\\b\r\n2=C:\\elsewhere\\c\r\n"
+        "3=C:\\elsewhere\\d\r\n4=C:\\elsewhere\\e\r\n";
     world.withHost().withPlugin(description).startedForInstall();
     platform.setImmutable(kWorldDescription);
     for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
@@ -405,12 +491,67 @@ TEST_F(SetupRun, RecordsReachTheHostCopyFromReadOnlyMedia) {
     EXPECT_EQ(delFiles(platform, kWorldHostDescription), sampleRecords());
     EXPECT_EQ(platform.profileValue(kWorldDescription, "DelFiles", "0"), "C:\\elsewhere\\a");
     // The copies are not read-only, so that they can be removed or replaced.
-    for (const std::string& path :
-         {plugins + "myplugin.dll", plugins + "sub\\data.bin", kHostSetup,
-          std::string(kWorldHostDescription)}) {
+    for (const std::string& path : {plugins + "myplugin.dll", plugins + "sub\\data.bin", kHostSetup,
+                                    std::string(kWorldHostDescription)}) {
         ASSERT_TRUE(platform.attributesOf(path).has_value()) << path;
         EXPECT_EQ(*platform.attributesOf(path) & kAttributeReadOnly, 0u) << path;
     }
+}
+
+// A package whose description file ships records naming Tavik's program and
+// a desktop file, started in uninstall mode from its own folder: the records
+// lie in no PlugIns folder, so nothing of them goes, nor the desktop.
+TEST_F(SetupRun, UninstallOfShippedRecordsOutsideAnyPlugInsFolderDeletesNothingOfThem) {
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    const std::string notes = std::string(kWorldDesktop) + "\\notes.txt";
+    world.withHost()
+        .withPlugin(std::string(kWorldDescriptionText) + "[DelFiles]\r\n0=" + tavik + "\r\n1=" +
+                    notes + "\r\n2=" + std::string(kWorldHostPlugins) + "..\\tavik.exe\r\n")
+        .startedAs(std::string(kWorldSource) + "setup.exe", "myplugin u");
+    platform.addFile(notes, "my notes");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_EQ(firstLine(platform.messageBoxes().back().text), "Uninstall successfully complete.");
+    EXPECT_TRUE(platform.fileExists(tavik));
+    EXPECT_TRUE(platform.fileExists(notes));
+    EXPECT_TRUE(platform.folderExists(kWorldDesktop));
+    EXPECT_EQ(changed(platform, ChangeKind::FileDeleted, kWorldDescription),
+              std::vector<std::string>{});
+    EXPECT_TRUE(changed(platform, ChangeKind::FolderRemoved, "").empty());
+}
+
+// Read-only media whose host copy refuses the records too: the copy holds only
+// the shipped records, so nothing is registered and the end is silent; an
+// uninstall started from that copy all the same deletes none of what they name.
+TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
+    const std::string report = "C:\\Users\\me\\report.doc";
+    const std::string tavik = std::string(kWorldHostFolder) + "tavik.exe";
+    world.withHost()
+        .withPlugin(std::string(kWorldDescriptionText) + "[DelFiles]\r\n0=" + report +
+                    "\r\n1=" + tavik + "\r\n")
+        .startedForInstall();
+    platform.addFile(report, "my report");
+    platform.setImmutable(kWorldDescription);
+    // The source file refuses its four records; from the fifth write on, the
+    // host copy refuses them.
+    platform.failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
+    platform.queueAnswer(Button::Yes);
+    run();
+
+    ASSERT_FALSE(platform.injectedFailures().empty());
+    EXPECT_EQ(boxFirstLines(platform),
+              std::vector<std::string>{"Start to install the \"My Plugin\""});
+    EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+    EXPECT_TRUE(platform.shellOpens().empty());
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription),
+              (std::vector<std::string>{"0=" + report, "1=" + tavik}));
+
+    platform.clearFailures();
+    world.startedAs(kHostSetup, "\"myplugin\" u");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_TRUE(platform.fileExists(report));
+    EXPECT_TRUE(platform.fileExists(tavik));
 }
 
 // ---- uninstall ----
@@ -421,8 +562,9 @@ protected:
         world.withHost().withDataFolder().withPlugin().startedForInstall();
         platform.queueAnswers({Button::Yes, Button::Yes, Button::No});
         runSetup(platform);
-        ASSERT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
-                  kUninstallCommand);
+        ASSERT_EQ(
+            platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+            kUninstallCommand);
         // Started as the uninstall entry says.
         platform.setOwnPath(kHostSetup);
         platform.setCommandLine(kUninstallCommand);
@@ -524,9 +666,10 @@ TEST_F(UninstallRun, ClosesRunningHostFirst) {
     platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAfterPolls, 3);
     platform.queueAnswers({Button::Yes, Button::Yes, Button::Ok});
     run();
-    EXPECT_EQ(uninstallFirstLines(),
-              (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
-                                        "Uninstall successfully complete."}));
+    EXPECT_EQ(
+        uninstallFirstLines(),
+        (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
+                                  "Uninstall successfully complete."}));
 }
 
 }  // namespace

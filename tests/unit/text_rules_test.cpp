@@ -1,12 +1,12 @@
 // The shared text and path rules, as tables, in a single-byte and in the
-// Japanese code page.
+// Japanese code page; where an entry lands, over the in-memory system.
 #include "common/text_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "support/shown_bytes.h"
-
+#include "platform/memory_platform.h"
 #include "support/code_pages.h"
+#include "support/shown_bytes.h"
 
 namespace setup {
 namespace {
@@ -71,7 +71,8 @@ TEST(TextRules, TrailingDelimiterInBothCodePages) {
     };
     for (const DelimiterRow& row : rows) {
         SCOPED_TRACE("text " + shown(row.text));
-        EXPECT_EQ(shown(addTrailingDelimiter(row.text, kJapaneseCodePage)), shown(row.addedJapanese));
+        EXPECT_EQ(shown(addTrailingDelimiter(row.text, kJapaneseCodePage)),
+                  shown(row.addedJapanese));
         EXPECT_EQ(shown(removeTrailingDelimiter(row.text, kJapaneseCodePage)),
                   shown(row.removedJapanese));
         EXPECT_EQ(shown(addTrailingDelimiter(row.text, kWesternCodePage)), shown(row.addedWestern));
@@ -99,7 +100,9 @@ TEST(TextRules, TrimRemovesBytesUpToBlankComparedUnsigned) {
 
 TEST(TextRules, AsciiLowerCaseChangesOnlyAToZ) {
     const std::pair<std::string, std::string> rows[] = {
-        {"JPN", "jpn"},     {"jPn", "jpn"},   {"[JPX]@", "[jpx]@"},
+        {"JPN", "jpn"},
+        {"jPn", "jpn"},
+        {"[JPX]@", "[jpx]@"},
         {"\xC4\xD6", "\xC4\xD6"},  // Ä and Ö in code page 1252 stay
         {"\x83\x41", "\x83\x61"},  // byte-wise: the rule knows no characters
         {"", ""},
@@ -115,6 +118,200 @@ TEST(TextRules, DecimalKeysHaveNoLeadingZeros) {
     EXPECT_EQ(decimalKey(7), "7");
     EXPECT_EQ(decimalKey(10), "10");
     EXPECT_EQ(decimalKey(4294967295u), "4294967295");
+}
+
+TEST(TextRules, WildcardsAreStarAndQuestionMark) {
+    const std::pair<std::string, bool> rows[] = {
+        {"", false},
+        {"a.dll", false},
+        {"*.dll", true},
+        {"a.dl?", true},
+        {"sub\\*\\a", true},
+        {"C:\\x\\a.dll", false},
+        {"\x83\x5C", false},
+        // 0x3F and 0x2A are never trail bytes: a question mark after a lead byte is one.
+        {"\x83?", true},
+    };
+    for (const auto& [text, wildcard] : rows) {
+        SCOPED_TRACE("text " + shown(text));
+        EXPECT_EQ(hasWildcard(text), wildcard);
+    }
+}
+
+TEST(TextRules, DeviceNamesInAnyCaseAndWithAnExtension) {
+    const std::pair<std::string, bool> rows[] = {
+        {"CON", true},      {"con", true},     {"Nul", true},        {"AUX", true},
+        {"PRN", true},      {"COM1", true},    {"com9", true},       {"LPT1", true},
+        {"lpt9", true},     {"con.txt", true}, {"NUL.tar.gz", true}, {"CON ", true},
+        {"con .txt", true}, {"con:", true},    {"", false},          {"CONX", false},
+        {"XCON", false},    {"COM0", false},   {"COM10", false},     {"LPT", false},
+        {"a.con", false},   {".con", false},   {"C0N", false},       {"con\x83", false},
+    };
+    for (const auto& [name, device] : rows) {
+        SCOPED_TRACE("name " + shown(name));
+        EXPECT_EQ(isDeviceName(name), device);
+    }
+}
+
+TEST(TextRules, AbsolutePathsHaveADriveAndARootOrAreUncNames) {
+    struct Row {
+        std::string path;
+        bool japanese;
+        bool western;
+    };
+    const Row rows[] = {
+        {"C:\\", true, true},
+        {"C:\\Tavik\\", true, true},
+        {"c:/Tavik/", true, true},
+        {"Z:\\x", true, true},
+        {"\\\\server\\share\\", true, true},
+        {"\\\\server\\share", true, true},
+        {"//server/share/x", true, true},
+        {"", false, false},
+        {"\\", false, false},
+        {"\\Tavik\\", false, false},
+        {"/Tavik/", false, false},
+        {"C:", false, false},
+        {"D:TavikData", false, false},
+        {"Tavik\\", false, false},
+        {"..\\Tavik\\", false, false},
+        {"1:\\x", false, false},
+        {" C:\\x", false, false},
+        {"\"C:\\", false, false},
+        {"\\\\", false, false},
+        {"\\\\server", false, false},
+        {"\\\\server\\", false, false},
+        {"\\\\\\share\\", false, false},
+        // A server named 表 (0x95 0x5C): in code page 932 the first has no share
+        // and the second has the share "x"; in 1252 the 0x5C is a delimiter.
+        {"\\\\\x95\x5C"
+         "x",
+         false, true},
+        {"\\\\\x95\x5C\\x", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("path " + shown(row.path));
+        EXPECT_EQ(isAbsolutePath(row.path, kJapaneseCodePage), row.japanese);
+        EXPECT_EQ(isAbsolutePath(row.path, kWesternCodePage), row.western);
+    }
+}
+
+TEST(TextRules, InsideAPluginFolderMeansAFolderPartNamedPlugins) {
+    struct Row {
+        std::string path;  // normalized, in lower case
+        bool japanese;
+        bool western;
+    };
+    const Row rows[] = {
+        {"c:\\tavik\\plugins\\a.dll", true, true},
+        {"c:\\tavik\\plugins\\sub\\a.dll", true, true},
+        {"c:\\plugins\\a.dll", true, true},
+        {"d:\\data\\plugins\\plugins", true, true},
+        {"\\\\server\\share\\plugins\\a.dll", true, true},
+        {"c:\\tavik\\plugins", false, false},
+        {"c:\\tavik\\plugins\\", false, false},
+        {"c:\\tavik\\plugins\\sub\\", false, false},
+        {"c:\\tavik\\tavik.exe", false, false},
+        {"c:\\myplugins\\a.dll", false, false},
+        {"c:\\plugins.old\\a.dll", false, false},
+        {"c:\\plugins \\a.dll", false, false},
+        {"c:\\tavik\\plugins\\..\\tavik.exe", false, false},
+        {"c:\\tavik\\plugins\\.\\a.dll", false, false},
+        {"plugins", false, false},
+        {"", false, false},
+        {"c:\\", false, false},
+        // ソ is 0x83 0x5C: one character in code page 932, a delimiter in 1252.
+        {"c:\\x\\\x83\x5Cplugins\\a.dll", false, true},
+        {"c:\\plugins\\\x83\x5C", true, false},
+        {"c:\\x\\plugins\\\x83\x5C"
+         "a.dll",
+         true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("path " + shown(row.path));
+        EXPECT_EQ(liesInPluginFolder(row.path, kJapaneseCodePage), row.japanese);
+        EXPECT_EQ(liesInPluginFolder(row.path, kWesternCodePage), row.western);
+    }
+}
+
+TEST(TextRules, PluginFolderNameIsTheLastPart) {
+    struct Row {
+        std::string folder;  // in lower case
+        bool japanese;
+        bool western;
+    };
+    const Row rows[] = {
+        {"c:\\tavik\\plugins\\", true, true},
+        {"c:\\tavik\\plugins", true, true},
+        {"plugins", true, true},
+        {"c:\\tavik\\plugins\\sub\\", false, false},
+        {"c:\\tavik\\", false, false},
+        {"c:\\plugins\\\\", false, false},
+        {"c:\\myplugins\\", false, false},
+        {"", false, false},
+        {"\\", false, false},
+        {"c:\\\x83\x5Cplugins\\", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("folder " + shown(row.folder));
+        EXPECT_EQ(isPluginFolderName(row.folder, kJapaneseCodePage), row.japanese);
+        EXPECT_EQ(isPluginFolderName(row.folder, kWesternCodePage), row.western);
+    }
+}
+
+// Where an entry lands below C:\Tavik\PlugIns\ as the in-memory system
+// normalizes it.
+TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
+    const std::string folder = "C:\\Tavik\\PlugIns\\";
+    struct Row {
+        std::string entry;
+        EntryPlace place;
+        CodePage codePage = CodePage::Western;
+    };
+    const Row rows[] = {
+        {"a.dll", EntryPlace::Inside},
+        {"sub\\b.dat", EntryPlace::Inside},
+        {"a..b.dll", EntryPlace::Inside},
+        {"sub/b.dat", EntryPlace::Inside},
+        {"..\\PlugIns\\a.dll", EntryPlace::Inside},
+        {"sub\\", EntryPlace::Inside},
+        {"con\\a.dll", EntryPlace::Inside},
+        {"\x95\x5C", EntryPlace::Inside, CodePage::Japanese},
+        {"", EntryPlace::Nowhere},
+        {".", EntryPlace::Nowhere},
+        {"sub\\..", EntryPlace::Nowhere},
+        {"sub\\..\\", EntryPlace::Nowhere},
+        {"...", EntryPlace::Nowhere},
+        {"CON", EntryPlace::Nowhere},
+        {"nul.txt", EntryPlace::Nowhere},
+        {"sub\\COM1", EntryPlace::Nowhere},
+        {"sub/lpt1.log", EntryPlace::Nowhere},
+        {"..\\evil.dll", EntryPlace::Outside},
+        {"..", EntryPlace::Outside},
+        {"sub\\..\\..\\x", EntryPlace::Outside},
+        {"..\\CON", EntryPlace::Outside},
+        {"C:\\evil.dll", EntryPlace::Outside},
+        {"C:evil.dll", EntryPlace::Outside},
+        {"\\evil.dll", EntryPlace::Outside},
+        {"/evil.dll", EntryPlace::Outside},
+        {"\\\\server\\share\\x", EntryPlace::Outside},
+        {"*.dll", EntryPlace::Outside},
+        {"sub\\a?.dll", EntryPlace::Outside},
+        {"*", EntryPlace::Outside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("entry " + shown(row.entry));
+        MemoryPlatform platform(row.codePage);
+        EXPECT_EQ(static_cast<int>(placeOfEntry(platform, folder, row.entry)),
+                  static_cast<int>(row.place));
+        EXPECT_EQ(staysInside(platform, folder, row.entry), row.place == EntryPlace::Inside);
+    }
+    // A folder or path the system cannot normalize: refused.
+    MemoryPlatform platform;
+    platform.failCall(Operation::FullPath, 2);
+    EXPECT_EQ(static_cast<int>(placeOfEntry(platform, folder, "a.dll")),
+              static_cast<int>(EntryPlace::Outside));
+    EXPECT_EQ(platform.injectedFailures().size(), 1u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 and tavik_log default to "none"."""
 
 import harness
-from harness import ABSENT, HOST, PRESENT, SETUP, UNINSTALL_ROOT
+from harness import ABSENT, HOST, PRESENT, SETUP, TAVIK_UNINSTALL, UNINSTALL_ROOT
 from messages import CANCEL, NO, OK, YES, box
 
 HOST_PLUGINS = "{host}PlugIns\\"
@@ -418,4 +418,76 @@ SCENARIOS = [
              merge(installed(), README_OPENED, {"files": {HOST_PLUGINS + "other.txt": ABSENT}}),
              plugin=plugin(general={"Readme": "other.txt", "ReadmeENU": "readme.txt"},
                            extra_files={"other.txt": "another readme"})),
+    # Values from outside that the program does not trust.
+    scenario("uninstall-shipped-records-outside-plugins",
+             [{"args": "myplugin u", "boxes": [box("MsgConfirmUninstall", NAME, answer=YES),
+                                               box("MsgUninstallDone")]}],
+             {"files": {"{host}tavik.exe": PRESENT, "{desktop}notes.txt": "my notes",
+                        "{source}myplugin.inf": ABSENT},
+              "dirs": {"{desktop}": True}, "registry": {ENTRY: None}},
+             plugin=plugin(extra_files={"myplugin.inf": harness.inf_text(SAMPLE["inf"]) + (
+                 "[DelFiles]\r\n0={host}tavik.exe\r\n1={desktop}notes.txt\r\n"
+                 "2={host}PlugIns\\..\\tavik.exe\r\n3={desktop}*\r\n")}),
+             files={"{desktop}notes.txt": "my notes"}),
+    scenario("uninstall-key-tavik", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
+             merge(nothing_installed(),
+                   {"registry": {("HKLM", TAVIK_UNINSTALL): {
+                       "UninstallString": HOST + "uninstall.exe"}}}),
+             plugin=plugin(general={"UninstallKey": "Tavik"})),
+    scenario("uninstall-key-tavik-ja", [{"args": "myplugin u", "boxes": [box("MsgAbort")]}],
+             merge(nothing_installed(),
+                   {"files": {"{source}myplugin.inf": PRESENT},
+                    "registry": {("HKLM", TAVIK_UNINSTALL): {
+                        "UninstallString": HOST + "uninstall.exe"}}}),
+             lang="ja", plugin=plugin(JAPANESE, general={"UninstallKey": " tavik "})),
+    scenario("uninstall-key-nested", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
+             merge(nothing_installed(), {"registry": {("HKLM", UNINSTALL_ROOT + "a\\b"): None,
+                                                       ("HKLM", UNINSTALL_ROOT + "a"): None}}),
+             plugin=plugin(general={"UninstallKey": "a\\b"})),
+    scenario("quoted-uninstall-string", [install(), uninstall()],
+             merge(uninstalled(), README_OPENED),
+             registry=[("HKLM", TAVIK_UNINSTALL, "UninstallString",
+                        '"{host}uninstall.exe" /x')]),
+    scenario("relative-uninstall-string",
+             [{"args": "myplugin", "boxes": [box("MsgHostNotInstalled", answer=NO)]}],
+             merge(nothing_installed(), {"files": {"{source}PlugIns\\sample.dll": ABSENT}}),
+             registry=[("HKLM", TAVIK_UNINSTALL, "UninstallString", "unins000.exe")],
+             files={"{source}PlugIns\\keep.txt": "a folder below the current one"}),
+    scenario("relative-data-dir", [install()],
+             merge(installed(), README_OPENED,
+                   {"files": {"{source}TavikData\\PlugIns\\sample.dll": ABSENT}}),
+             data_dir="TavikData",
+             files={"{source}TavikData\\PlugIns\\keep.txt": "a folder below the current one"}),
+    # A first entry *.dll matches another plug-in's file: not installed.
+    scenario("files-entry-wildcard",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgCopyFailed", HOST_PLUGINS + "*.dll")]}],
+             merge(nothing_installed(),
+                   {"files": {HOST_PLUGINS + "other.dll": "another plug-in"},
+                    "inf": {"{source}myplugin.inf": {"DelFiles": {}}}}),
+             plugin=plugin(files=["*.dll", "sample.dll"]),
+             files={HOST_PLUGINS + "other.dll": "another plug-in"}),
+    scenario("files-entry-device",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgFileMissing", "CON")]}],
+             merge(nothing_installed(),
+                   {"files": {HOST_PLUGINS + "sample.dll": FILES["sample.dll"]},
+                    "inf": {"{source}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "sample.dll"]}}}),
+             plugin=plugin(files=["sample.dll", "CON"])),
+    scenario("files-entry-dot",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgFileMissing", "sub\\..")]}],
+             merge(nothing_installed(),
+                   {"files": {HOST_PLUGINS + "sample.dll": FILES["sample.dll"]},
+                    "inf": {"{source}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "sample.dll"]}}}),
+             plugin=plugin(files=["sample.dll", "sub\\.."])),
+    # The description file of base name ..\x lies beside the source folder.
+    scenario("extract-base-name-leaves-desktop",
+             [{"args": "..\\x", "boxes": [box("MsgHostNotInstalled", answer=YES),
+                                          box("MsgDesktopFolderFailed")]}],
+             {"dirs": {"{desktop}..\\x": False}}, tavik=False,
+             files={"C:\\x.inf": harness.inf_text(SAMPLE["inf"])}),
 ]
