@@ -1,7 +1,7 @@
 // How the checks find what setup.exe does: each run places the package on an
 // in-memory system of one code page and walks the description file's lists
 // in the order and by the rules of the copy engine, recordExtraDeletions and
-// the removal engine, asking the product's text rules (staysInside,
+// the removal engine, asking the product's text rules (placeOfEntry,
 // fileExists, folderKey) at each entry. The findings of the English and the
 // Japanese run are then merged.
 #include "checker/checks.h"
@@ -34,33 +34,6 @@ bool isDecimalKey(const std::string& key) {
     if (key.empty() || key.size() > 9) return false;
     if (key.size() > 1 && key[0] == '0') return false;
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Windows gives these names to devices in every folder, with any extension:
-// such an entry names no file of the package.
-bool isDeviceName(const std::string& lastPart) {
-    std::string stem = lastPart.substr(0, lastPart.find('.'));
-    while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
-    stem = asciiLowerCase(stem);
-    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
-}
-
-bool hasWildcard(const std::string& entry) {
-    return entry.find_first_of("*?") != std::string::npos;
-}
-
-// A backslash that is a character of its own, not a trail byte.
-bool hasRealBackslash(const std::string& text, const LeadByteTest& codePage) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (codePage.isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            ++i;
-        } else if (text[i] == '\\') {
-            return true;
-        }
-    }
-    return false;
 }
 
 enum class EntryProblem { None, Escapes, Wildcard, NoFile };
@@ -131,28 +104,20 @@ public:
         }
     }
 
-    // What setup.exe makes of an entry under the typical plug-in folder: one
-    // that leaves it (absolute, or climbing out) is refused; one with a
-    // wildcard too; one that lands on the folder itself or on a device
+    // What setup.exe makes of an entry under the typical plug-in folder, by
+    // the copy engine's own rule: a wildcard or an entry that leaves the
+    // folder is refused; one that lands on the folder itself or on a device
     // names no file.
     EntryProblem classify(const std::string& entry) {
-        const std::string folder = kTypicalPluginFolder;
-        // The system names a device \\.\NAME, outside every folder: whether
-        // such an entry stays inside is asked of its folder part.
-        if (isDeviceName(fileNamePart(entry, platform_))) {
-            return staysInside(platform_, folder, folderPart(entry, platform_) + "x")
-                       ? EntryProblem::NoFile
-                       : EntryProblem::Escapes;
-        }
-        const bool inside = staysInside(platform_, folder, entry);
-        const bool atFolder = !inside && !entry.empty() && entry[0] != '\\' && entry[0] != '/' &&
-                              !(entry.size() >= 2 && entry[1] == ':') &&
-                              folderKey(platform_, folder + entry) == folderKey(platform_, folder);
-        if (!inside && !atFolder) return EntryProblem::Escapes;
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
-        if (atFolder) return EntryProblem::NoFile;
-        const auto full = platform_.fullPath(folder + entry);
-        if (!full || isDeviceName(fileNamePart(*full, platform_))) return EntryProblem::NoFile;
+        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
+            case EntryPlace::Outside:
+                return EntryProblem::Escapes;
+            case EntryPlace::Nowhere:
+                return EntryProblem::NoFile;
+            case EntryPlace::Inside:
+                break;
+        }
         return EntryProblem::None;
     }
 
@@ -165,7 +130,7 @@ public:
             report(keyLine, "uninstall-key-missing", {});
         } else if (asciiLowerCase(key) == "tavik") {
             report(keyLine, "uninstall-key-host", {show(key)});
-        } else if (hasRealBackslash(key, platform_)) {
+        } else if (hasBackslash(key, platform_)) {
             report(keyLine, "uninstall-key-backslash", {show(key)});
         }
     }
@@ -467,9 +432,6 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     }
 }
 
-const std::set<std::string> kNewerStops = {"entry-wildcard", "entry-no-file", "uninstall-key-host",
-                                           "uninstall-key-backslash"};
-
 // The box a stop finding announces, or nothing when the in-memory platform
 // cannot show it (it knows no path length limit).
 std::optional<MessageId> announcedBox(const std::string& code) {
@@ -523,14 +485,11 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
                 ++copied;
             }
         }
-        // The same stop as foreseen: its box, or for the stops setup.exe
-        // makes from this version on (wildcards, names of no file, Tavik's
-        // own key) any box, since earlier builds show another there.
+        // The same stop as foreseen, with the box it announces.
         const bool samePlace =
             first && (first->copyPosition == copied + 1 || first->copyPosition == 0);
         if (samePlace &&
-            (kNewerStops.count(first->code) ||
-             box->text.rfind(boxStart(*announcedBox(first->code), japaneseUser), 0) == 0)) {
+            box->text.rfind(boxStart(*announcedBox(first->code), japaneseUser), 0) == 0) {
             continue;
         }
         std::string text = box->text;

@@ -139,6 +139,17 @@ std::vector<std::string> splitParts(const std::string& path, const LeadByteTest&
 
 }  // namespace
 
+bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            ++i;  // the trail byte may be 0x5C and is no backslash
+        } else if (text[i] == '\\') {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 bool isDeviceName(const std::string& name) {

@@ -46,6 +46,10 @@ bool fileExists(PlatformServices& platform, const std::string& path);
 // media must not land read-only, or it could not be removed or replaced.
 void clearReadOnly(PlatformServices& platform, const std::string& path);
 
+// True when the text holds a backslash that is a character of its own (not
+// the trail byte of a double-byte character).
+bool hasBackslash(const std::string& text, const LeadByteTest& codePage);
+
 // True when the text holds * or ?, which no Windows file name can hold: a
 // file search would take them for wildcards and match other files.
 bool hasWildcard(const std::string& text);

@@ -48,15 +48,7 @@ bool settleRecords(PlatformServices& platform, SetupContext& context) {
 // not Tavik's entry (whose deletion would leave Tavik impossible to uninstall
 // or find), and no nested key that the list of installed programs never shows.
 bool isOwnUninstallKey(const std::string& key, const LeadByteTest& codePage) {
-    if (key.empty() || asciiLowerCase(key) == "tavik") return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (codePage.isLeadByte(static_cast<unsigned char>(key[i]))) {
-            ++i;  // its trail byte may be 0x5C and is no backslash
-        } else if (key[i] == '\\') {
-            return false;
-        }
-    }
-    return true;
+    return !key.empty() && asciiLowerCase(key) != "tavik" && !hasBackslash(key, codePage);
 }
 
 }  // namespace

@@ -166,17 +166,19 @@ Generated generate(std::mt19937& random) {
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     const std::vector<std::string> shipped = {"a.dll",         "b.dll",      "sub\\c.dat",
                                               "sub\\d\\e.dat", "readme.txt", "JP.txt"};
-    // Entries: good ones, and each kind of problem whose failure setup.exe
-    // shows today. Device names (con) are left to the check table: setup.exe
-    // refuses them like escaping entries until it names them missing files.
+    // Entries: good ones, and each kind of problem setup.exe stops at.
     const std::vector<std::string> entries = {
         "a.dll",      "b.dll",       "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll",
-        "..\\up.dll", "C:\\abs.dll", "*.dll",      "sub\\\\c.dat",  "readme.txt"};
+        "..\\up.dll", "C:\\abs.dll", "*.dll",      "sub\\\\c.dat",  "readme.txt",
+        "con",        "sub\\nul.txt", "sub\\..",   "a?.dll"};
     std::string text = "[General]\r\n";
     const std::size_t name = pick(6);
     if (name > 0) text += name == 1 ? "Name= \r\n" : "Name=Gen\r\n";
-    const std::size_t key = pick(6);
-    if (key > 0) text += key == 1 ? "UninstallKey=\r\n" : "UninstallKey=GenKey\r\n";
+    const std::size_t key = pick(12);
+    if (key == 1) text += "UninstallKey=\r\n";
+    if (key == 2) text += "UninstallKey=tavik\r\n";
+    if (key == 3) text += "UninstallKey=Gen\\Key\r\n";
+    if (key > 3) text += "UninstallKey=GenKey\r\n";
     const std::size_t readme = pick(4);
     if (readme == 1) text += "Readme=readme.txt\r\n";
     if (readme == 2) text += "Readme=nofile.txt\r\n";
@@ -268,7 +270,9 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             continue;
         }
         ++failing;
-        if (hasCode(findings, "name-missing") || hasCode(findings, "uninstall-key-missing")) {
+        if (hasCode(findings, "name-missing") || hasCode(findings, "uninstall-key-missing") ||
+            hasCode(findings, "uninstall-key-host") ||
+            hasCode(findings, "uninstall-key-backslash")) {
             EXPECT_TRUE(simulation.install.aborted);
             EXPECT_TRUE(boxShown(simulation.install, "Abort to setup..."));
             EXPECT_TRUE(written.empty());

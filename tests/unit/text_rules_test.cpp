@@ -138,6 +138,32 @@ TEST(TextRules, WildcardsAreStarAndQuestionMark) {
     }
 }
 
+TEST(TextRules, BackslashesOfTheirOwnOnly) {
+    struct Row {
+        std::string text;
+        bool western;
+        bool japanese;
+    };
+    const Row rows[] = {
+        {"", false, false},
+        {"Key", false, false},
+        {"a\\b", true, true},
+        {"\\", true, true},
+        {"key\\", true, true},
+        {"a/b", false, false},
+        // 表 is 0x95 0x5C: one character in code page 932, two in 1252.
+        {"\x95\x5C", true, false},
+        {"\x95\x5C\\", true, true},
+        // A lead byte at the very end stands alone.
+        {"a\x95", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("text " + shown(row.text));
+        EXPECT_EQ(hasBackslash(row.text, kWesternCodePage), row.western);
+        EXPECT_EQ(hasBackslash(row.text, kJapaneseCodePage), row.japanese);
+    }
+}
+
 TEST(TextRules, DeviceNamesInAnyCaseAndWithAnExtension) {
     const std::pair<std::string, bool> rows[] = {
         {"CON", true},      {"con", true},     {"Nul", true},        {"AUX", true},
