@@ -17,8 +17,8 @@
 //   exit STEP CODE FROM_START | timeout STEP | nostart STEP ERROR
 //   sleep COUNT MS TOTAL
 //   done
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,8 @@ struct Memory {
         counters.cb = sizeof counters;
         if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return;
         ++samples;
-        if (counters.PeakWorkingSetSize > peakWorkingSet) peakWorkingSet = counters.PeakWorkingSetSize;
+        if (counters.PeakWorkingSetSize > peakWorkingSet)
+            peakWorkingSet = counters.PeakWorkingSetSize;
         if (counters.PeakPagefileUsage > peakPagefile) peakPagefile = counters.PeakPagefileUsage;
     }
 };
@@ -186,7 +187,8 @@ int main(int argc, char** argv) {
             const DWORD milliseconds = std::strtoul(w[2].c_str(), nullptr, 10);
             const long long started = nowMicroseconds();
             for (int i = 0; i < count; ++i) Sleep(milliseconds);
-            record("sleep " + w[1] + " " + w[2] + " " + std::to_string(nowMicroseconds() - started));
+            record("sleep " + w[1] + " " + w[2] + " " +
+                   std::to_string(nowMicroseconds() - started));
         } else {
             record("error badplan " + hex(w[0]));
         }

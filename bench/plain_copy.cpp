@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         }
         std::fclose(list);
     }
-    const std::string source = std::string(argv[2]) + "\\", destination = std::string(argv[3]) + "\\";
+    const std::string source = std::string(argv[2]) + "\\",
+                      destination = std::string(argv[3]) + "\\";
     if (MessageBoxA(nullptr, ("Copy " + std::to_string(names.size()) + " files?").c_str(),
                     "Plain copy", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 1;

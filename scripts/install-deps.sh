@@ -24,7 +24,7 @@ fi
 
 # osslsigncode and openssl: signing (scripts/sign.sh) and its tests;
 # fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws.
-install_missing cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686-posix \
+install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-mingw-w64-i686-posix \
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
   osslsigncode openssl fonts-ipafont-gothic
 

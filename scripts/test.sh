@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every configuration and runs every test: the native unit tests, the
+# Checks the layout of the C++ sources (clang-format, check only), then
+# builds every configuration and runs every test: the native unit tests, the
 # same under AddressSanitizer and UndefinedBehaviorSanitizer, a fixed fuzz
 # run (every seed and 6000 inputs made from them with a fixed random seed),
 # then the Windows-side tests under Wine. Installs what it needs
@@ -11,6 +12,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+echo "== format: the C++ sources as clang-format lays them out"
+# Fix with: git ls-files '*.cpp' '*.h' | xargs clang-format -i
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "format: $(git ls-files '*.cpp' '*.h' | wc -l) files laid out"
 
 echo "== native: unit tests"
 cmake --preset native >/dev/null

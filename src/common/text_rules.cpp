@@ -112,7 +112,7 @@ namespace {
 bool isAbsolute(const std::string& entry) {
     if (entry.empty()) return false;
     if (entry[0] == '\\' || entry[0] == '/') return true;  // root of the drive, or UNC
-    return entry.size() >= 2 && entry[1] == ':';          // drive
+    return entry.size() >= 2 && entry[1] == ':';           // drive
 }
 
 bool isSlash(char c) { return c == '\\' || c == '/'; }

@@ -48,7 +48,8 @@ bool DescriptionFile::deleteValue(const std::string& section, const std::string&
     // finds it blank.
     bool deleted = platform_.deleteProfileKey(section, key, path_);
     for (unsigned more = 0; deleted && more < kMaxDeletions; ++more) {
-        if (trim(platform_.readProfileString(section, key, kCapacityDelFiles, path_)).empty()) break;
+        if (trim(platform_.readProfileString(section, key, kCapacityDelFiles, path_)).empty())
+            break;
         deleted = platform_.deleteProfileKey(section, key, path_);
     }
     platform_.pause(kWritePause);

@@ -35,12 +35,10 @@ public:
 
     // The value cut to capacity - 1 bytes, then trimmed; empty when the
     // section or key is missing. Pauses for the section's read pause.
-    std::string readValue(const std::string& section, const std::string& key,
-                          std::size_t capacity);
+    std::string readValue(const std::string& section, const std::string& key, std::size_t capacity);
     // Sets key=value, adding the key or section when absent; pauses 500 ms.
     // False when the file could not be written.
-    bool writeValue(const std::string& section, const std::string& key,
-                    const std::string& value);
+    bool writeValue(const std::string& section, const std::string& key, const std::string& value);
     // Removes the key, every copy of it that a read would find; pauses
     // 500 ms. False when the file could not be written.
     bool deleteValue(const std::string& section, const std::string& key);

@@ -29,7 +29,9 @@ struct CatalogueRow {
     const char* japanese[kMaxValues + 1];
 };
 
-// One row per id, in the order of MessageId.
+// One row per id, in the order of MessageId. Laid out by hand, a row to an
+// id with its texts below it, so clang-format keeps out.
+// clang-format off
 constexpr CatalogueRow kCatalogue[] = {
     {MessageId::MsgAbort, Caption::Title, DialogKind::ErrorOk, 0,
      {
@@ -233,6 +235,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9?",
      }},
 };
+// clang-format on
 
 constexpr bool catalogueFollowsIds() {
     for (std::size_t i = 0; i < std::size(kCatalogue); ++i) {

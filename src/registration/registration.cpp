@@ -26,7 +26,8 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 }
 
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
-                             const std::string& setupProgramPath, const std::string& firstArgument) {
+                             const std::string& setupProgramPath,
+                             const std::string& firstArgument) {
     return "\"" + hostFolder + fileNamePart(setupProgramPath, platform) + "\" \"" + firstArgument +
            "\" u";
 }

@@ -44,7 +44,8 @@ Keys numbered(const std::vector<std::string>& values) {
 // The "key=value" lines of records under consecutive keys from first.
 std::vector<std::string> lines(const std::vector<std::string>& paths, unsigned first = 0) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < paths.size(); ++i) out.push_back(std::to_string(first + i) + "=" + paths[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        out.push_back(std::to_string(first + i) + "=" + paths[i]);
     return out;
 }
 
@@ -66,7 +67,8 @@ struct CopyWorld {
     }
 
     void sourceFiles(const std::vector<std::string>& entries) {
-        for (const std::string& entry : entries) platform.addFile(kSource + entry, "bytes of " + entry);
+        for (const std::string& entry : entries)
+            platform.addFile(kSource + entry, "bytes of " + entry);
     }
 
     bool copy(const std::string& readme) {
@@ -90,20 +92,27 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
     const Row rows[] = {
         {"nothing listed, no readme", {}, "", {}},
         {"nothing listed, a readme", {}, "readme.txt", {"readme.txt"}},
-        {"readme listed in other case", numbered({"a.dll", "ReadMe.TXT"}), "readme.txt",
+        {"readme listed in other case",
+         numbered({"a.dll", "ReadMe.TXT"}),
+         "readme.txt",
          {"a.dll", "ReadMe.TXT"}},
         {"readme fills the gap at 2, then 3 goes on",
-         {{"0", "a.dll"}, {"1", "b.dll"}, {"3", "c.dll"}}, "readme.txt",
+         {{"0", "a.dll"}, {"1", "b.dll"}, {"3", "c.dll"}},
+         "readme.txt",
          {"a.dll", "b.dll", "readme.txt", "c.dll"}},
         {"readme listed only after the gap is copied twice",
-         {{"0", "a.dll"}, {"2", "readme.txt"}}, "readme.txt",
+         {{"0", "a.dll"}, {"2", "readme.txt"}},
+         "readme.txt",
          {"a.dll", "readme.txt", "readme.txt"}},
         {"readme listed before the gap ends the list there",
-         {{"0", "README.TXT"}, {"2", "c.dll"}}, "readme.txt", {"README.TXT"}},
-        {"no readme: the first gap ends the list", {{"0", "a.dll"}, {"2", "c.dll"}}, "",
-         {"a.dll"}},
+         {{"0", "README.TXT"}, {"2", "c.dll"}},
+         "readme.txt",
+         {"README.TXT"}},
+        {"no readme: the first gap ends the list", {{"0", "a.dll"}, {"2", "c.dll"}}, "", {"a.dll"}},
         // 0xC4 and 0xE4 are A and a with diaeresis: one letter in the user's locale.
-        {"readme compared in the locale's lower case", numbered({"\xE4.txt"}), "\xC4.txt",
+        {"readme compared in the locale's lower case",
+         numbered({"\xE4.txt"}),
+         "\xC4.txt",
          {"\xE4.txt"}},
     };
     for (const Row& row : rows) {
@@ -113,7 +122,8 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
 
         EXPECT_TRUE(world.copy(row.readme));
 
-        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, row.copied));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
+                  under(kDest, row.copied));
         EXPECT_EQ(world.platform.callCount(Operation::CopyFile), row.copied.size());
         EXPECT_EQ(world.records.paths, under(kDest, row.copied));
         EXPECT_EQ(world.records.counter(), row.copied.size());
@@ -142,38 +152,93 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
     };
     const auto nothing = [](MemoryPlatform&) {};
     const Row rows[] = {
-        {"listed file missing", {"a.dll", "b.dll", "c.dll"}, "", {"a.dll", "c.dll"}, nothing,
-         false, MessageId::MsgFileMissing, "b.dll", {"a.dll"}},
-        {"listed file missing, Japanese", {"a.dll", "b.dll", "c.dll"}, "", {"a.dll", "c.dll"},
-         nothing, true, MessageId::MsgFileMissing, "b.dll", {"a.dll"}},
-        {"readme missing", {"a.dll"}, "readme.txt", {"a.dll"}, nothing, false,
-         MessageId::MsgFileMissing, "readme.txt", {"a.dll"}},
-        {"file dated 1975 counts as missing", {"a.dll", "b.dll"}, "", {"a.dll", "b.dll"},
-         [](MemoryPlatform& p) { p.setFileTime(kSource + "b.dll", FileTime{1975}); }, false,
-         MessageId::MsgFileMissing, "b.dll", {"a.dll"}},
-        {"subfolder blocked by a file", {"a.dll", "sub\\b.dat", "c.dll"}, "",
-         {"a.dll", "sub\\b.dat", "c.dll"}, [](MemoryPlatform& p) { p.addFile(kDest + "sub"); },
-         false, MessageId::MsgFolderFailed, kDest + "sub\\", {"a.dll"}},
-        {"subfolder creation refused", {"a.dll", "sub\\deep\\b.dat"}, "",
+        {"listed file missing",
+         {"a.dll", "b.dll", "c.dll"},
+         "",
+         {"a.dll", "c.dll"},
+         nothing,
+         false,
+         MessageId::MsgFileMissing,
+         "b.dll",
+         {"a.dll"}},
+        {"listed file missing, Japanese",
+         {"a.dll", "b.dll", "c.dll"},
+         "",
+         {"a.dll", "c.dll"},
+         nothing,
+         true,
+         MessageId::MsgFileMissing,
+         "b.dll",
+         {"a.dll"}},
+        {"readme missing",
+         {"a.dll"},
+         "readme.txt",
+         {"a.dll"},
+         nothing,
+         false,
+         MessageId::MsgFileMissing,
+         "readme.txt",
+         {"a.dll"}},
+        {"file dated 1975 counts as missing",
+         {"a.dll", "b.dll"},
+         "",
+         {"a.dll", "b.dll"},
+         [](MemoryPlatform& p) { p.setFileTime(kSource + "b.dll", FileTime{1975}); },
+         false,
+         MessageId::MsgFileMissing,
+         "b.dll",
+         {"a.dll"}},
+        {"subfolder blocked by a file",
+         {"a.dll", "sub\\b.dat", "c.dll"},
+         "",
+         {"a.dll", "sub\\b.dat", "c.dll"},
+         [](MemoryPlatform& p) { p.addFile(kDest + "sub"); },
+         false,
+         MessageId::MsgFolderFailed,
+         kDest + "sub\\",
+         {"a.dll"}},
+        {"subfolder creation refused",
          {"a.dll", "sub\\deep\\b.dat"},
-         [](MemoryPlatform& p) { p.failCall(Operation::CreateFolder, 2); }, true,
-         MessageId::MsgFolderFailed, kDest + "sub\\deep\\", {"a.dll"}},
-        {"destination held open", {"a.dll", "b.dll", "c.dll"}, "", {"a.dll", "b.dll", "c.dll"},
+         "",
+         {"a.dll", "sub\\deep\\b.dat"},
+         [](MemoryPlatform& p) { p.failCall(Operation::CreateFolder, 2); },
+         true,
+         MessageId::MsgFolderFailed,
+         kDest + "sub\\deep\\",
+         {"a.dll"}},
+        {"destination held open",
+         {"a.dll", "b.dll", "c.dll"},
+         "",
+         {"a.dll", "b.dll", "c.dll"},
          [](MemoryPlatform& p) {
              p.addFile(kDest + "b.dll", "old");
              p.setHeldOpen(kDest + "b.dll");
          },
-         false, MessageId::MsgCopyFailed, kDest + "b.dll", {"a.dll"}},
-        {"destination read-only", {"a.dll", "sub\\b.dll"}, "", {"a.dll", "sub\\b.dll"},
+         false,
+         MessageId::MsgCopyFailed,
+         kDest + "b.dll",
+         {"a.dll"}},
+        {"destination read-only",
+         {"a.dll", "sub\\b.dll"},
+         "",
+         {"a.dll", "sub\\b.dll"},
          [](MemoryPlatform& p) {
              p.addFile(kDest + "sub\\b.dll", "old");
              p.setReadOnly(kDest + "sub\\b.dll");
          },
-         true, MessageId::MsgCopyFailed, kDest + "sub\\b.dll", {"a.dll"}},
-        {"copy refused by the system", {"a.dll", "b.dll"}, "readme.txt",
+         true,
+         MessageId::MsgCopyFailed,
+         kDest + "sub\\b.dll",
+         {"a.dll"}},
+        {"copy refused by the system",
+         {"a.dll", "b.dll"},
+         "readme.txt",
          {"a.dll", "b.dll", "readme.txt"},
-         [](MemoryPlatform& p) { p.failCall(Operation::CopyFile, 3); }, false,
-         MessageId::MsgCopyFailed, kDest + "readme.txt", {"a.dll", "b.dll"}},
+         [](MemoryPlatform& p) { p.failCall(Operation::CopyFile, 3); },
+         false,
+         MessageId::MsgCopyFailed,
+         kDest + "readme.txt",
+         {"a.dll", "b.dll"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -185,7 +250,8 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         EXPECT_FALSE(world.copy(row.readme));
 
         expectOnlyBox(world.platform, row.id, row.japanese, row.value);
-        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, row.recorded));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
+                  under(kDest, row.recorded));
         EXPECT_EQ(world.records.paths, under(kDest, row.recorded));
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.recorded)));
         // A read and a record write per file done, then the read of the failing entry.
@@ -208,10 +274,14 @@ TEST(CopyEngine, SubfoldersAreCreatedTopDownOnceAndRecordedUnderTheirKey) {
         std::vector<std::string> folders;  // created under the destination, in order
     };
     const Row rows[] = {
-        {"two levels, then a file in the first", CodePage::Western,
-         {"a.dll", "sub\\deep\\b.dat", "sub\\c.dat"}, {"sub", "sub\\deep"}},
-        {"Japanese names ending in a 0x5C trail byte", CodePage::Japanese,
-         {"a.dll", hyo + "\\" + so + "\\" + so, hyo + "\\c.dat"}, {hyo, hyo + "\\" + so}},
+        {"two levels, then a file in the first",
+         CodePage::Western,
+         {"a.dll", "sub\\deep\\b.dat", "sub\\c.dat"},
+         {"sub", "sub\\deep"}},
+        {"Japanese names ending in a 0x5C trail byte",
+         CodePage::Japanese,
+         {"a.dll", hyo + "\\" + so + "\\" + so, hyo + "\\c.dat"},
+         {hyo, hyo + "\\" + so}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -220,16 +290,19 @@ TEST(CopyEngine, SubfoldersAreCreatedTopDownOnceAndRecordedUnderTheirKey) {
 
         EXPECT_TRUE(world.copy(""));
 
-        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription), under(kDest, row.folders));
+        EXPECT_EQ(changed(world.platform, ChangeKind::FolderCreated, kDescription),
+                  under(kDest, row.folders));
         // Each folder exists before the file that needs it is written.
         std::vector<std::string> order;
         for (const Change& change : world.platform.changes()) {
-            if (change.kind == ChangeKind::FolderCreated || change.kind == ChangeKind::FileWritten) {
-                if (!world.platform.samePath(change.path, kDescription)) order.push_back(change.path);
+            if (change.kind == ChangeKind::FolderCreated ||
+                change.kind == ChangeKind::FileWritten) {
+                if (!world.platform.samePath(change.path, kDescription))
+                    order.push_back(change.path);
             }
         }
-        const std::vector<std::string> expectedOrder =
-            under(kDest, {row.files[0], row.folders[0], row.folders[1], row.files[1], row.files[2]});
+        const std::vector<std::string> expectedOrder = under(
+            kDest, {row.files[0], row.folders[0], row.folders[1], row.files[1], row.files[2]});
         EXPECT_EQ(order, expectedOrder);
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.files)));
         for (const std::string& entry : row.files) {
@@ -263,7 +336,8 @@ TEST(CopyEngine, ForceDirectoriesCreatesMissingLevelsFromTheTop) {
         SCOPED_TRACE(std::string("folder ") + row.folder);
         MemoryPlatform platform(row.codePage);
         for (const std::string& folder : row.existing) platform.addFolder(folder);
-        if (row.failingCreation != 0) platform.failCall(Operation::CreateFolder, row.failingCreation);
+        if (row.failingCreation != 0)
+            platform.failCall(Operation::CreateFolder, row.failingCreation);
 
         EXPECT_EQ(forceDirectories(platform, row.folder), row.result);
 
@@ -300,7 +374,8 @@ TEST(CopyEngine, DeleteEntriesContinueTheKeysWithoutLookingAtFiles) {
     EXPECT_FALSE(world.platform.folderExists(kDest + "sub"));
     // Read, write, read, write, closing read: 500 ms each.
     const std::vector<unsigned> all = world.platform.pauses();
-    EXPECT_EQ(std::vector<unsigned>(all.begin() + pauses, all.end()), std::vector<unsigned>(5, 500u));
+    EXPECT_EQ(std::vector<unsigned>(all.begin() + pauses, all.end()),
+              std::vector<unsigned>(5, 500u));
     // Only the description file was written.
     for (std::size_t i = writes; i < world.platform.changes().size(); ++i) {
         EXPECT_TRUE(world.platform.samePath(world.platform.changes()[i].path, kDescription));
@@ -370,7 +445,8 @@ TEST(CopyEngine, EntriesLeavingTheDestinationAreRefusedLikeAFailedCopy) {
             EXPECT_FALSE(world.copy(asReadme ? row.entry : ""));
 
             expectOnlyBox(world.platform, MessageId::MsgCopyFailed, false, kDest + row.entry);
-            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription), under(kDest, {"a.dll"}));
+            EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
+                      under(kDest, {"a.dll"}));
             EXPECT_TRUE(changed(world.platform, ChangeKind::FolderCreated, kDescription).empty());
             EXPECT_EQ(world.platform.fileContents("C:\\Tavik\\tavik.exe"), "MZ tavik");
             EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, {"a.dll"})));
@@ -468,11 +544,13 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CopyWorld world(section("Files", numbered(row.files)) + section("Delete", numbered(row.deletes)) +
+        CopyWorld world(section("Files", numbered(row.files)) +
+                        section("Delete", numbered(row.deletes)) +
                         section("DelFiles", numbered(oldRecords())));
         world.sourceFiles(row.files);
         for (const std::string& old : oldRecords()) world.platform.addFile(old, "old");
-        for (const std::string& entry : row.deletes) world.platform.addFile(kDest + entry, "made later");
+        for (const std::string& entry : row.deletes)
+            world.platform.addFile(kDest + entry, "made later");
 
         ASSERT_TRUE(world.copy(""));
         recordExtraDeletions(world.platform, world.records, world.description, kDest);

@@ -29,8 +29,9 @@ TEST(DescriptionFile, ReadsAreCutThenTrimmedAndPaused) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.section);
         MemoryPlatform platform;
-        platform.addFile(kPath, "[" + row.section + "]\r\nk=" + longValue + "\r\nblank=  \t \r\n"
-                                "padded= \t a b \t\r\n");
+        platform.addFile(kPath, "[" + row.section + "]\r\nk=" + longValue +
+                                    "\r\nblank=  \t \r\n"
+                                    "padded= \t a b \t\r\n");
         DescriptionFile description(platform, kPath);
         EXPECT_EQ(description.readValue(row.section, "k", row.capacity), row.value);
         EXPECT_EQ(description.readValue(row.section, "K", row.capacity), row.value);
@@ -38,9 +39,8 @@ TEST(DescriptionFile, ReadsAreCutThenTrimmedAndPaused) {
         EXPECT_EQ(description.readValue(row.section, "blank", row.capacity), "");
         EXPECT_EQ(description.readValue(row.section, "missing", row.capacity), "");
         EXPECT_EQ(description.readValue("NoSection", "k", row.capacity), "");
-        EXPECT_EQ(platform.pauses(),
-                  (std::vector<unsigned>{row.pause, row.pause, row.pause, row.pause, row.pause,
-                                         500}));
+        EXPECT_EQ(platform.pauses(), (std::vector<unsigned>{row.pause, row.pause, row.pause,
+                                                            row.pause, row.pause, 500}));
     }
 }
 

@@ -215,7 +215,7 @@ TEST(Messages, JapaneseOnlyForTheAbbreviationJpn) {
         const char* abbreviation;
         bool isJapanese;
     } rows[] = {
-        {"JPN", true}, {"jpn", true}, {" JPN\t", true}, {"Jpn", true},
+        {"JPN", true},  {"jpn", true},  {" JPN\t", true}, {"Jpn", true},
         {"JPX", false}, {"ENU", false}, {"", false},
     };
     for (const auto& row : rows) {
@@ -240,7 +240,8 @@ TEST(Messages, MissingValuesAreEmptyAndExtraValuesIgnored) {
         std::vector<std::string> values;
         const char* english;
     } rows[] = {
-        {MessageId::MsgChooseFolder, {"H\\"},
+        {MessageId::MsgChooseFolder,
+         {"H\\"},
          "Are you ready to install under the Tavik\\PlugIns folder?\r"
          "\"Yes\" ... under the Tavik.exe installed folder - H\\\r"
          "\"No\" ... under the Data folder - "},

@@ -14,7 +14,8 @@ TEST(Registration, UninstallCommandSplitsBackIntoBaseNameAndU) {
         std::string hostFolder, program, base, command;
     };
     const Row rows[] = {
-        {"C:\\Tavik\\", "D:\\Src\\setup.exe", "myplugin", "\"C:\\Tavik\\setup.exe\" \"myplugin\" u"},
+        {"C:\\Tavik\\", "D:\\Src\\setup.exe", "myplugin",
+         "\"C:\\Tavik\\setup.exe\" \"myplugin\" u"},
         {"C:\\Program Files\\Tavik\\", "D:\\Src\\Setup_1.EXE", "My Plugin",
          "\"C:\\Program Files\\Tavik\\Setup_1.EXE\" \"My Plugin\" u"},
         // A base name with a subfolder part goes in whole.
@@ -23,7 +24,8 @@ TEST(Registration, UninstallCommandSplitsBackIntoBaseNameAndU) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
         MemoryPlatform platform;
-        const std::string command = uninstallCommand(platform, row.hostFolder, row.program, row.base);
+        const std::string command =
+            uninstallCommand(platform, row.hostFolder, row.program, row.base);
         EXPECT_EQ(command, row.command);
         const std::vector<std::string> tokens = splitCommandLine(command);
         ASSERT_EQ(tokens.size(), 3u);
@@ -42,8 +44,8 @@ TEST(Registration, EntryIsWrittenAndDeletedUnderTheUninstallKey) {
               "\"C:\\T\\setup.exe\" \"p\" u");
     removeUninstallEntry(platform, "MyKey");
     EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key));
-    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine,
-                                           "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(platform.registryKeyExists(
+        RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
 }
 
 TEST(Registration, EntryStaysInTheProgramsOwnViewOn64BitWindows) {

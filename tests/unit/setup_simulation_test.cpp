@@ -168,9 +168,9 @@ Generated generate(std::mt19937& random) {
                                               "sub\\d\\e.dat", "readme.txt", "JP.txt"};
     // Entries: good ones, and each kind of problem setup.exe stops at.
     const std::vector<std::string> entries = {
-        "a.dll",      "b.dll",       "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll",
-        "..\\up.dll", "C:\\abs.dll", "*.dll",      "sub\\\\c.dat",  "readme.txt",
-        "con",        "sub\\nul.txt", "sub\\..",   "a?.dll"};
+        "a.dll",      "b.dll",        "sub\\c.dat", "SUB\\D\\E.DAT", "missing.dll",
+        "..\\up.dll", "C:\\abs.dll",  "*.dll",      "sub\\\\c.dat",  "readme.txt",
+        "con",        "sub\\nul.txt", "sub\\..",    "a?.dll"};
     std::string text = "[General]\r\n";
     const std::size_t name = pick(6);
     if (name > 0) text += name == 1 ? "Name= \r\n" : "Name=Gen\r\n";

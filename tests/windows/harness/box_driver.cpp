@@ -22,9 +22,10 @@
 //                                FOLDER (ends with a backslash), see saveShot
 // Result lines: see record* below; every string hex-encoded.
 // windows.h first: tlhelp32.h needs its declarations.
+// clang-format off
 #include <windows.h>
-
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

@@ -25,21 +25,23 @@ void log(const std::string& line) { harness::appendLog("tavik.log", line); }
 
 LRESULT CALLBACK frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            log("close-request");
-            if (closeDelay == 0) DestroyWindow(window);
-            else if (closeDelay > 0) SetTimer(window, kCloseTimer, closeDelay, nullptr);
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                log("close-request");
+                if (closeDelay == 0)
+                    DestroyWindow(window);
+                else if (closeDelay > 0)
+                    SetTimer(window, kCloseTimer, closeDelay, nullptr);
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            if (wParam == kCloseTimer) DestroyWindow(window);
             return 0;
-        }
-        break;
-    case WM_TIMER:
-        if (wParam == kCloseTimer) DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        log("closed");
-        PostQuitMessage(0);
-        return 0;
+        case WM_DESTROY:
+            log("closed");
+            PostQuitMessage(0);
+            return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -22,7 +22,8 @@ BOOL CALLBACK findBoxOf(HWND window, LPARAM parameter) {
     GetWindowThreadProcessId(window, &owner);
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (owner == found->processId && std::string(className) == "#32770" && IsWindowVisible(window)) {
+    if (owner == found->processId && std::string(className) == "#32770" &&
+        IsWindowVisible(window)) {
         found->box = window;
         return FALSE;
     }
