@@ -157,6 +157,20 @@ const std::vector<FindingKind> kKinds = {
 const FindingKind kUnknownKind = {"internal", Severity::Error, "unknown finding %1",
                                   "不明な指摘 %1"};
 
+const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Note:
+            return "note";
+    }
+    return "error";
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
@@ -173,20 +187,6 @@ void appendJsonString(std::string& out, const std::string& text) {
     }
     out += '"';
 }
-
-const char* severityName(Severity severity) {
-    switch (severity) {
-        case Severity::Error:
-            return "error";
-        case Severity::Warning:
-            return "warning";
-        case Severity::Note:
-            return "note";
-    }
-    return "error";
-}
-
-}  // namespace
 
 const std::vector<FindingKind>& findingKinds() { return kKinds; }
 

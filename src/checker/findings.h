@@ -52,6 +52,10 @@ std::string findingText(const Finding& finding, ReportLanguage language);
 
 // FILE:LINE: error|warning|note: text [code]
 std::string formatFindingLine(const Finding& finding, ReportLanguage language);
+// Appends the bytes as a JSON string: quotes and backslashes escaped, control
+// characters as \u00NN; other bytes as they are (the text is UTF-8).
+void appendJsonString(std::string& out, const std::string& text);
+
 // A JSON document: {"findings": [...], "errors": n, "warnings": n, "notes": n};
 // each finding has file, line, severity, code, systems (all, english,
 // japanese) and message.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "checker/checks.h"
@@ -23,7 +24,8 @@ const char kUsage[] =
     "  Checks the plug-in package: the description file BASENAME.inf (default: the one\n"
     "  .inf of the folder) and the files beside it.\n"
     "options:\n"
-    "  --format text|json   findings as FILE:LINE lines (default) or as JSON\n"
+    "  --format text|json   findings as FILE:LINE lines (default) or as JSON; with\n"
+    "                       --simulate the report as text or as JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
     "                       language on the simulated machine (default en)\n"
     "  --simulate           run setup.exe's installation and then its uninstallation on\n"
@@ -36,6 +38,8 @@ const char kUsage[] =
     "                       Tavik has a data folder without a PlugIns folder\n"
     "  --tavik-running      Tavik is running (and closes when asked)\n"
     "  --installed          the plug-in is already installed\n"
+    "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
+    "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
     "                       after the list, and by default, each box's default button\n"
     "exit status: 0 no errors, 1 errors found, 2 could not check\n";
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
     bool simulate = false;
     setup::ReportLanguage language = setup::ReportLanguage::English;
     setup::MachineOptions machine;
+    std::string tavikFolder = machine.hostFolder;
+    std::string packageFolder = machine.sourceFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -93,6 +99,10 @@ int main(int argc, char** argv) {
             machine.tavikRunning = true;
         } else if (arg == "--installed") {
             machine.alreadyInstalled = true;
+        } else if (arg == "--tavik-folder") {
+            if (!value(tavikFolder)) return usageError("--tavik-folder takes a folder");
+        } else if (arg == "--package-folder") {
+            if (!value(packageFolder)) return usageError("--package-folder takes a folder");
         } else if (arg == "--answers") {
             if (!value(text)) return usageError("--answers takes a list such as yes,no");
             const auto answers = setup::parseAnswers(text);
@@ -103,6 +113,21 @@ int main(int argc, char** argv) {
         } else {
             positional.push_back(arg);
         }
+    }
+    // The folders are bytes of the simulated user's code page, known only
+    // after every option.
+    const setup::CodePage codePage =
+        machine.japaneseUser ? setup::CodePage::Japanese : setup::CodePage::Western;
+    for (auto [option, given, target] :
+         {std::tuple{"--tavik-folder", &tavikFolder, &machine.hostFolder},
+          std::tuple{"--package-folder", &packageFolder, &machine.sourceFolder}}) {
+        const auto folder = setup::machineFolder(*given, codePage);
+        if (!folder) {
+            return usageError(std::string(option) +
+                              ": a folder with a drive, such as C:\\Tavik, without doubled "
+                              "backslashes, in the user's code page");
+        }
+        *target = *folder;
     }
     if (positional.empty() || positional.size() > 2) {
         return usageError("give the package folder and, optionally, the base name");
@@ -120,7 +145,9 @@ int main(int argc, char** argv) {
     const std::string shownFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     const std::vector<setup::Finding> findings = setup::checkPackage(*load.package, shownFolder);
 
-    if (simulate) {
+    if (simulate && json) {
+        std::cout << setup::formatSimulationJson(setup::runSimulation(*load.package, machine));
+    } else if (simulate) {
         std::cout << setup::simulate(*load.package, machine, language);
     } else if (json) {
         std::cout << setup::formatFindingsJson(findings, language);

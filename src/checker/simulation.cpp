@@ -5,6 +5,7 @@
 #include "checker/simulation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -20,7 +21,6 @@ namespace setup {
 
 namespace {
 
-constexpr const char* kSourceFolder = kSimulatedSource;
 // What the user sees of each kind: icon, buttons in order, the first focus.
 struct Shape {
     DialogKind kind;
@@ -80,19 +80,19 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     memory.setLanguage(options.japaneseUser ? "JPN" : "ENU");
     memory.addFolder(kSimulatedDesktop);
     memory.setDesktopFolder(std::string(kSimulatedDesktop));
-    placePackage(memory, package, machine.codePage, kSourceFolder);
-    standIn = !memory.fileExists(std::string(kSourceFolder) + "setup.exe");
-    if (standIn) memory.addFile(std::string(kSourceFolder) + "setup.exe", "MZ");
-    memory.setOwnPath(std::string(kSourceFolder) + "setup.exe");
-    memory.setCommandLine("\"" + std::string(kSourceFolder) + "setup.exe\" " + package.baseName);
+    const std::string& source = options.sourceFolder;
+    const std::string& host = options.hostFolder;
+    placePackage(memory, package, machine.codePage, source);
+    standIn = !memory.fileExists(source + "setup.exe");
+    if (standIn) memory.addFile(source + "setup.exe", "MZ");
+    memory.setOwnPath(source + "setup.exe");
+    memory.setCommandLine("\"" + source + "setup.exe\" " + package.baseName);
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
-                               std::string(kSimulatedHostFolder) + "unins000.exe");
-        memory.addFile(std::string(kSimulatedHostFolder) + "tavik.exe", "MZ");
-        memory.addFile(std::string(kSimulatedHostFolder) + "unins000.exe", "MZ");
-        if (options.hostPluginFolder) {
-            memory.addFolder(std::string(kSimulatedHostFolder) + kPluginFolderName);
-        }
+                               host + "unins000.exe");
+        memory.addFile(host + "tavik.exe", "MZ");
+        memory.addFile(host + "unins000.exe", "MZ");
+        if (options.hostPluginFolder) memory.addFolder(host + kPluginFolderName);
     }
     if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
     if (options.dataFolder) {
@@ -193,7 +193,6 @@ Button defaultButton(DialogKind kind) { return shapeOf(kind).focus; }
 
 Simulation runSimulation(const Package& package, const MachineOptions& options) {
     Simulation simulation;
-    simulation.sourceFolder = kSourceFolder;
     auto machine = std::make_unique<Machine>(options);
     buildMachine(*machine, package, options, simulation.setupStandIn);
     if (options.alreadyInstalled) {
@@ -206,16 +205,18 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
             machine = std::make_unique<Machine>(options);
             buildMachine(*machine, package, options, simulation.setupStandIn);
         } else {
-            placePackage(machine->memory, package, machine->codePage, kSourceFolder);
+            placePackage(machine->memory, package, machine->codePage, options.sourceFolder);
         }
     }
     MemoryPlatform& memory = machine->memory;
+    simulation.sourceFolder = displayUtf8(options.sourceFolder, machine->codePage);
+    simulation.hostFolder = displayUtf8(options.hostFolder, machine->codePage);
     const std::vector<std::string> before = memory.entries();
     std::vector<Button> answers = options.answers;
     std::size_t nextAnswer = 0;
     simulation.install = runOnce(*machine, answers, nextAnswer);
 
-    const std::string hostCopy = std::string(kSimulatedHostFolder) + package.baseName + ".inf";
+    const std::string hostCopy = options.hostFolder + package.baseName + ".inf";
     for (unsigned key = 0;; ++key) {
         const auto record = memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key));
         if (!record || trim(*record).empty()) break;
@@ -401,6 +402,175 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
         out += "  " + say({"gone: ", "消失: "}, language) + entry + "\n";
     }
     return out;
+}
+
+namespace {
+
+const char* jsonButton(Button button) {
+    switch (button) {
+        case Button::Yes:
+            return "yes";
+        case Button::No:
+            return "no";
+        case Button::Cancel:
+            return "cancel";
+        case Button::Ok:
+            return "ok";
+        case Button::None:
+            break;
+    }
+    return "none";
+}
+
+const char* jsonChangeKind(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::FileWritten:
+            return "file written";
+        case ChangeKind::FileDeleted:
+            return "file deleted";
+        case ChangeKind::FolderCreated:
+            return "folder created";
+        case ChangeKind::FolderRemoved:
+            return "folder removed";
+        case ChangeKind::AttributesSet:
+            return "attributes set";
+        case ChangeKind::RegistryKeyCreated:
+            return "registry key created";
+        case ChangeKind::RegistryValueWritten:
+            return "registry value written";
+        case ChangeKind::RegistryKeyDeleted:
+            return "registry key deleted";
+    }
+    return "";
+}
+
+bool isRegistryChange(ChangeKind kind) {
+    return kind == ChangeKind::RegistryKeyCreated || kind == ChangeKind::RegistryValueWritten ||
+           kind == ChangeKind::RegistryKeyDeleted;
+}
+
+void appendJsonStrings(std::string& out, const std::vector<std::string>& texts) {
+    out += "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += ", ";
+        appendJsonString(out, texts[i]);
+    }
+    out += "]";
+}
+
+void appendJsonRun(std::string& out, const SimulatedRun& run) {
+    out += "{\n    \"boxes\": [";
+    for (std::size_t i = 0; i < run.boxes.size(); ++i) {
+        const SimulatedBox& box = run.boxes[i];
+        out += i == 0 ? "\n      {\"caption\": " : ",\n      {\"caption\": ";
+        appendJsonString(out, box.caption);
+        out += ", \"icon\": ";
+        appendJsonString(out, box.icon);
+        out += ", \"buttons\": [";
+        for (std::size_t b = 0; b < box.buttons.size(); ++b) {
+            out += b == 0 ? "" : ", ";
+            appendJsonString(out, jsonButton(box.buttons[b]));
+        }
+        out += "], \"default\": ";
+        appendJsonString(out, jsonButton(box.defaultChoice));
+        out += ", \"text\": ";
+        appendJsonString(out, box.text);
+        out += ", \"answer\": ";
+        appendJsonString(out, jsonButton(box.answer));
+        out += std::string(", \"byDefault\": ") + (box.byDefault ? "true" : "false") + "}";
+    }
+    out += "],\n    \"changes\": [";
+    for (std::size_t i = 0; i < run.changes.size(); ++i) {
+        const Change& change = run.changes[i];
+        out += i == 0 ? "\n      {\"kind\": " : ",\n      {\"kind\": ";
+        appendJsonString(out, jsonChangeKind(change.kind));
+        if (isRegistryChange(change.kind)) {
+            out += ", \"root\": ";
+            appendJsonString(out, change.root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU");
+        }
+        out += ", \"path\": ";
+        appendJsonString(out, change.path);
+        if (change.kind == ChangeKind::RegistryValueWritten) {
+            out += ", \"value\": ";
+            appendJsonString(out, change.valueName);
+        }
+        out += "}";
+    }
+    out += "],\n    \"opened\": ";
+    appendJsonStrings(out, run.opened);
+    out += ",\n    \"pausedMilliseconds\": " + std::to_string(run.pausedMilliseconds) +
+           ",\n    \"aborted\": " + (run.aborted ? "true" : "false") + "\n  }";
+}
+
+}  // namespace
+
+std::string formatSimulationJson(const Simulation& simulation) {
+    std::string out = "{\n  \"sourceFolder\": ";
+    appendJsonString(out, simulation.sourceFolder);
+    out += ",\n  \"hostFolder\": ";
+    appendJsonString(out, simulation.hostFolder);
+    out += std::string(",\n  \"setupStandIn\": ") + (simulation.setupStandIn ? "true" : "false");
+    out += ",\n  \"install\": ";
+    appendJsonRun(out, simulation.install);
+    out += ",\n  \"records\": ";
+    appendJsonStrings(out, simulation.records);
+    out += ",\n  \"displayName\": ";
+    if (simulation.displayName) {
+        appendJsonString(out, *simulation.displayName);
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"uninstallString\": ";
+    if (simulation.uninstallCommand) {
+        appendJsonString(out, *simulation.uninstallCommand);
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"uninstall\": ";
+    if (simulation.uninstall) {
+        appendJsonRun(out, *simulation.uninstall);
+    } else {
+        out += "null";
+    }
+    // The files and folders the uninstallation deleted, in order.
+    std::vector<std::string> removed;
+    if (simulation.uninstall) {
+        for (const Change& change : simulation.uninstall->changes) {
+            if (change.kind == ChangeKind::FileDeleted || change.kind == ChangeKind::FolderRemoved)
+                removed.push_back(change.path);
+        }
+    }
+    out += ",\n  \"removed\": ";
+    appendJsonStrings(out, removed);
+    out += ",\n  \"left\": ";
+    appendJsonStrings(out, simulation.left);
+    out += ",\n  \"lost\": ";
+    appendJsonStrings(out, simulation.lost);
+    out += "\n}\n";
+    return out;
+}
+
+std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage) {
+    const std::optional<std::string> bytes = fromUtf8(utf8, codePage);
+    if (!bytes) return std::nullopt;
+    const MemoryPlatform rules(codePage);
+    const std::string folder = addTrailingDelimiter(*bytes, rules);
+    const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                       folder[1] == ':' && folder[2] == '\\';
+    if (!drive) return std::nullopt;
+    // A doubled backslash would name no folder the program could build paths in.
+    bool afterDelimiter = false;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(folder[i]);
+        if (rules.isLeadByte(byte) && i + 1 < folder.size()) {
+            ++i;
+            afterDelimiter = false;
+            continue;
+        }
+        if (byte == '\\' && afterDelimiter) return std::nullopt;
+        afterDelimiter = byte == '\\';
+    }
+    return folder;
 }
 
 std::string simulate(const Package& package, const MachineOptions& options,

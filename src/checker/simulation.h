@@ -19,7 +19,7 @@
 
 namespace setup {
 
-// Where the simulated machine keeps things.
+// Where the simulated machine keeps things, unless the options say otherwise.
 inline constexpr char kSimulatedHostFolder[] = "C:\\Program Files (x86)\\Tavik\\";
 inline constexpr char kSimulatedDataFolder[] = "C:\\Users\\user\\Documents\\Tavik\\";
 inline constexpr char kSimulatedDesktop[] = "C:\\Users\\user\\Desktop";
@@ -33,6 +33,10 @@ struct MachineOptions {
     bool dataPluginFolder = false;
     bool tavikRunning = false;
     bool alreadyInstalled = false;
+    // Tavik's folder and the package's, as bytes of the user's code page,
+    // each ending with a backslash.
+    std::string hostFolder = kSimulatedHostFolder;
+    std::string sourceFolder = kSimulatedSource;
     // Answers in order; every box after them gets its default button.
     std::vector<Button> answers;
 };
@@ -64,7 +68,8 @@ struct SimulatedRun {
 };
 
 struct Simulation {
-    std::string sourceFolder;   // where the package lies, ending with a backslash
+    std::string sourceFolder;   // where the package lies, ending with a backslash, UTF-8
+    std::string hostFolder;     // Tavik's folder, ending with a backslash, UTF-8
     bool setupStandIn = false;  // the package had no setup.exe, a stand-in was put there
     SimulatedRun install;
     std::vector<std::string> records;  // DelFiles of the host folder's copy, UTF-8
@@ -82,6 +87,19 @@ Simulation runSimulation(const Package& package, const MachineOptions& options);
 
 // The report of the simulation for the terminal.
 std::string formatSimulation(const Simulation& simulation, ReportLanguage language);
+
+// The same as one JSON document, for programs: the folders, per run its
+// boxes (caption, icon, buttons, default, text, answer, by default), changes,
+// shell opens and paused milliseconds; the records, the entry and what the
+// uninstallation removed, left and lost. Button names are yes, no, cancel,
+// ok and none; texts are UTF-8 with lines separated by "\n".
+std::string formatSimulationJson(const Simulation& simulation);
+
+// Turns a folder as given on a command line (UTF-8) into the form of
+// MachineOptions: bytes of the code page, one backslash at the end; nothing
+// when it is empty, has no drive ("C:\\") or cannot be written in the code
+// page.
+std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage);
 
 // runSimulation and formatSimulation.
 std::string simulate(const Package& package, const MachineOptions& options,
