@@ -7,13 +7,22 @@ every recorded file is gone. With --interactive a person answers the boxes.
 With --screenshots DIR a PNG picture of each box, as Wine draws it, goes to
 DIR, named in order (01-install-1.png, ..., then the uninstallation's), with
 DIR/boxes.txt listing each picture's name and the box's width and height.
-Exits 1 when something recorded is left after the uninstallation.
+With --record FILE what was seen goes to FILE as JSON, for tests: the
+folders, each run's boxes (caption, icon, buttons, default, text with lines
+separated by "\n", answer; button names yes, no, cancel, ok, none), the
+removal records, the uninstall entry's DisplayName and UninstallString, and
+the files and folders the uninstallation removed. --answers gives the
+installation's and then the uninstallation's answers (default
+yes,yes,yes,yes,ok); --work DIR the folder of the throwaway prefix (default
+BUILD_DIR/demo). Exits 1 when something recorded is left after the
+uninstallation.
 
   demo.py --build BUILD_DIR [--plugin FOLDER] [--interactive] [--lang en|ja]
-          [--screenshots DIR]"""
+          [--screenshots DIR] [--record FILE] [--answers LIST] [--work DIR]"""
 
 import argparse
 import contextlib
+import json
 import os
 import shutil
 import subprocess
@@ -26,10 +35,50 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import pictures  # noqa: E402
 from harness import HOST, SOURCE, TOOLS, UNINSTALL_ROOT  # noqa: E402
-from messages import BUTTON_NAMES, OK, YES  # noqa: E402
+from messages import BUTTON_NAMES, CANCEL, NO, OK, YES  # noqa: E402
 
 ICONS = {"error": "error icon", "question": "question icon",
          "information": "information icon", "warning": "warning icon"}
+
+
+# Button names of the record and of --answers.
+ANSWER_NAMES = {YES: "yes", NO: "no", CANCEL: "cancel", OK: "ok"}
+# The demonstration's boxes: the installation asks, says Tavik is running and
+# offers to start it; the uninstallation asks and reports.
+INSTALL_BOXES = 3
+DEFAULT_ANSWERS = "yes,yes,yes,yes,ok"
+
+
+def parse_answers(text):
+    by_name = {name: ident for ident, name in ANSWER_NAMES.items()}
+    answers = [word.strip().lower() for word in text.split(",")]
+    unknown = [word for word in answers if word not in by_name]
+    if unknown:
+        raise argparse.ArgumentTypeError("answers are yes, no, cancel or ok, not %s" % unknown)
+    return [by_name[word] for word in answers]
+
+
+def recorded_boxes(step, codepage):
+    """The boxes of one driver step as plain data, the texts decoded."""
+    decode = lambda data: data.decode(codepage, errors="backslashreplace").replace("\r", "\n")
+    name = lambda ident: ANSWER_NAMES.get(ident, "none" if ident is None else str(ident))
+    return [{"caption": decode(box["caption"]), "icon": box["icon"],
+             "buttons": [name(b) for b in box["buttons"]], "default": name(box["default"]),
+             "text": decode(box["text"]),
+             "answer": "none" if box.get("pressed", "none") == "none"
+             else name(int(box["pressed"]))} for box in step.get("boxes", [])]
+
+
+def entries(prefix, folders):
+    """Every file and folder (without a final backslash) under the folders."""
+    found = set()
+    for folder in folders:
+        root = harness.unix_path(prefix, folder)
+        for base, dirs, files in os.walk(root):
+            for name in dirs + files:
+                found.add(folder + os.path.relpath(os.path.join(base, name), root).replace(
+                    "/", "\\"))
+    return found
 
 
 def say(text=""):
@@ -154,6 +203,10 @@ def main():
     parser.add_argument("--interactive", action="store_true", help="answer the boxes yourself")
     parser.add_argument("--lang", choices=sorted(harness.LANGUAGES), default="en")
     parser.add_argument("--screenshots", metavar="DIR", help="save a PNG of each box in DIR")
+    parser.add_argument("--record", metavar="FILE", help="write what was seen to FILE as JSON")
+    parser.add_argument("--answers", type=parse_answers, default=parse_answers(DEFAULT_ANSWERS),
+                        help="the answers to the boxes in order (default %s)" % DEFAULT_ANSWERS)
+    parser.add_argument("--work", metavar="DIR", help="the folder of the throwaway prefix")
     options = parser.parse_args()
     if options.interactive and not os.environ.get("DISPLAY"):
         sys.exit("--interactive needs a display (DISPLAY is not set)")
@@ -166,7 +219,7 @@ def main():
     codepage = harness.LANGUAGES[options.lang][1]
     say("== Preparing a throwaway Wine prefix")
     harness.prepare_template(paths)
-    demo = os.path.join(build, "demo")
+    demo = os.path.abspath(options.work) if options.work else os.path.join(build, "demo")
     prefix, home = os.path.join(demo, "prefix"), os.path.join(demo, "home")
     shutil.rmtree(demo, ignore_errors=True)
     harness.clone_template(paths, prefix)
@@ -185,12 +238,19 @@ def main():
                    else stack.enter_context(harness.private_display(demo)))
         env = harness.wine_env(prefix, home, display, options.lang)
         try:
-            return demonstrate(options, env, prefix, home, places, world, base, key, codepage)
+            result = {"language": options.lang, "hostFolder": HOST, "sourceFolder": SOURCE}
+            status = demonstrate(options, env, prefix, home, places, world, base, key, codepage,
+                                 result)
+            if options.record:
+                with open(options.record, "w", encoding="utf-8") as handle:
+                    json.dump(result, handle, ensure_ascii=False, indent=1)
+            return status
         finally:
             harness.stop_server(env)
 
 
-def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
+def demonstrate(options, env, prefix, home, places, world, base, key, codepage, result):
+    """Runs and shows the demonstration; fills `result` with what was seen."""
     entry = UNINSTALL_ROOT + key
     shots = Screenshots(options.screenshots) if options.screenshots else None
     say("  prefix %s (%s)" % (os.path.relpath(prefix), harness.prefix_arch(prefix)))
@@ -200,11 +260,12 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     timeout = 3600 * 1000 if options.interactive else harness.STEP_TIMEOUT_MS
     say()
     say("== Installing %s" % base)
-    steps = [{"args": base, "timeout_ms": timeout, "boxes": [{"answer": a} for a in
-                                      (person if options.interactive else [YES, YES, YES])]}]
+    steps = [{"args": base, "timeout_ms": timeout, "boxes": [{"answer": a} for a in (
+        person if options.interactive else options.answers[:INSTALL_BOXES])]}]
     plan = harness.make_plan({"world": world, "steps": steps,
                               "after": {"registry": {("HKLM", entry): None}}}, places, codepage)
-    _, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "install")
+    run, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "install")
+    result["install"] = {"boxes": recorded_boxes(run.get(0, {}), codepage), "errors": errors}
 
     say()
     say("== What was installed and registered")
@@ -223,6 +284,11 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     for number, record in enumerate(records):
         say("    %d=%s" % (number, record))
     show_key(registry, entry, codepage)
+    values = registry.get(("HKLM", entry.encode(codepage))) or {}
+    result["records"] = records
+    for name in ("DisplayName", "UninstallString"):
+        data = values.get(name.encode("ascii"))
+        result[name[0].lower() + name[1:]] = data[1].decode(codepage) if data else None
     for line in harness.log_lines(prefix, "shell-opens.log", codepage):
         say("  opened by the shell: " + line.decode(codepage))
     started = [line for line in harness.log_lines(prefix, "tavik.log", codepage)
@@ -232,14 +298,24 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage):
     say()
     say("== Uninstalling with the registered command")
     steps = [{"uninstall": key, "cwd": HOST, "timeout_ms": timeout,
-              "boxes": [{"answer": a} for a in (person if options.interactive else [YES, OK])]}]
+              "boxes": [{"answer": a} for a in (
+                  person if options.interactive else options.answers[INSTALL_BOXES:])]}]
     plan = harness.make_plan({"world": {"plugin": world["plugin"], "tavik": False},
                               "steps": steps, "after": {"registry": {("HKLM", entry): None}}},
                              places, codepage)
     # The world stays: only the plan's registry dump and the uninstall run.
     plan = "\n".join(line for line in plan.splitlines()
                      if not line.startswith("regdel")) + "\n"
-    _, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "uninstall")
+    watched = [HOST, harness.DATA, SOURCE, places["desktop"]]
+    before = entries(prefix, watched)
+    run, errors, registry = run_driver(env, prefix, home, plan, codepage, shots, "uninstall")
+    result["uninstall"] = {"boxes": recorded_boxes(run.get(0, {}), codepage), "errors": errors,
+                           "entryLeft": registry.get(("HKLM", entry.encode(codepage))) is not None}
+    # Sorted: the folders show what is gone, not in which order it went.
+    removed = before - entries(prefix, watched)
+    if values and not result["uninstall"]["entryLeft"]:
+        removed.add("HKLM\\" + entry)
+    result["removed"] = sorted(removed)
     if shots:
         say("  %d pictures of the boxes in %s" % (shots.count, shots.folder))
 
