@@ -553,11 +553,13 @@ std::string formatSimulationJson(const Simulation& simulation) {
 std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage) {
     const std::optional<std::string> bytes = fromUtf8(utf8, codePage);
     if (!bytes) return std::nullopt;
+    // A bare drive ("C:") names that drive's current folder, not its root.
+    const bool drive = bytes->size() >= 3 &&
+                       std::isalpha(static_cast<unsigned char>((*bytes)[0])) &&
+                       (*bytes)[1] == ':' && (*bytes)[2] == '\\';
+    if (!drive) return std::nullopt;
     const MemoryPlatform rules(codePage);
     const std::string folder = addTrailingDelimiter(*bytes, rules);
-    const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
-                       folder[1] == ':' && folder[2] == '\\';
-    if (!drive) return std::nullopt;
     // A doubled backslash would name no folder the program could build paths in.
     bool afterDelimiter = false;
     for (std::size_t i = 0; i < folder.size(); ++i) {

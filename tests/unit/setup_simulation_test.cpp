@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -360,6 +361,115 @@ TEST(Simulation, MarksTheAnswersThatAreDefaults) {
     const std::string report = formatSimulation(simulation, ReportLanguage::English);
     EXPECT_NE(report.find("answer: No (default)"), std::string::npos) << report;
     EXPECT_NE(report.find("list a yes for it in --answers"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace setup
+
+// ---- The machine's folders as options, and the report as JSON ----
+
+namespace setup {
+namespace {
+
+struct FolderRow {
+    const char* given;  // UTF-8, as on a command line
+    CodePage codePage;
+    std::optional<std::string> expected;  // bytes of the code page
+};
+
+std::ostream& operator<<(std::ostream& out, const FolderRow& row) {
+    return out << "\"" << row.given << "\" in "
+               << (row.codePage == CodePage::Japanese ? 932 : 1252);
+}
+
+const FolderRow kFolders[] = {
+    {"C:\\Program Files\\Tavik", CodePage::Western, "C:\\Program Files\\Tavik\\"},
+    {"C:\\Program Files\\Tavik\\", CodePage::Western, "C:\\Program Files\\Tavik\\"},
+    {"C:\\", CodePage::Western, "C:\\"},
+    {"C:", CodePage::Western, std::nullopt},
+    {"", CodePage::Western, std::nullopt},
+    {"Tavik\\", CodePage::Western, std::nullopt},
+    {"\\\\server\\share\\", CodePage::Western, std::nullopt},
+    {"C:\\Tavik\\\\", CodePage::Western, std::nullopt},
+    {"C:\\\\Tavik", CodePage::Western, std::nullopt},
+    // 表 is 0x95 0x5C in 932: its second byte is no delimiter, so one is added.
+    {"C:\\\xE8\xA1\xA8", CodePage::Japanese, std::string("C:\\\x95\x5C\\")},
+    {"C:\\\xE8\xA1\xA8\\", CodePage::Japanese, std::string("C:\\\x95\x5C\\")},
+    {"C:\\\xE8\xA1\xA8\\\\", CodePage::Japanese, std::nullopt},
+    {"C:\\\xE8\xA1\xA8", CodePage::Western, std::nullopt},  // no form in 1252
+    {"C:\\caf\xC3\xA9", CodePage::Western, std::string("C:\\caf\xE9\\")},
+};
+
+class MachineFolders : public ::testing::TestWithParam<FolderRow> {};
+
+TEST_P(MachineFolders, TakeADriveFolderAndEndItWithOneBackslash) {
+    const FolderRow& row = GetParam();
+    EXPECT_EQ(machineFolder(row.given, row.codePage), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MachineFolders, ::testing::ValuesIn(kFolders));
+
+// Every part of the report in Tavik's and the package's folders as given,
+// here one whose name ends with the byte 0x5C.
+TEST(Simulation, InstallsFromAndIntoTheFoldersGiven) {
+    MachineOptions options;
+    options.japaneseUser = true;
+    options.hostFolder = "C:\\\x95\x5C\\";
+    options.sourceFolder = "E:\\pkg\\";
+    options.answers = {Button::Yes, Button::Yes, Button::Yes};
+    const Simulation simulation = runSimulation(samplePackage(), options);
+    const std::string host = "C:\\\xE8\xA1\xA8\\";
+    EXPECT_EQ(simulation.sourceFolder, "E:\\pkg\\");
+    EXPECT_EQ(simulation.hostFolder, host);
+    EXPECT_EQ(simulation.records,
+              (std::vector<std::string>{host + "PlugIns\\a.dll", host + "PlugIns\\sub\\b.dat",
+                                        host + "PlugIns\\readme.txt", host + "PlugIns\\a.cfg"}));
+    EXPECT_EQ(simulation.uninstallCommand, "\"" + host + "setup.exe\" \"p\" u");
+    ASSERT_TRUE(simulation.uninstall);
+    EXPECT_EQ(boxesOf(*simulation.uninstall).back(),
+              "\xE3\x82\xA2\xE3\x83\xB3\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83"
+              "\xBC\xE3\x83\xAB\xE3\x81\xAF\xE6\xAD\xA3\xE5\xB8\xB8\xE3\x81\xAB\xE7\xB5\x82\xE4"
+              "\xBA\x86\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82 -> OK");
+    EXPECT_EQ(simulation.left, (std::vector<std::string>{host + "setup.exe"}));
+    EXPECT_TRUE(simulation.lost.empty());
+}
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(SimulationJson, HoldsTheBoxesRecordsEntryAndRemovals) {
+    MachineOptions options;
+    options.answers = {Button::Yes, Button::No};  // the uninstall question then by default
+    options.hostFolder = "C:\\T\\";
+    const std::string json = formatSimulationJson(runSimulation(samplePackage(), options));
+    const std::vector<std::string> parts = {
+        "\"hostFolder\": \"C:\\\\T\\\\\"",
+        "\"sourceFolder\": \"D:\\\\Package\\\\\"",
+        // Lines as \n, quotes escaped, the buttons in order with the focus.
+        "\"text\": \"Start to install the \\\"Sample\\\"\\u000a",
+        "\"buttons\": [\"yes\", \"no\", \"cancel\"], \"default\": \"yes\"",
+        "\"answer\": \"no\", \"byDefault\": false",
+        "\"default\": \"no\", \"text\": \"Start to uninstall the \\\"Sample\\\"\\u000aOK?\", "
+        "\"answer\": \"no\", \"byDefault\": true",
+        "\"records\": [\"C:\\\\T\\\\PlugIns\\\\a.dll\", \"C:\\\\T\\\\PlugIns\\\\sub\\\\b.dat\", "
+        "\"C:\\\\T\\\\PlugIns\\\\readme.txt\", \"C:\\\\T\\\\PlugIns\\\\a.cfg\"]",
+        "\"displayName\": \"Sample\"",
+        "\"uninstallString\": \"\\\"C:\\\\T\\\\setup.exe\\\" \\\"p\\\" u\"",
+        // The uninstallation aborted: nothing removed, the plug-in stays.
+        "\"removed\": []",
+        "\"left\": [\"C:\\\\T\\\\p.inf\", \"C:\\\\T\\\\PlugIns\\\\a.dll\"",
+    };
+    for (const std::string& part : parts) EXPECT_TRUE(holds(json, part)) << part << "\n" << json;
+
+    options.answers = {Button::Yes, Button::No, Button::Yes};
+    const std::string removing = formatSimulationJson(runSimulation(samplePackage(), options));
+    EXPECT_TRUE(holds(removing,
+                      "\"removed\": [\"C:\\\\T\\\\PlugIns\\\\a.dll\", "
+                      "\"C:\\\\T\\\\PlugIns\\\\sub\\\\b.dat\", \"C:\\\\T\\\\PlugIns\\\\sub\", "
+                      "\"C:\\\\T\\\\PlugIns\\\\readme.txt\", \"C:\\\\T\\\\p.inf\"]"))
+        << removing;
+    EXPECT_TRUE(holds(removing, "\"left\": [\"C:\\\\T\\\\setup.exe\"]")) << removing;
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ def main():
     # closing when asked, its PlugIns folder and no data folder; the package
     # started from the demonstration's folder.
     command = ([options.emulator] if options.emulator else []) + [
-        options.setup_check, "--simulate", "--format", "json", "--lang", options.lang,
+        os.path.abspath(options.setup_check), "--simulate", "--format", "json", "--lang", options.lang,
         "--tavik-running", "--tavik-folder", seen["hostFolder"],
         "--package-folder", seen["sourceFolder"],
         "--answers", options.simulation_answers or options.answers,
