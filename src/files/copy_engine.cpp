@@ -104,7 +104,13 @@ bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& des
 
 bool forceDirectories(PlatformServices& platform, const std::string& folder) {
     if (folder.empty()) return false;
-    const std::string path = removeTrailingDelimiter(folder, platform);
+    // Every trailing delimiter goes, not just one: an entry such as
+    // "sub\\a.dll" gives the folder "...\sub\\", which the system reads as
+    // "...\sub" and which would otherwise count as a root that needs no creation.
+    std::string path = removeTrailingDelimiter(folder, platform);
+    for (std::string shorter; (shorter = removeTrailingDelimiter(path, platform)) != path;) {
+        path = shorter;
+    }
     if (path.size() < 3 || directoryExists(platform, path)) return true;
     const std::string parent = folderPart(path, platform);
     if (parent == path) return true;

@@ -42,7 +42,8 @@ void endRemovalRecords(RemovalRecords& records, DescriptionFile& description);
 bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
 
 // Creates the folder and every missing parent, one level at a time from the
-// top. False when the folder is empty or a creation fails.
+// top; doubled delimiters count as one. False when the folder is empty or a
+// creation fails.
 bool forceDirectories(PlatformServices& platform, const std::string& folder);
 
 }  // namespace setup

@@ -328,6 +328,9 @@ TEST(CopyEngine, ForceDirectoriesCreatesMissingLevelsFromTheTop) {
         {"C:\\A\\B\\C\\", CodePage::Western, {"C:\\A\\B\\C"}, 0, true, {}},
         {"C:\\A\\B\\C\\", CodePage::Western, {}, 2, false, {"C:\\A"}},
         {"C:\\", CodePage::Western, {}, 0, true, {}},
+        // Doubled delimiters, as an entry "sub\\a.dll" gives them.
+        {"C:\\A\\\\", CodePage::Western, {}, 0, true, {"C:\\A"}},
+        {"C:\\A\\\\B\\\\", CodePage::Western, {}, 0, true, {"C:\\A", "C:\\A\\B"}},
         {"", CodePage::Western, {}, 0, false, {}},
         {"X:\\A\\", CodePage::Western, {}, 0, false, {}},  // no drive X
         {"C:\\\x83\x5C\\x\\", CodePage::Japanese, {}, 0, true, {so, so + "\\x"}},

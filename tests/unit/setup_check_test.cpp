@@ -162,12 +162,11 @@ const CheckRow kRows[] = {
      kHead + "[Files]\r\n0=sub\\\r\n",
      {"sub\\a.dll"},
      {"5:file-missing", "1:readme-none", "sub\\a.dll:1:file-unlisted"}},
-    // The copy engine does not create a folder named with a doubled
-    // backslash; only the simulation shows that stop.
+    // A doubled backslash counts as one, also for the folder it names.
     {"doubled backslash inside an entry",
      kHead + "[Files]\r\n0=sub\\\\a.dll\r\n",
      {"sub\\a.dll"},
-     {"1:readme-none", "5:install-fails"}},
+     {"1:readme-none"}},
     {"doubled backslash inside an entry whose folder exists by then",
      kHead + "[Files]\r\n0=sub\\b.dll\r\n1=sub\\\\a.dll\r\n",
      {"sub\\a.dll", "sub\\b.dll"},

@@ -484,6 +484,11 @@ SCENARIOS = [
                    {"files": {HOST_PLUGINS + "sample.dll": FILES["sample.dll"]},
                     "inf": {"{source}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "sample.dll"]}}}),
              plugin=plugin(files=["sample.dll", "sub\\.."])),
+    # A doubled backslash names the same subfolder, which is made, recorded
+    # with the entry as listed and removed again.
+    scenario("files-entry-doubled-backslash", [install(), uninstall()],
+             merge(uninstalled(), README_OPENED),
+             plugin=plugin(files=["sample.dll", "sub\\\\data.dat"])),
     # The description file of base name ..\x lies beside the source folder.
     scenario("extract-base-name-leaves-desktop",
              [{"args": "..\\x", "boxes": [box("MsgHostNotInstalled", answer=YES),
