@@ -64,12 +64,7 @@ public:
 
     void report(unsigned line, const char* code, std::vector<std::string> values,
                 std::vector<std::string> copiedBefore = {}, unsigned copyPosition = 0) {
-        Finding finding;
-        finding.file = descriptionFile_;
-        finding.line = line;
-        finding.code = code;
-        finding.severity = findingKind(code).severity;
-        finding.values = std::move(values);
+        Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
         finding.copiedBefore = std::move(copiedBefore);
         finding.copyPosition = copyPosition;
         out_.push_back(std::move(finding));
@@ -346,13 +341,7 @@ private:
 // Findings of the file's layout, from the lines alone.
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
     auto add = [&](unsigned line, const char* code, std::vector<std::string> values) {
-        Finding finding;
-        finding.file = file;
-        finding.line = line;
-        finding.code = code;
-        finding.severity = findingKind(code).severity;
-        finding.values = std::move(values);
-        out.push_back(std::move(finding));
+        out.push_back(makeFinding(file, line, code, std::move(values)));
     };
     if (scan.byteOrderMark) add(1, "byte-order-mark", {});
     std::map<std::string, unsigned> firstLines;
@@ -420,15 +409,10 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
         const std::string specific =
             description.readValue(kSectionGeneral, key.name, kCapacityGeneral);
         if (specific.empty()) continue;
-        Finding finding;
-        finding.file = file;
-        finding.line = key.line;
-        finding.code = "readme-language";
-        finding.severity = Severity::Note;
         const CodePage shown = lower == "readmejpn" ? CodePage::Japanese : CodePage::Western;
-        finding.values = {key.name.substr(6), displayUtf8(specific, shown),
-                          displayUtf8(common, CodePage::Western)};
-        out.push_back(std::move(finding));
+        out.push_back(makeFinding(file, key.line, "readme-language",
+                                  {key.name.substr(6), displayUtf8(specific, shown),
+                                   displayUtf8(common, CodePage::Western)}));
     }
 }
 
@@ -503,13 +487,9 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
         line = files->line > 0 ? files->line : 1;
         if (const ScannedKey* key = firstKey(*files, decimalKey(known->first))) line = key->line;
     }
-    Finding finding;
-    finding.file = file;
-    finding.line = line;
-    finding.code = "install-fails";
-    finding.severity = Severity::Error;
-    finding.values = {stops[0] ? stops[0]->second : stops[1]->second,
-                      stops[1] ? stops[1]->second : stops[0]->second};
+    Finding finding = makeFinding(file, line, "install-fails",
+                                  {stops[0] ? stops[0]->second : stops[1]->second,
+                                   stops[1] ? stops[1]->second : stops[0]->second});
     finding.copyPosition = known->first + 1;
     finding.systems = !stops[1] ? Systems::English : !stops[0] ? Systems::Japanese : Systems::All;
     findings.push_back(std::move(finding));
@@ -576,14 +556,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         const std::string shown = displayFolder + packageFile.path;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             if (!ansiName(packageFile.path, codePage)) {
-                Finding finding;
-                finding.file = shown;
-                finding.code = "name-not-ansi";
-                finding.severity = Severity::Warning;
-                finding.values = {packageFile.path, codePage == CodePage::Japanese
-                                                        ? "932 (Japanese)"
-                                                        : "1252 (English)"};
-                findings.push_back(std::move(finding));
+                findings.push_back(makeFinding(
+                    shown, 1, "name-not-ansi",
+                    {packageFile.path,
+                     codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
             }
         }
         if (lower == "setup.exe" || packageFile.path == descriptionName) continue;
@@ -597,21 +573,11 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             if (set.count(lowerCaser.lowerCase(full))) listed = true;
         }
         if (!listed) {
-            Finding finding;
-            finding.file = shown;
-            finding.code = "file-unlisted";
-            finding.severity = Severity::Warning;
-            finding.values = {packageFile.path};
-            findings.push_back(std::move(finding));
+            findings.push_back(makeFinding(shown, 1, "file-unlisted", {packageFile.path}));
         }
     }
     if (!setupFound) {
-        Finding finding;
-        finding.file = file;
-        finding.code = "setup-missing";
-        finding.severity = Severity::Warning;
-        finding.values = {descriptionName};
-        findings.push_back(std::move(finding));
+        findings.push_back(makeFinding(file, 1, "setup-missing", {descriptionName}));
     }
 
     // One report per place and kind: a readme walked for several languages

@@ -197,6 +197,17 @@ const FindingKind& findingKind(const std::string& code) {
     return kUnknownKind;
 }
 
+Finding makeFinding(std::string file, unsigned line, const std::string& code,
+                    std::vector<std::string> values) {
+    Finding finding;
+    finding.file = std::move(file);
+    finding.line = line;
+    finding.code = code;
+    finding.severity = findingKind(code).severity;
+    finding.values = std::move(values);
+    return finding;
+}
+
 std::string findingText(const Finding& finding, ReportLanguage language) {
     const FindingKind& kind = findingKind(finding.code);
     const bool japanese = language == ReportLanguage::Japanese;

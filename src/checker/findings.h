@@ -46,6 +46,10 @@ const std::vector<FindingKind>& findingKinds();
 // The kind of the code; the program's own error when unknown.
 const FindingKind& findingKind(const std::string& code);
 
+// A finding of the code at the file's line, with the severity its kind has.
+Finding makeFinding(std::string file, unsigned line, const std::string& code,
+                    std::vector<std::string> values = {});
+
 // The finding's text with its values inserted, and a lead-in naming the
 // systems when it does not hold for all.
 std::string findingText(const Finding& finding, ReportLanguage language);
