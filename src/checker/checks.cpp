@@ -507,9 +507,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::string file = displayFolder + descriptionName;
     std::vector<Finding> findings;
 
-    const MemoryPlatform western(CodePage::Western);
-    const MemoryPlatform japaneseCodePage(CodePage::Japanese);
-    const ScannedFile scan = scanDescription(package.descriptionBytes, western);
+    const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
     checkLayout(scan, file, findings);
     checkReadmeLanguages(package, scan, file, findings);
 
@@ -524,7 +522,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
     {
         const ScannedFile japaneseScan =
-            scanDescription(package.descriptionBytes, japaneseCodePage);
+            scanDescription(package.descriptionBytes, CodePage::Japanese);
         CheckRun run(package, japaneseScan, CodePage::Japanese, file, japanese);
         run.run();
         listedJapanese = run.listed();

@@ -29,9 +29,7 @@ std::string displayUtf8(const std::string& bytes, CodePage codePage) {
     // not hide the readable rest.
     std::string shown;
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        const bool lead = codePage == CodePage::Japanese &&
-                          ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+        const bool lead = isLeadByteIn(codePage, static_cast<unsigned char>(bytes[i]));
         const std::size_t width = lead && i + 1 < bytes.size() ? 2 : 1;
         if (auto piece = toUtf8(bytes.substr(i, width), codePage)) {
             shown += *piece;

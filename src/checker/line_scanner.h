@@ -1,30 +1,19 @@
 // Where the lines of a description file are: its sections and keys with their
-// line numbers, read by the same line rules as the in-memory platform's
-// profile reader (Wine's), so that a finding points at the line setup.exe
-// reads.
+// line numbers, as the in-memory platform's profile reader (Wine's rules)
+// parses them, so that a finding points at the line setup.exe reads.
 //
 // It finds lines only; the values setup.exe gets come from DescriptionFile.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/platform_services.h"
+#include "platform/memory_platform.h"
 
 namespace setup {
 
-struct ScannedKey {
-    std::string name;                  // trimmed, as written
-    std::optional<std::string> value;  // trimmed; nothing for a line without "="
-    unsigned line = 0;                 // 1-based
-};
-
-struct ScannedSection {
-    std::string name;   // trimmed; empty for the lines before the first header
-    unsigned line = 0;  // of the header; 0 for the nameless first section
-    std::vector<ScannedKey> keys;
-};
+using ScannedKey = ProfileKey;
+using ScannedSection = ProfileSection;
 
 struct ScannedFile {
     bool byteOrderMark = false;  // starts with the UTF-8 byte-order mark
@@ -32,9 +21,9 @@ struct ScannedFile {
     std::vector<ScannedSection> sections;
 };
 
-// Lines end at CR, LF or CRLF (each counts one line); blank lines and lines
-// starting with ";" are no keys.
-ScannedFile scanDescription(const std::string& bytes, const LeadByteTest& codePage);
+// The file's sections and keys in the code page. Lines starting with ";" are
+// left out: the reader keeps them as keys, but no read ever names one.
+ScannedFile scanDescription(const std::string& bytes, CodePage codePage);
 
 // The first section of the name (A-Z without case), the one reads search.
 const ScannedSection* firstSection(const ScannedFile& file, const std::string& name);

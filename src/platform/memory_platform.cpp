@@ -186,26 +186,25 @@ std::string profileTrim(const std::string& text) {
     return out;
 }
 
-struct ProfileKey {
-    std::string name;
-    std::optional<std::string> value;
-};
-
-struct ProfileSection {
-    std::string name;
-    std::vector<ProfileKey> keys;
-};
-
 std::vector<ProfileSection> parseProfile(const std::string& bytes, bool japanese) {
     std::vector<ProfileSection> sections(1);  // the nameless one before any header
     std::size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    unsigned lineNumber = 1;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = bytes.size();
         std::string line = profileTrim(bytes.substr(pos, end - pos));
+        const unsigned thisLine = lineNumber;
         pos = end;
-        while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
+        while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) {
+            // A run of line ends is one to the reader; for the numbering a CR
+            // before an LF is part of that line end.
+            if (bytes[pos] == '\n' || pos + 1 == bytes.size() || bytes[pos + 1] != '\n') {
+                ++lineNumber;
+            }
+            ++pos;
+        }
         if (line.empty()) continue;
 
         if (line[0] == '[') {
@@ -220,17 +219,17 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, bool japanese
             if (close < chars.size()) {
                 std::string name;
                 for (std::size_t i = 1; i < close; ++i) name += chars[i];
-                sections.push_back({profileTrim(name), {}});
+                sections.push_back({profileTrim(name), thisLine, {}});
                 continue;
             }
         }
         // '=' is below 0x40 and so never a trail byte.
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            sections.back().keys.push_back({line, std::nullopt});
+            sections.back().keys.push_back({line, std::nullopt, thisLine});
         } else {
-            sections.back().keys.push_back(
-                {profileTrim(line.substr(0, equals)), profileTrim(line.substr(equals + 1))});
+            sections.back().keys.push_back({profileTrim(line.substr(0, equals)),
+                                            profileTrim(line.substr(equals + 1)), thisLine});
         }
     }
     return sections;
@@ -252,21 +251,6 @@ std::string serializeProfile(const std::vector<ProfileSection>& sections) {
 
 bool sameProfileName(const std::string& a, const std::string& b) {
     return asciiLower(a) == asciiLower(b);
-}
-
-// The key a read finds: first section of the name, first key of the name in it.
-const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
-                                 const std::string& section, const std::string& key) {
-    std::string wantedSection = profileTrim(section);
-    std::string wantedKey = profileTrim(key);
-    for (const ProfileSection& candidate : sections) {
-        if (!sameProfileName(candidate.name, wantedSection)) continue;
-        for (const ProfileKey& entry : candidate.keys) {
-            if (sameProfileName(entry.name, wantedKey)) return &entry;
-        }
-        return nullptr;
-    }
-    return nullptr;
 }
 
 // What GetPrivateProfileStringA leaves in a buffer of the capacity (none: no limit).
@@ -330,6 +314,30 @@ std::string rootName(RegistryRoot root) {
 }
 
 }  // namespace
+
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
+    return parseProfile(bytes, codePage == CodePage::Japanese);
+}
+
+const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sections,
+                                         const std::string& section) {
+    const std::string wanted = profileTrim(section);
+    for (const ProfileSection& candidate : sections) {
+        if (sameProfileName(candidate.name, wanted)) return &candidate;
+    }
+    return nullptr;
+}
+
+const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
+                                 const std::string& section, const std::string& key) {
+    const ProfileSection* found = findProfileSection(sections, section);
+    if (!found) return nullptr;
+    const std::string wanted = profileTrim(key);
+    for (const ProfileKey& entry : found->keys) {
+        if (sameProfileName(entry.name, wanted)) return &entry;
+    }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Operations: counting, recording, injection and the budget
@@ -960,7 +968,7 @@ bool MemoryPlatform::writeProfileString(const std::string& section, const std::s
         }
     }
     if (!target) {
-        sections.push_back({trimStart(section), {{trimStart(key), newValue}}});
+        sections.push_back({trimStart(section), 0, {{trimStart(key), newValue}}});
     } else {
         auto entry =
             std::find_if(target->keys.begin(), target->keys.end(),
@@ -1297,9 +1305,11 @@ bool MemoryPlatform::hadUnexpectedMessageBox() const {
 // Locale, process
 // ---------------------------------------------------------------------------
 
-bool MemoryPlatform::isLeadByte(unsigned char byte) const {
-    return japanese() && japaneseLead(byte);
+bool isLeadByteIn(CodePage codePage, unsigned char byte) {
+    return codePage == CodePage::Japanese && japaneseLead(byte);
 }
+
+bool MemoryPlatform::isLeadByte(unsigned char byte) const { return isLeadByteIn(codePage_, byte); }
 
 std::string MemoryPlatform::userLanguage() {
     if (begin(Operation::UserLanguage, {}) != Outcome::Run) return "";

@@ -40,6 +40,9 @@ enum class CodePage {
     Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
 };
 
+// Whether the byte starts a double-byte character in the code page.
+bool isLeadByteIn(CodePage codePage, unsigned char byte);
+
 // Further attribute bits with their Windows values (kAttributeReadOnly and
 // kAttributeDirectory stand in platform_services.h).
 inline constexpr std::uint32_t kAttributeHidden = 0x02;
@@ -138,6 +141,31 @@ struct PlatformCall {
 // script has no answer for it (the box is then recorded as unexpected).
 using BoxAnswerer = std::function<std::optional<Button>(
     const std::string& text, const std::string& caption, DialogKind kind)>;
+
+// A profile file as the profile operations below read it (Wine's rules, see
+// memory_platform.cpp): its sections in file order, the first being the
+// nameless one before any header, each with its key lines. Names and values
+// are trimmed; a line without "=" is a key without value. Line numbers count
+// from 1, CR, LF and CRLF each ending one line.
+struct ProfileKey {
+    std::string name;
+    std::optional<std::string> value;
+    unsigned line = 0;
+};
+struct ProfileSection {
+    std::string name;
+    unsigned line = 0;  // of the header; 0 for the nameless first section
+    std::vector<ProfileKey> keys;
+};
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
+
+// What a read of the section and key finds: the first section of the name
+// and, in it, the first key of the name (names trimmed, A-Z without case);
+// nothing when there is none.
+const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sections,
+                                         const std::string& section);
+const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
+                                 const std::string& section, const std::string& key);
 
 class MemoryPlatform final : public PlatformServices {
 public:

@@ -314,7 +314,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
         // Lines setup.exe never reads: their files are not installed unless
         // another line lists them.
         const ScannedFile scan =
-            scanDescription(generated.package.descriptionBytes, MemoryPlatform(CodePage::Western));
+            scanDescription(generated.package.descriptionBytes, CodePage::Western);
         for (const Finding& finding : findings) {
             if (finding.code != "key-after-gap" && finding.code != "key-not-decimal" &&
                 finding.code != "key-duplicate") {
