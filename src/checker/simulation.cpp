@@ -21,30 +21,16 @@ namespace setup {
 
 namespace {
 
-// What the user sees of each kind: icon, buttons in order, the first focus.
-struct Shape {
-    DialogKind kind;
-    const char* icon;
-    std::vector<Button> buttons;
-    Button focus;
-};
-
-const Shape& shapeOf(DialogKind kind) {
-    static const std::vector<Shape> shapes = {
-        {DialogKind::ErrorOk, "error", {Button::Ok}, Button::Ok},
-        {DialogKind::ErrorYesNo, "error", {Button::Yes, Button::No}, Button::Yes},
-        {DialogKind::QuestionYesNo, "question", {Button::Yes, Button::No}, Button::Yes},
-        {DialogKind::QuestionYesNoCancel,
-         "question",
-         {Button::Yes, Button::No, Button::Cancel},
-         Button::Yes},
-        {DialogKind::QuestionYesNoDefaultNo, "question", {Button::Yes, Button::No}, Button::No},
-        {DialogKind::InfoOk, "information", {Button::Ok}, Button::Ok},
-    };
-    for (const Shape& shape : shapes) {
-        if (shape.kind == kind) return shape;
+const char* iconName(DialogIcon icon) {
+    switch (icon) {
+        case DialogIcon::Error:
+            return "error";
+        case DialogIcon::Question:
+            return "question";
+        case DialogIcon::Information:
+            return "information";
     }
-    return shapes.front();
+    return "error";
 }
 
 std::string buttonName(Button button, ReportLanguage language) {
@@ -128,9 +114,12 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
         const MessageBoxRecord& record = boxes[i];
         SimulatedBox box;
         box.caption = displayUtf8(record.caption, machine.codePage);
-        box.icon = shapeOf(record.kind).icon;
-        box.buttons = shapeOf(record.kind).buttons;
-        box.defaultChoice = defaultButton(record.kind);
+        const DialogShape& shape = dialogShape(record.kind);
+        box.icon = iconName(shape.icon);
+        for (const Button button : shape.buttons) {
+            if (button != Button::None) box.buttons.push_back(button);
+        }
+        box.defaultChoice = shape.focus;
         for (const TextPiece& piece : record.pieces) {
             const CodePage pieceCodePage =
                 piece.codePage == TextCodePage::Japanese ? CodePage::Japanese : machine.codePage;
@@ -189,7 +178,7 @@ std::optional<std::vector<Button>> parseAnswers(const std::string& list) {
     return answers;
 }
 
-Button defaultButton(DialogKind kind) { return shapeOf(kind).focus; }
+Button defaultButton(DialogKind kind) { return dialogShape(kind).focus; }
 
 Simulation runSimulation(const Package& package, const MachineOptions& options) {
     Simulation simulation;

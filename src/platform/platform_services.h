@@ -61,16 +61,57 @@ struct TextPiece {
 using WindowHandle = std::uintptr_t;
 
 // The shape of a message box: its icon, its buttons and the button that has
-// the focus first. The platform's form turns it into what its system needs.
+// the focus first, as kDialogShapes lists them. The platform's form turns it
+// into what its system needs.
 enum class DialogKind {
-    ErrorOk,                 // error icon; OK
-    ErrorYesNo,              // error icon; Yes, No; Yes first
-    QuestionYesNo,           // question icon; Yes, No; Yes first
-    QuestionYesNoCancel,     // question icon; Yes, No, Cancel; Yes first
-    QuestionYesNoDefaultNo,  // question icon; Yes, No; No first
-    InfoOk,                  // information icon; OK
+    ErrorOk,
+    ErrorYesNo,
+    QuestionYesNo,
+    QuestionYesNoCancel,
+    QuestionYesNoDefaultNo,
+    InfoOk,
 };
 inline constexpr std::size_t kDialogKindCount = static_cast<std::size_t>(DialogKind::InfoOk) + 1;
+
+enum class DialogIcon { Error, Question, Information };
+
+struct DialogShape {
+    DialogKind kind;
+    DialogIcon icon;
+    Button buttons[3];  // in order, Button::None after the last
+    Button focus;       // the button that has the focus first
+};
+
+// One row per kind, in the order of DialogKind.
+inline constexpr DialogShape kDialogShapes[] = {
+    {DialogKind::ErrorOk, DialogIcon::Error, {Button::Ok}, Button::Ok},
+    {DialogKind::ErrorYesNo, DialogIcon::Error, {Button::Yes, Button::No}, Button::Yes},
+    {DialogKind::QuestionYesNo, DialogIcon::Question, {Button::Yes, Button::No}, Button::Yes},
+    {DialogKind::QuestionYesNoCancel,
+     DialogIcon::Question,
+     {Button::Yes, Button::No, Button::Cancel},
+     Button::Yes},
+    {DialogKind::QuestionYesNoDefaultNo,
+     DialogIcon::Question,
+     {Button::Yes, Button::No},
+     Button::No},
+    {DialogKind::InfoOk, DialogIcon::Information, {Button::Ok}, Button::Ok},
+};
+
+namespace detail {
+constexpr bool dialogShapesFollowTheKinds() {
+    if (sizeof kDialogShapes / sizeof kDialogShapes[0] != kDialogKindCount) return false;
+    for (std::size_t i = 0; i < kDialogKindCount; ++i) {
+        if (static_cast<std::size_t>(kDialogShapes[i].kind) != i) return false;
+    }
+    return true;
+}
+}  // namespace detail
+static_assert(detail::dialogShapesFollowTheKinds());
+
+constexpr const DialogShape& dialogShape(DialogKind kind) {
+    return kDialogShapes[static_cast<std::size_t>(kind)];
+}
 
 class PlatformServices : public LeadByteTest {
 public:

@@ -203,6 +203,18 @@ TEST(WesternUser, EveryDialogKindShowsItsButtonsAndDefault) {
                                               row.expected});
         EXPECT_EQ(seen.buttons, row.buttons);
         EXPECT_EQ(seen.defaultButton, row.defaultButton);
+        // The shape every other part of the program reads of the kind says the
+        // same (Button values are the dialog's control ids).
+        const DialogShape& shape = dialogShape(row.kind);
+        std::vector<int> shapeButtons;
+        for (const Button button : shape.buttons) {
+            if (button != Button::None) shapeButtons.push_back(static_cast<int>(button));
+        }
+        std::vector<int> seenButtons = seen.buttons;
+        std::sort(shapeButtons.begin(), shapeButtons.end());
+        std::sort(seenButtons.begin(), seenButtons.end());
+        EXPECT_EQ(seenButtons, shapeButtons);
+        EXPECT_EQ(seen.defaultButton, static_cast<int>(shape.focus));
     }
 }
 
