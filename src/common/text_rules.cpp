@@ -188,6 +188,17 @@ bool isPluginFolderName(const std::string& lowerFolder, const LeadByteTest& code
     return parts.back() == "plugins";
 }
 
+std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerPath,
+                                                       const LeadByteTest& codePage) {
+    std::size_t length = 0;
+    const std::vector<std::string> parts = splitParts(lowerPath, codePage);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        length += parts[i].size() + 1;
+        if (parts[i] == "plugins") return length;
+    }
+    return std::nullopt;
+}
+
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry) {
     if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;

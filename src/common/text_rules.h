@@ -73,6 +73,12 @@ bool liesInPluginFolder(const std::string& lowerFullPath, const LeadByteTest& co
 // trailing delimiter, is "plugins".
 bool isPluginFolderName(const std::string& lowerFolder, const LeadByteTest& codePage);
 
+// The length of the outermost folder named "plugins" that the lower-case
+// path passes through, its trailing delimiter included; nothing when no
+// folder part (the last part aside) is so named.
+std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerPath,
+                                                       const LeadByteTest& codePage);
+
 // Where folder + entry lands once the system has normalized both.
 enum class EntryPlace {
     Outside,  // out of the folder, absolute, holding a wildcard, or not normalizable

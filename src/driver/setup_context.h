@@ -23,6 +23,8 @@ struct SetupContext {
     std::string readme;
 
     std::string hostFolder;
+    // The file name of the program Tavik's own uninstall entry runs.
+    std::string hostUninstaller;
 
     RemovalRecords removalRecords;
 };

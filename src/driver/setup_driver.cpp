@@ -51,6 +51,52 @@ bool isOwnUninstallKey(const std::string& key, const LeadByteTest& codePage) {
     return !key.empty() && asciiLowerCase(key) != "tavik" && !hasBackslash(key, codePage);
 }
 
+// True when a file the installation leaves in Tavik's folder would take the
+// place of one of Tavik's own programs: tavik.exe, or the program its
+// uninstall entry runs (named alone or followed by its arguments).
+bool replacesTaviksProgram(PlatformServices& platform, const SetupContext& context) {
+    const std::string uninstaller = platform.lowerCase(context.hostUninstaller);
+    for (const std::string* path : {&context.setupProgramPath, &context.descriptionPath}) {
+        const std::string name = platform.lowerCase(fileNamePart(*path, platform));
+        if (name == kHostProgram || name == uninstaller ||
+            uninstaller.compare(0, name.size() + 1, name + " ") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The copy of the description file in Tavik's folder, where the uninstall reads it.
+std::string hostCopyPath(PlatformServices& platform, const SetupContext& context) {
+    return context.hostFolder + fileNamePart(context.descriptionPath, platform);
+}
+
+// True when nothing of anyone else's stands where the installation would
+// write: Tavik's programs, another product's uninstall entry, another
+// plug-in's description file of the same name.
+bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContext& context) {
+    return !replacesTaviksProgram(platform, context) &&
+           isEntryFree(platform, context.uninstallKey, context.firstArgument) &&
+           isHostCopyFree(platform, hostCopyPath(platform, context), context.uninstallKey);
+}
+
+// What the uninstall may delete: inside Tavik's plug-in folders as found now
+// unless the records are the installation's own copy in Tavik's folder, and
+// never what another installed plug-in still records.
+RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
+    RemovalScope scope;
+    scope.pluginFolders.push_back(pluginFolderIn(platform, context.hostFolder));
+    const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
+    if (!data.empty()) scope.pluginFolders.push_back(data);
+    const auto descriptionFolder =
+        folderKey(platform, folderPart(context.descriptionPath, platform));
+    scope.ownCopy =
+        descriptionFolder && descriptionFolder == folderKey(platform, context.hostFolder);
+    scope.keptFiles = recordsOfOtherPlugins(platform, context.hostFolder,
+                                            fileNamePart(context.descriptionPath, platform));
+    return scope;
+}
+
 }  // namespace
 
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
@@ -99,6 +145,7 @@ unsigned runSetup(PlatformServices& platform) {
         return kExitCode;
     }
     context.hostFolder = *host.folder;
+    context.hostUninstaller = host.uninstaller;
 
     if (context.secondArgument == "u") {
         runUninstall(platform, context);
@@ -117,6 +164,10 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
         return;
     }
     if (confirm != Button::Yes) return;
+    if (!installWouldReplaceOnlyItsOwn(platform, context)) {
+        abortSetup(platform, context);
+        return;
+    }
     if (!closeRunningHost(platform, dialogs)) return;
 
     const FolderChoice choice = chooseTargetFolder(platform, dialogs, context.hostFolder,
@@ -136,6 +187,13 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
                                         context.readme);
     if (copied) {
         recordExtraDeletions(platform, context.removalRecords, description, targetFolder);
+        // An earlier installation into the other plug-in folder left files
+        // there that Tavik still loads: the uninstall removes them too.
+        const std::string hostCopy = hostCopyPath(platform, context);
+        if (fileExists(platform, hostCopy)) {
+            DescriptionFile earlier(platform, hostCopy);
+            carryOverRecords(platform, context.removalRecords, description, earlier, targetFolder);
+        }
     }
     endRemovalRecords(context.removalRecords, description);
     if (!copied) return;
@@ -165,7 +223,8 @@ void runUninstall(PlatformServices& platform, SetupContext& context) {
     }
     if (!closeRunningHost(platform, dialogs)) return;
 
-    if (!removeRecordedFiles(platform, context.descriptionPath)) {
+    if (!removeRecordedFiles(platform, context.descriptionPath,
+                             removalScopeOf(platform, context))) {
         dialogs.show(MessageId::MsgUninstallFailed);
         return;
     }

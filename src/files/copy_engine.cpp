@@ -72,6 +72,25 @@ void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
     }
 }
 
+void carryOverRecords(PlatformServices& platform, RemovalRecords& records,
+                      DescriptionFile& description, DescriptionFile& earlier,
+                      const std::string& destinationFolder) {
+    const auto destination = folderKey(platform, destinationFolder);
+    if (!destination) return;
+    for (unsigned index = 0;; ++index) {
+        const std::string record =
+            earlier.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
+        if (record.empty()) return;
+        const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
+                                                           : std::optional<std::string>();
+        if (!full || platform.lowerCase(*full).compare(0, destination->size(), *destination) == 0 ||
+            !fileExists(platform, *full)) {
+            continue;
+        }
+        addRecord(records, description, record);
+    }
+}
+
 namespace {
 
 // Deletes the DelFiles key after the last record, which alone ends the list

@@ -30,6 +30,14 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Removal
 void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 
+// Adds, after the records already made, every record of the earlier
+// installation's description file that names an existing file outside
+// destinationFolder by an absolute path, so that the uninstall still removes
+// what a reinstall into another folder left behind. Cannot fail.
+void carryOverRecords(PlatformServices& platform, RemovalRecords& records,
+                      DescriptionFile& description, DescriptionFile& earlier,
+                      const std::string& destinationFolder);
+
 // Ends the DelFiles list after the run's last record and deletes the keys an
 // earlier, longer run left beyond it, so that they are never read back; marks
 // the records failed when the file could not be written.

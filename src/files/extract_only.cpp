@@ -18,12 +18,16 @@ void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::
                  bool writeRecords, const std::string& descriptionPath, const std::string& readme) {
     const std::string desktop = findDesktopFolder(platform);
     const std::string extractFolder = desktop + baseName + "\\";
-    // A base name that leads out of the desktop ("..\x", an absolute one)
+    // The extraction makes a folder of its own: a base name that leads out of
+    // the desktop ("..\x", an absolute one) or names no folder in it (empty,
+    // ".", blanks), which would spill the files onto the desktop itself,
     // fails like one whose folder cannot be made. Without a desktop the folder
-    // is relative to the current folder, as it always was.
-    const bool leavesDesktop =
-        !desktop.empty() && placeOfEntry(platform, desktop, baseName) == EntryPlace::Outside;
-    if (leavesDesktop ||
+    // is relative to the current folder, as it always was, but never that
+    // folder itself.
+    const EntryPlace place = placeOfEntry(platform, desktop.empty() ? ".\\" : desktop, baseName);
+    const bool ownFolder =
+        place == EntryPlace::Inside || (desktop.empty() && place == EntryPlace::Outside);
+    if (!ownFolder ||
         (!directoryExists(platform, extractFolder) && !platform.createFolder(extractFolder))) {
         dialogs.show(MessageId::MsgDesktopFolderFailed);
         return;

@@ -1,6 +1,8 @@
 #include "files/removal_engine.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
@@ -12,38 +14,130 @@ namespace {
 // A deleted file another process still holds stays until released, and keeps its folder non-empty.
 constexpr unsigned kPauseAfterDeletion = 200;
 
+// True when the record names its place by itself: a drive and a backslash,
+// or a UNC name. A drive-relative or rooted record ("C:PlugIns\a.dll",
+// "\PlugIns\a.dll") would resolve against whatever folder is current.
+bool isOwnAbsolute(const std::string& record, const LeadByteTest& codePage) {
+    if (record.size() >= 3 && record[1] == ':' && record[2] == '\\') {
+        return isAbsolutePath(record, codePage);
+    }
+    return record.size() >= 2 && record[0] == '\\' && record[1] == '\\' &&
+           isAbsolutePath(record, codePage);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when a folder between the outermost plug-in folder (plugins bytes
+// long) and the file is a link, or cannot be looked at: whatever lies below
+// a link may belong to anyone.
+bool passesThroughLink(PlatformServices& platform, const std::string& fullPath,
+                       std::size_t plugins) {
+    for (std::string folder = folderPart(fullPath, platform); folder.size() > plugins;
+         folder = folderPart(removeTrailingDelimiter(folder, platform), platform)) {
+        const auto bits = platform.attributes(folder);
+        if (!bits || (*bits & kAttributeReparsePoint)) return true;
+    }
+    return false;
+}
+
 // The record's normalized full path when the engine may delete the file it
-// names; nothing otherwise. The wildcard test comes first: a file search for
-// such a record would match other files. Installations record only paths
-// inside their plug-in folder, so the PlugIns test costs none of them
-// anything, whichever data folder the uninstall run sees.
-std::optional<std::string> deletablePath(PlatformServices& platform, const std::string& record) {
-    if (record.size() >= kMaxPath || hasWildcard(record)) return std::nullopt;
+// names, and the length of its outermost plug-in folder; nothing otherwise.
+// The wildcard test comes first: a file search for such a record would
+// match other files. Installations record only absolute paths inside their
+// plug-in folder, so none of these tests costs them anything.
+struct Deletable {
+    std::string path;
+    std::string lower;
+    std::size_t plugins = 0;  // bytes of the outermost plug-in folder
+    std::size_t name = 0;     // bytes of the file name
+};
+std::optional<Deletable> deletablePath(PlatformServices& platform, const std::string& record,
+                                       const RemovalScope& scope,
+                                       const std::vector<std::string>& taviksFolders) {
+    if (record.size() >= kMaxPath || hasWildcard(record) || !isOwnAbsolute(record, platform))
+        return std::nullopt;
     const auto full = platform.fullPath(record);
-    if (!full || !liesInPluginFolder(platform.lowerCase(*full), platform)) return std::nullopt;
-    if (!fileExists(platform, *full)) return std::nullopt;
-    return full;
+    if (!full) return std::nullopt;
+    const std::string lower = platform.lowerCase(*full);
+    const auto plugins = outermostPluginFolderLength(lower, platform);
+    if (!plugins || !liesInPluginFolder(lower, platform)) return std::nullopt;
+    if (!scope.ownCopy) {
+        bool inTaviks = false;
+        for (const std::string& folder : taviksFolders) inTaviks |= startsWith(lower, folder);
+        if (!inTaviks) return std::nullopt;
+    }
+    for (const std::string& kept : scope.keptFiles) {
+        if (kept == lower) return std::nullopt;
+    }
+    if (!fileExists(platform, *full) || passesThroughLink(platform, *full, *plugins))
+        return std::nullopt;
+    return Deletable{*full, lower, *plugins, fileNamePart(*full, platform).size()};
+}
+
+// True when the folder is one the uninstall never removes: the outermost
+// folder named PlugIns on the deleted file's path, or one of Tavik's own.
+bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& taviksFolders) {
+    const std::string folder = deleted.lower.substr(0, deleted.lower.size() - deleted.name);
+    if (folder.size() <= deleted.plugins) return true;
+    for (const std::string& kept : taviksFolders) {
+        if (kept == folder) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath) {
+bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath,
+                         const RemovalScope& scope) {
+    // Tavik's plug-in folders normalized once, as records are compared with them.
+    std::vector<std::string> taviksFolders;
+    for (const std::string& folder : scope.pluginFolders) {
+        if (const auto key = folderKey(platform, folder)) taviksFolders.push_back(*key);
+    }
     DescriptionFile description(platform, descriptionPath);
     for (unsigned index = 0;; ++index) {
         const std::string record =
             description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
         if (record.empty()) return platform.deleteFile(descriptionPath);
-        const auto path = deletablePath(platform, record);
-        if (!path) continue;
-        if (!platform.deleteFile(*path)) return false;
+        const auto deletable = deletablePath(platform, record, scope, taviksFolders);
+        if (!deletable) continue;
+        if (!platform.deleteFile(deletable->path)) return false;
         platform.pause(kPauseAfterDeletion);
-        // The folder part of a normalized path is normalized too. The program
-        // never creates a PlugIns folder, so it never removes one, whether
-        // the host's, a data folder's of any user, or one it cannot tell.
-        const std::string folder = folderPart(*path, platform);
-        if (!isPluginFolderName(platform.lowerCase(folder), platform))
-            platform.removeFolder(folder);
+        // The folder part of a normalized path is normalized too, and was
+        // found no link above: the program never creates a plug-in folder,
+        // so it never removes one, whether the host's, a data folder's of
+        // any user, or one it cannot tell.
+        if (!isKeptFolder(*deletable, taviksFolders)) {
+            platform.removeFolder(folderPart(deletable->path, platform));
+        }
     }
+}
+
+std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
+                                               const std::string& hostFolder,
+                                               const std::string& excludedName) {
+    std::vector<std::string> records;
+    const std::string excluded = platform.lowerCase(excludedName);
+    for (const ListedEntry& listed : platform.listFolder(hostFolder + "*.inf")) {
+        const std::string name = platform.lowerCase(listed.name);
+        // A search for *.inf also finds longer extensions through their short names.
+        if (listed.found.isDirectory || !listed.found.hasDosTime || name == excluded ||
+            name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0) {
+            continue;
+        }
+        DescriptionFile other(platform, hostFolder + listed.name);
+        for (unsigned index = 0;; ++index) {
+            const std::string record =
+                other.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
+            if (record.empty()) break;
+            if (const auto full = platform.fullPath(record)) {
+                records.push_back(platform.lowerCase(*full));
+            }
+        }
+    }
+    return records;
 }
 
 }  // namespace setup

@@ -14,20 +14,16 @@ constexpr unsigned kMaxPolls = 200;
 // 5 more seconds: the process outlives its window and must let go of the plug-in's files.
 constexpr unsigned kSettleWaits = 50;
 
-// The host folder an UninstallString names: the folder part of the program
-// path, which is the text inside the quotes when the trimmed value starts
-// with one (up to the closing quote or the end); nothing when that folder is
-// not absolute, for a relative one would name a folder below whatever the
-// current folder happens to be.
-std::optional<std::string> hostFolderOf(const std::string& value, const LeadByteTest& codePage) {
+// The program path of an UninstallString: the text inside the quotes when
+// the trimmed value starts with one (up to the closing quote or the end),
+// else the whole trimmed value.
+std::string programOf(const std::string& value) {
     std::string program = trim(value);
     if (!program.empty() && program[0] == '"') {
         const std::size_t close = program.find('"', 1);
         program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    std::string folder = folderPart(program, codePage);
-    if (!isAbsolutePath(folder, codePage)) return std::nullopt;
-    return folder;
+    return program;
 }
 
 }  // namespace
@@ -45,8 +41,14 @@ std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     const auto command = readHostUninstallString(platform);
     HostFolderLookup lookup;
-    if (command) lookup.folder = hostFolderOf(*command, platform);
-    if (!lookup.folder) {
+    // A relative folder would name a folder below whatever the current
+    // folder happens to be.
+    const std::string program = command ? programOf(*command) : std::string();
+    const std::string folder = folderPart(program, platform);
+    if (isAbsolutePath(folder, platform)) {
+        lookup.folder = folder;
+        lookup.uninstaller = fileNamePart(program, platform);
+    } else {
         lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);
     }
     return lookup;

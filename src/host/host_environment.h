@@ -21,6 +21,9 @@ inline constexpr char kPluginFolderName[] = "PlugIns";
 struct HostFolderLookup {
     // The host folder with its trailing delimiter, when found.
     std::optional<std::string> folder;
+    // When found: the file-name part of the program Tavik's UninstallString
+    // runs (arguments of an unquoted command included).
+    std::string uninstaller;
     // When not found: the answer to MsgHostNotInstalled.
     Button answer = Button::None;
 };

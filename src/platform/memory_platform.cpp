@@ -514,7 +514,23 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     if (result.trailing) result.full.pop_back();
     result.root = result.full.size() == 2 && result.full[1] == ':';
     result.key = lowerBytes(result.full, japanese());
-    return result;
+    // A path that passes through a link goes on in the link's target; the
+    // last part is never followed, so that the link itself can be looked at
+    // and removed. Too many links in a row name nothing, as on Windows.
+    for (int links = 0;; ++links) {
+        const std::vector<std::string> parts = splitAtBackslashes(result.key, japanese());
+        std::string passed;
+        const Node* link = nullptr;
+        for (std::size_t i = 0; i + 1 < parts.size() && !link; ++i) {
+            passed += (i == 0 ? "" : "\\") + parts[i];
+            const Node* through = node(passed);
+            if (through && !through->linkTarget.empty()) link = through;
+        }
+        if (!link) return result;
+        if (links == 31) return std::nullopt;
+        result.full = link->linkTarget + result.full.substr(passed.size());
+        result.key = lowerBytes(result.full, japanese());
+    }
 }
 
 std::string MemoryPlatform::parentKey(const std::string& key) const {
@@ -586,66 +602,89 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     return true;
 }
 
-std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
-    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
-    if (path.empty() || endsWithBackslash(path, japanese())) return std::nullopt;
+namespace {
 
-    std::vector<const Node*> candidates;
-    if (hasWildcard(path)) {
-        // Wildcards only in the last part: match the folder's entries.
-        std::vector<std::string> pieces = splitAtBackslashes(path, japanese());
-        std::string pattern = pieces.back();
-        std::string folderText = path.substr(0, path.size() - pattern.size());
-        if (folderText.empty() && pattern.size() >= 2 && isDriveLetter(pattern[0]) &&
-            pattern[1] == ':') {
-            folderText = pattern.substr(0, 2);  // "C:*.txt": the drive's current folder
-            pattern = pattern.substr(2);
-        }
-        if (hasWildcard(folderText)) return std::nullopt;
-        if (folderText.empty()) folderText = ".";
-        std::optional<Place> folder = place(folderText);
-        if (!folder) return std::nullopt;
-        const Node* folderNode = node(folder->key);
-        if (!folderNode || !folderNode->isFolder) return std::nullopt;
-        pattern = lowerBytes(pattern, japanese());
-        if (pattern == "*.*") pattern = "*";
-        std::vector<std::string> patternChars = characters(pattern, japanese());
-        // Wine lists "." and ".." first in every folder but a root.
-        if (!folder->root) {
-            for (const char* dots : {".", ".."}) {
-                if (wildcardMatch(patternChars, 0, characters(dots, false), 0)) {
-                    const Node* dotsNode =
-                        std::string(dots) == "." ? folderNode : node(parentKey(folder->key));
-                    candidates.push_back(dotsNode ? dotsNode : folderNode);
-                    break;
-                }
-            }
-        }
-        if (candidates.empty()) {
-            for (const auto& [key, entry] : nodes_) {
-                if (key == folder->key || parentKey(key) != folder->key) continue;
-                if (wildcardMatch(patternChars, 0, characters(lastPart(key), japanese()), 0)) {
-                    candidates.push_back(&entry);
-                    break;
-                }
-            }
-        }
-    } else {
-        std::optional<Place> where = place(path);
-        if (!where || where->trailing || where->root) return std::nullopt;
-        if (const Node* found = node(where->key)) candidates.push_back(found);
-    }
-    if (candidates.empty()) return std::nullopt;
-
-    const Node& found = *candidates.front();
+FoundEntry foundEntryOf(bool isFolder, const FileTime& time) {
     FoundEntry entry;
-    entry.isDirectory = found.isFolder;
-    entry.hasDosTime = found.time.year >= 1980 && found.time.year <= 2107;
+    entry.isDirectory = isFolder;
+    entry.hasDosTime = time.year >= 1980 && time.year <= 2107;
     if (entry.hasDosTime) {
-        entry.dosDate = dosDateOf(found.time);
-        entry.dosTime = dosTimeOf(found.time);
+        entry.dosDate = dosDateOf(time);
+        entry.dosTime = dosTimeOf(time);
     }
     return entry;
+}
+
+}  // namespace
+
+// The entries a search for the path finds, with the names it gives them, in
+// the order FindFirstFileA and FindNextFileA give them; the first one only
+// unless all are asked for.
+std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& path, bool all) const {
+    std::vector<Match> found;
+    if (path.empty() || endsWithBackslash(path, japanese())) return found;
+    if (!hasWildcard(path)) {
+        std::optional<Place> where = place(path);
+        if (!where || where->trailing || where->root) return found;
+        if (const Node* entry = node(where->key)) found.push_back({lastPart(entry->path), entry});
+        return found;
+    }
+    // Wildcards only in the last part: match the folder's entries.
+    std::vector<std::string> pieces = splitAtBackslashes(path, japanese());
+    std::string pattern = pieces.back();
+    std::string folderText = path.substr(0, path.size() - pattern.size());
+    if (folderText.empty() && pattern.size() >= 2 && isDriveLetter(pattern[0]) &&
+        pattern[1] == ':') {
+        folderText = pattern.substr(0, 2);  // "C:*.txt": the drive's current folder
+        pattern = pattern.substr(2);
+    }
+    if (hasWildcard(folderText)) return found;
+    if (folderText.empty()) folderText = ".";
+    std::optional<Place> folder = place(folderText);
+    if (!folder) return found;
+    const Node* folderNode = node(folder->key);
+    if (!folderNode || !folderNode->isFolder) return found;
+    pattern = lowerBytes(pattern, japanese());
+    if (pattern == "*.*") pattern = "*";
+    std::vector<std::string> patternChars = characters(pattern, japanese());
+    // Wine lists "." and ".." first in every folder but a root.
+    if (!folder->root) {
+        for (const char* dots : {".", ".."}) {
+            if (wildcardMatch(patternChars, 0, characters(dots, false), 0)) {
+                const Node* dotsNode =
+                    std::string(dots) == "." ? folderNode : node(parentKey(folder->key));
+                found.push_back({dots, dotsNode ? dotsNode : folderNode});
+                if (!all) return found;
+            }
+        }
+    }
+    for (const auto& [key, entry] : nodes_) {
+        if (key == folder->key || parentKey(key) != folder->key) continue;
+        if (wildcardMatch(patternChars, 0, characters(lastPart(key), japanese()), 0)) {
+            found.push_back({lastPart(entry.path), &entry});
+            if (!all) return found;
+        }
+    }
+    return found;
+}
+
+std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
+    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
+    const std::vector<Match> found = search(path, false);
+    if (found.empty()) return std::nullopt;
+    return foundEntryOf(found.front().node->isFolder, found.front().node->time);
+}
+
+std::vector<ListedEntry> MemoryPlatform::listFolder(const std::string& pattern) {
+    std::vector<ListedEntry> listed;
+    if (begin(Operation::ListFolder, {pattern}) != Outcome::Run) return listed;
+    std::string names;
+    for (const Match& match : search(pattern, true)) {
+        listed.push_back({match.name, foundEntryOf(match.node->isFolder, match.node->time)});
+        names += (names.empty() ? "" : "|") + match.name;
+    }
+    keep(std::optional<std::string>(names));
+    return listed;
 }
 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
@@ -818,6 +857,22 @@ bool MemoryPlatform::setFileTime(const std::string& path, FileTime time) {
     return true;
 }
 
+bool MemoryPlatform::addLink(const std::string& path, const std::string& target) {
+    std::optional<Place> where = place(path);
+    std::optional<Place> to = place(target);
+    if (!where || !to || where->root || node(where->key)) return false;
+    const Node* targetNode = node(to->key);
+    const Node* parent = node(parentKey(where->key));
+    if (!targetNode || !targetNode->isFolder || !parent || !parent->isFolder) return false;
+    Node link;
+    link.path = where->full;
+    link.isFolder = true;
+    link.time = clock_;
+    link.linkTarget = targetNode->path;
+    nodes_[where->key] = link;
+    return true;
+}
+
 bool MemoryPlatform::fileExists(const std::string& path) const {
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;
@@ -841,7 +896,10 @@ std::optional<std::uint32_t> MemoryPlatform::attributesOf(const std::string& pat
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;
     if (!found) return std::nullopt;
-    if (found->isFolder) return found->attributes | kAttributeDirectory;
+    if (found->isFolder) {
+        const std::uint32_t link = found->linkTarget.empty() ? 0 : kAttributeReparsePoint;
+        return found->attributes | kAttributeDirectory | link;
+    }
     return found->attributes == 0 ? kAttributeNormal : found->attributes;
 }
 
@@ -1130,6 +1188,14 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
     if (target == parent->subkeys.end() || !target->second.subkeys.empty()) return;
     parent->subkeys.erase(target);
     changes_.push_back({ChangeKind::RegistryKeyDeleted, key, root, ""});
+}
+
+std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const std::string& key) {
+    if (begin(Operation::ProbeRegistryKey, {rootName(root), key}) != Outcome::Run)
+        return std::nullopt;
+    const bool present = registryKey(root, key, RegistryView::Default) != nullptr;
+    keep(std::optional<std::string>(present ? "present" : "missing"));
+    return present;
 }
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,

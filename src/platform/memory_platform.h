@@ -206,6 +206,8 @@ public:
         const std::vector<std::pair<std::string, std::string>>& values) override;
     // Only a key without subkeys, and never a root.
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
+    // In the default view.
+    std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override;
 
     std::optional<std::uint32_t> attributes(const std::string& path) override;
     // Keeps the directory flag of folders; 0 or kAttributeNormal leave no bit.
@@ -214,6 +216,8 @@ public:
     // then name order); a path with a trailing backslash, a root or an empty
     // path finds nothing.
     std::optional<FoundEntry> findFile(const std::string& path) override;
+    // Every entry findFile's rules match, in the same order.
+    std::vector<ListedEntry> listFolder(const std::string& pattern) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
     // one trailing dot of an inner part dropped (a part of dots only kept),
@@ -295,6 +299,13 @@ public:
     // Like chattr +i: cannot be written, deleted, replaced, nor its attributes set.
     bool setImmutable(const std::string& path, bool immutable = true);
     bool setFileTime(const std::string& path, FileTime time);
+    // Makes the folder a link to the target folder (which must exist), like
+    // a junction or a directory symbolic link: every path through it leads
+    // into the target, while the link itself, named as the last part of a
+    // path, is an empty folder with kAttributeReparsePoint that
+    // removeFolder removes without touching the target. False when the
+    // place is taken or the target is no folder.
+    bool addLink(const std::string& path, const std::string& target);
 
     bool fileExists(const std::string& path) const;    // a file (not a folder) is there
     bool folderExists(const std::string& path) const;  // a folder or drive root is there
@@ -417,6 +428,10 @@ private:
     };
     struct Node;
     struct RegistryKey;
+    struct Match {
+        std::string name;  // as a search names it
+        const Node* node;
+    };
 
     // Counts and records the call; tells whether it runs, fails or comes
     // after the end (or beyond the budget).
@@ -437,6 +452,7 @@ private:
     Node* node(const std::string& key);
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;
+    std::vector<Match> search(const std::string& path, bool all) const;
     bool hasChildren(const std::string& key) const;
     static bool writable(const Node& target);
     void record(ChangeKind kind, const std::string& path);
@@ -467,6 +483,7 @@ private:
         FileTime time{};
         bool heldOpen = false;
         bool immutable = false;
+        std::string linkTarget;  // a link: the target folder's full path
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
 

@@ -21,9 +21,11 @@ namespace setup {
     X(ReadRegistryText, true)    /* fails: nothing */                              \
     X(WriteRegistryTexts, true)  /* fails: no effect */                            \
     X(DeleteRegistryKey, true)   /* fails: no effect */                            \
+    X(ProbeRegistryKey, true)    /* fails: nothing (cannot tell) */                \
     X(Attributes, true)          /* fails: nothing */                              \
     X(SetAttributes, true)       /* fails: false, nothing changes */               \
     X(FindFile, true)            /* fails: nothing */                              \
+    X(ListFolder, true)          /* fails: no entries */                           \
     X(FullPath, true)            /* fails: nothing */                              \
     X(CopyFile, true)            /* fails: false, nothing changes */               \
     X(DeleteFile, true)          /* fails: false, nothing changes */               \

@@ -38,6 +38,8 @@ enum class Button { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 // File attribute bits with the values Windows gives them.
 inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+// A link, junction or mount point: what lies below it may be anywhere.
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 
 // One entry found by a file search.
 struct FoundEntry {
@@ -47,6 +49,13 @@ struct FoundEntry {
     bool hasDosTime = false;
     std::uint16_t dosDate = 0;
     std::uint16_t dosTime = 0;
+};
+
+// One entry of a folder listing: its name (no folder part) and what a file
+// search tells of it.
+struct ListedEntry {
+    std::string name;
+    FoundEntry found;
 };
 
 // Which code page a piece of message text is in: the Japanese texts of the
@@ -142,6 +151,10 @@ public:
         const std::vector<std::pair<std::string, std::string>>& values) = 0;
     // RegDeleteKeyA; the result is not reported.
     virtual void deleteRegistryKey(RegistryRoot root, const std::string& key) = 0;
+    // RegOpenKeyExA (read, default view), RegCloseKey: true when the key is
+    // there, false when the system says it is missing, nothing when it cannot
+    // tell (any other error).
+    virtual std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) = 0;
 
     // GetFileAttributesA: the attribute bits, or nothing when the path is missing.
     virtual std::optional<std::uint32_t> attributes(const std::string& path) = 0;
@@ -150,6 +163,10 @@ public:
     // FindFirstFileA, FindClose, FileTimeToLocalFileTime, FileTimeToDosDateTime:
     // the first entry matching the name, or nothing.
     virtual std::optional<FoundEntry> findFile(const std::string& path) = 0;
+    // FindFirstFileA, FindNextFileA, FindClose: every entry matching the
+    // pattern ("." and ".." included), in the system's order; empty when
+    // nothing matches or the search fails.
+    virtual std::vector<ListedEntry> listFolder(const std::string& pattern) = 0;
     // GetFullPathNameA: the normalized full path, or nothing on failure.
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination; false on failure.

@@ -36,6 +36,23 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
     return wide;
 }
 
+// What a search result tells: the directory flag and the last-write time as
+// a local DOS date and time, when it has one.
+FoundEntry foundEntryOf(const WIN32_FIND_DATAA& data) {
+    FoundEntry entry;
+    entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FILETIME local;
+    WORD date = 0;
+    WORD time = 0;
+    if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+        FileTimeToDosDateTime(&local, &date, &time)) {
+        entry.hasDosTime = true;
+        entry.dosDate = date;
+        entry.dosTime = time;
+    }
+    return entry;
+}
+
 }  // namespace
 
 // SetDefaultDllDirectories is looked up at run time: Windows before 8 without
@@ -133,6 +150,17 @@ public:
         RegDeleteKeyA(rootKey(root), key.c_str());
     }
 
+    std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override {
+        HKEY opened = nullptr;
+        const LONG result = RegOpenKeyExA(rootKey(root), key.c_str(), 0, KEY_READ, &opened);
+        if (result == ERROR_SUCCESS) {
+            RegCloseKey(opened);
+            return true;
+        }
+        if (result == ERROR_FILE_NOT_FOUND) return false;
+        return std::nullopt;
+    }
+
     std::optional<std::uint32_t> attributes(const std::string& path) override {
         DWORD found = GetFileAttributesA(path.c_str());
         if (found == INVALID_FILE_ATTRIBUTES) return std::nullopt;
@@ -148,18 +176,19 @@ public:
         HANDLE search = FindFirstFileA(path.c_str(), &data);
         if (search == INVALID_HANDLE_VALUE) return std::nullopt;
         FindClose(search);
-        FoundEntry entry;
-        entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        FILETIME local;
-        WORD date = 0;
-        WORD time = 0;
-        if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
-            FileTimeToDosDateTime(&local, &date, &time)) {
-            entry.hasDosTime = true;
-            entry.dosDate = date;
-            entry.dosTime = time;
-        }
-        return entry;
+        return foundEntryOf(data);
+    }
+
+    std::vector<ListedEntry> listFolder(const std::string& pattern) override {
+        std::vector<ListedEntry> listed;
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return listed;
+        do {
+            listed.push_back({data.cFileName, foundEntryOf(data)});
+        } while (FindNextFileA(search, &data));
+        FindClose(search);
+        return listed;
     }
 
     std::optional<std::string> fullPath(const std::string& path) override {

@@ -1,6 +1,7 @@
 #include "registration/registration.h"
 
 #include "common/text_rules.h"
+#include "description/description_file.h"
 
 namespace setup {
 
@@ -36,6 +37,29 @@ void registerUninstallEntry(PlatformServices& platform, const std::string& unins
                             const std::string& pluginName, const std::string& command) {
     platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(uninstallKey),
                                 {{"DisplayName", pluginName}, {"UninstallString", command}});
+}
+
+bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
+                 const std::string& firstArgument) {
+    const std::string key = entryKey(uninstallKey);
+    const auto present = platform.probeRegistryKey(RegistryRoot::LocalMachine, key);
+    if (!present) return false;
+    if (!*present) return true;
+    const auto command = platform.readRegistryText(RegistryRoot::LocalMachine, key,
+                                                   "UninstallString", RegistryView::Default);
+    if (!command) return false;
+    const std::string value = platform.lowerCase(trim(*command));
+    const std::string ours = platform.lowerCase("\"" + firstArgument + "\" u");
+    return value.size() >= ours.size() &&
+           value.compare(value.size() - ours.size(), ours.size(), ours) == 0;
+}
+
+bool isHostCopyFree(PlatformServices& platform, const std::string& hostCopyPath,
+                    const std::string& uninstallKey) {
+    if (!fileExists(platform, hostCopyPath)) return true;
+    DescriptionFile copy(platform, hostCopyPath);
+    return platform.lowerCase(copy.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral)) ==
+           platform.lowerCase(uninstallKey);
 }
 
 void removeUninstallEntry(PlatformServices& platform, const std::string& uninstallKey) {

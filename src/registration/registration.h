@@ -27,6 +27,20 @@ std::string uninstallCommand(PlatformServices& platform, const std::string& host
 void registerUninstallEntry(PlatformServices& platform, const std::string& uninstallKey,
                             const std::string& pluginName, const std::string& command);
 
+// True when the plug-in may write its entry: the key is missing, or it is
+// this plug-in's own, its UninstallString ending with the base name in
+// double quotes and u (in the user locale's lower case). False when the key
+// belongs to anything else, its command cannot be read or the system cannot
+// tell whether the key is there.
+bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
+                 const std::string& firstArgument);
+
+// True when Tavik's folder holds no other plug-in's description file at
+// hostCopyPath: no file there, or one whose UninstallKey is this one (in
+// the user locale's lower case).
+bool isHostCopyFree(PlatformServices& platform, const std::string& hostCopyPath,
+                    const std::string& uninstallKey);
+
 // Deletes the entry key; the result is not examined.
 void removeUninstallEntry(PlatformServices& platform, const std::string& uninstallKey);
 

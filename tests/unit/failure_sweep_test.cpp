@@ -397,6 +397,10 @@ std::vector<Row> installRows() {
         // The installation question not shown: the run ends.
         if (s.box() == MessageId::MsgConfirmInstall)
             return Expectation{std::nullopt, End::Unchanged, {}};
+        // Whether the uninstall key is taken cannot be told: it may be
+        // another product's, so the installation aborts before any change.
+        if (s.is(Operation::ProbeRegistryKey))
+            return Expectation{MessageId::MsgAbort, End::Unchanged, {}};
         // A copy into the host folder: a silent end after the folder question.
         if (s.is(Operation::CopyFile) &&
             (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
@@ -486,6 +490,15 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
         // normalized, is passed over.
         if (s.is(Operation::FindFile) || s.is(Operation::FullPath)) {
             return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {s.argument(0)}};
+        }
+        // A folder on a record's way below the plug-in folder that cannot be
+        // looked at may be a link: the records through it are passed over.
+        if (s.is(Operation::Attributes)) {
+            std::vector<std::string> left;
+            for (const std::string& record : records) {
+                if (s.argumentIs(0, folderPart(record, s.machine.memory))) left.push_back(record);
+            }
+            return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, left};
         }
         return std::nullopt;
     });

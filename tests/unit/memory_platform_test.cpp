@@ -1111,12 +1111,18 @@ const std::vector<Attempt>& attempts() {
              p.deleteRegistryKey(RegistryRoot::CurrentUser, "Software\\A");
              return !p.registryKeyExists(RegistryRoot::CurrentUser, "Software\\A");
          }},
+        {Operation::ProbeRegistryKey,
+         [](MemoryPlatform& p) {
+             return p.probeRegistryKey(RegistryRoot::CurrentUser, "Software\\A") == true;
+         }},
         {Operation::Attributes, [](MemoryPlatform& p) { return p.attributes(kIni).has_value(); }},
         {Operation::SetAttributes,
          [](MemoryPlatform& p) {
              return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
          }},
         {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
+        {Operation::ListFolder,
+         [](MemoryPlatform& p) { return p.listFolder("C:\\p\\*.ini").size() == 1; }},
         {Operation::FullPath, [](MemoryPlatform& p) { return p.fullPath("x").has_value(); }},
         {Operation::CopyFile,
          [](MemoryPlatform& p) {

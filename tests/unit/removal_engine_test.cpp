@@ -200,7 +200,6 @@ TEST(RemovalEngine, NoFolderNamedPlugInsIsEverRemoved) {
         {"c:\\tavik\\plugins\\a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"C:\\TAVIK\\PLUGINS\\\\a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"C:\\Tavik\\PlugIns\\.\\a.dll", plugin("a.dll"), kHostPlugins, ""},
-        {"C:/Tavik/PlugIns/a.dll", plugin("a.dll"), kHostPlugins, ""},
         {"c:\\data\\plugins\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
         {"C:\\Data\\PlugIns\\\\b.dll", kDataPlugins + "b.dll", kDataPlugins, ""},
         {"C:\\Tavik\\PlugIns\\sub\\c.dll", plugin("sub\\c.dll"), kHostPlugins, plugin("sub")},
@@ -208,8 +207,10 @@ TEST(RemovalEngine, NoFolderNamedPlugInsIsEverRemoved) {
          kDataPlugins + "sub"},
         // Another user's data folder, or one the setting no longer names.
         {"D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns", ""},
-        // A folder named PlugIns below a plug-in folder is kept too.
-        {"C:\\Tavik\\PlugIns\\PlugIns\\e.dll", plugin("PlugIns\\e.dll"), plugin("PlugIns"), ""},
+        // Only the outermost folder named PlugIns is a plug-in folder: one an
+        // entry made below it goes when emptied.
+        {"C:\\Tavik\\PlugIns\\PlugIns\\e.dll", plugin("PlugIns\\e.dll"), kHostPlugins,
+         plugin("PlugIns")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("record ") + row.record);
@@ -253,8 +254,14 @@ TEST(RemovalEngine, OnlyFilesInsideAPlugInsFolderAreDeleted) {
         {"a star matching a.dll", plugin("*.dll"), plugin("a.dll"), false},
         {"a question mark matching a.dll", plugin("a.dl?"), plugin("a.dll"), false},
         {"inside the host's plug-in folder", plugin("a.dll"), plugin("a.dll"), true},
-        {"in any case and with slashes", "c:/TAVIK/plugins/a.dll", plugin("a.dll"), true},
-        {"relative to the current folder", "PlugIns\\a.dll", "C:\\Work\\PlugIns\\a.dll", true},
+        {"in any case", "c:\\TAVIK\\plugins\\a.dll", plugin("a.dll"), true},
+        {"with slashes", "c:/TAVIK/plugins/a.dll", plugin("a.dll"), false},
+        {"with a slash after the drive", "C:/Tavik\\PlugIns\\a.dll", plugin("a.dll"), false},
+        {"relative to the current folder", "PlugIns\\a.dll", "C:\\Work\\PlugIns\\a.dll", false},
+        {"relative to the drive's current folder", "C:PlugIns\\a.dll", "C:\\Work\\PlugIns\\a.dll",
+         false},
+        {"rooted without a drive", "\\Tavik\\PlugIns\\a.dll", plugin("a.dll"), false},
+        {"a short name", "C:\\Tavik\\PLUGIN~1\\a.dll", plugin("a.dll"), false},
         {"0x5C as a delimiter in code page 1252", "C:\\x\\" + so + "PlugIns\\a.dll",
          "C:\\x\\" + so + "PlugIns\\a.dll", true},
         {"0x5C as a trail byte in code page 932", "C:\\x\\" + so + "PlugIns\\a.dll",
@@ -342,6 +349,109 @@ TEST(RemovalEngine, RecordsTooLongForAPathArePassedOverAndNeverUsedCutShort) {
         EXPECT_FALSE(world.platform.fileExists(after)) << "the next record goes on";
         EXPECT_FALSE(world.platform.fileExists(kDescription));
     }
+}
+
+// Records of a description file that is not the copy in Tavik's folder (an
+// uninstall started from a package folder that ships records): only files
+// inside Tavik's own plug-in folders go, however another folder is spelt.
+TEST(RemovalEngine, RecordsOfAnotherCopyReachOnlyTaviksPlugInFolders) {
+    const RemovalScope foreign{false, {kHostPlugins, kDataPlugins}, {}};
+    struct Row {
+        const char* name;
+        std::string record;
+        std::string file;
+        bool deleted;
+    };
+    const Row rows[] = {
+        {"Tavik's plug-in folder", plugin("a.dll"), plugin("a.dll"), true},
+        {"its data plug-in folder", "c:\\data\\plugins\\b.dll", kDataPlugins + "b.dll", true},
+        {"another product's", "C:\\Program Files\\OtherApp\\PlugIns\\core.dll",
+         "C:\\Program Files\\OtherApp\\PlugIns\\core.dll", false},
+        {"a drive's", "C:\\PlugIns\\core.dll", "C:\\PlugIns\\core.dll", false},
+        {"a trailing dot", "C:\\PlugIns.\\core.dll", "C:\\PlugIns\\core.dll", false},
+        {"upper case", "C:\\PLUGINS\\CORE.DLL", "C:\\PlugIns\\core.dll", false},
+        {"Tavik's folder named by a prefix", "C:\\Tavik\\PlugInsX\\PlugIns\\a.dll",
+         "C:\\Tavik\\PlugInsX\\PlugIns\\a.dll", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemovalWorld world({row.record});
+        world.files({row.file});
+
+        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, foreign));
+
+        EXPECT_EQ(world.platform.fileExists(row.file), !row.deleted) << row.file;
+    }
+}
+
+// A folder below the plug-in folder replaced by a link to a folder of the
+// user's: nothing is deleted through it and the link stays. A plug-in folder
+// that is itself a link (Tavik's on another drive) is used as it is.
+TEST(RemovalEngine, NothingIsDeletedThroughALinkBelowThePlugInFolder) {
+    const std::string mine = "C:\\Users\\me\\Documents\\";
+    {
+        RemovalWorld world(
+            {plugin("sub\\data.bin"), plugin("sub\\deeper\\x.bin"), plugin("a.dll")});
+        world.files({mine + "data.bin", mine + "deeper\\x.bin", plugin("a.dll")});
+        ASSERT_TRUE(world.platform.addLink(plugin("sub"), mine));
+        ASSERT_TRUE(world.platform.fileExists(plugin("sub\\data.bin")));
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_TRUE(world.platform.fileExists(mine + "data.bin"));
+        EXPECT_TRUE(world.platform.fileExists(mine + "deeper\\x.bin"));
+        EXPECT_TRUE(world.platform.folderExists(plugin("sub")));
+        EXPECT_TRUE(world.platform.folderExists(mine));
+        EXPECT_FALSE(world.platform.fileExists(plugin("a.dll"))) << "the rest goes on";
+    }
+    {
+        const std::string elsewhere = "E:\\TavikPlugIns\\";
+        RemovalWorld world({plugin("sub\\b.dll")});
+        world.platform.addFolder(elsewhere);
+        world.files({elsewhere + "sub\\b.dll"});
+        world.platform.removeFolder(kHostPlugins);
+        ASSERT_TRUE(world.platform.addLink(kHostPlugins, elsewhere));
+
+        EXPECT_TRUE(world.run());
+
+        EXPECT_FALSE(world.platform.fileExists(elsewhere + "sub\\b.dll"));
+        EXPECT_FALSE(world.platform.folderExists(elsewhere + "sub"));
+        EXPECT_TRUE(world.platform.folderExists(elsewhere));
+    }
+}
+
+// A file another installed plug-in also records stays until that plug-in
+// goes; the rest of the records go as usual.
+TEST(RemovalEngine, FileAnotherPlugInStillRecordsStays) {
+    RemovalWorld world({plugin("common.dll"), plugin("mine.dll")});
+    world.files({plugin("common.dll"), plugin("mine.dll")});
+    world.platform.addFile(
+        kHost + "other.inf",
+        "[DelFiles]\r\n0=c:\\tavik\\PLUGINS\\Common.dll\r\n1=" + plugin("theirs.dll") + "\r\n");
+    world.platform.addFile(kHost + "notes.info", "[DelFiles]\r\n0=" + plugin("mine.dll") + "\r\n");
+
+    const std::vector<std::string> kept =
+        recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF");
+    EXPECT_EQ(kept, (std::vector<std::string>{"c:\\tavik\\plugins\\common.dll",
+                                              "c:\\tavik\\plugins\\theirs.dll"}));
+
+    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {true, {}, kept}));
+
+    EXPECT_TRUE(world.platform.fileExists(plugin("common.dll")));
+    EXPECT_FALSE(world.platform.fileExists(plugin("mine.dll")));
+}
+
+// Tavik's own plug-in folders stay even when an outer folder is named PlugIns too.
+TEST(RemovalEngine, TaviksPlugInFoldersStayWhereverTheyLie) {
+    const std::string data = "D:\\PlugIns\\TavikData\\PlugIns\\";
+    RemovalWorld world({data + "a.dll"});
+    world.files({data + "a.dll"});
+
+    EXPECT_TRUE(
+        removeRecordedFiles(world.platform, kDescription, {true, {kHostPlugins, data}, {}}));
+
+    EXPECT_FALSE(world.platform.fileExists(data + "a.dll"));
+    EXPECT_TRUE(world.platform.folderExists(data));
 }
 
 }  // namespace

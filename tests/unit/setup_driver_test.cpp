@@ -445,6 +445,8 @@ TEST_F(SetupRun, ReinstallSaysAlreadyInstalledAndRewritesTheEntry) {
     world.withHost().withPlugin().startedForInstall();
     platform.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "old code");
     platform.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName", "Old");
+    platform.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                             "\"C:\\Program Files\\Tavik\\setup.exe\" \"MyPlugin\" u");
     platform.queueAnswers({Button::Yes, Button::Ok, Button::No});
     run();
     EXPECT_EQ(boxFirstLines(platform),
