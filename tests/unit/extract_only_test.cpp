@@ -134,6 +134,18 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
         {"absolute base name", [](ExtractWorld& w) { w.baseName = "C:\\Users\\me"; }},
         {"rooted base name", [](ExtractWorld& w) { w.baseName = "\\Users\\me"; }},
         {"base name with a wildcard", [](ExtractWorld& w) { w.baseName = "my*"; }},
+        // Base names that name no folder of their own: the desktop itself.
+        {"empty base name", [](ExtractWorld& w) { w.baseName = ""; }},
+        {"base name .", [](ExtractWorld& w) { w.baseName = "."; }},
+        {"base name of blanks", [](ExtractWorld& w) { w.baseName = "  "; }},
+        {"base name ..", [](ExtractWorld& w) { w.baseName = ".."; }},
+        {"base name sub\\..", [](ExtractWorld& w) { w.baseName = "sub\\.."; }},
+        {"base name . without a desktop: the current folder itself",
+         [](ExtractWorld& w) {
+             w.baseName = ".";
+             w.platform.setDesktopFolder(std::nullopt);
+             w.platform.addFolder("C:\\Work");
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

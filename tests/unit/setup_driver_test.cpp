@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "platform/memory_platform.h"
@@ -554,6 +557,210 @@ TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
     run();
     EXPECT_TRUE(platform.fileExists(report));
     EXPECT_TRUE(platform.fileExists(tavik));
+}
+
+// An installation that would replace something of anyone else's aborts
+// after the question and before any change: Tavik's own programs, another
+// product's uninstall entry, another plug-in's description file of the same
+// name. Its own earlier entry and copy are updated as always.
+TEST_F(SetupRun, InstallThatWouldReplaceSomethingOfAnotherAbortsBeforeAnyChange) {
+    const std::string otherEntry = "\"C:\\Other\\uninst.exe\" /S";
+    struct Row {
+        const char* name;
+        std::function<void(MemoryPlatform&, PluginWorld&)> arrange;
+        bool aborts;
+    };
+    const Row rows[] = {
+        {"setup program named tavik.exe",
+         [](MemoryPlatform& p, PluginWorld& w) {
+             p.addFile(std::string(kWorldSource) + "TAVIK.EXE", "MZ setup");
+             w.startedAs(std::string(kWorldSource) + "TAVIK.EXE", "myplugin");
+         },
+         true},
+        {"setup program named like Tavik's uninstaller",
+         [](MemoryPlatform& p, PluginWorld& w) {
+             p.addFile(std::string(kWorldSource) + "Unins000.exe", "MZ setup");
+             w.startedAs(std::string(kWorldSource) + "Unins000.exe", "myplugin");
+         },
+         true},
+        {"setup program named like an unquoted uninstaller with arguments",
+         [](MemoryPlatform& p, PluginWorld& w) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                               "UninstallString", std::string(kWorldHostFolder) + "uninst.exe /x");
+             p.addFile(std::string(kWorldSource) + "uninst.exe", "MZ setup");
+             w.startedAs(std::string(kWorldSource) + "uninst.exe", "myplugin");
+         },
+         true},
+        {"the uninstall key is another product's",
+         [&](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                               otherEntry);
+         },
+         true},
+        {"the uninstall key is another plug-in's of this program",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                               "\"C:\\Program Files\\Tavik\\setup.exe\" \"otherplugin\" u");
+         },
+         true},
+        {"the uninstall key exists without a command",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "DisplayName", "X");
+         },
+         true},
+        {"Tavik's folder holds this base name for another plug-in",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addFile(kWorldHostDescription,
+                       "[General]\r\nName=Other\r\nUninstallKey=OtherKey\r\n[DelFiles]\r\n"
+                       "0=C:\\Program Files\\Tavik\\PlugIns\\other.dll\r\n");
+         },
+         true},
+        {"its own earlier entry, in another case",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                               "\"C:\\Program Files\\Tavik\\setup.exe\" \"MyPlugin\" U ");
+         },
+         false},
+        {"its own earlier copy, its key in another case",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addFile(kWorldHostDescription, "[General]\r\nUninstallKey=mypluginkey\r\n");
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemoryPlatform machine;
+        PluginWorld plugin(machine);
+        plugin.withHost().withPlugin().startedForInstall();
+        row.arrange(machine, plugin);
+        const auto before = machine.entries();
+        const auto entryBefore =
+            machine.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString");
+        machine.queueAnswers({Button::Yes, Button::No});
+
+        runSetup(machine);
+
+        if (row.aborts) {
+            EXPECT_EQ(boxFirstLines(machine),
+                      (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                                "Abort to setup..."}));
+            EXPECT_TRUE(machine.ended());
+            EXPECT_TRUE(machine.changes().empty());
+            EXPECT_EQ(machine.entries(), before);
+            EXPECT_EQ(
+                machine.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+                entryBefore);
+            EXPECT_EQ(machine.fileContents(std::string(kWorldHostFolder) + "tavik.exe"),
+                      "MZ tavik");
+        } else {
+            EXPECT_EQ(firstLine(machine.messageBoxes().back().text),
+                      "Setup successfully complete.");
+            EXPECT_EQ(
+                machine.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
+                kUninstallCommand);
+        }
+    }
+}
+
+// A new version whose first file has a new name is installed into the data
+// folder after an earlier one went into Tavik's own plug-in folder: the
+// earlier files that remain there are carried into the records, so the
+// uninstall removes both.
+TEST_F(SetupRun, ReinstallIntoTheOtherFolderCarriesTheEarlierRecords) {
+    const std::string host = kWorldHostPlugins;
+    const std::string data = kWorldDataPlugins;
+    std::string first = kWorldDescriptionText;
+    first.replace(first.find("0=myplugin.dll"), 14, "0=old.dll");
+    world.withHost().withDataFolder().withPlugin(first).startedForInstall();
+    platform.addFile(std::string(kWorldSource) + "old.dll", "old code");
+    platform.queueAnswers({Button::Yes, Button::Yes, Button::No});
+    run();
+    ASSERT_TRUE(platform.fileExists(host + "old.dll"));
+
+    platform.addFile(kWorldDescription, kWorldDescriptionText);
+    platform.queueAnswers({Button::Yes, Button::No, Button::No});
+    run();
+    EXPECT_EQ(delFiles(platform, kWorldHostDescription),
+              (std::vector<std::string>{"0=" + data + "myplugin.dll", "1=" + data + "sub\\data.bin",
+                                        "2=" + data + "readme.txt", "3=" + data + "myplugin.cfg",
+                                        "4=" + host + "old.dll", "5=" + host + "sub\\data.bin",
+                                        "6=" + host + "readme.txt"}));
+
+    world.startedAs(kHostSetup, kUninstallCommand.substr(kHostSetup.size() + 3));
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    for (const std::string& path : {host + "old.dll", host + "sub\\data.bin", host + "readme.txt",
+                                    data + "myplugin.dll", data + "readme.txt"}) {
+        EXPECT_FALSE(platform.fileExists(path)) << path;
+    }
+    EXPECT_TRUE(platform.folderExists(host));
+    EXPECT_TRUE(platform.folderExists(data));
+}
+
+// Two plug-ins that both ship common.dll: the first one's uninstall leaves it
+// to the second, whose uninstall then takes it.
+TEST_F(SetupRun, SharedFileStaysUntilTheLastPlugInThatPlacedItGoes) {
+    const std::string common = std::string(kWorldHostPlugins) + "common.dll";
+    world.withHost();
+    const auto install = [&](const std::string& base, const std::string& key) {
+        const std::string source = "D:\\" + base + "\\";
+        platform.addFile(source + "setup.exe", "MZ setup");
+        platform.addFile(source + "common.dll", "shared");
+        platform.addFile(source + base + ".dll", "own");
+        platform.addFile(source + base + ".inf",
+                         "[General]\r\nName=" + base + "\r\nUninstallKey=" + key +
+                             "\r\n[Files]\r\n0=" + base + ".dll\r\n1=common.dll\r\n");
+        world.startedAs(source + "setup.exe", base);
+        platform.queueAnswers({Button::Yes, Button::No});
+        run();
+    };
+    const auto uninstall = [&](const std::string& base) {
+        world.startedAs(kHostSetup, "\"" + base + "\" u");
+        platform.queueAnswers({Button::Yes, Button::Ok});
+        run();
+        EXPECT_EQ(firstLine(platform.messageBoxes().back().text),
+                  "Uninstall successfully complete.");
+    };
+    install("alpha", "AlphaKey");
+    install("beta", "BetaKey");
+
+    uninstall("alpha");
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldHostPlugins) + "alpha.dll"));
+    EXPECT_TRUE(platform.fileExists(common));
+    EXPECT_TRUE(platform.fileExists(std::string(kWorldHostPlugins) + "beta.dll"));
+
+    uninstall("beta");
+    EXPECT_FALSE(platform.fileExists(common));
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldHostPlugins) + "beta.dll"));
+}
+
+// An uninstall started from a package folder whose description file ships
+// records: only files inside Tavik's own plug-in folders go, never another
+// product's plug-ins, however the record is spelt.
+TEST_F(SetupRun, ShippedRecordsReachOnlyTaviksPlugInFolders) {
+    const std::string other = "C:\\Program Files\\OtherApp\\PlugIns\\core.dll";
+    const std::string root = "C:\\PlugIns\\core.dll";
+    const std::string mine = std::string(kWorldHostPlugins) + "myplugin.dll";
+    const std::string records[] = {other,
+                                   "C:/Program Files/OtherApp/PlugIns/core.dll",
+                                   "c:\\program files\\otherapp\\plugins\\CORE.DLL",
+                                   "C:\\PlugIns.\\core.dll",
+                                   "C:PlugIns\\core.dll",
+                                   "\\PlugIns\\core.dll",
+                                   mine};
+    std::string text = std::string(kWorldDescriptionText) + "[DelFiles]\r\n";
+    for (std::size_t i = 0; i < std::size(records); ++i) {
+        text += std::to_string(i) + "=" + records[i] + "\r\n";
+    }
+    world.withHost().withPlugin(text).startedAs(std::string(kWorldSource) + "setup.exe",
+                                                "myplugin u");
+    platform.setCurrentFolder("C:\\");
+    for (const std::string& path : {other, root, mine}) platform.addFile(path, "bytes");
+    platform.queueAnswers({Button::Yes, Button::Ok});
+    run();
+    EXPECT_TRUE(platform.fileExists(other));
+    EXPECT_TRUE(platform.fileExists(root));
+    EXPECT_FALSE(platform.fileExists(mine));
 }
 
 // ---- uninstall ----
