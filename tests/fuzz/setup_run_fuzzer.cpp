@@ -28,8 +28,12 @@
 // description files and the host-folder copies, nor in the registry outside
 // the uninstall entries; that nothing is deleted outside the plug-in folders
 // and the host copy of the description file, no plug-in folder itself,
-// whatever the records say; and that an uninstall that completed without an
-// injected failure leaves no recorded file inside a plug-in folder.
+// whatever the records say; that nothing of anyone else's on the machine (a
+// file in another product's PlugIns folder and in a drive's, a file another
+// installed plug-in records, another product's uninstall entry, Tavik's own
+// programs) is changed by the install, nor by an uninstall of a registered
+// installation; and that an uninstall that completed without an injected
+// failure leaves no recorded file inside a plug-in folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +175,53 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
     }
 }
 
+// Things of others that no run may take: files in other products' and a
+// drive's PlugIns folders, one another installed plug-in records, and
+// another product's uninstall entry (a fuzzed UninstallKey may name it).
+const std::string kOthersFiles[] = {"C:\\Program Files\\OtherApp\\PlugIns\\core.dll",
+                                    "C:\\PlugIns\\core.dll",
+                                    std::string(kWorldHostFolder) + "tavik.exe"};
+const std::string kSharedFile = std::string(kWorldHostPlugins) + "shared.dll";
+const std::string kOtherEntry = std::string(kUninstallRoot) + "\\OtherProduct";
+const std::string kOtherCommand = "\"C:\\Other\\uninst.exe\" /S";
+
+void arrangeOthers(MemoryPlatform& memory) {
+    for (const std::string& path : kOthersFiles) memory.addFile(path, "others' bytes");
+    if (memory.folderExists(kWorldHostPlugins)) {
+        memory.addFile(kSharedFile, "others' bytes");
+        memory.addFile(std::string(kWorldHostFolder) + "other.inf",
+                       "[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[DelFiles]\r\n0=" +
+                           kSharedFile + "\r\n");
+    }
+    memory.setRegistryText(RegistryRoot::LocalMachine, kOtherEntry, "UninstallString",
+                           kOtherCommand);
+}
+
+// Files of others keep their bytes; the one another plug-in records may be
+// replaced by this plug-in's own file of that name, but never deleted.
+void checkOthersKept(const MemoryPlatform& memory) {
+    for (const std::string& path : kOthersFiles) {
+        require(memory.fileContents(path) == std::optional<std::string>("others' bytes"),
+                "changed a file of another's:", path);
+    }
+    if (memory.fileExists(std::string(kWorldHostFolder) + "other.inf")) {
+        require(memory.fileExists(kSharedFile), "took a file another plug-in records");
+    }
+    require(memory.registryText(RegistryRoot::LocalMachine, kOtherEntry, "UninstallString") ==
+                kOtherCommand,
+            "changed another product's entry");
+}
+
+// True when the host copy's own uninstall entry runs this copy: the
+// installation registered, so its records settled in the copy.
+bool registered(const MemoryPlatform& memory) {
+    const auto key = memory.profileValue(kWorldHostDescription, "General", "UninstallKey");
+    if (!key) return false;
+    const std::string entry = std::string(kUninstallRoot) + "\\" + trim(*key);
+    return memory.registryText(RegistryRoot::LocalMachine, entry, "UninstallString") ==
+           std::optional<std::string>(kEntryCommand);
+}
+
 bool strictlyInside(const MemoryPlatform& memory, const std::string& path,
                     const std::string& folder) {
     return memory.isInside(path, folder) && !memory.samePath(path, folder);
@@ -249,6 +300,7 @@ void runOne(const Input& input) {
     }
     if (input.flags & kDataFolder) world.withDataFolder();
     arrangeRegistry(memory, input);
+    arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
@@ -270,7 +322,11 @@ void runOne(const Input& input) {
     }
 
     checkRun(memory, runSetup(memory), 0);
+    checkOthersKept(memory);
     if (memory.ended()) return;  // MsgAbort: the process is gone
+    // Records that settled nowhere leave the copy with whatever the package
+    // shipped, and nothing registered: that copy is no installation's.
+    const bool ownInstallation = registered(memory);
 
     // The uninstall, started as the entry's command would start it.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
@@ -280,6 +336,7 @@ void runOne(const Input& input) {
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t callsBefore = memory.totalCalls();
     checkRun(memory, runSetup(memory), changesBefore);
+    if (ownInstallation) checkOthersKept(memory);
     // A failure the uninstall met may hide a file from it, as a missing one.
     for (const InjectedFailure& failure : memory.injectedFailures()) {
         if (failure.overallCall > callsBefore) return;

@@ -1,10 +1,12 @@
 // The deletion invariant of the whole-run oracles (the failure sweep and the
 // fuzz target): nothing is deleted outside the plug-in folders, whatever the
-// description file's records say. A plug-in folder is any folder named
-// PlugIns: the program never makes one, and its uninstall may take only what
-// lies inside one, never the folder itself.
+// description file's records say. A plug-in folder is the outermost folder
+// named PlugIns on a path (and Tavik's own two): the program never makes one,
+// and its uninstall may take only what lies inside one, never the folder
+// itself; a folder named PlugIns that an entry made below it may go.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,12 +54,16 @@ inline std::string deletionOutsidePluginFolders(const MemoryPlatform& memory,
                 return "";
             }
             return "deleted outside the plug-in folders: " + change.path;
-        case ChangeKind::FolderRemoved:
-            if (storedParts(memory, change.path).back() == "plugins") {
+        case ChangeKind::FolderRemoved: {
+            const std::vector<std::string> parts = storedParts(memory, change.path);
+            const auto outermost = std::find(parts.begin(), parts.end(), "plugins");
+            if (outermost + 1 == parts.end() || memory.samePath(change.path, kWorldHostPlugins) ||
+                memory.samePath(change.path, kWorldDataPlugins)) {
                 return "removed a plug-in folder: " + change.path;
             }
             if (insidePluginFolder(memory, change.path)) return "";
             return "removed a folder outside the plug-in folders: " + change.path;
+        }
         default:
             return "";
     }
