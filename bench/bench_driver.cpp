@@ -17,8 +17,11 @@
 //   exit STEP CODE FROM_START | timeout STEP | nostart STEP ERROR
 //   sleep COUNT MS TOTAL
 //   done
-#include <psapi.h>
+// windows.h first: psapi.h needs its declarations, and the formatter would sort it after.
+// clang-format off
 #include <windows.h>
+#include <psapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a Debian 12 machine, as root.
-# Does nothing for a package that is already there; safe to run again.
+# Does nothing for a package that is already there; safe to run again. The
+# only script that installs: the test, demonstration, benchmark and fuzz
+# scripts run it first and then only do their own work.
 set -euo pipefail
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -23,10 +25,11 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 # osslsigncode and openssl: signing (scripts/sign.sh) and its tests;
-# fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws.
+# fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws; python3: the
+# Wine harness, the demonstration and the benchmark.
 install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-mingw-w64-i686-posix \
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
-  osslsigncode openssl fonts-ipafont-gothic
+  osslsigncode openssl fonts-ipafont-gothic python3
 
 # libFuzzer and the sanitizer run-times of the installed clang's own version.
 clang_major=$(clang -dumpversion | cut -d. -f1)

@@ -41,7 +41,8 @@ struct FindingKind {
     const char* japanese;
 };
 
-// Every kind the checker can report, in the order of the documentation.
+// Every kind the checker can report, each code once: the errors, then the
+// warnings, then the notes.
 const std::vector<FindingKind>& findingKinds();
 // The kind of the code; the program's own error when unknown.
 const FindingKind& findingKind(const std::string& code);

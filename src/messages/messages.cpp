@@ -29,7 +29,7 @@ struct CatalogueRow {
     const char* japanese[kMaxValues + 1];
 };
 
-// One row per id, in the order of MessageId. Laid out by hand, a row to an
+// One row per id, in the order of SETUP_MESSAGES. Laid out by hand, a row to an
 // id with its texts below it, so clang-format keeps out.
 // clang-format off
 constexpr CatalogueRow kCatalogue[] = {
@@ -243,9 +243,10 @@ constexpr bool catalogueFollowsIds() {
     }
     return true;
 }
+// A row for every message and none more: an id added without its texts does
+// not compile.
 static_assert(catalogueFollowsIds());
-static_assert(std::size(kCatalogue) ==
-              static_cast<std::size_t>(MessageId::MsgConfirmUninstall) + 1);
+static_assert(std::size(kCatalogue) == kMessageCount);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,24 +19,43 @@
 
 namespace setup {
 
+// Every message of the program, in the order of the catalogue's rows: the
+// list stands here once, and the ids, their count and their names come from it.
+#define SETUP_MESSAGES(X)                                                                 \
+    X(MsgAbort)                                                                           \
+    X(MsgHostRunning)                                                                     \
+    X(MsgHostWontQuit)                                                                    \
+    X(MsgDesktopFolderFailed)                                                             \
+    X(MsgHostNotInstalled)                                                                \
+    X(MsgNoPluginFolder)                                                                  \
+    X(MsgInstallDone)                                                                     \
+    X(MsgUninstallFailed)                                                                 \
+    X(MsgUninstallDone)                                                                   \
+    X(MsgFileMissing)      /* value: the file entry as listed */                          \
+    X(MsgFolderFailed)     /* value: the folder whose creation failed */                  \
+    X(MsgCopyFailed)       /* value: the destination folder followed by the entry */      \
+    X(MsgConfirmInstall)   /* value: the plug-in's name */                                \
+    X(MsgAlreadyInstalled) /* value: the plug-in's name */                                \
+    X(MsgChooseFolder)     /* values: the host plug-in folder, the data plug-in folder */ \
+    X(MsgConfirmUninstall) /* value: the plug-in's name */
+
 enum class MessageId {
-    MsgAbort,
-    MsgHostRunning,
-    MsgHostWontQuit,
-    MsgDesktopFolderFailed,
-    MsgHostNotInstalled,
-    MsgNoPluginFolder,
-    MsgInstallDone,
-    MsgUninstallFailed,
-    MsgUninstallDone,
-    MsgFileMissing,       // value: the file entry as listed
-    MsgFolderFailed,      // value: the folder whose creation failed
-    MsgCopyFailed,        // value: the destination folder followed by the entry
-    MsgConfirmInstall,    // value: the plug-in's name
-    MsgAlreadyInstalled,  // value: the plug-in's name
-    MsgChooseFolder,      // values: the host plug-in folder, the data plug-in folder
-    MsgConfirmUninstall,  // value: the plug-in's name
+#define SETUP_MESSAGE_ID(name) name,
+    SETUP_MESSAGES(SETUP_MESSAGE_ID)
+#undef SETUP_MESSAGE_ID
 };
+
+#define SETUP_MESSAGE_NAME(name) #name,
+inline constexpr const char* kMessageNames[] = {SETUP_MESSAGES(SETUP_MESSAGE_NAME)};
+#undef SETUP_MESSAGE_NAME
+
+// How many messages there are; the ids are 0 to kMessageCount - 1.
+inline constexpr std::size_t kMessageCount = std::size(kMessageNames);
+
+// The id's name as the source spells it ("MsgAbort"), for tests and reports.
+constexpr const char* messageName(MessageId id) {
+    return kMessageNames[static_cast<std::size_t>(id)];
+}
 
 // The caption of every box whose caption is not "Error".
 inline constexpr char kSetupTitle[] = "Tavik Plug-In Setup";

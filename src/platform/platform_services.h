@@ -1,9 +1,10 @@
 // The one seam between the setup logic and the system.
 //
-// Every operation wraps one Windows call (ANSI forms) and only translates its
-// result into a value; no operation decides anything. The logic above this
-// folder never includes <windows.h> and never sees GetLastError. Text is bytes
-// in the system's ANSI code page unless a piece says otherwise.
+// Every operation wraps one Windows call (the ANSI form, except the message
+// box: MessageBoxW) and only translates its result into a value; no operation
+// decides anything. The logic above this folder never includes <windows.h>
+// and never sees GetLastError. Text is bytes in the system's ANSI code page
+// unless a piece says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -190,8 +191,8 @@ public:
     // PostMessageA(WM_SYSCOMMAND, SC_CLOSE); the result is not reported.
     virtual void askWindowToClose(WindowHandle window) = 0;
 
-    // A message box of the kind without owner window: the text is the pieces
-    // joined in order, each shown from its own code page.
+    // MessageBoxW of the kind without owner window: the text is the pieces
+    // joined in order, each widened from its own code page.
     virtual Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                               DialogKind kind) = 0;
 

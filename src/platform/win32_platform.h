@@ -1,4 +1,5 @@
-// PlatformServices over the real Win32 functions (ANSI forms). Windows only.
+// PlatformServices over the real Win32 functions (ANSI forms, except the
+// message box: MessageBoxW). Windows only.
 #pragma once
 
 #include "platform/platform_services.h"

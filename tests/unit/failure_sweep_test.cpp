@@ -83,54 +83,14 @@ constexpr std::size_t kCallBudget = 20000;
 
 // ---- boxes ----
 
-constexpr MessageId kAllMessages[] = {
-    MessageId::MsgAbort,
-    MessageId::MsgHostRunning,
-    MessageId::MsgHostWontQuit,
-    MessageId::MsgDesktopFolderFailed,
-    MessageId::MsgHostNotInstalled,
-    MessageId::MsgNoPluginFolder,
-    MessageId::MsgInstallDone,
-    MessageId::MsgUninstallFailed,
-    MessageId::MsgUninstallDone,
-    MessageId::MsgFileMissing,
-    MessageId::MsgFolderFailed,
-    MessageId::MsgCopyFailed,
-    MessageId::MsgConfirmInstall,
-    MessageId::MsgAlreadyInstalled,
-    MessageId::MsgChooseFolder,
-    MessageId::MsgConfirmUninstall,
-};
-
-const char* messageName(MessageId id) {
-    static const char* const names[] = {
-        "MsgAbort",
-        "MsgHostRunning",
-        "MsgHostWontQuit",
-        "MsgDesktopFolderFailed",
-        "MsgHostNotInstalled",
-        "MsgNoPluginFolder",
-        "MsgInstallDone",
-        "MsgUninstallFailed",
-        "MsgUninstallDone",
-        "MsgFileMissing",
-        "MsgFolderFailed",
-        "MsgCopyFailed",
-        "MsgConfirmInstall",
-        "MsgAlreadyInstalled",
-        "MsgChooseFolder",
-        "MsgConfirmUninstall",
-    };
-    return names[static_cast<std::size_t>(id)];
-}
-
 std::string boxName(std::optional<MessageId> id) { return id ? messageName(*id) : "no box"; }
 
 // The message a box shows, told by its caption and its English fixed texts in
 // order (the sweep's user is English); nothing for a text of no message.
 std::optional<MessageId> messageOf(const std::string& text, const std::string& caption) {
     std::optional<MessageId> found;
-    for (const MessageId id : kAllMessages) {
+    for (std::size_t i = 0; i < kMessageCount; ++i) {
+        const MessageId id = static_cast<MessageId>(i);
         const Message message = buildMessage(id, false, {});
         if (message.caption != caption) continue;
         std::size_t at = 0;

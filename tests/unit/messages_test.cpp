@@ -181,7 +181,7 @@ TEST(Messages, ConverterGivesWindowsCodePage932) {
 }
 
 TEST(Messages, EveryCatalogueEntryInBothLanguages) {
-    std::vector<bool> covered(static_cast<std::size_t>(MessageId::MsgConfirmUninstall) + 1);
+    std::vector<bool> covered(kMessageCount);
     for (const CatalogueRow& row : kRows) {
         covered.at(static_cast<std::size_t>(row.id)) = true;
         for (const bool isJapanese : {false, true}) {
@@ -207,7 +207,9 @@ TEST(Messages, EveryCatalogueEntryInBothLanguages) {
             }
         }
     }
-    for (std::size_t id = 0; id < covered.size(); ++id) EXPECT_TRUE(covered[id]) << "id " << id;
+    for (std::size_t id = 0; id < covered.size(); ++id) {
+        EXPECT_TRUE(covered[id]) << messageName(static_cast<MessageId>(id));
+    }
 }
 
 TEST(Messages, JapaneseOnlyForTheAbbreviationJpn) {
