@@ -36,7 +36,9 @@ bool passesThroughLink(PlatformServices& platform, const std::string& fullPath,
                        std::size_t plugins) {
     for (std::string folder = folderPart(fullPath, platform); folder.size() > plugins;
          folder = folderPart(removeTrailingDelimiter(folder, platform), platform)) {
-        const auto bits = platform.attributes(folder);
+        // Asked without its trailing backslash, with which the system
+        // follows a link and tells of its target instead.
+        const auto bits = platform.attributes(removeTrailingDelimiter(folder, platform));
         if (!bits || (*bits & kAttributeReparsePoint)) return true;
     }
     return false;

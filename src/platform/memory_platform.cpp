@@ -515,13 +515,16 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     result.root = result.full.size() == 2 && result.full[1] == ':';
     result.key = lowerBytes(result.full, japanese());
     // A path that passes through a link goes on in the link's target; the
-    // last part is never followed, so that the link itself can be looked at
-    // and removed. Too many links in a row name nothing, as on Windows.
+    // last part is followed only when a trailing backslash makes it a part
+    // passed through (GetFileAttributesA of "link\\" gives the target's
+    // attributes under Wine), so that the link itself can be looked at and
+    // removed. Too many links in a row name nothing, as on Windows.
     for (int links = 0;; ++links) {
         const std::vector<std::string> parts = splitAtBackslashes(result.key, japanese());
+        const std::size_t followed = result.trailing ? parts.size() : parts.size() - 1;
         std::string passed;
         const Node* link = nullptr;
-        for (std::size_t i = 0; i + 1 < parts.size() && !link; ++i) {
+        for (std::size_t i = 0; i < followed && !link; ++i) {
             passed += (i == 0 ? "" : "\\") + parts[i];
             const Node* through = node(passed);
             if (through && !through->linkTarget.empty()) link = through;

@@ -38,6 +38,7 @@ WINE_ARCH = "win64"
 # Markers for expected file contents.
 SETUP = object()    # the bytes of the setup.exe under test
 PRESENT = object()  # any contents
+TAVIK = object()    # the bytes of the stand-in tavik.exe
 ABSENT = None
 
 # Windows close at once (no window manager here), a crash ends the program
@@ -361,6 +362,12 @@ def build_world(paths, prefix, places, scenario, codepage):
             with open(target, "wb") as handle:
                 handle.write(expand(contents, places).encode(codepage)
                              if isinstance(contents, str) else contents)
+    # Folder links (Wine makes a Unix symbolic link a reparse point): each
+    # link's place, then the folder it leads to.
+    for link, target in world.get("links", {}).items():
+        link_path = unix_path(prefix, expand(link, places))
+        os.makedirs(os.path.dirname(link_path), exist_ok=True)
+        os.symlink(unix_path(prefix, expand(target, places)), link_path)
     if world.get("readonly_source"):
         for name in plugin["files"]:
             os.chmod(os.path.join(source, *name.split("\\")), 0o444)
@@ -547,7 +554,8 @@ def compare_world(paths, prefix, scenario, places, codepage, registry):
             continue
         data = open(target, "rb").read()
         expected = (open(paths.setup, "rb").read() if want is SETUP
-                    else want.encode(codepage) if isinstance(want, str) else want)
+                    else open(os.path.join(paths.programs, "tavik.exe"), "rb").read()
+                    if want is TAVIK else want.encode(codepage) if isinstance(want, str) else want)
         if data != expected:
             problems.append("%s: contents %r, expected %r" % (
                 path, data[:80], expected[:80]))

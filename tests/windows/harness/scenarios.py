@@ -12,7 +12,7 @@ After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 and tavik_log default to "none"."""
 
 import harness
-from harness import ABSENT, HOST, PRESENT, SETUP, TAVIK_UNINSTALL, UNINSTALL_ROOT
+from harness import ABSENT, HOST, PRESENT, SETUP, TAVIK, TAVIK_UNINSTALL, UNINSTALL_ROOT
 from messages import CANCEL, NO, OK, YES, box
 
 HOST_PLUGINS = "{host}PlugIns\\"
@@ -125,6 +125,10 @@ def scenario(name, steps, after, lang="en", **world):
     return {"name": name, "lang": lang, "world": world, "steps": steps, "after": after}
 
 
+OTHER_PLUGIN = "C:\\Program Files\\OtherApp\\PlugIns\\core.dll"
+USER_FOLDER = "C:\\users\\Public\\mine\\"
+OTHERS_COPY = ("[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[DelFiles]\r\n"
+               "0=" + HOST + "PlugIns\\other.dll\r\n")
 README_OPENED = {"shell_opens": [HOST_PLUGINS + "readme.txt"]}
 LONG_DELETE = "x" * 240 + ".dat"   # its record is longer than MAX_PATH
 # What that record reads back as when cut to 255 characters: a file there must stay.
@@ -495,4 +499,71 @@ SCENARIOS = [
                                           box("MsgDesktopFolderFailed")]}],
              {"dirs": {"{desktop}..\\x": False}}, tavik=False,
              files={"C:\\x.inf": harness.inf_text(SAMPLE["inf"])}),
+    # Nothing of anyone else's: Tavik's programs, other products' plug-ins and
+    # entries, a user's folder behind a link, the desktop, another plug-in.
+    scenario("install-setup-named-tavik",
+             [{"command": '"{source}TAVIK.EXE" myplugin',
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES), box("MsgAbort")]}],
+             merge(nothing_installed(), {"files": {"{host}tavik.exe": TAVIK}}),
+             files={"{source}TAVIK.EXE": SETUP}),
+    scenario("install-setup-named-like-tavik-uninstaller",
+             [{"command": '"{source}Uninstall.EXE" myplugin',
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES), box("MsgAbort")]}],
+             merge(nothing_installed(), {"files": {"{host}Uninstall.EXE": ABSENT}}),
+             files={"{source}Uninstall.EXE": SETUP}),
+    scenario("uninstall-shipped-records-other-plugins-folders",
+             [{"args": "myplugin u", "boxes": [box("MsgConfirmUninstall", NAME, answer=YES),
+                                               box("MsgUninstallDone")]}],
+             {"files": {OTHER_PLUGIN: "theirs", "C:\\PlugIns\\core.dll": "theirs",
+                        "{source}PlugIns\\core.dll": "theirs", HOST_PLUGINS + "mine.dll": ABSENT,
+                        "{source}myplugin.inf": ABSENT},
+              "registry": {ENTRY: None}},
+             plugin=plugin(extra_files={"myplugin.inf": harness.inf_text(SAMPLE["inf"]) + (
+                 "[DelFiles]\r\n0=%s\r\n1=C:/Program Files/OtherApp/PlugIns/core.dll\r\n"
+                 "2=C:\\PlugIns\\core.dll\r\n3=C:\\PLUGINS.\\CORE.DLL\r\n4=C:PlugIns\\core.dll\r\n"
+                 "5=\\PlugIns\\core.dll\r\n6=%smine.dll\r\n" % (OTHER_PLUGIN, HOST_PLUGINS))}),
+             files={OTHER_PLUGIN: "theirs", "C:\\PlugIns\\core.dll": "theirs",
+                    "{source}PlugIns\\core.dll": "theirs", HOST_PLUGINS + "mine.dll": "mine"}),
+    scenario("uninstall-through-link",
+             [uninstall()],
+             {"files": {HOST_PLUGINS + "sample.dll": ABSENT, USER_FOLDER + "data.dat": "user's",
+                        "{host}myplugin.inf": ABSENT},
+              "dirs": {HOST_PLUGINS + "sub": True, USER_FOLDER: True}, "registry": {ENTRY: None}},
+             registry=registered(), links={HOST_PLUGINS + "sub": USER_FOLDER},
+             files={HOST_PLUGINS + "sample.dll": "installed", "{host}setup.exe": SETUP,
+                    USER_FOLDER + "data.dat": "user's",
+                    "{host}myplugin.inf": inf_text(SAMPLE, [HOST_PLUGINS + "sub\\data.dat",
+                                                            HOST_PLUGINS + "sample.dll"])}),
+    scenario("extract-base-name-dot",
+             [{"args": ".", "boxes": [box("MsgHostNotInstalled", answer=YES),
+                                      box("MsgDesktopFolderFailed")]}],
+             {"files": {"{desktop}readme.txt": "the user's own", "{desktop}sample.dll": ABSENT}},
+             tavik=False,
+             files={"{source}..inf": harness.inf_text(SAMPLE["inf"]),
+                    "{desktop}readme.txt": "the user's own"}),
+    scenario("install-uninstall-key-of-another-product",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES), box("MsgAbort")]}],
+             merge(nothing_installed(), {"registry": {ENTRY: {
+                 "DisplayName": "Other Product", "UninstallString": '"C:\\Other\\uninst.exe" /S'}}}),
+             registry=[ENTRY + ("DisplayName", "Other Product"),
+                       ENTRY + ("UninstallString", '"C:\\Other\\uninst.exe" /S')]),
+    scenario("install-base-name-of-another-plugin",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES), box("MsgAbort")]}],
+             merge(nothing_installed(), {"files": {"{host}myplugin.inf": OTHERS_COPY}}),
+             files={"{host}myplugin.inf": OTHERS_COPY}),
+    scenario("uninstall-keeps-file-another-plugin-records",
+             [uninstall()],
+             {"files": {HOST_PLUGINS + "sample.dll": ABSENT, HOST_PLUGINS + "common.dll": "shared",
+                        "{host}other.inf": PRESENT, "{host}myplugin.inf": ABSENT},
+              "registry": {ENTRY: None}},
+             registry=registered(),
+             files={HOST_PLUGINS + "sample.dll": "installed", HOST_PLUGINS + "common.dll": "shared",
+                    "{host}setup.exe": SETUP,
+                    "{host}myplugin.inf": inf_text(SAMPLE, [HOST_PLUGINS + "sample.dll",
+                                                            HOST_PLUGINS + "common.dll"]),
+                    "{host}other.inf": harness.inf_text(
+                        {"General": {"Name": "Other", "UninstallKey": "OtherPlugIn"},
+                         "DelFiles": [HOST_PLUGINS + "common.dll"]})}),
 ]
