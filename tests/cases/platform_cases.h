@@ -221,4 +221,40 @@ inline const std::vector<CopyRow>& copyRows() {
     return rows;
 }
 
+// ---- a folder link (attributes, findFile, removeFolder) ----
+
+// The folders both runners make: kLinkFolder holds "target\" (with the file
+// "f.txt" and the folder "inner\") and "link", a link to "target". Under Wine
+// the link is a Unix symbolic link made before the tests run (Wine 8's
+// CreateSymbolicLinkA makes none); the in-memory platform's is addLink's.
+inline constexpr char kLinkFolder[] = "C:\\linkcases\\";
+
+struct LinkRow {
+    std::string path;                         // below kLinkFolder
+    std::optional<std::uint32_t> attributes;  // nothing: missing
+};
+
+inline constexpr std::uint32_t kDirectory = 0x10;
+inline constexpr std::uint32_t kReparsePoint = 0x400;
+
+// removeFolder of the link (no trailing backslash): Windows removes the link
+// and leaves its target; Wine refuses (rmdir of a symbolic link).
+inline constexpr bool kRemoveFolderTakesTheLink = true;
+inline constexpr bool kRemoveFolderTakesTheLinkUnderWine = false;
+
+inline const std::vector<LinkRow>& linkRows() {
+    // The link itself is a folder and a reparse point; named with a trailing
+    // backslash, or passed through, it leads into its target.
+    static const std::vector<LinkRow> rows = {
+        {"link", kDirectory | kReparsePoint},
+        {"link\\", kDirectory},
+        {"link\\inner", kDirectory},
+        {"link\\inner\\", kDirectory},
+        {"link\\f.txt", kArchive},
+        {"link\\missing", std::nullopt},
+        {"target", kDirectory},
+    };
+    return rows;
+}
+
 }  // namespace setup::platform_cases

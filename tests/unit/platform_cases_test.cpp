@@ -91,5 +91,20 @@ TEST(PlatformCases, CopyOverAnExistingDestination) {
     }
 }
 
+TEST(PlatformCases, FolderLink) {
+    MemoryPlatform platform;
+    const std::string folder = kLinkFolder;
+    platform.addFolder(folder + "target\\inner");
+    platform.addFile(folder + "target\\f.txt", "bytes");
+    ASSERT_TRUE(platform.addLink(folder + "link", folder + "target"));
+    for (const LinkRow& row : linkRows()) {
+        EXPECT_EQ(platform.attributes(folder + row.path), row.attributes) << row.path;
+    }
+    // Removing the link leaves its target and what the target holds.
+    platform.removeFolder(folder + "link");
+    EXPECT_EQ(!platform.folderExists(folder + "link"), kRemoveFolderTakesTheLink);
+    EXPECT_TRUE(platform.fileExists(folder + "target\\f.txt"));
+}
+
 }  // namespace
 }  // namespace setup

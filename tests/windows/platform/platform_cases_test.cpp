@@ -128,5 +128,20 @@ TEST(PlatformCases, CopyOverAnExistingDestination) {
     }
 }
 
+// The link is made by the test entry's fixture (platform.folder-link).
+TEST(PlatformCases, FolderLink) {
+    PlatformServices& platform = win32Platform();
+    const std::string folder = kLinkFolder;
+    ASSERT_NE(GetFileAttributesA((folder + "link").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the fixture made no link";
+    for (const LinkRow& row : linkRows()) {
+        EXPECT_EQ(platform.attributes(folder + row.path), row.attributes) << row.path;
+    }
+    platform.removeFolder(folder + "link");
+    EXPECT_EQ(GetFileAttributesA((folder + "link").c_str()) == INVALID_FILE_ATTRIBUTES,
+              kRemoveFolderTakesTheLinkUnderWine);
+    EXPECT_NE(GetFileAttributesA((folder + "target\\f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 }  // namespace setup::platform_tests
