@@ -12,7 +12,11 @@
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
 // 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
-// description file cannot be written, the source files are read-only).
+// description file cannot be written, the source files are read-only),
+// 128 an earlier installation of the plug-in (its uninstall key as the
+// description file names it) whose copy in Tavik's folder records a file of
+// the data plug-in folder (of Tavik's own without one), registered as the
+// plug-in's own.
 // UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
 // path quoted with an argument, 2 the program name alone, 3 no value; each in
 // the view flag 32 says.
@@ -63,6 +67,7 @@ enum Flag : unsigned char {
     kDataFolder = 16,
     kHostIn64BitView = 32,
     kReadOnlyMedia = 64,
+    kEarlierInstallation = 128,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -199,6 +204,27 @@ void arrangeOthers(MemoryPlatform& memory) {
 
 // Files of others keep their bytes; the one another plug-in records may be
 // replaced by this plug-in's own file of that name, but never deleted.
+// An earlier installation of the plug-in: its file in a plug-in folder, its
+// records in the copy in Tavik's folder, its entry. Keys the program refuses
+// anyway are left out, so that Tavik's own entry stays as it is.
+void arrangeEarlierInstallation(MemoryPlatform& memory) {
+    const auto key = memory.profileValue(kWorldDescription, "General", "UninstallKey");
+    if (!key || trim(*key).empty() || asciiLowerCase(trim(*key)) == "tavik" ||
+        trim(*key).find('\\') != std::string::npos || !memory.folderExists(kWorldHostFolder)) {
+        return;
+    }
+    const std::string folder =
+        memory.folderExists(kWorldDataPlugins) ? kWorldDataPlugins : kWorldHostPlugins;
+    if (!memory.folderExists(folder)) return;
+    const std::string old = folder + "old version.dll";
+    memory.addFile(old, "an earlier version");
+    memory.addFile(kWorldHostDescription, "[General]\r\nUninstallKey=" + trim(*key) +
+                                              "\r\n[DelFiles]\r\n0=" + old + "\r\n");
+    memory.setRegistryText(RegistryRoot::LocalMachine,
+                           std::string(kUninstallRoot) + "\\" + trim(*key), "UninstallString",
+                           kEntryCommand);
+}
+
 void checkOthersKept(const MemoryPlatform& memory) {
     for (const std::string& path : kOthersFiles) {
         require(memory.fileContents(path) == std::optional<std::string>("others' bytes"),
@@ -302,6 +328,7 @@ void runOne(const Input& input) {
     arrangeRegistry(memory, input);
     arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
+    if (input.flags & kEarlierInstallation) arrangeEarlierInstallation(memory);
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
         if (strictlyInside(memory, path, kWorldSource) &&
