@@ -577,6 +577,17 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     if (!setupFound) {
         findings.push_back(makeFinding(file, 1, "setup-missing", {descriptionName}));
     }
+    // Names setup.exe refuses to run under: a setup program named like
+    // Tavik's own, a base name that leaves the extraction no folder of its own.
+    for (const PackageFile& packageFile : package.files) {
+        if (asciiLowerCase(packageFile.path) == "tavik.exe") {
+            findings.push_back(makeFinding(displayFolder + packageFile.path, 1,
+                                           "setup-named-like-tavik", {packageFile.path}));
+        }
+    }
+    if (trim(package.baseName).find_first_not_of('.') == std::string::npos) {
+        findings.push_back(makeFinding(file, 1, "base-name-no-folder", {package.baseName}));
+    }
 
     // One report per place and kind: a readme walked for several languages
     // meets the same entries again.

@@ -28,6 +28,36 @@ const std::vector<FindingKind> kKinds = {
      "blank key.",
      "UninstallKey「%1」に円記号（バックスラッシュ）があります: setup.exe "
      "は空のときと同じく「セットアップを中止します」で中止します。"},
+    {"setup-named-like-tavik", Severity::Error,
+     "the setup program \"%1\" is named like Tavik's own program: started as that, setup.exe "
+     "shows \"Abort to setup...\" before changing anything, since its copy in Tavik's folder "
+     "would replace Tavik. Name it setup.exe.",
+     "セットアッププログラム「%1」の名前が Tavik 自身のプログラムと同じです: "
+     "この名前で起動すると、Tavik のフォルダに置くコピーが Tavik "
+     "を置き換えてしまうため、setup.exe は何も変えずに「セットアップを中止します」を表示します。"
+     "setup.exe という名前にしてください。"},
+    {"base-name-no-folder", Severity::Error,
+     "the base name \"%1\" names no folder of its own: an extraction to the desktop shows "
+     "\"Cannot create folder on desktop\" and copies nothing. Give the description file a name "
+     "before \".inf\".",
+     "ベース名「%1」では独自のフォルダになりません: デスクトップへの解凍は"
+     "「デスクトップにフォルダを作成できませんでした」を表示し、何もコピーしません。"
+     "説明ファイルには「.inf」の前に名前を付けてください。"},
+    {"entry-taken", Severity::Error,
+     "on this machine the uninstall entry \"%1\" is another product's: setup.exe shows "
+     "\"Abort to setup...\" before changing anything, so as not to overwrite it. Choose an "
+     "UninstallKey of your own.",
+     "このマシンではアンインストール項目「%1」がほかの製品のものです: "
+     "上書きしないよう、setup.exe は何も変えずに「セットアップを中止します」を表示します。"
+     "プラグイン固有の UninstallKey を選んでください。"},
+    {"base-name-taken", Severity::Error,
+     "on this machine Tavik's folder holds %1 of another plug-in: setup.exe shows \"Abort to "
+     "setup...\" before changing anything, since its uninstall would read that one. Choose a "
+     "base name of your own.",
+     "このマシンでは Tavik のフォルダにほかのプラグインの %1 があります: "
+     "アンインストールがそれを読んでしまうため、setup.exe "
+     "は何も変えずに「セットアップを中止します」を表示します。プラグイン固有のベース名を選んでくだ"
+     "さい。"},
     {"entry-escapes", Severity::Error,
      "%1 \"%2\" leads outside the plug-in folder (absolute or climbing out with ..): setup.exe "
      "refuses it with \"Fail to copy file...\" and stops; copied before it: %L.",

@@ -38,6 +38,12 @@ const char kUsage[] =
     "                       Tavik has a data folder without a PlugIns folder\n"
     "  --tavik-running      Tavik is running (and closes when asked)\n"
     "  --installed          the plug-in is already installed\n"
+    "  --entry-taken        the plug-in's uninstall key is another product's entry\n"
+    "  --base-name-taken    Tavik's folder holds this base name of another plug-in\n"
+    "  --files-shared       another installed plug-in placed and records the same files\n"
+    "  --earlier-in-data-folder\n"
+    "                       an earlier version with other file names is installed in\n"
+    "                       the data folder\n"
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
@@ -99,6 +105,14 @@ int main(int argc, char** argv) {
             machine.tavikRunning = true;
         } else if (arg == "--installed") {
             machine.alreadyInstalled = true;
+        } else if (arg == "--entry-taken") {
+            machine.entryTaken = true;
+        } else if (arg == "--base-name-taken") {
+            machine.baseNameTaken = true;
+        } else if (arg == "--files-shared") {
+            machine.filesShared = true;
+        } else if (arg == "--earlier-in-data-folder") {
+            machine.earlierInDataFolder = true;
         } else if (arg == "--tavik-folder") {
             if (!value(tavikFolder)) return usageError("--tavik-folder takes a folder");
         } else if (arg == "--package-folder") {
@@ -145,10 +159,12 @@ int main(int argc, char** argv) {
     const std::string shownFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     const std::vector<setup::Finding> findings = setup::checkPackage(*load.package, shownFolder);
 
-    if (simulate && json) {
-        std::cout << setup::formatSimulationJson(setup::runSimulation(*load.package, machine));
-    } else if (simulate) {
-        std::cout << setup::simulate(*load.package, machine, language);
+    if (simulate) {
+        // The machine's own state may stop the installation too.
+        const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+        std::cout << (json ? setup::formatSimulationJson(simulation)
+                           : setup::formatSimulation(simulation, language));
+        if (setup::hasErrors(simulation.findings)) return kExitErrors;
     } else if (json) {
         std::cout << setup::formatFindingsJson(findings, language);
     } else {

@@ -16,6 +16,7 @@
 #include "driver/command_line.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
+#include "registration/registration.h"
 
 namespace setup {
 
@@ -60,6 +61,69 @@ struct Machine {
     MemoryPlatform memory;
 };
 
+// The Files entries of the package's description file, in key order up to the
+// first blank key, as setup.exe reads them.
+std::vector<std::string> filesEntries(const MemoryPlatform& memory,
+                                      const std::string& description) {
+    std::vector<std::string> entries;
+    for (unsigned key = 0;; ++key) {
+        const auto value = memory.profileValue(description, kSectionFiles, decimalKey(key));
+        if (!value || trim(*value).empty()) return entries;
+        entries.push_back(trim(*value));
+    }
+}
+
+// A description file of the given key holding the records.
+std::string copyText(const std::string& name, const std::string& key,
+                     const std::vector<std::string>& records) {
+    std::string text =
+        "[General]\r\nName=" + name + "\r\nUninstallKey=" + key + "\r\n[DelFiles]\r\n";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        text += std::to_string(i) + "=" + records[i] + "\r\n";
+    }
+    return text;
+}
+
+// What others (another product, another plug-in, an earlier version) left on
+// the machine, as the options ask.
+void arrangeOthers(MemoryPlatform& memory, const Package& package, const MachineOptions& options) {
+    const std::string& host = options.hostFolder;
+    const std::string description = options.sourceFolder + package.baseName + ".inf";
+    const std::string key =
+        trim(memory.profileValue(description, kSectionGeneral, "UninstallKey").value_or(""));
+    const std::string entry = std::string(kUninstallRoot) + "\\" + key;
+    const std::string hostPlugins = host + kPluginFolderName + "\\";
+    if (options.entryTaken && !key.empty()) {
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "DisplayName", "Another Product");
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "UninstallString",
+                               kAnotherProductCommand);
+    }
+    if (options.baseNameTaken) {
+        memory.addFile(host + package.baseName + ".inf",
+                       copyText("Another Plug-In", "AnotherPlugIn", {hostPlugins + "another.dll"}));
+    }
+    if (options.filesShared && options.tavikInstalled && options.hostPluginFolder) {
+        std::vector<std::string> records;
+        for (const std::string& file : filesEntries(memory, description)) {
+            records.push_back(hostPlugins + file);
+            memory.addFile(records.back(), "placed by another plug-in");
+        }
+        memory.addFile(host + kAnotherPluginCopy,
+                       copyText("Another Plug-In", "AnotherPlugIn", records));
+    }
+    if (options.earlierInDataFolder && !key.empty()) {
+        const std::string folder = std::string(kSimulatedDataFolder) + kPluginFolderName + "\\";
+        std::vector<std::string> records;
+        for (const std::string& file : filesEntries(memory, description)) {
+            records.push_back(folder + "old " + file);
+            memory.addFile(records.back(), "an earlier version");
+        }
+        memory.addFile(host + package.baseName + ".inf", copyText("Earlier", key, records));
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "UninstallString",
+                               "\"" + host + "setup.exe\" \"" + package.baseName + "\" u");
+    }
+}
+
 void buildMachine(Machine& machine, const Package& package, const MachineOptions& options,
                   bool& standIn) {
     MemoryPlatform& memory = machine.memory;
@@ -81,11 +145,12 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
         if (options.hostPluginFolder) memory.addFolder(host + kPluginFolderName);
     }
     if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
-    if (options.dataFolder) {
+    arrangeOthers(memory, package, options);
+    if (options.dataFolder || options.earlierInDataFolder) {
         memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
                                kSimulatedDataFolder);
         memory.addFolder(kSimulatedDataFolder);
-        if (options.dataPluginFolder) {
+        if (options.dataPluginFolder || options.earlierInDataFolder) {
             memory.addFolder(std::string(kSimulatedDataFolder) + kPluginFolderName);
         }
     }
@@ -234,6 +299,24 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     }
     if (simulation.displayName) {
         simulation.displayName = displayUtf8(*simulation.displayName, machine->codePage);
+    }
+    if (simulation.install.aborted) {
+        const std::string file = package.baseName + ".inf";
+        if (options.entryTaken) {
+            simulation.findings.push_back(
+                makeFinding(file, 1, "entry-taken",
+                            {displayUtf8(std::string(kUninstallRoot) + "\\" +
+                                             trim(memory
+                                                      .profileValue(options.sourceFolder + file,
+                                                                    kSectionGeneral, "UninstallKey")
+                                                      .value_or("")),
+                                         machine->codePage)}));
+        }
+        if (options.baseNameTaken) {
+            simulation.findings.push_back(
+                makeFinding(file, 1, "base-name-taken",
+                            {displayUtf8(options.hostFolder + file, machine->codePage)}));
+        }
     }
     const std::vector<std::string> after = memory.entries();
     simulation.left = difference(after, before, machine->codePage);
@@ -390,6 +473,9 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
     for (const std::string& entry : simulation.lost) {
         out += "  " + say({"gone: ", "消失: "}, language) + entry + "\n";
     }
+    for (const Finding& finding : simulation.findings) {
+        out += formatFindingLine(finding, language) + "\n";
+    }
     return out;
 }
 
@@ -535,7 +621,12 @@ std::string formatSimulationJson(const Simulation& simulation) {
     appendJsonStrings(out, simulation.left);
     out += ",\n  \"lost\": ";
     appendJsonStrings(out, simulation.lost);
-    out += "\n}\n";
+    out += ",\n  \"errors\": [";
+    for (std::size_t i = 0; i < simulation.findings.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        appendJsonString(out, simulation.findings[i].code);
+    }
+    out += "]\n}\n";
     return out;
 }
 

@@ -33,6 +33,17 @@ struct MachineOptions {
     bool dataPluginFolder = false;
     bool tavikRunning = false;
     bool alreadyInstalled = false;
+    // The plug-in's uninstall key already holds another product's entry.
+    bool entryTaken = false;
+    // Tavik's folder already holds the base name's description file of
+    // another plug-in.
+    bool baseNameTaken = false;
+    // Another installed plug-in records every file of the Files list in
+    // Tavik's plug-in folder (and placed them there).
+    bool filesShared = false;
+    // An earlier version of the plug-in, with files of other names, is
+    // installed in the data folder's plug-in folder (which this makes).
+    bool earlierInDataFolder = false;
     // Tavik's folder and the package's, as bytes of the user's code page,
     // each ending with a backslash.
     std::string hostFolder = kSimulatedHostFolder;
@@ -67,6 +78,11 @@ struct SimulatedRun {
     bool aborted = false;  // ended by abortSetup
 };
 
+// Where the simulated machine's other plug-in and product keep things.
+inline constexpr char kAnotherPluginCopy[] = "another plugin.inf";
+inline constexpr char kAnotherProductCommand[] =
+    "\"C:\\Program Files\\Another Product\\uninstall.exe\"";
+
 struct Simulation {
     std::string sourceFolder;   // where the package lies, ending with a backslash, UTF-8
     std::string hostFolder;     // Tavik's folder, ending with a backslash, UTF-8
@@ -80,6 +96,8 @@ struct Simulation {
     // uninstallation, and files that were there before and are gone.
     std::vector<std::string> left;
     std::vector<std::string> lost;
+    // Errors the machine's own state causes (entry-taken, base-name-taken).
+    std::vector<Finding> findings;
 };
 
 // Runs both sequences on a fresh simulated machine.

@@ -247,6 +247,12 @@ const CheckRow kRows[] = {
      {},
      {"3:uninstall-key-missing", "1:readme-none"}},
     {"no setup.exe", kHead, {}, {"1:readme-none", "1:setup-missing"}, true},
+    {"setup program named like Tavik's",
+     kHead,
+     {"TAVIK.EXE"},
+     {"1:readme-none", "1:setup-missing", "TAVIK.EXE:1:setup-named-like-tavik",
+      "TAVIK.EXE:1:file-unlisted"},
+     true},
 };
 
 class CheckTable : public ::testing::TestWithParam<CheckRow> {};
@@ -284,6 +290,26 @@ const Finding* findingOf(const std::vector<Finding>& findings, const std::string
 Package packageWith(const std::string& description, std::vector<std::string> files) {
     CheckRow row{"", description, std::move(files), {}};
     return packageOf(row);
+}
+
+// A base name that names no folder of its own: the extraction would go onto
+// the desktop itself, which setup.exe refuses.
+TEST(CheckNames, BaseNameThatNamesNoFolderIsAnError) {
+    const struct {
+        const char* baseName;
+        bool error;
+    } rows[] = {{"", true},   {".", true},          {"..", true}, {"  ", true},
+                {"p", false}, {"my plugin", false}, {".p", false}};
+    for (const auto& row : rows) {
+        CheckRow check{"", kHead, {}, {}};
+        Package package = packageOf(check);
+        package.baseName = row.baseName;
+        const std::vector<Finding> findings = checkPackage(package, "");
+        const bool reported = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+            return f.code == "base-name-no-folder";
+        });
+        EXPECT_EQ(reported, row.error) << "[" << row.baseName << "]";
+    }
 }
 
 TEST(CheckTexts, SayWhatSetupDoesAndAfterWhichFilesItStops) {

@@ -141,6 +141,56 @@ TEST(Simulation, ShowsRecordsEntryAndWhatTheUninstallLeaves) {
     EXPECT_NE(report.find("opened: " + plugins + "readme.txt"), std::string::npos) << report;
 }
 
+// Machines where others' things stand in the way: another product's entry
+// under the key or another plug-in's description file of the base name stop
+// the installation before any change, with an error each; files another
+// plug-in shares stay at the uninstall; an earlier version elsewhere goes with it.
+TEST(Simulation, OthersThingsOnTheMachine) {
+    const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
+    const std::string data = std::string(kSimulatedDataFolder) + "PlugIns\\";
+    for (const bool entry : {true, false}) {
+        MachineOptions options;
+        options.entryTaken = entry;
+        options.baseNameTaken = !entry;
+        options.answers = {Button::Yes};
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        EXPECT_TRUE(simulation.install.aborted);
+        EXPECT_TRUE(simulation.install.changes.empty());
+        ASSERT_EQ(simulation.findings.size(), 1u);
+        EXPECT_EQ(simulation.findings[0].code, entry ? "entry-taken" : "base-name-taken");
+        EXPECT_TRUE(hasErrors(simulation.findings));
+    }
+    {
+        MachineOptions options;
+        options.filesShared = true;
+        // The shared first file makes the plug-in count as installed.
+        options.answers = {Button::Yes, Button::Ok, Button::No, Button::Yes};
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        ASSERT_TRUE(simulation.uninstall);
+        std::vector<std::string> deleted;
+        for (const Change& change : simulation.uninstall->changes) {
+            if (change.kind == ChangeKind::FileDeleted) deleted.push_back(change.path);
+        }
+        EXPECT_EQ(deleted, (std::vector<std::string>{plugins + "readme.txt",
+                                                     std::string(kSimulatedHostFolder) + "p.inf"}));
+        EXPECT_TRUE(simulation.lost.empty());
+    }
+    {
+        MachineOptions options;
+        options.earlierInDataFolder = true;
+        options.answers = {Button::Yes, Button::Yes, Button::No, Button::Yes};
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        EXPECT_EQ(simulation.records,
+                  (std::vector<std::string>{plugins + "a.dll", plugins + "sub\\b.dat",
+                                            plugins + "readme.txt", plugins + "a.cfg",
+                                            data + "old a.dll", data + "old sub\\b.dat"}));
+        EXPECT_EQ(simulation.lost,
+                  (std::vector<std::string>{std::string(kSimulatedHostFolder) + "p.inf",
+                                            data + "old a.dll", data + "old sub\\",
+                                            data + "old sub\\b.dat"}));
+    }
+}
+
 TEST(Simulation, DecodesJapaneseBoxesAndShiftJisNamesForTheTerminal) {
     Package package = samplePackage();
     // 表 (0x95 0x5C): its second byte is a backslash.
