@@ -58,7 +58,7 @@ public:
     unsigned lineOf(const std::string& section, const std::string& key) const {
         const ScannedSection* found = firstSection(scan_, section);
         if (!found) return 1;
-        if (const ScannedKey* line = firstKey(*found, key)) return line->line;
+        if (const ScannedKey* line = firstKey(scan_, *found, key)) return line->line;
         return found->line == 0 ? 1 : found->line;
     }
 
@@ -346,8 +346,8 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
     if (scan.byteOrderMark) add(1, "byte-order-mark", {});
     std::map<std::string, unsigned> firstLines;
     const std::set<std::string> known = {"general", "files", "delete", "delfiles"};
-    for (std::size_t i = 0; i < scan.sections.size(); ++i) {
-        const ScannedSection& section = scan.sections[i];
+    for (std::size_t i = 0; i < scan.profile.sections().size(); ++i) {
+        const ScannedSection& section = scan.profile.sections()[i];
         const std::string lower = asciiLowerCase(section.name);
         if (i == 0) {
             if (!section.keys.empty()) add(section.keys.front().line, "lines-before-section", {});
@@ -485,7 +485,8 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
     unsigned line = 1;
     if (const ScannedSection* files = firstSection(scan, kSectionFiles)) {
         line = files->line > 0 ? files->line : 1;
-        if (const ScannedKey* key = firstKey(*files, decimalKey(known->first))) line = key->line;
+        if (const ScannedKey* key = firstKey(scan, *files, decimalKey(known->first)))
+            line = key->line;
     }
     Finding finding = makeFinding(file, line, "install-fails",
                                   {stops[0] ? stops[0]->second : stops[1]->second,

@@ -62,11 +62,14 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         std::string relative = utf8(fs::relative(path, folder, error));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         file.path = relative;
-        if (!readWhole(path, file.contents)) {
-            load.problem = "cannot read " + utf8(path);
-            return load;
-        }
+        std::error_code sizeError;
+        file.size = fs::file_size(path, sizeError);
+        if (sizeError) file.size = 0;
         if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
+            if (!readWhole(path, file.contents)) {
+                load.problem = "cannot read " + utf8(path);
+                return load;
+            }
             descriptions.push_back(utf8(path.stem()));
         }
         package.files.push_back(std::move(file));

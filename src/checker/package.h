@@ -6,6 +6,7 @@
 // ever written there.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ struct PackageFile {
     // Relative to the package folder, with backslashes, bytes as on disk
     // (UTF-8 on Linux).
     std::string path;
+    // The bytes of the description files (.inf beside setup.exe); of other
+    // files nothing: the checks need their names and existence only, and a
+    // payload may be larger than memory.
     std::string contents;
+    std::uintmax_t size = 0;  // on disk
 };
 
 struct Package {
