@@ -49,6 +49,7 @@ public:
           out_(out),
           descriptionPath_(std::string(kSourceFolder) + package.baseName + ".inf"),
           description_(platform_, descriptionPath_) {
+        platform_.setCallRecording(false);
         placePackage(platform_, package, codePage, kSourceFolder);
         platform_.addFolder(kTypicalPluginFolder);
     }
@@ -397,6 +398,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
     MemoryPlatform platform(CodePage::Western);
+    platform.setCallRecording(false);
     placePackage(platform, package, CodePage::Western, kSourceFolder);
     DescriptionFile description(platform, std::string(kSourceFolder) + package.baseName + ".inf");
     const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
@@ -457,6 +459,7 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
         MachineOptions options;
         options.japaneseUser = japaneseUser;
         options.answers = std::vector<Button>(8, Button::Yes);
+        options.installOnly = true;
         const Simulation simulation = runSimulation(package, options);
         const auto box =
             std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),

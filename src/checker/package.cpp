@@ -59,7 +59,9 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
         PackageFile file;
-        std::string relative = utf8(fs::relative(path, folder, error));
+        // The iterator gives paths under the folder as named: no need to ask the
+        // disk (fs::relative resolves links, a system call per part).
+        std::string relative = utf8(path.lexically_relative(folder));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         file.path = relative;
         std::error_code sizeError;

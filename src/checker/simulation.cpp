@@ -63,6 +63,7 @@ struct Machine {
 void buildMachine(Machine& machine, const Package& package, const MachineOptions& options,
                   bool& standIn) {
     MemoryPlatform& memory = machine.memory;
+    memory.setCallRecording(false);
     memory.setLanguage(options.japaneseUser ? "JPN" : "ENU");
     memory.addFolder(kSimulatedDesktop);
     memory.setDesktopFolder(std::string(kSimulatedDesktop));
@@ -225,7 +226,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         simulation.displayName =
             memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "DisplayName");
     }
-    if (simulation.uninstallCommand && !memory.ended()) {
+    if (simulation.uninstallCommand && !memory.ended() && !options.installOnly) {
         const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
         memory.setOwnPath(argument(tokens, 0));
         memory.setCommandLine(*simulation.uninstallCommand);

@@ -83,22 +83,36 @@ std::string asciiLower(const std::string& text) {
     return out;
 }
 
-// Splits at real backslashes (not trail bytes); keeps empty parts.
+// The length of the character at i: a lead byte and its trail byte, or one
+// byte (a lead byte at the very end stands alone).
+std::size_t characterAt(const std::string& text, std::size_t i, bool japanese) {
+    return japanese && japaneseLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                                : 1;
+}
+
+// Splits at real backslashes (not trail bytes); keeps empty parts. Walked by
+// index: every path operation calls it.
 std::vector<std::string> splitAtBackslashes(const std::string& text, bool japanese) {
-    std::vector<std::string> parts(1);
-    for (const std::string& ch : characters(text, japanese)) {
-        if (ch == "\\") {
-            parts.emplace_back();
-        } else {
-            parts.back() += ch;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            parts.push_back(text.substr(start, i - start));
+            start = ++i;
+            continue;
         }
+        i += characterAt(text, i, japanese);
     }
+    parts.push_back(text.substr(start));
     return parts;
 }
 
 bool endsWithBackslash(const std::string& text, bool japanese) {
-    std::vector<std::string> chars = characters(text, japanese);
-    return !chars.empty() && chars.back() == "\\";
+    if (text.empty() || text.back() != '\\') return false;
+    if (!japanese) return true;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) last = i;
+    return last == text.size() - 1;
 }
 
 bool hasWildcard(const std::string& text) {
@@ -194,8 +208,10 @@ MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
         callBudgetSpent_ = true;
         return Outcome::AfterEnd;
     }
-    calls_.push_back({operation, std::move(arguments), std::nullopt});
-    lastCallRecorded_ = true;
+    if (recordCalls_) {
+        calls_.push_back({operation, std::move(arguments), std::nullopt});
+        lastCallRecorded_ = true;
+    }
     if (exitCode_) {
         callsAfterEnd_.push_back(operation);
         return Outcome::AfterEnd;
@@ -1199,6 +1215,8 @@ const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return cal
 const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
 const std::vector<PlatformCall>& MemoryPlatform::calls() const { return calls_; }
 void MemoryPlatform::clearCalls() { calls_.clear(); }
+
+void MemoryPlatform::setCallRecording(bool record) { recordCalls_ = record; }
 
 std::size_t MemoryPlatform::callCount(Operation operation) const {
     return counts_[static_cast<std::size_t>(operation)];

@@ -350,6 +350,9 @@ public:
     const std::vector<PlatformCall>& calls() const;
     // Forgets the calls recorded so far; counting goes on.
     void clearCalls();
+    // Whether calls() records the calls from now on (it does by default);
+    // a run over many thousand files need not keep them.
+    void setCallRecording(bool record);
 
     // ---- Counting and failure injection (test side) ----
 
@@ -485,6 +488,7 @@ private:
     std::vector<Operation> callsAfterEnd_;
     std::vector<PlatformCall> calls_;
     bool lastCallRecorded_ = false;
+    bool recordCalls_ = true;
     std::vector<Change> changes_;
 
     struct FailRule {
