@@ -45,13 +45,18 @@ def package(folder, keys, payload_size=0, description=None):
     write(os.path.join(folder, "bench.inf"), data)
 
 
-def run(command):
-    """Seconds and peak resident memory (MiB) of one process; its status."""
+def run(command, work):
+    """Seconds and peak resident memory (MiB) of one process; its status.
+    GNU time measures the memory: the rusage of a child forked from this
+    script would count the script's own pages."""
+    report = os.path.join(work, "time.txt")
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    status = subprocess.call(["/usr/bin/time", "-q", "-f", "%M", "-o", report] + command,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
-    return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+    with open(report) as f:
+        kilobytes = int(f.read().split()[-1])
+    return seconds, kilobytes / 1024.0, status
 
 
 def main():
@@ -76,7 +81,7 @@ def main():
     start = time.perf_counter()
     worst = 0
     for folder in folders:
-        _, _, status = run([args.checker, folder])
+        _, _, status = run([args.checker, folder], args.work)
         worst = max(worst, status)
     each = time.perf_counter() - start
     rows.append(("catalogue of %d packages, one process each" % catalogue,
@@ -94,7 +99,7 @@ def main():
     for label, make in cases:
         folder = os.path.join(args.work, label.replace(" ", "-"))
         make(folder)
-        seconds, memory, status = run([args.checker, folder])
+        seconds, memory, status = run([args.checker, folder], args.work)
         rows.append((label, "%.2f s" % seconds, "%.1f MiB" % memory, status))
         shutil.rmtree(folder)
 

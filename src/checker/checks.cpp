@@ -36,7 +36,7 @@ bool isDecimalKey(const std::string& key) {
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-enum class EntryProblem { None, Escapes, Wildcard, NoFile };
+enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
 
 class CheckRun {
 public:
@@ -106,6 +106,12 @@ public:
     // names no file.
     EntryProblem classify(const std::string& entry) {
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        // The full-path call refuses a path past the limit, and setup.exe
+        // then takes the entry for one that leads out.
+        const std::string destination = kTypicalPluginFolder + entry;
+        if (destination.size() >= kMaxPath && !platform_.fullPath(destination)) {
+            return EntryProblem::TooLong;
+        }
         switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
             case EntryPlace::Outside:
                 return EntryProblem::Escapes;
@@ -182,6 +188,16 @@ public:
             case EntryProblem::NoFile:
                 report(line, "entry-no-file", {label, show(entry)}, copied, position);
                 return false;
+            case EntryProblem::TooLong:
+                if (fileExists(platform_, kSourceFolder + entry)) {
+                    listed_.insert(platform_.lowerCase(
+                        platform_.fullPath(kSourceFolder + entry).value_or(entry)));
+                }
+                report(line, "path-too-long",
+                       {kTypicalPluginFolder, show(entry),
+                        std::to_string((kTypicalPluginFolder + entry).size())},
+                       copied, position);
+                return false;
             case EntryProblem::None:
                 break;
         }
@@ -210,14 +226,14 @@ public:
             read.insert(index);
             const unsigned line = lineOf(kSectionDelete, key);
             const EntryProblem problem = classify(entry);
-            if (problem != EntryProblem::Escapes && problem != EntryProblem::Wildcard) {
+            if (problem == EntryProblem::None || problem == EntryProblem::NoFile) {
                 removals_.push_back({line, kTypicalPluginFolder + entry, false});
             }
             if (problem == EntryProblem::Escapes) {
                 report(line, "delete-escapes", {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
                 report(line, "delete-wildcard", {show(entry)});
-            } else if ((kTypicalPluginFolder + entry).size() >= kMaxPath) {
+            } else if (problem == EntryProblem::TooLong) {
                 report(line, "record-too-long",
                        {kTypicalPluginFolder, show(entry),
                         std::to_string((kTypicalPluginFolder + entry).size())});

@@ -94,9 +94,9 @@ const std::vector<FindingKind> kKinds = {
      "%1 の前後に空白か制御文字があります: setup.exe はそれを除いた「%2」を使います。"},
     {"record-too-long", Severity::Warning,
      "under %1 the removal record of \"%2\" is %3 characters, more than Windows allows (259): "
-     "the uninstall passes over it and leaves the file.",
+     "setup.exe does not record it, so the uninstall leaves the file.",
      "%1 の下では「%2」の削除記録が %3 文字になり、Windows の上限（259 文字）を超えます: "
-     "アンインストールはこれを飛ばし、ファイルは残ります。"},
+     "setup.exe はこれを記録しないので、アンインストールでそのファイルは残ります。"},
     {"text-utf8", Severity::Warning,
      "%1 is UTF-8 text, but setup.exe takes it in the user's ANSI code page: English systems show "
      "\"%2\", Japanese systems \"%3\".",

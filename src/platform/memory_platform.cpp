@@ -90,6 +90,12 @@ std::size_t characterAt(const std::string& text, std::size_t i, bool japanese) {
                                                                                                 : 1;
 }
 
+std::size_t characterCount(const std::string& text, bool japanese) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) ++count;
+    return count;
+}
+
 // Splits at real backslashes (not trail bytes); keeps empty parts. Walked by
 // index: every path operation calls it.
 std::vector<std::string> splitAtBackslashes(const std::string& text, bool japanese) {
@@ -509,7 +515,12 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     if (begin(Operation::FullPath, {path}) != Outcome::Run)
         return keep(std::optional<std::string>());
-    return keep(normalize(path));
+    // GetFullPathNameA works on at most MAX_PATH characters in and MAX_PATH
+    // less one out (measured under Wine; a double-byte character counts once).
+    std::optional<std::string> full = normalize(path);
+    if (characterCount(path, japanese()) > 260 || (full && characterCount(*full, japanese()) > 259))
+        full.reset();
+    return keep(full);
 }
 
 bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {

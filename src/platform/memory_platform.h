@@ -186,7 +186,8 @@ public:
     // separators merged, trailing dots and blanks of the last part dropped,
     // one trailing dot of an inner part dropped (a part of dots only kept),
     // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
-    // relative and drive-relative forms against the current folder.
+    // relative and drive-relative forms against the current folder. Fails on
+    // a path of more than 260 characters or a result of more than 259.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open

@@ -7,6 +7,8 @@
 // - Other lines are keys: the name up to the first "=", trimmed, and the
 //   trimmed rest as value; a line without "=" is a key without value (reads
 //   empty). Comment lines are keys too and survive a rewrite.
+// - A zero byte ends a section name, key name or value where it stands
+//   (after the trimming: blanks before it stay).
 // - Lines before the first header belong to a nameless section, which is what
 //   section "" finds. "[]" makes another nameless section nothing can reach.
 // - Reads trim the names asked for, compare A-Z without case (no other
@@ -77,6 +79,15 @@ std::optional<std::string> headerName(const std::string& line, bool japanese) {
     return profileTrim(line.substr(1, close - 1));
 }
 
+// The text as the profile functions see it: up to its first zero byte
+// (Wine keeps the bytes after it in memory, but every read, comparison and
+// rewrite takes the text as zero-ended).
+std::string cutAtZero(std::string text) {
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
+}
+
 bool hasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
@@ -121,16 +132,17 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
         if (line.empty()) continue;
 
         if (std::optional<std::string> name = headerName(line, japanese)) {
-            sections.push_back({std::move(*name), thisLine, {}});
+            sections.push_back({cutAtZero(std::move(*name)), thisLine, {}});
             continue;
         }
         // '=' is below 0x40 and so never a trail byte.
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            sections.back().keys.push_back({std::move(line), std::nullopt, thisLine});
+            sections.back().keys.push_back({cutAtZero(std::move(line)), std::nullopt, thisLine});
         } else {
-            sections.back().keys.push_back({profileTrim(line.substr(0, equals)),
-                                            profileTrim(line.substr(equals + 1)), thisLine});
+            sections.back().keys.push_back({cutAtZero(profileTrim(line.substr(0, equals))),
+                                            cutAtZero(profileTrim(line.substr(equals + 1))),
+                                            thisLine});
         }
     }
     return sections;
@@ -280,13 +292,13 @@ void Profile::reparse() {
 }
 
 const ProfileSection* Profile::findSection(const std::string& section) const {
-    const auto found = sectionIndex_.find(asciiLower(profileTrim(section)));
+    const auto found = sectionIndex_.find(asciiLower(profileTrim(cutAtZero(section))));
     return found == sectionIndex_.end() ? nullptr : &sections_[found->second.front()];
 }
 
 const ProfileKey* Profile::findKey(const std::string& section, const std::string& key) const {
     const ProfileSection* found = findSection(section);
-    return found ? keyIn(*found, profileTrim(key)) : nullptr;
+    return found ? keyIn(*found, profileTrim(cutAtZero(key))) : nullptr;
 }
 
 const ProfileKey* Profile::keyIn(const ProfileSection& section, const std::string& name) const {
@@ -296,7 +308,11 @@ const ProfileKey* Profile::keyIn(const ProfileSection& section, const std::strin
     return found == keyIndex_[index].end() ? nullptr : &section.keys[found->second];
 }
 
-bool Profile::write(const std::string& section, const std::string& key, const std::string& value) {
+bool Profile::write(const std::string& givenSection, const std::string& givenKey,
+                    const std::string& givenValue) {
+    const std::string section = cutAtZero(givenSection);
+    const std::string key = cutAtZero(givenKey);
+    const std::string value = cutAtZero(givenValue);
     const std::string wantedKey = asciiLower(profileTrim(key));
     const std::string newKey = trimStart(key);
     const std::string newValue = trimStart(value);
@@ -330,7 +346,9 @@ bool Profile::write(const std::string& section, const std::string& key, const st
     return true;
 }
 
-bool Profile::remove(const std::string& section, const std::string& key) {
+bool Profile::remove(const std::string& givenSection, const std::string& givenKey) {
+    const std::string section = cutAtZero(givenSection);
+    const std::string key = cutAtZero(givenKey);
     const auto found = sectionIndex_.find(asciiLower(section));
     if (found == sectionIndex_.end()) return false;
     for (const std::size_t target : found->second) {

@@ -193,6 +193,16 @@ inline const std::vector<ProfileCase>& profileCases() {
           deleteKey("General", "Name", false), readKey("DelFiles", "0", 256, "C:\\old.dll"),
           readKey("DelFiles", "1", 256, ""), readKey("Added", "0", 256, ""),
           readKey("General", "Name", 256, "Plug")}},
+
+        {"a zero byte ends a value, a key name and a section name where it stands",
+         std::string("[General]\r\nName=Plug\0In\r\nA=x \0 y\r\nB=\"q\0\"\r\nKe\0y=v\r\n"
+                     "[Fi\0les]\r\n0=a.dll\r\n[After]\r\nZ=\0\r\n",
+                     83),
+         false,
+         {readKey("General", "Name", 256, "Plug"), readKey("General", "A", 256, "x "),
+          readKey("General", "B", 256, "\"q"), readKey("General", "Ke", 256, "v"),
+          readKey("General", "Key", 256, ""), readKey("Fi", "0", 256, "a.dll"),
+          readKey("Files", "0", 256, ""), readKey("After", "Z", 256, "")}},
     };
     return cases;
 }

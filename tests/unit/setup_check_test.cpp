@@ -98,7 +98,9 @@ const CheckRow kRows[] = {
     {"Files entry longer than setup.exe reads",
      kHead + "[Files]\r\n0=" + kLong + "\r\n",
      {},
-     {"5:value-cut", "5:file-missing", "1:readme-none"}},
+     // The full-path call refuses the long destination before any file is
+     // looked for.
+     {"5:value-cut", "5:path-too-long", "1:readme-none"}},
     {"key after a gap",
      kHead + "[Files]\r\n0=a.dll\r\n2=b.dll\r\n",
      {"a.dll", "b.dll"},
