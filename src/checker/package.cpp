@@ -1,6 +1,8 @@
 #include "checker/package.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,29 @@ bool readWhole(const fs::path& path, std::string& contents) {
     if (!in) return false;
     contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// The file's last-write time in local time; the default time when the
+// system gives none.
+FileTime localWriteTime(const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(path, error);
+    if (error) return FileTime{};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written)));
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &seconds) != 0) return FileTime{};
+#else
+    if (!localtime_r(&seconds, &local)) return FileTime{};
+#endif
+    return FileTime{local.tm_year + 1900,
+                    static_cast<unsigned>(local.tm_mon + 1),
+                    static_cast<unsigned>(local.tm_mday),
+                    static_cast<unsigned>(local.tm_hour),
+                    static_cast<unsigned>(local.tm_min),
+                    static_cast<unsigned>(local.tm_sec)};
 }
 
 bool isDescriptionName(const fs::path& path) {
@@ -67,6 +92,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         std::error_code sizeError;
         file.size = fs::file_size(path, sizeError);
         if (sizeError) file.size = 0;
+        file.time = localWriteTime(path);
         if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
             if (!readWhole(path, file.contents)) {
                 load.problem = "cannot read " + utf8(path);
@@ -115,7 +141,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
         const std::string name = ansiName(file.path, codePage).value_or(file.path);
-        platform.addFile(sourceFolder + name, file.contents);
+        platform.addFile(sourceFolder + name, file.contents, file.time);
     }
 }
 

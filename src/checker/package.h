@@ -24,6 +24,9 @@ struct PackageFile {
     // payload may be larger than memory.
     std::string contents;
     std::uintmax_t size = 0;  // on disk
+    // Last written, in local time as Windows shows it: setup.exe takes a
+    // file without a DOS time (before 1980) for a missing one.
+    FileTime time{};
 };
 
 struct Package {

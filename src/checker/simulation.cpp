@@ -73,7 +73,11 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
     memory.setOwnPath(source + "setup.exe");
-    memory.setCommandLine("\"" + source + "setup.exe\" " + package.baseName);
+    // As a shortcut or a command prompt starts it: a base name with blanks
+    // in double quotes, or the program would take only its first word.
+    const bool blanks = package.baseName.find_first_of(" \t") != std::string::npos;
+    memory.setCommandLine("\"" + source + "setup.exe\" " +
+                          (blanks ? "\"" + package.baseName + "\"" : package.baseName));
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
                                host + "unins000.exe");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "checker/checks.h"
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "checker/simulation.h"
 
 namespace setup {
 namespace {
@@ -395,6 +398,47 @@ TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
     EXPECT_TRUE(loadPackageFolder(folder.string(), "b").package);
     EXPECT_FALSE(loadPackageFolder(folder.string(), "c").package);
     EXPECT_FALSE(loadPackageFolder((folder / "none").string(), "").package);
+}
+
+// Only the description file's bytes are read; every file keeps its size and
+// its own time, so that a file last written before 1980 (no DOS time, which
+// setup.exe takes for a missing file) is found missing by the checks and by
+// the dry run alike.
+TEST_F(PackageFolder, ReadsOnlyTheDescriptionBytesAndTakesEachFilesTime) {
+    write("a.inf",
+          "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=new.dll\r\n1=old.dll\r\n");
+    write("new.dll", "new bytes");
+    write("old.dll", "old");
+    write("setup.exe", "MZ");
+    std::tm then{};
+    then.tm_year = 75;
+    then.tm_mon = 5;
+    then.tm_mday = 15;
+    then.tm_hour = 12;
+    then.tm_isdst = -1;
+    std::filesystem::last_write_time(
+        folder / "old.dll", std::chrono::file_clock::from_sys(
+                                std::chrono::system_clock::from_time_t(std::mktime(&then))));
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    for (const PackageFile& file : load.package->files) {
+        SCOPED_TRACE(file.path);
+        EXPECT_EQ(file.contents.empty(), file.path != "a.inf");
+        EXPECT_EQ(file.size, std::filesystem::file_size(folder / file.path));
+        EXPECT_EQ(file.time.year == 1975, file.path == "old.dll");
+    }
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(std::to_string(finding.line) + ":" + finding.code);
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), "6:file-missing"), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), "5:file-missing"), found.end());
+    MachineOptions options;
+    const Simulation simulation = runSimulation(*load.package, options);
+    ASSERT_EQ(simulation.install.boxes.size(), 2u);
+    EXPECT_EQ(simulation.install.boxes[1].icon, "error");
+    EXPECT_NE(simulation.install.boxes[1].text.find("old.dll"), std::string::npos)
+        << simulation.install.boxes[1].text;
 }
 
 // The sample plug-in of the demonstration and the makers' template.

@@ -120,6 +120,28 @@ TEST_P(SimulatedMachines, ShowTheBoxesInOrderWithTheirAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimulatedMachines, ::testing::ValuesIn(kMachines));
 
+// A base name with a blank is started as a shortcut starts it, in double
+// quotes: setup.exe finds "My Plugin.inf", installs and registers the entry
+// that starts it so again.
+TEST(Simulation, StartsABaseNameWithABlankInQuotes) {
+    Package package = samplePackage();
+    package.baseName = "My Plugin";
+    package.files[0].path = "My Plugin.inf";
+    MachineOptions options;
+    options.answers = {Button::Yes, Button::No, Button::Yes};
+    const Simulation simulation = runSimulation(package, options);
+    EXPECT_EQ(boxesOf(simulation.install),
+              (std::vector<std::string>{"Start to install the \"Sample\" -> Yes",
+                                        "Setup successfully complete. -> No"}));
+    EXPECT_EQ(simulation.records.size(), 4u);
+    EXPECT_EQ(simulation.uninstallCommand,
+              "\"" + std::string(kSimulatedHostFolder) + "setup.exe\" \"My Plugin\" u");
+    ASSERT_TRUE(simulation.uninstall);
+    EXPECT_TRUE(simulation.lost.empty());
+    EXPECT_EQ(simulation.left,
+              (std::vector<std::string>{std::string(kSimulatedHostFolder) + "setup.exe"}));
+}
+
 TEST(Simulation, ShowsRecordsEntryAndWhatTheUninstallLeaves) {
     MachineOptions options;
     options.answers = {Button::Yes, Button::No, Button::Yes};
