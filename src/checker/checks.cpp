@@ -361,6 +361,7 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
         out.push_back(makeFinding(file, line, code, std::move(values)));
     };
     if (scan.byteOrderMark) add(1, "byte-order-mark", {});
+    if (scan.utf16) add(1, "text-utf16", {});
     std::map<std::string, unsigned> firstLines;
     const std::set<std::string> known = {"general", "files", "delete", "delfiles"};
     for (std::size_t i = 0; i < scan.profile.sections().size(); ++i) {

@@ -115,6 +115,12 @@ const std::vector<FindingKind> kKinds = {
      "page, where some Windows versions take these three bytes as part of the first line.",
      "ファイルが UTF-8 の BOM で始まっています: setup.exe はファイルを ANSI "
      "コードページで読み、Windows によってはこの 3 バイトが最初の行の一部になります。"},
+    {"text-utf16", Severity::Note,
+     "the file is UTF-16 (it starts with the UTF-16 byte-order mark): setup.exe reads it "
+     "converted to the user's ANSI code page, where a character that code page lacks becomes "
+     "\"?\".",
+     "ファイルは UTF-16 です（UTF-16 の BOM で始まっています）: setup.exe "
+     "はユーザーの ANSI コードページに変換して読み、そのコードページにない文字は「?」になります。"},
     {"delfiles-shipped", Severity::Warning,
      "the package ships a [DelFiles] section: setup.exe replaces it with the records of the "
      "installation, so its lines are never used.",

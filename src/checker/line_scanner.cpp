@@ -2,12 +2,21 @@
 
 #include <utility>
 
+#include "platform/code_page_conversion.h"
+
 namespace setup {
 
 ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
     ScannedFile file;
     file.byteOrderMark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::vector<ProfileSection> sections = parseProfile(bytes, codePage);
+    // Read as the profile functions read it: UTF-16 in the code page.
+    const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+    file.utf16 = wide.has_value();
+    std::vector<ProfileSection> sections =
+        parseProfile(wide ? wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese
+                                                                                 : kCodePageWestern)
+                          : bytes,
+                     codePage);
     for (ScannedSection& section : sections) {
         std::erase_if(section.keys,
                       [](const ScannedKey& key) { return key.name.rfind(";", 0) == 0; });

@@ -17,6 +17,7 @@ using ScannedSection = ProfileSection;
 
 struct ScannedFile {
     bool byteOrderMark = false;  // starts with the UTF-8 byte-order mark
+    bool utf16 = false;          // UTF-16 LE with its byte-order mark, read converted
     // Its sections() in file order; the first is the nameless section
     // before any header.
     Profile profile;

@@ -10,6 +10,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/code_page_conversion.h"
+
 namespace setup {
 
 // ---------------------------------------------------------------------------
@@ -798,7 +800,13 @@ const std::string& MemoryPlatform::bytesOf(const Node& file) const {
 // Parsed once per content: every read and write after it looks up the
 // parse instead of the bytes.
 const Profile& MemoryPlatform::profileOf(const Node& file) const {
-    if (!file.profile) file.profile = std::make_shared<Profile>(file.contents, codePage_);
+    if (!file.profile) {
+        const std::optional<std::u16string> wide = utf16ProfileText(file.contents);
+        file.profile = std::make_shared<Profile>(
+            wide ? wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)
+                 : file.contents,
+            codePage_);
+    }
     return *file.profile;
 }
 

@@ -42,6 +42,11 @@ struct ProfileSection {
 };
 std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
 
+// The UTF-16 code units of a file that starts with the UTF-16 LE byte-order
+// mark (FF FE), which the profile functions read as UTF-16 text and give in
+// the ANSI code page; nothing for any other file (read as ANSI bytes).
+std::optional<std::u16string> utf16ProfileText(const std::string& bytes);
+
 // The bytes a rewrite of the file gives: CRLF line ends, no empty lines, no
 // header for a nameless section.
 std::string serializeProfile(const std::vector<ProfileSection>& sections);

@@ -68,6 +68,16 @@ inline std::string digitRun(std::size_t length) {
     return text;
 }
 
+// The text as a UTF-16 LE file with its byte-order mark (ASCII text only).
+inline std::string utf16File(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 inline const std::vector<ProfileCase>& profileCases() {
     static const std::vector<ProfileCase> cases = {
         {"section names match without regard to case",
@@ -203,6 +213,14 @@ inline const std::vector<ProfileCase>& profileCases() {
           readKey("General", "B", 256, "\"q"), readKey("General", "Ke", 256, "v"),
           readKey("General", "Key", 256, ""), readKey("Fi", "0", 256, "a.dll"),
           readKey("Files", "0", 256, ""), readKey("After", "Z", 256, "")}},
+
+        {"a UTF-16 LE file with its byte-order mark reads as text, and takes writes",
+         utf16File("[General]\r\nName = Plug In\r\nUninstallKey=PlugKey\r\n[Files]\r\n0=a.dll\r\n"),
+         false,
+         {readKey("General", "Name", 256, "Plug In"),
+          readKey("General", "UninstallKey", 256, "PlugKey"), readKey("Files", "0", 260, "a.dll"),
+          writeKey("DelFiles", "0", "C:\\T\\a.dll", true),
+          readKey("DelFiles", "0", 256, "C:\\T\\a.dll"), readKey("Files", "0", 260, "a.dll")}},
     };
     return cases;
 }

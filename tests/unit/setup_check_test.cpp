@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/profile_cases.h"
 #include "checker/checks.h"
 #include "checker/findings.h"
 #include "checker/package.h"
@@ -223,6 +224,11 @@ const CheckRow kRows[] = {
      {},
      {"1:readme-none", "4:delfiles-shipped"}},
     {"byte-order mark", "\xEF\xBB\xBF" + kHead, {}, {"1:byte-order-mark", "1:readme-none"}},
+    // Read converted, as the profile functions read it: only a note.
+    {"UTF-16 file",
+     profile_cases::utf16File(kHead + "[Files]\r\n0=a.dll\r\n"),
+     {"a.dll"},
+     {"1:text-utf16", "1:readme-none"}},
     {"unknown section",
      kHead + "[File]\r\n0=a.dll\r\n",
      {"a.dll"},
