@@ -595,6 +595,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             findings.push_back(makeFinding(shown, 1, "file-unlisted", {packageFile.path}));
         }
     }
+    for (const std::string& link : package.links) {
+        findings.push_back(makeFinding(displayFolder + link, 1, "file-link", {link}));
+    }
     if (!setupFound) {
         findings.push_back(makeFinding(file, 1, "setup-missing", {descriptionName}));
     }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "checker/code_page_text.h"
+
 namespace setup {
 
 namespace {
@@ -115,6 +117,11 @@ const std::vector<FindingKind> kKinds = {
      "page, where some Windows versions take these three bytes as part of the first line.",
      "ファイルが UTF-8 の BOM で始まっています: setup.exe はファイルを ANSI "
      "コードページで読み、Windows によってはこの 3 バイトが最初の行の一部になります。"},
+    {"file-link", Severity::Warning,
+     "%1 is a symbolic link: setup-check does not follow links, which may lead out of the "
+     "package, and takes it for a missing file; ship the file itself.",
+     "%1 はシンボリックリンクです: setup-check はパッケージの外を指しうるリンクをたどらず、"
+     "ないファイルとして扱います。ファイルそのものを入れてください。"},
     {"text-utf16", Severity::Note,
      "the file is UTF-16 (it starts with the UTF-16 byte-order mark): setup.exe reads it "
      "converted to the user's ANSI code page, where a character that code page lacks becomes "
@@ -177,21 +184,44 @@ const char* severityName(Severity severity) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, const std::string& text) {
+bool appendJsonText(std::string& out, const std::string& text) {
+    bool replaced = false;
     out += '"';
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            out += "\\ufffd";
+            replaced = true;
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, length);
         }
+        i += length;
     }
     out += '"';
+    return replaced;
+}
+
+void appendJsonString(std::string& out, const std::string& text) { appendJsonText(out, text); }
+
+std::string hexBytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
 }
 
 const std::vector<FindingKind>& findingKinds() { return kKinds; }
@@ -252,9 +282,9 @@ std::string findingText(const Finding& finding, ReportLanguage language) {
 }
 
 std::string formatFindingLine(const Finding& finding, ReportLanguage language) {
-    return finding.file + ":" + std::to_string(finding.line) + ": " +
-           severityName(finding.severity) + ": " + findingText(finding, language) + " [" +
-           finding.code + "]";
+    return terminalSafe(finding.file + ":" + std::to_string(finding.line) + ": " +
+                        severityName(finding.severity) + ": " + findingText(finding, language) +
+                        " [" + finding.code + "]");
 }
 
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language) {
@@ -265,7 +295,10 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
         ++counts[static_cast<int>(finding.severity)];
         out += i == 0 ? "\n  {" : ",\n  {";
         out += "\"file\": ";
-        appendJsonString(out, finding.file);
+        // A name that is no UTF-8 is also given as its bytes in hex.
+        if (appendJsonText(out, finding.file)) {
+            out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
+        }
         out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
         appendJsonString(out, severityName(finding.severity));
         out += ", \"code\": ";
@@ -275,7 +308,10 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
                               : finding.systems == Systems::Japanese ? "japanese"
                                                                      : "all");
         out += ", \"message\": ";
-        appendJsonString(out, findingText(finding, language));
+        const std::string message = findingText(finding, language);
+        if (appendJsonText(out, message)) {
+            out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
+        }
         out += "}";
     }
     out += findings.empty() ? "]" : "\n]";

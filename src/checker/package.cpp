@@ -73,10 +73,21 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     Package package;
     std::vector<std::string> descriptions;
     std::vector<fs::path> found;
+    // Links are never followed (a link to a folder is not entered either):
+    // they may lead out of the package.
     for (auto it = fs::recursive_directory_iterator(folder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file(error)) found.push_back(it->path());
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        if (fs::is_symlink(status)) {
+            std::string relative = utf8(it->path().lexically_relative(folder));
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            package.links.push_back(relative);
+        } else if (fs::is_regular_file(status)) {
+            found.push_back(it->path());
+        }
     }
+    std::sort(package.links.begin(), package.links.end());
     if (error) {
         load.problem = "cannot read the folder " + folder + ": " + error.message();
         return load;
@@ -94,10 +105,6 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         if (sizeError) file.size = 0;
         file.time = localWriteTime(path);
         if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
-            if (!readWhole(path, file.contents)) {
-                load.problem = "cannot read " + utf8(path);
-                return load;
-            }
             descriptions.push_back(utf8(path.stem()));
         }
         package.files.push_back(std::move(file));
@@ -121,6 +128,11 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     if (description == package.files.end()) {
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
+        return load;
+    }
+    // The only file read: an unreadable other file cannot stop the check.
+    if (!readWhole(fs::path(folder) / fs::u8path(descriptionName), description->contents)) {
+        load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
     package.descriptionBytes = description->contents;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "checker/checks.h"
+#include "checker/code_page_text.h"
+#include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
 #include "platform/code_page_conversion.h"
@@ -44,8 +46,25 @@ const char kUsage[] =
     "                       after the list, and by default, each box's default button\n"
     "exit status: 0 no errors, 1 errors found, 2 could not check\n";
 
-int usageError(const std::string& problem) {
-    std::cerr << "setup-check: " << problem << "\n" << kUsage;
+// Asked for JSON, a program reads standard output: it finds an error object
+// there when nothing could be checked.
+void printErrorObject(bool json, const std::string& problem,
+                      const std::vector<std::string>& candidates) {
+    if (!json) return;
+    std::string out = "{\"error\": ";
+    setup::appendJsonString(out, problem);
+    out += ", \"candidates\": [";
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i > 0) out += ", ";
+        setup::appendJsonString(out, candidates[i]);
+    }
+    out += "]}\n";
+    std::cout << out;
+}
+
+int reportUsageError(bool json, const std::string& problem) {
+    std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
+    printErrorObject(json, problem, {});
     return kExitCannotCheck;
 }
 
@@ -53,6 +72,15 @@ int usageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
     setup::useUtf8Console();
+    bool jsonWanted = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--format" && std::string(argv[i + 1]) == "json") {
+            jsonWanted = true;
+        }
+    }
+    auto usageError = [&](const std::string& problem) {
+        return reportUsageError(jsonWanted, problem);
+    };
     std::vector<std::string> positional;
     bool json = false;
     bool simulate = false;
@@ -136,10 +164,11 @@ int main(int argc, char** argv) {
     const setup::PackageLoad load =
         setup::loadPackageFolder(folder, positional.size() > 1 ? positional[1] : "");
     if (!load.package) {
-        std::cerr << "setup-check: " << load.problem << "\n";
+        std::cerr << "setup-check: " << setup::terminalSafe(load.problem) << "\n";
         for (const std::string& candidate : load.candidates) {
-            std::cerr << "  " << candidate << "\n";
+            std::cerr << "  " << setup::terminalSafe(candidate) << "\n";
         }
+        printErrorObject(jsonWanted, load.problem, load.candidates);
         return kExitCannotCheck;
     }
     const std::string shownFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -148,7 +177,7 @@ int main(int argc, char** argv) {
     if (simulate && json) {
         std::cout << setup::formatSimulationJson(setup::runSimulation(*load.package, machine));
     } else if (simulate) {
-        std::cout << setup::simulate(*load.package, machine, language);
+        std::cout << setup::terminalSafe(setup::simulate(*load.package, machine, language), true);
     } else if (json) {
         std::cout << setup::formatFindingsJson(findings, language);
     } else {

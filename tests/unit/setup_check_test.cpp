@@ -14,6 +14,7 @@
 
 #include "cases/profile_cases.h"
 #include "checker/checks.h"
+#include "checker/code_page_text.h"
 #include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
@@ -365,6 +366,66 @@ TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
 }
 
+TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""},
+        {"plain C:\\a\\b.dll", "plain C:\\a\\b.dll"},
+        {"tab\tkept", "tab\tkept"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"a\nb\rc", "a\\x0ab\\x0dc"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x85 \xc2\x9b", "c1 \\x85 \\x9b"},
+        {"\xc2\xa0\xc3\xa9 \xe3\x81\x82 \xf0\x9f\x98\x80",
+         "\xc2\xa0\xc3\xa9 \xe3\x81\x82 \xf0\x9f\x98\x80"},
+        {"bad \xff \x95\\ \xc0\xaf \xed\xa0\x80 \xe3\x81",
+         "bad \\xff \\x95\\ \\xc0\\xaf \\xed\\xa0\\x80 \\xe3\\x81"},
+        {std::string("zero\0", 5), "zero\\x00"},
+    };
+    for (const auto& [input, expected] : rows) {
+        EXPECT_EQ(terminalSafe(input), expected) << input;
+    }
+    EXPECT_EQ(terminalSafe("a\nb", true), "a\nb");
+}
+
+// Over a package full of hostile bytes, in names and values: every finding
+// line is one line of printable UTF-8, and the JSON document is valid UTF-8
+// with no raw control character, each undecodable name also in hex.
+TEST(HostileBytes, GiveOneLinePerFindingAndValidJson) {
+    std::string hostile;
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\r' && c != '\n' && c != '=' && c != '[' && c != ']')
+            hostile += static_cast<char>(c);
+    }
+    CheckRow row{"hostile",
+                 kHead + "Readme=" + hostile + "\r\n[Files]\r\n0=" + hostile + "\r\n",
+                 {"\x1b[2Jx.dll", "a\nb.dll", "\xff\xfe.dll"},
+                 {}};
+    const std::vector<Finding> findings = checkPackage(packageOf(row), "dir\x1b]0;x\x07/");
+    ASSERT_FALSE(findings.empty());
+    auto printableUtf8 = [](const std::string& text, bool jsonText) {
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t length = utf8SequenceAt(text, i);
+            if (length == 0) return false;
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (length == 1 && (c == 0x7F || (c < 0x20 && !(c == '\t' || (jsonText && c == '\n')))))
+                return false;
+            if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+                return false;
+            i += length;
+        }
+        return true;
+    };
+    for (const ReportLanguage language : {ReportLanguage::English, ReportLanguage::Japanese}) {
+        for (const Finding& finding : findings) {
+            const std::string line = formatFindingLine(finding, language);
+            EXPECT_TRUE(printableUtf8(line, false)) << line;
+        }
+        const std::string json = formatFindingsJson(findings, language);
+        EXPECT_TRUE(printableUtf8(json, true)) << json;
+        EXPECT_NE(json.find("\"file_hex\": \""), std::string::npos);
+    }
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -445,6 +506,34 @@ TEST_F(PackageFolder, ReadsOnlyTheDescriptionBytesAndTakesEachFilesTime) {
     EXPECT_EQ(simulation.install.boxes[1].icon, "error");
     EXPECT_NE(simulation.install.boxes[1].text.find("old.dll"), std::string::npos)
         << simulation.install.boxes[1].text;
+}
+
+// A link is never followed out of the package: an entry naming one is
+// checked as a missing file, the link itself is a finding, and a linked
+// folder is not entered.
+TEST_F(PackageFolder, FollowsNoSymbolicLink) {
+    const std::filesystem::path outside = folder.string() + "-outside";
+    std::filesystem::create_directories(outside / "deep");
+    std::ofstream(outside / "secret.dll") << "secret";
+    std::ofstream(outside / "deep" / "x.dll") << "x";
+    write("a.inf", "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=link.dll\r\n");
+    write("setup.exe", "MZ");
+    std::filesystem::create_symlink(outside / "secret.dll", folder / "link.dll");
+    std::filesystem::create_directory_symlink(outside / "deep", folder / "linked");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    std::filesystem::remove_all(outside);
+    ASSERT_TRUE(load.package) << load.problem;
+    EXPECT_EQ(load.package->links, (std::vector<std::string>{"link.dll", "linked"}));
+    for (const PackageFile& file : load.package->files) {
+        EXPECT_TRUE(file.path == "a.inf" || file.path == "setup.exe") << file.path;
+    }
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(finding.file + ":" + std::to_string(finding.line) + ":" + finding.code);
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), "a.inf:5:file-missing"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "link.dll:1:file-link"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "linked:1:file-link"), found.end());
 }
 
 // The sample plug-in of the demonstration and the makers' template.
