@@ -36,6 +36,9 @@ bool isDecimalKey(const std::string& key) {
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The box a stop finding announces (below).
+std::optional<MessageId> announcedBox(const std::string& code);
+
 enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
 
 class CheckRun {
@@ -289,9 +292,34 @@ public:
             first = false;
             recordRemovals_ = false;
         }
+        checkFilesList();
         const auto [deleteRead, deleteEnd] = walkDelete();
         reportUnread(kSectionDelete, deleteRead, deleteEnd);
         checkFoldersLeft();
+    }
+
+    // A Files list that installs nothing of the plug-in: missing, empty, or
+    // without key 0 (the list then ends at once, or the readme takes its
+    // place). The uninstall entry is registered all the same.
+    void checkFilesList() {
+        bool anyEntry = false;
+        if (const ScannedSection* files = firstSection(scan_, kSectionFiles)) {
+            for (const ScannedKey& key : files->keys) {
+                if (isDecimalKey(key.name) && key.value && !trim(*key.value).empty()) {
+                    anyEntry = true;
+                }
+            }
+        }
+        // A run that aborts before installing registers nothing either.
+        for (const Finding& finding : out_) {
+            if (announcedBox(finding.code) == MessageId::MsgAbort) return;
+        }
+        const unsigned line = lineOf(kSectionFiles, "0");
+        if (!anyEntry) {
+            report(line, "files-empty", {});
+        } else if (trim(description_.readValue(kSectionFiles, "0", kCapacityFiles)).empty()) {
+            report(line, "files-no-zero", {});
+        }
     }
 
     // The removal engine's walk over the records of the installation: each
@@ -355,6 +383,25 @@ private:
     bool recordRemovals_ = true;
 };
 
+// One letter inserted, dropped or changed turns one name into the other.
+bool oneEditApart(const std::string& a, const std::string& b) {
+    if (a == b) return false;
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    const std::size_t skip = longer.size() == shorter.size() ? 1 : 0;
+    return shorter.compare(i + skip, std::string::npos, longer, i + 1, std::string::npos) == 0;
+}
+
+std::string properName(const std::string& lower) {
+    if (lower == "general") return kSectionGeneral;
+    if (lower == "files") return kSectionFiles;
+    if (lower == "delete") return kSectionDelete;
+    return kSectionDelFiles;
+}
+
 // Findings of the file's layout, from the lines alone.
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
     auto add = [&](unsigned line, const char* code, std::vector<std::string> values) {
@@ -380,7 +427,15 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
         }
         if (lower == "delfiles") add(section.line, "delfiles-shipped", {});
         if (!known.count(lower)) {
-            add(section.line, "section-unknown", {section.name});
+            // One letter off a name setup.exe reads: the maker meant that one.
+            const auto meant = std::find_if(known.begin(), known.end(), [&](const std::string& k) {
+                return oneEditApart(lower, k);
+            });
+            if (meant != known.end()) {
+                add(section.line, "section-misspelt", {section.name, properName(*meant)});
+            } else {
+                add(section.line, "section-unknown", {section.name});
+            }
             continue;
         }
         const bool list = lower == "files" || lower == "delete";

@@ -138,6 +138,25 @@ const std::vector<FindingKind> kKinds = {
      "once, right after deleting it.",
      "アンインストールで空のフォルダ %1 が残ります: "
      "削除したファイルのフォルダだけを、削除の直後に一度だけ削除するためです。"},
+    {"section-misspelt", Severity::Error,
+     "[%1] is one letter off [%2]: setup.exe never reads it, so what it lists does not count "
+     "(a misspelt [Files] or [General] installs nothing of the plug-in, yet the uninstall entry "
+     "is registered).",
+     "[%1] は [%2] と 1 文字違います: setup.exe はこれを読まないので、書いた内容は効きません"
+     "（[Files] や [General] の書き違いではプラグインは何もインストールされず、"
+     "アンインストール項目だけが登録されます）。"},
+    {"files-empty", Severity::Error,
+     "[Files] lists no file (the section is missing or empty): setup.exe installs nothing of the "
+     "plug-in, yet registers its uninstall entry.",
+     "[Files] にファイルがありません（セクションがないか空です）: setup.exe "
+     "はプラグインを何もインストールせず、アンインストール項目だけを登録します。"},
+    {"files-no-zero", Severity::Error,
+     "[Files] has no key 0: without a readme setup.exe installs nothing (its list ends there); "
+     "with one, the readme takes its place, and the test for an earlier installation then looks "
+     "for the readme instead of the plug-in.",
+     "[Files] にキー 0 がありません: readme がなければ setup.exe "
+     "は何もインストールしません（一覧がそこで終わります）。readme があればそれが 0 "
+     "の代わりになり、以前のインストールの確認はプラグインではなく readme を探します。"},
     {"section-unknown", Severity::Warning, "setup.exe never reads the section [%1].",
      "setup.exe はセクション [%1] を読みません。"},
     {"lines-before-section", Severity::Warning,

@@ -253,7 +253,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
     const std::string plugins = lower(std::string(kSimulatedHostFolder) + "PlugIns\\");
     unsigned clean = 0;
     unsigned failing = 0;
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const Generated generated = generate(random);
         const std::vector<Finding> findings = checkPackage(generated.package, "");
         MachineOptions yesToAll;
@@ -354,6 +354,18 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                 if (!listedElsewhere && lower(*key.value) != "readme.txt") {
                     EXPECT_FALSE(written.count(plugins + lower(*key.value))) << *key.value;
                 }
+            }
+        }
+        // A list that installs nothing of the plug-in, yet the entry is registered.
+        if (hasCode(findings, "files-empty")) {
+            for (const char* file : {"a.dll", "b.dll", "sub\\c.dat", "sub\\d\\e.dat"}) {
+                EXPECT_FALSE(written.count(plugins + file)) << file;
+            }
+            const auto errors = std::count_if(findings.begin(), findings.end(), [](const auto& f) {
+                return f.severity == Severity::Error;
+            });
+            if (errors == 1) {
+                EXPECT_TRUE(simulation.uninstallCommand) << "files-empty: no entry registered";
             }
         }
         if (hasCode(findings, "delete-escapes")) {
