@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The benchmark of setup-check (not a test): packages per second over a
-generated catalogue, one process per package,
+generated catalogue, one process per package and one run over all of them,
 and the time and peak memory for description files of 1,000, 10,000 and
 100,000 keys, a description file of one 50 MB line and a 200 MB payload file.
 
@@ -86,6 +86,9 @@ def main():
     each = time.perf_counter() - start
     rows.append(("catalogue of %d packages, one process each" % catalogue,
                  "%.0f packages/s" % (catalogue / each), "", worst))
+    seconds, memory, status = run([args.checker] + folders, args.work)
+    rows.append(("catalogue of %d packages, one run over all" % catalogue,
+                 "%.0f packages/s" % (catalogue / seconds), "%.1f MiB" % memory, status))
 
     cases = []
     for keys in ([100, 1000] if quick else [1000, 10000, 100000]):

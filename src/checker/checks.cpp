@@ -675,6 +675,50 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     return unique;
 }
 
+std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
+                                    const FindingFilter& filter, const Package& package,
+                                    const std::string& descriptionFile) {
+    // Every line the reader keeps (headers and keys; comments are keys), in
+    // order; a comment silences its codes on the next of them.
+    std::vector<std::pair<unsigned, std::string>> lines;
+    for (const ProfileSection& section :
+         parseProfile(package.descriptionBytes, CodePage::Western)) {
+        if (section.line > 0) lines.emplace_back(section.line, "");
+        for (const ProfileKey& key : section.keys) {
+            lines.emplace_back(key.line, key.value ? key.name + "=" + *key.value : key.name);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::set<std::pair<unsigned, std::string>> silenced;
+    const std::string marker = "setup-check: ignore ";
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& text = lines[i].second;
+        if (text.rfind(";", 0) != 0) continue;
+        const std::string rest = trim(text.substr(1));
+        if (rest.compare(0, marker.size(), marker) != 0) continue;
+        std::string codes = rest.substr(marker.size());
+        for (std::size_t begin = 0; begin <= codes.size();) {
+            std::size_t end = codes.find(',', begin);
+            if (end == std::string::npos) end = codes.size();
+            const std::string code = trim(codes.substr(begin, end - begin));
+            if (!code.empty()) silenced.emplace(lines[i + 1].first, code);
+            begin = end + 1;
+        }
+    }
+    std::vector<Finding> kept;
+    for (const Finding& finding : findings) {
+        if (filter.ignored.count(finding.code)) continue;
+        if (filter.errorsOnly && finding.severity != Severity::Error) continue;
+        if (finding.systems == Systems::English && !filter.english) continue;
+        if (finding.systems == Systems::Japanese && !filter.japanese) continue;
+        if (finding.file == descriptionFile && silenced.count({finding.line, finding.code})) {
+            continue;
+        }
+        kept.push_back(finding);
+    }
+    return kept;
+}
+
 bool hasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding& finding) { return finding.severity == Severity::Error; });

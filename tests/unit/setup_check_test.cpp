@@ -443,6 +443,60 @@ TEST(HostileBytes, GiveOneLinePerFindingAndValidJson) {
     }
 }
 
+// What --ignore, --systems, --quiet and the ignore comment leave: the
+// comment silences its codes on the next line the reader keeps (blank lines
+// between do not count), and only there.
+TEST(FilterFindings, LeavesOutWhatTheMakerAskedToIgnore) {
+    CheckRow row{"filtered",
+                 kHead +
+                     "[Files]\r\n; setup-check: ignore file-missing, key-after-gap\r\n\r\n"
+                     "0=missing.dll\r\n2=gap.dll\r\n3=x.dll\r\n",
+                 {"gap.dll", "unlisted.dll"},
+                 {}};
+    const Package package = packageOf(row);
+    std::vector<Finding> all = checkPackage(package, "");
+    // A finding for English systems only, as a trail backslash gives.
+    all.push_back(makeFinding("p.inf", 9, "text-japanese", {"[Files] 3", "x"}));
+    all.back().systems = Systems::English;
+    auto codes = [](const std::vector<Finding>& findings) {
+        std::vector<std::string> out;
+        for (const Finding& f : findings) {
+            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + f.code +
+                          (f.systems == Systems::English    ? "/en"
+                           : f.systems == Systems::Japanese ? "/ja"
+                                                            : ""));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(codes(all),
+              (std::vector<std::string>{"gap.dll:1:file-unlisted", "p.inf:1:readme-none",
+                                        "p.inf:7:file-missing", "p.inf:8:key-after-gap",
+                                        "p.inf:9:key-after-gap", "p.inf:9:text-japanese/en",
+                                        "unlisted.dll:1:file-unlisted"}));
+    FindingFilter none;
+    EXPECT_EQ(
+        codes(filterFindings(all, none, package, "p.inf")),
+        (std::vector<std::string>{"gap.dll:1:file-unlisted", "p.inf:1:readme-none",
+                                  "p.inf:8:key-after-gap", "p.inf:9:key-after-gap",
+                                  "p.inf:9:text-japanese/en", "unlisted.dll:1:file-unlisted"}));
+    FindingFilter some;
+    some.ignored = {"file-unlisted", "readme-none"};
+    some.english = false;
+    EXPECT_EQ(codes(filterFindings(all, some, package, "p.inf")),
+              (std::vector<std::string>{"p.inf:8:key-after-gap", "p.inf:9:key-after-gap"}));
+    FindingFilter quiet;
+    quiet.errorsOnly = true;
+    const std::vector<Finding> shown = filterFindings(all, none, package, "p.inf");
+    const std::vector<Finding> errors = filterFindings(all, quiet, package, "p.inf");
+    EXPECT_EQ(errors.size(), static_cast<std::size_t>(std::count_if(
+                                 shown.begin(), shown.end(),
+                                 [](const Finding& f) { return f.severity == Severity::Error; })));
+    for (const Finding& finding : errors) EXPECT_EQ(finding.severity, Severity::Error);
+    // Another file's finding on the same line number is not silenced.
+    EXPECT_EQ(filterFindings(all, none, package, "other.inf").size(), all.size());
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
