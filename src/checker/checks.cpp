@@ -26,6 +26,9 @@ namespace setup {
 namespace {
 
 constexpr char kSourceFolder[] = "C:\\Package\\";
+// The UninstallKey of examples/template: left unchanged in two plug-ins,
+// each installation overwrites the other's uninstall entry.
+constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 // Reads with this capacity give the whole value, for comparing with what
 // setup.exe reads.
 constexpr std::size_t kWholeValue = 1 << 20;
@@ -137,6 +140,8 @@ public:
             report(keyLine, "uninstall-key-host", {show(key)});
         } else if (hasBackslash(key, platform_)) {
             report(keyLine, "uninstall-key-backslash", {show(key)});
+        } else if (asciiLowerCase(key) == asciiLowerCase(kTemplateUninstallKey)) {
+            report(keyLine, "uninstall-key-template", {show(key)});
         }
     }
 
@@ -210,6 +215,14 @@ public:
         }
         listed_.insert(
             platform_.lowerCase(platform_.fullPath(kSourceFolder + entry).value_or(entry)));
+        // The folders are made at backslashes only: a folder named before a
+        // forward slash after the last backslash is never made.
+        const std::size_t lastBackslash = entry.rfind('\\');
+        if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
+            std::string::npos) {
+            report(line, "entry-slash", {label, show(entry)}, copied, position);
+            return false;
+        }
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, "path-too-long",
@@ -493,7 +506,9 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
 // The box a stop finding announces, or nothing when the in-memory platform
 // cannot show it (it knows no path length limit).
 std::optional<MessageId> announcedBox(const std::string& code) {
-    if (code == "entry-escapes" || code == "entry-wildcard") return MessageId::MsgCopyFailed;
+    if (code == "entry-escapes" || code == "entry-wildcard" || code == "entry-slash") {
+        return MessageId::MsgCopyFailed;
+    }
     if (code == "entry-no-file" || code == "file-missing") return MessageId::MsgFileMissing;
     if (code == "name-missing" || code == "uninstall-key-missing" || code == "uninstall-key-host" ||
         code == "uninstall-key-backslash") {
@@ -636,7 +651,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
                      codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
             }
         }
-        if (lower == "setup.exe" || packageFile.path == descriptionName) continue;
+        if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
         bool listed = false;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             const auto name = ansiName(packageFile.path, codePage);

@@ -35,6 +35,21 @@ const std::vector<FindingKind> kKinds = {
      "refuses it with \"Fail to copy file...\" and stops; copied before it: %L.",
      "%1「%2」はプラグインフォルダの外を指しています（絶対パスか .. で上に出ます）: setup.exe "
      "は「ファイルコピーに失敗しました」で拒否して止まります。それまでにコピーされるもの: %L。"},
+    {"entry-slash", Severity::Error,
+     "%1 \"%2\" holds a forward slash: setup.exe makes the entry's folders only at "
+     "backslashes, so the folder before the slash is never made, the copy fails with \"Fail to "
+     "copy file...\" and setup.exe stops; write \\ instead; copied before it: %L.",
+     "%1「%2」にスラッシュ / があります: setup.exe "
+     "はフォルダを \\ の位置でしか作らないため、/ の前のフォルダが作られず、コピーは"
+     "「ファイルコピーに失敗しました」で失敗して止まります。\\ で書いてください。"
+     "それまでにコピーされるもの: %L。"},
+    {"uninstall-key-template", Severity::Warning,
+     "UninstallKey is still the template's \"%1\": two plug-ins that keep it overwrite each "
+     "other's uninstall entry, and uninstalling one leaves the other without its own; choose a "
+     "name of your own.",
+     "UninstallKey がテンプレートのままの「%1」です: これを残したプラグイン同士は"
+     "アンインストール項目を上書きし合い、一方をアンインストールするともう一方の項目が"
+     "なくなります。独自の名前にしてください。"},
     {"entry-wildcard", Severity::Error,
      "%1 \"%2\" holds * or ?: setup.exe refuses it with \"Fail to copy file...\" and stops; "
      "copied before it: %L.",
@@ -113,10 +128,14 @@ const std::vector<FindingKind> kKinds = {
      "ファイル名「%1」は %2 のコードページで表せません: そのシステムの setup.exe "
      "はこの名前を扱えず、どの項目からもインストールできません。"},
     {"byte-order-mark", Severity::Warning,
-     "the file starts with a UTF-8 byte-order mark: setup.exe reads the file in the ANSI code "
-     "page, where some Windows versions take these three bytes as part of the first line.",
-     "ファイルが UTF-8 の BOM で始まっています: setup.exe はファイルを ANSI "
-     "コードページで読み、Windows によってはこの 3 バイトが最初の行の一部になります。"},
+     "the file starts with a UTF-8 byte-order mark: Windows versions that take these three "
+     "bytes as part of the first line lose that line (the [General] header), so Name is missing "
+     "there and the user sees \"Abort to setup...\"; save the file in the ANSI code page "
+     "(Notepad: Save As, Encoding ANSI).",
+     "ファイルが UTF-8 の BOM で始まっています: この 3 バイトを最初の行の一部として読む "
+     "Windows ではその行（[General] の見出し）が失われ、Name がないので利用者には"
+     "「Abort to setup...」が表示されます。ANSI（Shift_JIS）で保存し直してください"
+     "（メモ帳の「名前を付けて保存」で文字コード ANSI）。"},
     {"file-link", Severity::Warning,
      "%1 is a symbolic link: setup-check does not follow links, which may lead out of the "
      "package, and takes it for a missing file; ship the file itself.",
@@ -168,8 +187,10 @@ const std::vector<FindingKind> kKinds = {
      "%1: Windows の言語の略称は 3 文字（JPN、ENU、DEU など）なので、この readme "
      "を受け取るユーザーはいません。"},
     {"setup-missing", Severity::Warning,
-     "no setup.exe beside %1: the package cannot be installed as it is.",
-     "%1 の隣に setup.exe がありません: このままではパッケージをインストールできません。"},
+     "no setup.exe beside %1 yet: add it before you ship the package, as users start the "
+     "installation with it.",
+     "%1 の隣にまだ setup.exe がありません: 利用者はこれでインストールを始めるので、"
+     "配布する前に入れてください。"},
     {"file-unlisted", Severity::Warning,
      "\"%1\" is in the package but no entry lists it: setup.exe neither installs nor extracts it.",
      "「%1」はパッケージにありますが、どの項目にもありません: setup.exe "

@@ -54,6 +54,13 @@ FileTime localWriteTime(const fs::path& path) {
                     static_cast<unsigned>(local.tm_sec)};
 }
 
+std::string asciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return text;
+}
+
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -124,14 +131,17 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     const std::string descriptionName = package.baseName + ".inf";
     const auto description =
         std::find_if(package.files.begin(), package.files.end(),
-                     [&](const PackageFile& file) { return file.path == descriptionName; });
+                     // As Windows finds the file: MyPlugin.INF for myplugin.
+                     [&](const PackageFile& file) {
+                         return asciiLower(file.path) == asciiLower(descriptionName);
+                     });
     if (description == package.files.end()) {
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
         return load;
     }
     // The only file read: an unreadable other file cannot stop the check.
-    if (!readWhole(fs::path(folder) / fs::u8path(descriptionName), description->contents)) {
+    if (!readWhole(fs::path(folder) / fs::u8path(description->path), description->contents)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }

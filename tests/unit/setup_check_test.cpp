@@ -275,6 +275,14 @@ const CheckRow kRows[] = {
      "[General]\nName=P\rUninstallKey=\n",
      {},
      {"3:uninstall-key-missing", "1:readme-none"}},
+    {"forward slash in an entry",
+     kHead + "[Files]\r\n0=a.dll\r\n1=sub/b.dll\r\n",
+     {"a.dll", "sub\\b.dll"},
+     {"1:readme-none", "6:entry-slash"}},
+    {"the template's UninstallKey",
+     "[General]\r\nName=P\r\nUninstallKey=myplugin\r\n[Files]\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"1:readme-none", "3:uninstall-key-template"}},
     {"no setup.exe", kHead, {}, {"1:files-empty", "1:readme-none", "1:setup-missing"}, true},
 };
 
@@ -534,6 +542,11 @@ TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
     EXPECT_FALSE(several.package);
     EXPECT_EQ(several.candidates, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(loadPackageFolder(folder.string(), "b").package);
+    // Found as Windows finds it, in any case.
+    write("MyPlugin.INF", "[General]\r\nName=M\r\n");
+    const PackageLoad other = loadPackageFolder(folder.string(), "myplugin");
+    ASSERT_TRUE(other.package) << other.problem;
+    EXPECT_EQ(other.package->descriptionBytes, "[General]\r\nName=M\r\n");
     EXPECT_FALSE(loadPackageFolder(folder.string(), "c").package);
     EXPECT_FALSE(loadPackageFolder((folder / "none").string(), "").package);
 }
@@ -617,6 +630,11 @@ TEST(ShippedExamples, PassTheChecks) {
         for (const Finding& finding : findings) {
             // The demonstration puts setup.exe beside the package when it runs.
             if (finding.code == "setup-missing") continue;
+            // The template's own key is there to be replaced, and says so.
+            if (std::string(folder) == "/examples/template" &&
+                finding.code == "uninstall-key-template") {
+                continue;
+            }
             EXPECT_NE(finding.severity, Severity::Warning)
                 << folder << ": " << formatFindingLine(finding, ReportLanguage::English);
         }
