@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layout of the C++ sources (clang-format, check only), then
 # builds every configuration and runs every test: the native unit tests, the
-# same under AddressSanitizer and UndefinedBehaviorSanitizer, a fixed fuzz
+# same under AddressSanitizer and UndefinedBehaviorSanitizer, the optimized
+# setup-check with a short run of its benchmark, a fixed fuzz
 # run (every seed and 6000 inputs made from them with a fixed random seed),
 # then the Windows-side tests under Wine. Installs what it needs
 # first (as root).
@@ -22,6 +23,9 @@ echo "== native: unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+echo "== release: the optimized setup-check, and its benchmark over small packages"
+bash scripts/bench-check.sh --quick
 
 echo "== native-sanitize: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset native-sanitize >/dev/null

@@ -26,6 +26,9 @@ namespace setup {
 namespace {
 
 constexpr char kSourceFolder[] = "C:\\Package\\";
+// The UninstallKey of examples/template: left unchanged in two plug-ins,
+// each installation overwrites the other's uninstall entry.
+constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 // Reads with this capacity give the whole value, for comparing with what
 // setup.exe reads.
 constexpr std::size_t kWholeValue = 1 << 20;
@@ -36,7 +39,10 @@ bool isDecimalKey(const std::string& key) {
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-enum class EntryProblem { None, Escapes, Wildcard, NoFile };
+// The box a stop finding announces (below).
+std::optional<MessageId> announcedBox(const std::string& code);
+
+enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
 
 class CheckRun {
 public:
@@ -49,6 +55,7 @@ public:
           out_(out),
           descriptionPath_(std::string(kSourceFolder) + package.baseName + ".inf"),
           description_(platform_, descriptionPath_) {
+        platform_.setCallRecording(false);
         placePackage(platform_, package, codePage, kSourceFolder);
         platform_.addFolder(kTypicalPluginFolder);
     }
@@ -58,7 +65,7 @@ public:
     unsigned lineOf(const std::string& section, const std::string& key) const {
         const ScannedSection* found = firstSection(scan_, section);
         if (!found) return 1;
-        if (const ScannedKey* line = firstKey(*found, key)) return line->line;
+        if (const ScannedKey* line = firstKey(scan_, *found, key)) return line->line;
         return found->line == 0 ? 1 : found->line;
     }
 
@@ -105,6 +112,12 @@ public:
     // names no file.
     EntryProblem classify(const std::string& entry) {
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        // The full-path call refuses a path past the limit, and setup.exe
+        // then takes the entry for one that leads out.
+        const std::string destination = kTypicalPluginFolder + entry;
+        if (destination.size() >= kMaxPath && !platform_.fullPath(destination)) {
+            return EntryProblem::TooLong;
+        }
         switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
             case EntryPlace::Outside:
                 return EntryProblem::Escapes;
@@ -127,6 +140,8 @@ public:
             report(keyLine, "uninstall-key-host", {show(key)});
         } else if (hasBackslash(key, platform_)) {
             report(keyLine, "uninstall-key-backslash", {show(key)});
+        } else if (asciiLowerCase(key) == asciiLowerCase(kTemplateUninstallKey)) {
+            report(keyLine, "uninstall-key-template", {show(key)});
         }
     }
 
@@ -181,6 +196,16 @@ public:
             case EntryProblem::NoFile:
                 report(line, "entry-no-file", {label, show(entry)}, copied, position);
                 return false;
+            case EntryProblem::TooLong:
+                if (fileExists(platform_, kSourceFolder + entry)) {
+                    listed_.insert(platform_.lowerCase(
+                        platform_.fullPath(kSourceFolder + entry).value_or(entry)));
+                }
+                report(line, "path-too-long",
+                       {kTypicalPluginFolder, show(entry),
+                        std::to_string((kTypicalPluginFolder + entry).size())},
+                       copied, position);
+                return false;
             case EntryProblem::None:
                 break;
         }
@@ -190,6 +215,14 @@ public:
         }
         listed_.insert(
             platform_.lowerCase(platform_.fullPath(kSourceFolder + entry).value_or(entry)));
+        // The folders are made at backslashes only: a folder named before a
+        // forward slash after the last backslash is never made.
+        const std::size_t lastBackslash = entry.rfind('\\');
+        if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
+            std::string::npos) {
+            report(line, "entry-slash", {label, show(entry)}, copied, position);
+            return false;
+        }
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, "path-too-long",
@@ -209,14 +242,14 @@ public:
             read.insert(index);
             const unsigned line = lineOf(kSectionDelete, key);
             const EntryProblem problem = classify(entry);
-            if (problem != EntryProblem::Escapes && problem != EntryProblem::Wildcard) {
+            if (problem == EntryProblem::None || problem == EntryProblem::NoFile) {
                 removals_.push_back({line, kTypicalPluginFolder + entry, false});
             }
             if (problem == EntryProblem::Escapes) {
                 report(line, "delete-escapes", {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
                 report(line, "delete-wildcard", {show(entry)});
-            } else if ((kTypicalPluginFolder + entry).size() >= kMaxPath) {
+            } else if (problem == EntryProblem::TooLong) {
                 report(line, "record-too-long",
                        {kTypicalPluginFolder, show(entry),
                         std::to_string((kTypicalPluginFolder + entry).size())});
@@ -272,9 +305,34 @@ public:
             first = false;
             recordRemovals_ = false;
         }
+        checkFilesList();
         const auto [deleteRead, deleteEnd] = walkDelete();
         reportUnread(kSectionDelete, deleteRead, deleteEnd);
         checkFoldersLeft();
+    }
+
+    // A Files list that installs nothing of the plug-in: missing, empty, or
+    // without key 0 (the list then ends at once, or the readme takes its
+    // place). The uninstall entry is registered all the same.
+    void checkFilesList() {
+        bool anyEntry = false;
+        if (const ScannedSection* files = firstSection(scan_, kSectionFiles)) {
+            for (const ScannedKey& key : files->keys) {
+                if (isDecimalKey(key.name) && key.value && !trim(*key.value).empty()) {
+                    anyEntry = true;
+                }
+            }
+        }
+        // A run that aborts before installing registers nothing either.
+        for (const Finding& finding : out_) {
+            if (announcedBox(finding.code) == MessageId::MsgAbort) return;
+        }
+        const unsigned line = lineOf(kSectionFiles, "0");
+        if (!anyEntry) {
+            report(line, "files-empty", {});
+        } else if (trim(description_.readValue(kSectionFiles, "0", kCapacityFiles)).empty()) {
+            report(line, "files-no-zero", {});
+        }
     }
 
     // The removal engine's walk over the records of the installation: each
@@ -338,16 +396,36 @@ private:
     bool recordRemovals_ = true;
 };
 
+// One letter inserted, dropped or changed turns one name into the other.
+bool oneEditApart(const std::string& a, const std::string& b) {
+    if (a == b) return false;
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    const std::size_t skip = longer.size() == shorter.size() ? 1 : 0;
+    return shorter.compare(i + skip, std::string::npos, longer, i + 1, std::string::npos) == 0;
+}
+
+std::string properName(const std::string& lower) {
+    if (lower == "general") return kSectionGeneral;
+    if (lower == "files") return kSectionFiles;
+    if (lower == "delete") return kSectionDelete;
+    return kSectionDelFiles;
+}
+
 // Findings of the file's layout, from the lines alone.
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
     auto add = [&](unsigned line, const char* code, std::vector<std::string> values) {
         out.push_back(makeFinding(file, line, code, std::move(values)));
     };
     if (scan.byteOrderMark) add(1, "byte-order-mark", {});
+    if (scan.utf16) add(1, "text-utf16", {});
     std::map<std::string, unsigned> firstLines;
     const std::set<std::string> known = {"general", "files", "delete", "delfiles"};
-    for (std::size_t i = 0; i < scan.sections.size(); ++i) {
-        const ScannedSection& section = scan.sections[i];
+    for (std::size_t i = 0; i < scan.profile.sections().size(); ++i) {
+        const ScannedSection& section = scan.profile.sections()[i];
         const std::string lower = asciiLowerCase(section.name);
         if (i == 0) {
             if (!section.keys.empty()) add(section.keys.front().line, "lines-before-section", {});
@@ -362,7 +440,15 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
         }
         if (lower == "delfiles") add(section.line, "delfiles-shipped", {});
         if (!known.count(lower)) {
-            add(section.line, "section-unknown", {section.name});
+            // One letter off a name setup.exe reads: the maker meant that one.
+            const auto meant = std::find_if(known.begin(), known.end(), [&](const std::string& k) {
+                return oneEditApart(lower, k);
+            });
+            if (meant != known.end()) {
+                add(section.line, "section-misspelt", {section.name, properName(*meant)});
+            } else {
+                add(section.line, "section-unknown", {section.name});
+            }
             continue;
         }
         const bool list = lower == "files" || lower == "delete";
@@ -397,6 +483,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
     MemoryPlatform platform(CodePage::Western);
+    platform.setCallRecording(false);
     placePackage(platform, package, CodePage::Western, kSourceFolder);
     DescriptionFile description(platform, std::string(kSourceFolder) + package.baseName + ".inf");
     const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
@@ -419,7 +506,9 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
 // The box a stop finding announces, or nothing when the in-memory platform
 // cannot show it (it knows no path length limit).
 std::optional<MessageId> announcedBox(const std::string& code) {
-    if (code == "entry-escapes" || code == "entry-wildcard") return MessageId::MsgCopyFailed;
+    if (code == "entry-escapes" || code == "entry-wildcard" || code == "entry-slash") {
+        return MessageId::MsgCopyFailed;
+    }
     if (code == "entry-no-file" || code == "file-missing") return MessageId::MsgFileMissing;
     if (code == "name-missing" || code == "uninstall-key-missing" || code == "uninstall-key-host" ||
         code == "uninstall-key-backslash") {
@@ -457,6 +546,7 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
         MachineOptions options;
         options.japaneseUser = japaneseUser;
         options.answers = std::vector<Button>(8, Button::Yes);
+        options.installOnly = true;
         const Simulation simulation = runSimulation(package, options);
         const auto box =
             std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),
@@ -485,7 +575,8 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
     unsigned line = 1;
     if (const ScannedSection* files = firstSection(scan, kSectionFiles)) {
         line = files->line > 0 ? files->line : 1;
-        if (const ScannedKey* key = firstKey(*files, decimalKey(known->first))) line = key->line;
+        if (const ScannedKey* key = firstKey(scan, *files, decimalKey(known->first)))
+            line = key->line;
     }
     Finding finding = makeFinding(file, line, "install-fails",
                                   {stops[0] ? stops[0]->second : stops[1]->second,
@@ -560,7 +651,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
                      codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
             }
         }
-        if (lower == "setup.exe" || packageFile.path == descriptionName) continue;
+        if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
         bool listed = false;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             const auto name = ansiName(packageFile.path, codePage);
@@ -573,6 +664,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         if (!listed) {
             findings.push_back(makeFinding(shown, 1, "file-unlisted", {packageFile.path}));
         }
+    }
+    for (const std::string& link : package.links) {
+        findings.push_back(makeFinding(displayFolder + link, 1, "file-link", {link}));
     }
     if (!setupFound) {
         findings.push_back(makeFinding(file, 1, "setup-missing", {descriptionName}));
@@ -605,6 +699,50 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
     });
     return unique;
+}
+
+std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
+                                    const FindingFilter& filter, const Package& package,
+                                    const std::string& descriptionFile) {
+    // Every line the reader keeps (headers and keys; comments are keys), in
+    // order; a comment silences its codes on the next of them.
+    std::vector<std::pair<unsigned, std::string>> lines;
+    for (const ProfileSection& section :
+         parseProfile(package.descriptionBytes, CodePage::Western)) {
+        if (section.line > 0) lines.emplace_back(section.line, "");
+        for (const ProfileKey& key : section.keys) {
+            lines.emplace_back(key.line, key.value ? key.name + "=" + *key.value : key.name);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::set<std::pair<unsigned, std::string>> silenced;
+    const std::string marker = "setup-check: ignore ";
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& text = lines[i].second;
+        if (text.rfind(";", 0) != 0) continue;
+        const std::string rest = trim(text.substr(1));
+        if (rest.compare(0, marker.size(), marker) != 0) continue;
+        std::string codes = rest.substr(marker.size());
+        for (std::size_t begin = 0; begin <= codes.size();) {
+            std::size_t end = codes.find(',', begin);
+            if (end == std::string::npos) end = codes.size();
+            const std::string code = trim(codes.substr(begin, end - begin));
+            if (!code.empty()) silenced.emplace(lines[i + 1].first, code);
+            begin = end + 1;
+        }
+    }
+    std::vector<Finding> kept;
+    for (const Finding& finding : findings) {
+        if (filter.ignored.count(finding.code)) continue;
+        if (filter.errorsOnly && finding.severity != Severity::Error) continue;
+        if (finding.systems == Systems::English && !filter.english) continue;
+        if (finding.systems == Systems::Japanese && !filter.japanese) continue;
+        if (finding.file == descriptionFile && silenced.count({finding.line, finding.code})) {
+            continue;
+        }
+        kept.push_back(finding);
+    }
+    return kept;
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

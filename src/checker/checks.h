@@ -6,6 +6,7 @@
 // It reports; it changes nothing and runs no installation.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ inline constexpr char kTypicalPluginFolder[] = "C:\\Program Files (x86)\\Tavik\\
 // the file names of the findings (the folder as the maker named it, with its
 // separator, or empty).
 std::vector<Finding> checkPackage(const Package& package, const std::string& displayFolder);
+
+// What the maker asked to see: codes ignored (--ignore), the systems the
+// plug-in is made for (--systems), errors only (--quiet).
+struct FindingFilter {
+    std::set<std::string> ignored;
+    bool english = true;
+    bool japanese = true;
+    bool errorsOnly = false;
+};
+
+// The findings the filter keeps, less those a comment line of the
+// description file "; setup-check: ignore CODE[,CODE...]" silences on the
+// line after it. descriptionFile is the name the findings give the
+// description file.
+std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
+                                    const FindingFilter& filter, const Package& package,
+                                    const std::string& descriptionFile);
 
 // True when some finding is an error.
 bool hasErrors(const std::vector<Finding>& findings);

@@ -45,6 +45,64 @@ std::string displayUtf8(const std::string& bytes, CodePage codePage) {
     return shown;
 }
 
+std::size_t utf8SequenceAt(const std::string& text, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t more = 0;
+    unsigned minimum = 0;
+    if (byte < 0x80) return 1;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        more = 1;
+        minimum = 0x80;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        more = 2;
+        minimum = 0x800;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        more = 3;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + more >= text.size()) return 0;
+    unsigned code = byte & (0x3F >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if (next < 0x80 || next > 0xBF) return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return more + 1;
+}
+
+std::string terminalSafe(const std::string& text, bool keepLineEnds) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [&](unsigned value) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", value);
+        out += escaped;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            hex(byte);
+            ++i;
+        } else if (length == 1 && (byte < 0x20 || byte == 0x7F) && byte != '\t' &&
+                   !(keepLineEnds && byte == '\n')) {
+            hex(byte);
+            ++i;
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            hex(static_cast<unsigned char>(text[i + 1]));  // C1: U+0080-U+009F
+            i += 2;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 bool hasNonAscii(const std::string& bytes) {
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) > 127) return true;

@@ -6,6 +6,7 @@
 // other Western systems) and 932 (Japanese). Nothing here reads a file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,16 @@ std::optional<std::string> toUtf8(const std::string& bytes, CodePage codePage);
 std::optional<std::string> fromUtf8(const std::string& text, CodePage codePage);
 // The bytes as UTF-8 for showing them, undecodable bytes as \xNN.
 std::string displayUtf8(const std::string& bytes, CodePage codePage);
+
+// The UTF-8 text safe to print on a terminal: control characters (C0 but
+// tab, and with keepLineEnds LF; DEL; C1) as \xNN of their code, and bytes
+// that are no UTF-8 as \xNN of the byte, so that no package can move the
+// cursor, retitle or clear the terminal, or split an output line.
+std::string terminalSafe(const std::string& text, bool keepLineEnds = false);
+
+// The length of the valid UTF-8 sequence at i (1 to 4), or 0 when the byte
+// there starts none.
+std::size_t utf8SequenceAt(const std::string& text, std::size_t i);
 
 // The text holds bytes above 127 and all of it is valid UTF-8.
 bool isNonAsciiUtf8(const std::string& bytes);

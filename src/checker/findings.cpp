@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "checker/code_page_text.h"
+
 namespace setup {
 
 namespace {
@@ -63,6 +65,21 @@ const std::vector<FindingKind> kKinds = {
      "refuses it with \"Fail to copy file...\" and stops; copied before it: %L.",
      "%1「%2」はプラグインフォルダの外を指しています（絶対パスか .. で上に出ます）: setup.exe "
      "は「ファイルコピーに失敗しました」で拒否して止まります。それまでにコピーされるもの: %L。"},
+    {"entry-slash", Severity::Error,
+     "%1 \"%2\" holds a forward slash: setup.exe makes the entry's folders only at "
+     "backslashes, so the folder before the slash is never made, the copy fails with \"Fail to "
+     "copy file...\" and setup.exe stops; write \\ instead; copied before it: %L.",
+     "%1「%2」にスラッシュ / があります: setup.exe "
+     "はフォルダを \\ の位置でしか作らないため、/ の前のフォルダが作られず、コピーは"
+     "「ファイルコピーに失敗しました」で失敗して止まります。\\ で書いてください。"
+     "それまでにコピーされるもの: %L。"},
+    {"uninstall-key-template", Severity::Warning,
+     "UninstallKey is still the template's \"%1\": two plug-ins that keep it overwrite each "
+     "other's uninstall entry, and uninstalling one leaves the other without its own; choose a "
+     "name of your own.",
+     "UninstallKey がテンプレートのままの「%1」です: これを残したプラグイン同士は"
+     "アンインストール項目を上書きし合い、一方をアンインストールするともう一方の項目が"
+     "なくなります。独自の名前にしてください。"},
     {"entry-wildcard", Severity::Error,
      "%1 \"%2\" holds * or ?: setup.exe refuses it with \"Fail to copy file...\" and stops; "
      "copied before it: %L.",
@@ -124,9 +141,9 @@ const std::vector<FindingKind> kKinds = {
      "%1 の前後に空白か制御文字があります: setup.exe はそれを除いた「%2」を使います。"},
     {"record-too-long", Severity::Warning,
      "under %1 the removal record of \"%2\" is %3 characters, more than Windows allows (259): "
-     "the uninstall passes over it and leaves the file.",
+     "setup.exe does not record it, so the uninstall leaves the file.",
      "%1 の下では「%2」の削除記録が %3 文字になり、Windows の上限（259 文字）を超えます: "
-     "アンインストールはこれを飛ばし、ファイルは残ります。"},
+     "setup.exe はこれを記録しないので、アンインストールでそのファイルは残ります。"},
     {"text-utf8", Severity::Warning,
      "%1 is UTF-8 text, but setup.exe takes it in the user's ANSI code page: English systems show "
      "\"%2\", Japanese systems \"%3\".",
@@ -141,10 +158,25 @@ const std::vector<FindingKind> kKinds = {
      "ファイル名「%1」は %2 のコードページで表せません: そのシステムの setup.exe "
      "はこの名前を扱えず、どの項目からもインストールできません。"},
     {"byte-order-mark", Severity::Warning,
-     "the file starts with a UTF-8 byte-order mark: setup.exe reads the file in the ANSI code "
-     "page, where some Windows versions take these three bytes as part of the first line.",
-     "ファイルが UTF-8 の BOM で始まっています: setup.exe はファイルを ANSI "
-     "コードページで読み、Windows によってはこの 3 バイトが最初の行の一部になります。"},
+     "the file starts with a UTF-8 byte-order mark: Windows versions that take these three "
+     "bytes as part of the first line lose that line (the [General] header), so Name is missing "
+     "there and the user sees \"Abort to setup...\"; save the file in the ANSI code page "
+     "(Notepad: Save As, Encoding ANSI).",
+     "ファイルが UTF-8 の BOM で始まっています: この 3 バイトを最初の行の一部として読む "
+     "Windows ではその行（[General] の見出し）が失われ、Name がないので利用者には"
+     "「Abort to setup...」が表示されます。ANSI（Shift_JIS）で保存し直してください"
+     "（メモ帳の「名前を付けて保存」で文字コード ANSI）。"},
+    {"file-link", Severity::Warning,
+     "%1 is a symbolic link: setup-check does not follow links, which may lead out of the "
+     "package, and takes it for a missing file; ship the file itself.",
+     "%1 はシンボリックリンクです: setup-check はパッケージの外を指しうるリンクをたどらず、"
+     "ないファイルとして扱います。ファイルそのものを入れてください。"},
+    {"text-utf16", Severity::Note,
+     "the file is UTF-16 (it starts with the UTF-16 byte-order mark): setup.exe reads it "
+     "converted to the user's ANSI code page, where a character that code page lacks becomes "
+     "\"?\".",
+     "ファイルは UTF-16 です（UTF-16 の BOM で始まっています）: setup.exe "
+     "はユーザーの ANSI コードページに変換して読み、そのコードページにない文字は「?」になります。"},
     {"delfiles-shipped", Severity::Warning,
      "the package ships a [DelFiles] section: setup.exe replaces it with the records of the "
      "installation, so its lines are never used.",
@@ -155,6 +187,25 @@ const std::vector<FindingKind> kKinds = {
      "once, right after deleting it.",
      "アンインストールで空のフォルダ %1 が残ります: "
      "削除したファイルのフォルダだけを、削除の直後に一度だけ削除するためです。"},
+    {"section-misspelt", Severity::Error,
+     "[%1] is one letter off [%2]: setup.exe never reads it, so what it lists does not count "
+     "(a misspelt [Files] or [General] installs nothing of the plug-in, yet the uninstall entry "
+     "is registered).",
+     "[%1] は [%2] と 1 文字違います: setup.exe はこれを読まないので、書いた内容は効きません"
+     "（[Files] や [General] の書き違いではプラグインは何もインストールされず、"
+     "アンインストール項目だけが登録されます）。"},
+    {"files-empty", Severity::Error,
+     "[Files] lists no file (the section is missing or empty): setup.exe installs nothing of the "
+     "plug-in, yet registers its uninstall entry.",
+     "[Files] にファイルがありません（セクションがないか空です）: setup.exe "
+     "はプラグインを何もインストールせず、アンインストール項目だけを登録します。"},
+    {"files-no-zero", Severity::Error,
+     "[Files] has no key 0: without a readme setup.exe installs nothing (its list ends there); "
+     "with one, the readme takes its place, and the test for an earlier installation then looks "
+     "for the readme instead of the plug-in.",
+     "[Files] にキー 0 がありません: readme がなければ setup.exe "
+     "は何もインストールしません（一覧がそこで終わります）。readme があればそれが 0 "
+     "の代わりになり、以前のインストールの確認はプラグインではなく readme を探します。"},
     {"section-unknown", Severity::Warning, "setup.exe never reads the section [%1].",
      "setup.exe はセクション [%1] を読みません。"},
     {"lines-before-section", Severity::Warning,
@@ -166,8 +217,10 @@ const std::vector<FindingKind> kKinds = {
      "%1: Windows の言語の略称は 3 文字（JPN、ENU、DEU など）なので、この readme "
      "を受け取るユーザーはいません。"},
     {"setup-missing", Severity::Warning,
-     "no setup.exe beside %1: the package cannot be installed as it is.",
-     "%1 の隣に setup.exe がありません: このままではパッケージをインストールできません。"},
+     "no setup.exe beside %1 yet: add it before you ship the package, as users start the "
+     "installation with it.",
+     "%1 の隣にまだ setup.exe がありません: 利用者はこれでインストールを始めるので、"
+     "配布する前に入れてください。"},
     {"file-unlisted", Severity::Warning,
      "\"%1\" is in the package but no entry lists it: setup.exe neither installs nor extracts it.",
      "「%1」はパッケージにありますが、どの項目にもありません: setup.exe "
@@ -201,21 +254,44 @@ const char* severityName(Severity severity) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, const std::string& text) {
+bool appendJsonText(std::string& out, const std::string& text) {
+    bool replaced = false;
     out += '"';
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            out += "\\ufffd";
+            replaced = true;
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, length);
         }
+        i += length;
     }
     out += '"';
+    return replaced;
+}
+
+void appendJsonString(std::string& out, const std::string& text) { appendJsonText(out, text); }
+
+std::string hexBytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
 }
 
 const std::vector<FindingKind>& findingKinds() { return kKinds; }
@@ -276,9 +352,9 @@ std::string findingText(const Finding& finding, ReportLanguage language) {
 }
 
 std::string formatFindingLine(const Finding& finding, ReportLanguage language) {
-    return finding.file + ":" + std::to_string(finding.line) + ": " +
-           severityName(finding.severity) + ": " + findingText(finding, language) + " [" +
-           finding.code + "]";
+    return terminalSafe(finding.file + ":" + std::to_string(finding.line) + ": " +
+                        severityName(finding.severity) + ": " + findingText(finding, language) +
+                        " [" + finding.code + "]");
 }
 
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language) {
@@ -289,7 +365,10 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
         ++counts[static_cast<int>(finding.severity)];
         out += i == 0 ? "\n  {" : ",\n  {";
         out += "\"file\": ";
-        appendJsonString(out, finding.file);
+        // A name that is no UTF-8 is also given as its bytes in hex.
+        if (appendJsonText(out, finding.file)) {
+            out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
+        }
         out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
         appendJsonString(out, severityName(finding.severity));
         out += ", \"code\": ";
@@ -299,7 +378,10 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
                               : finding.systems == Systems::Japanese ? "japanese"
                                                                      : "all");
         out += ", \"message\": ";
-        appendJsonString(out, findingText(finding, language));
+        const std::string message = findingText(finding, language);
+        if (appendJsonText(out, message)) {
+            out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
+        }
         out += "}";
     }
     out += findings.empty() ? "]" : "\n]";

@@ -55,15 +55,22 @@ Finding makeFinding(std::string file, unsigned line, const std::string& code,
 // systems when it does not hold for all.
 std::string findingText(const Finding& finding, ReportLanguage language);
 
-// FILE:LINE: error|warning|note: text [code]
+// FILE:LINE: error|warning|note: text [code], safe for a terminal
+// (terminalSafe): one line whatever bytes the package holds.
 std::string formatFindingLine(const Finding& finding, ReportLanguage language);
 // Appends the bytes as a JSON string: quotes and backslashes escaped, control
-// characters as \u00NN; other bytes as they are (the text is UTF-8).
+// characters and DEL as \u00NN, valid UTF-8 as it is, every other byte as
+// U+FFFD, so that the document is valid UTF-8 whatever the bytes; true when
+// some byte was replaced.
+bool appendJsonText(std::string& out, const std::string& text);
 void appendJsonString(std::string& out, const std::string& text);
+// The bytes as lower-case hex digits, two per byte.
+std::string hexBytes(const std::string& bytes);
 
 // A JSON document: {"findings": [...], "errors": n, "warnings": n, "notes": n};
 // each finding has file, line, severity, code, systems (all, english,
-// japanese) and message.
+// japanese) and message, and file_hex or message_hex with the bytes of a
+// file name or message that is no UTF-8.
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
 
 }  // namespace setup

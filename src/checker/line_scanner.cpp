@@ -1,31 +1,37 @@
 #include "checker/line_scanner.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "common/text_rules.h"
+#include "platform/code_page_conversion.h"
 
 namespace setup {
 
 ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
     ScannedFile file;
     file.byteOrderMark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    file.sections = parseProfile(bytes, codePage);
-    for (ScannedSection& section : file.sections) {
+    // Read as the profile functions read it: UTF-16 in the code page.
+    const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+    file.utf16 = wide.has_value();
+    std::vector<ProfileSection> sections =
+        parseProfile(wide ? wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese
+                                                                                 : kCodePageWestern)
+                          : bytes,
+                     codePage);
+    for (ScannedSection& section : sections) {
         std::erase_if(section.keys,
                       [](const ScannedKey& key) { return key.name.rfind(";", 0) == 0; });
     }
+    file.profile = Profile(std::move(sections), codePage);
     return file;
 }
 
 const ScannedSection* firstSection(const ScannedFile& file, const std::string& name) {
-    return findProfileSection(file.sections, name);
+    return file.profile.findSection(name);
 }
 
-const ScannedKey* firstKey(const ScannedSection& section, const std::string& name) {
-    for (const ScannedKey& key : section.keys) {
-        if (asciiLowerCase(key.name) == asciiLowerCase(name)) return &key;
-    }
-    return nullptr;
+const ScannedKey* firstKey(const ScannedFile& file, const ScannedSection& section,
+                           const std::string& name) {
+    return file.profile.keyIn(section, name);
 }
 
 }  // namespace setup

@@ -17,8 +17,10 @@ using ScannedSection = ProfileSection;
 
 struct ScannedFile {
     bool byteOrderMark = false;  // starts with the UTF-8 byte-order mark
-    // In file order; the first is the nameless section before any header.
-    std::vector<ScannedSection> sections;
+    bool utf16 = false;          // UTF-16 LE with its byte-order mark, read converted
+    // Its sections() in file order; the first is the nameless section
+    // before any header.
+    Profile profile;
 };
 
 // The file's sections and keys in the code page. Lines starting with ";" are
@@ -27,7 +29,9 @@ ScannedFile scanDescription(const std::string& bytes, CodePage codePage);
 
 // The first section of the name (A-Z without case), the one reads search.
 const ScannedSection* firstSection(const ScannedFile& file, const std::string& name);
-// The first key of the name in the section, the one reads find.
-const ScannedKey* firstKey(const ScannedSection& section, const std::string& name);
+// The first key of the name in the section (one of the file's), the one
+// reads find.
+const ScannedKey* firstKey(const ScannedFile& file, const ScannedSection& section,
+                           const std::string& name);
 
 }  // namespace setup

@@ -1,6 +1,8 @@
 #include "checker/package.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,36 @@ bool readWhole(const fs::path& path, std::string& contents) {
     return !in.bad();
 }
 
+// The file's last-write time in local time; the default time when the
+// system gives none.
+FileTime localWriteTime(const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(path, error);
+    if (error) return FileTime{};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written)));
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &seconds) != 0) return FileTime{};
+#else
+    if (!localtime_r(&seconds, &local)) return FileTime{};
+#endif
+    return FileTime{local.tm_year + 1900,
+                    static_cast<unsigned>(local.tm_mon + 1),
+                    static_cast<unsigned>(local.tm_mday),
+                    static_cast<unsigned>(local.tm_hour),
+                    static_cast<unsigned>(local.tm_min),
+                    static_cast<unsigned>(local.tm_sec)};
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return text;
+}
+
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -48,10 +80,21 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     Package package;
     std::vector<std::string> descriptions;
     std::vector<fs::path> found;
+    // Links are never followed (a link to a folder is not entered either):
+    // they may lead out of the package.
     for (auto it = fs::recursive_directory_iterator(folder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file(error)) found.push_back(it->path());
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        if (fs::is_symlink(status)) {
+            std::string relative = utf8(it->path().lexically_relative(folder));
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            package.links.push_back(relative);
+        } else if (fs::is_regular_file(status)) {
+            found.push_back(it->path());
+        }
     }
+    std::sort(package.links.begin(), package.links.end());
     if (error) {
         load.problem = "cannot read the folder " + folder + ": " + error.message();
         return load;
@@ -59,13 +102,15 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
         PackageFile file;
-        std::string relative = utf8(fs::relative(path, folder, error));
+        // The iterator gives paths under the folder as named: no need to ask the
+        // disk (fs::relative resolves links, a system call per part).
+        std::string relative = utf8(path.lexically_relative(folder));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         file.path = relative;
-        if (!readWhole(path, file.contents)) {
-            load.problem = "cannot read " + utf8(path);
-            return load;
-        }
+        std::error_code sizeError;
+        file.size = fs::file_size(path, sizeError);
+        if (sizeError) file.size = 0;
+        file.time = localWriteTime(path);
         if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
             descriptions.push_back(utf8(path.stem()));
         }
@@ -86,10 +131,18 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     const std::string descriptionName = package.baseName + ".inf";
     const auto description =
         std::find_if(package.files.begin(), package.files.end(),
-                     [&](const PackageFile& file) { return file.path == descriptionName; });
+                     // As Windows finds the file: MyPlugin.INF for myplugin.
+                     [&](const PackageFile& file) {
+                         return asciiLower(file.path) == asciiLower(descriptionName);
+                     });
     if (description == package.files.end()) {
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
+        return load;
+    }
+    // The only file read: an unreadable other file cannot stop the check.
+    if (!readWhole(fs::path(folder) / fs::u8path(description->path), description->contents)) {
+        load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
     package.descriptionBytes = description->contents;
@@ -110,7 +163,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
         const std::string name = ansiName(file.path, codePage).value_or(file.path);
-        platform.addFile(sourceFolder + name, file.contents);
+        platform.addFile(sourceFolder + name, file.contents, file.time);
     }
 }
 

@@ -6,6 +6,7 @@
 // ever written there.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,14 @@ struct PackageFile {
     // Relative to the package folder, with backslashes, bytes as on disk
     // (UTF-8 on Linux).
     std::string path;
+    // The bytes of the description file; of other files nothing: the checks
+    // need their names and existence only, and a payload may be larger than
+    // memory.
     std::string contents;
+    std::uintmax_t size = 0;  // on disk
+    // Last written, in local time as Windows shows it: setup.exe takes a
+    // file without a DOS time (before 1980) for a missing one.
+    FileTime time{};
 };
 
 struct Package {
@@ -26,6 +34,9 @@ struct Package {
     std::string descriptionBytes;
     // Every file of the folder and its subfolders, the description file too.
     std::vector<PackageFile> files;
+    // Symbolic links found, relative like the files' paths: never followed,
+    // and not among the files.
+    std::vector<std::string> links;
 };
 
 struct PackageLoad {

@@ -3,12 +3,16 @@
 //
 // Reads the package folder; writes only to standard output and error.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "checker/checks.h"
+#include "checker/code_page_text.h"
+#include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
 #include "platform/code_page_conversion.h"
@@ -21,9 +25,18 @@ constexpr int kExitCannotCheck = 2;
 
 const char kUsage[] =
     "usage: setup-check [options] PACKAGE_FOLDER [BASENAME]\n"
+    "       setup-check [options] PACKAGE_FOLDER... [--files-from FILE]\n"
     "  Checks the plug-in package: the description file BASENAME.inf (default: the one\n"
-    "  .inf of the folder) and the files beside it.\n"
+    "  .inf of the folder) and the files beside it; several folders, each on its own.\n"
     "options:\n"
+    "  --files-from FILE    check also the folders listed in FILE, one per line\n"
+    "  --systems en,ja      the users the plug-in is made for (default both): findings\n"
+    "                       for the other systems only are left out\n"
+    "  --ignore CODE,...    leave out the findings of these codes; a comment line\n"
+    "                       \"; setup-check: ignore CODE,...\" does so for the line after it\n"
+    "  --quiet              show errors only\n"
+    "  --exit-zero          exit 0 even with errors (2 still when nothing was checked)\n"
+    "  --version            print the version and exit\n"
     "  --format text|json   findings as FILE:LINE lines (default) or as JSON; with\n"
     "                       --simulate the report as text or as JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
@@ -48,10 +61,43 @@ const char kUsage[] =
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
     "                       after the list, and by default, each box's default button\n"
-    "exit status: 0 no errors, 1 errors found, 2 could not check\n";
+    "exit status: 0 no errors, 1 errors found, 2 could not check (the worst of all folders)\n";
 
-int usageError(const std::string& problem) {
-    std::cerr << "setup-check: " << problem << "\n" << kUsage;
+// The list separated by commas, blanks around each word dropped.
+std::vector<std::string> commaList(const std::string& list) {
+    std::vector<std::string> words;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        std::size_t end = list.find(',', begin);
+        if (end == std::string::npos) end = list.size();
+        std::string word = list.substr(begin, end - begin);
+        while (!word.empty() && word.front() == ' ') word.erase(word.begin());
+        while (!word.empty() && word.back() == ' ') word.pop_back();
+        if (!word.empty()) words.push_back(word);
+        begin = end + 1;
+    }
+    return words;
+}
+
+// Asked for JSON, a program reads standard output: it finds an error object
+// there when nothing could be checked.
+void printErrorObject(bool json, const std::string& problem,
+                      const std::vector<std::string>& candidates) {
+    if (!json) return;
+    std::string out = "{\"error\": ";
+    setup::appendJsonString(out, problem);
+    out += ", \"candidates\": [";
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i > 0) out += ", ";
+        setup::appendJsonString(out, candidates[i]);
+    }
+    out += "]}\n";
+    std::cout << out;
+}
+
+int reportUsageError(bool json, const std::string& problem) {
+    std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
+    printErrorObject(json, problem, {});
     return kExitCannotCheck;
 }
 
@@ -59,7 +105,19 @@ int usageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
     setup::useUtf8Console();
+    bool jsonWanted = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--format" && std::string(argv[i + 1]) == "json") {
+            jsonWanted = true;
+        }
+    }
+    auto usageError = [&](const std::string& problem) {
+        return reportUsageError(jsonWanted, problem);
+    };
     std::vector<std::string> positional;
+    std::vector<std::string> listed;  // from --files-from
+    setup::FindingFilter filter;
+    bool exitZero = false;
     bool json = false;
     bool simulate = false;
     setup::ReportLanguage language = setup::ReportLanguage::English;
@@ -77,6 +135,44 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return kExitClean;
+        } else if (arg == "--version") {
+            std::cout << "setup-check " << SETUP_VERSION << "\n";
+            return kExitClean;
+        } else if (arg == "--quiet" || arg == "-q") {
+            filter.errorsOnly = true;
+        } else if (arg == "--exit-zero") {
+            exitZero = true;
+        } else if (arg == "--ignore") {
+            if (!value(text)) return usageError("--ignore takes codes such as file-unlisted");
+            for (const std::string& code : commaList(text)) {
+                if (setup::findingKind(code).code != code) {
+                    return usageError("--ignore: no finding has the code " + code);
+                }
+                filter.ignored.insert(code);
+            }
+        } else if (arg == "--systems") {
+            if (!value(text)) return usageError("--systems takes en, ja or en,ja");
+            filter.english = filter.japanese = false;
+            for (const std::string& system : commaList(text)) {
+                if (system == "en") {
+                    filter.english = true;
+                } else if (system == "ja") {
+                    filter.japanese = true;
+                } else {
+                    return usageError("--systems takes en, ja or en,ja");
+                }
+            }
+            if (!filter.english && !filter.japanese) {
+                return usageError("--systems takes en, ja or en,ja");
+            }
+        } else if (arg == "--files-from") {
+            if (!value(text)) return usageError("--files-from takes a file");
+            std::ifstream list(text, std::ios::binary);
+            if (!list) return usageError("--files-from: cannot read " + text);
+            for (std::string line; std::getline(list, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty()) listed.push_back(line);
+            }
         } else if (arg == "--format") {
             if (!value(text) || (text != "text" && text != "json")) {
                 return usageError("--format takes text or json");
@@ -143,34 +239,65 @@ int main(int argc, char** argv) {
         }
         *target = *folder;
     }
-    if (positional.empty() || positional.size() > 2) {
-        return usageError("give the package folder and, optionally, the base name");
+    // One folder and a base name, as before; else every word is a folder.
+    std::string baseName;
+    std::error_code error;
+    if (positional.size() == 2 && listed.empty() &&
+        !std::filesystem::is_directory(positional[1], error)) {
+        baseName = positional[1];
+        positional.pop_back();
     }
-    const std::string folder = positional[0];
-    const setup::PackageLoad load =
-        setup::loadPackageFolder(folder, positional.size() > 1 ? positional[1] : "");
-    if (!load.package) {
-        std::cerr << "setup-check: " << load.problem << "\n";
-        for (const std::string& candidate : load.candidates) {
-            std::cerr << "  " << candidate << "\n";
-        }
-        return kExitCannotCheck;
-    }
-    const std::string shownFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::vector<setup::Finding> findings = setup::checkPackage(*load.package, shownFolder);
+    positional.insert(positional.end(), listed.begin(), listed.end());
+    if (positional.empty()) return usageError("give the package folder");
+    if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
 
-    if (simulate) {
-        // The machine's own state may stop the installation too.
-        const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
-        std::cout << (json ? setup::formatSimulationJson(simulation)
-                           : setup::formatSimulation(simulation, language));
-        if (setup::hasErrors(simulation.findings)) return kExitErrors;
-    } else if (json) {
-        std::cout << setup::formatFindingsJson(findings, language);
-    } else {
-        for (const setup::Finding& finding : findings) {
-            std::cout << setup::formatFindingLine(finding, language) << "\n";
+    int status = kExitClean;
+    std::vector<setup::Finding> all;
+    for (const std::string& folder : positional) {
+        const setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
+        if (!load.package) {
+            std::cerr << "setup-check: " << setup::terminalSafe(load.problem) << "\n";
+            for (const std::string& candidate : load.candidates) {
+                std::cerr << "  " << setup::terminalSafe(candidate) << "\n";
+            }
+            if (positional.size() == 1) {
+                printErrorObject(jsonWanted, load.problem, load.candidates);
+            }
+            status = kExitCannotCheck;
+            continue;
+        }
+        const std::string shownFolder =
+            folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        const std::vector<setup::Finding> findings =
+            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
+                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
+
+        if (simulate) {
+            // The machine's own state may stop the installation too.
+            const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            if (json) {
+                std::cout << setup::formatSimulationJson(simulation);
+            } else {
+                std::cout << setup::terminalSafe(setup::formatSimulation(simulation, language),
+                                                 true);
+            }
+            if (setup::hasErrors(simulation.findings) && status == kExitClean) {
+                status = kExitErrors;
+            }
+        } else if (json) {
+            all.insert(all.end(), findings.begin(), findings.end());
+        } else {
+            for (const setup::Finding& finding : findings) {
+                std::cout << setup::formatFindingLine(finding, language) << "\n";
+            }
         }
     }
-    return setup::hasErrors(findings) ? kExitErrors : kExitClean;
+    // Several folders give one document; each finding's file names its folder.
+    const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
+    if (json && !simulate && !nothingChecked) {
+        std::cout << setup::formatFindingsJson(all, language);
+    }
+    if (exitZero && status == kExitErrors) return kExitClean;
+    return status;
 }

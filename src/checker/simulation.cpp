@@ -127,6 +127,7 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
 void buildMachine(Machine& machine, const Package& package, const MachineOptions& options,
                   bool& standIn) {
     MemoryPlatform& memory = machine.memory;
+    memory.setCallRecording(false);
     memory.setLanguage(options.japaneseUser ? "JPN" : "ENU");
     memory.addFolder(kSimulatedDesktop);
     memory.setDesktopFolder(std::string(kSimulatedDesktop));
@@ -136,7 +137,11 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
     memory.setOwnPath(source + "setup.exe");
-    memory.setCommandLine("\"" + source + "setup.exe\" " + package.baseName);
+    // As a shortcut or a command prompt starts it: a base name with blanks
+    // in double quotes, or the program would take only its first word.
+    const bool blanks = package.baseName.find_first_of(" \t") != std::string::npos;
+    memory.setCommandLine("\"" + source + "setup.exe\" " +
+                          (blanks ? "\"" + package.baseName + "\"" : package.baseName));
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
                                host + "unins000.exe");
@@ -290,7 +295,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         simulation.displayName =
             memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "DisplayName");
     }
-    if (simulation.uninstallCommand && !memory.ended()) {
+    if (simulation.uninstallCommand && !memory.ended() && !options.installOnly) {
         const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
         memory.setOwnPath(argument(tokens, 0));
         memory.setCommandLine(*simulation.uninstallCommand);

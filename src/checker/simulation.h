@@ -50,6 +50,8 @@ struct MachineOptions {
     std::string sourceFolder = kSimulatedSource;
     // Answers in order; every box after them gets its default button.
     std::vector<Button> answers;
+    // Stop after the installation: no uninstallation runs.
+    bool installOnly = false;
 };
 
 // yes,no,cancel,ok separated by commas; nothing when a word is none of them.

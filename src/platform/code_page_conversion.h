@@ -18,6 +18,10 @@ inline constexpr unsigned kCodePageUtf8 = 65001;
 // some byte sequence is invalid in `from` or has no form in `to`.
 std::optional<std::string> convertCodePage(const std::string& bytes, unsigned from, unsigned to);
 
+// The UTF-16 text in the code page, each character without a form there as
+// "?" (WideCharToMultiByte's default character).
+std::string wideToCodePage(const std::u16string& text, unsigned codePage);
+
 // Makes the console show the program's UTF-8 output as UTF-8
 // (SetConsoleOutputCP on Windows; terminals on Linux already do).
 void useUtf8Console();

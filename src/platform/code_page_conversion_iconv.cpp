@@ -2,6 +2,8 @@
 // CP932 and UTF-8.
 #include <iconv.h>
 
+#include <string>
+
 #include "platform/code_page_conversion.h"
 
 namespace setup {
@@ -35,6 +37,41 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
     output.resize(output.size() - outLeft);
     return output;
+}
+
+std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+    iconv_t converter = iconv_open(iconvName(codePage), "UTF-16LE");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text.size(), '?');
+    std::string out;
+    // One character at a time, so that one without a form becomes "?" and
+    // the rest still converts.
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t units = 1;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            units = 2;
+        }
+        char input[4];
+        for (std::size_t u = 0; u < units; ++u) {
+            input[2 * u] = static_cast<char>(text[i + u] & 0xFF);
+            input[2 * u + 1] = static_cast<char>(text[i + u] >> 8);
+        }
+        char output[8];
+        char* in = input;
+        std::size_t inLeft = units * 2;
+        char* put = output;
+        std::size_t outLeft = sizeof output;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(converter, &in, &inLeft, &put, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0) {
+            out += '?';
+        } else {
+            out.append(output, put);
+        }
+        i += units;
+    }
+    iconv_close(converter);
+    return out;
 }
 
 void useUtf8Console() {}

@@ -29,6 +29,17 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     return out;
 }
 
+std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+    if (text.empty()) return std::string();
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    const int narrow = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (narrow <= 0) return std::string(text.size(), '?');
+    std::string out(static_cast<std::size_t>(narrow), '\0');
+    WideCharToMultiByte(codePage, 0, wide, length, out.data(), narrow, nullptr, nullptr);
+    return out;
+}
+
 void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
 }  // namespace setup

@@ -10,6 +10,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/code_page_conversion.h"
+
 namespace setup {
 
 // ---------------------------------------------------------------------------
@@ -83,22 +85,42 @@ std::string asciiLower(const std::string& text) {
     return out;
 }
 
-// Splits at real backslashes (not trail bytes); keeps empty parts.
+// The length of the character at i: a lead byte and its trail byte, or one
+// byte (a lead byte at the very end stands alone).
+std::size_t characterAt(const std::string& text, std::size_t i, bool japanese) {
+    return japanese && japaneseLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                                : 1;
+}
+
+std::size_t characterCount(const std::string& text, bool japanese) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) ++count;
+    return count;
+}
+
+// Splits at real backslashes (not trail bytes); keeps empty parts. Walked by
+// index: every path operation calls it.
 std::vector<std::string> splitAtBackslashes(const std::string& text, bool japanese) {
-    std::vector<std::string> parts(1);
-    for (const std::string& ch : characters(text, japanese)) {
-        if (ch == "\\") {
-            parts.emplace_back();
-        } else {
-            parts.back() += ch;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            parts.push_back(text.substr(start, i - start));
+            start = ++i;
+            continue;
         }
+        i += characterAt(text, i, japanese);
     }
+    parts.push_back(text.substr(start));
     return parts;
 }
 
 bool endsWithBackslash(const std::string& text, bool japanese) {
-    std::vector<std::string> chars = characters(text, japanese);
-    return !chars.empty() && chars.back() == "\\";
+    if (text.empty() || text.back() != '\\') return false;
+    if (!japanese) return true;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) last = i;
+    return last == text.size() - 1;
 }
 
 bool hasWildcard(const std::string& text) {
@@ -141,140 +163,6 @@ std::uint16_t dosTimeOf(const FileTime& t) {
     return static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
 }
 
-// ---------------------------------------------------------------------------
-// Profile files, as Wine 8 reads and writes them (measured):
-// - Lines end at CR, LF or any run of them; a UTF-8 byte-order mark is skipped.
-// - Each line loses its blanks: 0x09, 0x0B, 0x0C, 0x1A and 0x20 (not 0xA0).
-//   Empty lines are dropped.
-// - "[" ... last "]" is a section header; the name between is trimmed. A line
-//   with "[" but no later "]" is an ordinary line, kept as a key.
-// - Other lines are keys: the name up to the first "=", trimmed, and the
-//   trimmed rest as value; a line without "=" is a key without value (reads
-//   empty). Comment lines are keys too and survive a rewrite.
-// - Lines before the first header belong to a nameless section, which is what
-//   section "" finds. "[]" makes another nameless section nothing can reach.
-// - Reads trim the names asked for, compare A-Z without case (no other
-//   letters), and search only the FIRST section of a name and, in it, the
-//   first key of a name.
-// - A value of two or more characters starting and ending with the same quote
-//   (" or ') loses both; the cut to capacity - 1 then has Wine's quirk: when
-//   the capacity reaches the value's length less one, the closing quote is cut
-//   and one more character with it ("ab" in quotes reads as "a" with capacity
-//   2 and 3). In code page 932 a double-byte character that does not fit
-//   whole is dropped (Wine leaves an undefined byte there).
-// - A write strips leading blanks of the section, key and value (trailing ones
-//   stay in the file), replaces the first matching key of the first matching
-//   section, adds a key at the end of that section, or adds the section at the
-//   end of the file. Writing the value already there leaves the file alone;
-//   otherwise the whole file is rewritten with CRLF ends and no empty lines.
-// - A deletion compares the names as given (untrimmed), searches every
-//   section of the name and removes the first match; a missing key or file is
-//   success without any write.
-// ---------------------------------------------------------------------------
-
-bool profileBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
-
-std::string trimStart(const std::string& text) {
-    std::size_t begin = 0;
-    while (begin < text.size() && profileBlank(text[begin])) ++begin;
-    return text.substr(begin);
-}
-
-std::string profileTrim(const std::string& text) {
-    std::string out = trimStart(text);
-    while (!out.empty() && profileBlank(out.back())) out.pop_back();
-    return out;
-}
-
-std::vector<ProfileSection> parseProfile(const std::string& bytes, bool japanese) {
-    std::vector<ProfileSection> sections(1);  // the nameless one before any header
-    std::size_t pos = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
-    unsigned lineNumber = 1;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = profileTrim(bytes.substr(pos, end - pos));
-        const unsigned thisLine = lineNumber;
-        pos = end;
-        while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) {
-            // A run of line ends is one to the reader; for the numbering a CR
-            // before an LF is part of that line end.
-            if (bytes[pos] == '\n' || pos + 1 == bytes.size() || bytes[pos + 1] != '\n') {
-                ++lineNumber;
-            }
-            ++pos;
-        }
-        if (line.empty()) continue;
-
-        if (line[0] == '[') {
-            std::vector<std::string> chars = characters(line, japanese);
-            std::size_t close = chars.size();
-            for (std::size_t i = chars.size(); i-- > 1;) {
-                if (chars[i] == "]") {
-                    close = i;
-                    break;
-                }
-            }
-            if (close < chars.size()) {
-                std::string name;
-                for (std::size_t i = 1; i < close; ++i) name += chars[i];
-                sections.push_back({profileTrim(name), thisLine, {}});
-                continue;
-            }
-        }
-        // '=' is below 0x40 and so never a trail byte.
-        std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            sections.back().keys.push_back({line, std::nullopt, thisLine});
-        } else {
-            sections.back().keys.push_back({profileTrim(line.substr(0, equals)),
-                                            profileTrim(line.substr(equals + 1)), thisLine});
-        }
-    }
-    return sections;
-}
-
-std::string serializeProfile(const std::vector<ProfileSection>& sections) {
-    std::string out;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        // Wine writes no header for a nameless section.
-        if (!sections[i].name.empty()) out += "[" + sections[i].name + "]\r\n";
-        for (const ProfileKey& key : sections[i].keys) {
-            out += key.name;
-            if (key.value) out += "=" + *key.value;
-            out += "\r\n";
-        }
-    }
-    return out;
-}
-
-bool sameProfileName(const std::string& a, const std::string& b) {
-    return asciiLower(a) == asciiLower(b);
-}
-
-// What GetPrivateProfileStringA leaves in a buffer of the capacity (none: no limit).
-std::string profileResult(const std::string& value, std::optional<std::size_t> capacity,
-                          bool japanese) {
-    if (capacity && *capacity == 0) return "";
-    std::vector<std::string> chars = characters(value, japanese);
-    bool quoted = false;
-    if (chars.size() >= 2 && (chars[0] == "\"" || chars[0] == "'") && chars.back() == chars[0]) {
-        quoted = true;
-        chars.erase(chars.begin());
-    }
-    std::size_t limit = capacity ? *capacity - 1 : chars.size();
-    std::vector<std::string> kept(
-        chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(std::min(limit, chars.size())));
-    if (quoted && (!capacity || *capacity >= chars.size()) && !kept.empty()) kept.pop_back();
-    std::string out;
-    for (const std::string& ch : kept) {
-        if (capacity && out.size() + ch.size() > *capacity - 1) break;
-        out += ch;
-    }
-    return out;
-}
-
 // A registry key path as its parts; nothing for a path with a leading
 // backslash (ERROR_BAD_PATHNAME). Empty parts (doubled or trailing
 // backslashes) are skipped, as Wine does.
@@ -315,30 +203,6 @@ std::string rootName(RegistryRoot root) {
 
 }  // namespace
 
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
-    return parseProfile(bytes, codePage == CodePage::Japanese);
-}
-
-const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sections,
-                                         const std::string& section) {
-    const std::string wanted = profileTrim(section);
-    for (const ProfileSection& candidate : sections) {
-        if (sameProfileName(candidate.name, wanted)) return &candidate;
-    }
-    return nullptr;
-}
-
-const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
-                                 const std::string& section, const std::string& key) {
-    const ProfileSection* found = findProfileSection(sections, section);
-    if (!found) return nullptr;
-    const std::string wanted = profileTrim(key);
-    for (const ProfileKey& entry : found->keys) {
-        if (sameProfileName(entry.name, wanted)) return &entry;
-    }
-    return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Operations: counting, recording, injection and the budget
 // ---------------------------------------------------------------------------
@@ -352,8 +216,10 @@ MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
         callBudgetSpent_ = true;
         return Outcome::AfterEnd;
     }
-    calls_.push_back({operation, std::move(arguments), std::nullopt});
-    lastCallRecorded_ = true;
+    if (recordCalls_) {
+        calls_.push_back({operation, std::move(arguments), std::nullopt});
+        lastCallRecorded_ = true;
+    }
     if (exitCode_) {
         callsAfterEnd_.push_back(operation);
         return Outcome::AfterEnd;
@@ -693,7 +559,12 @@ std::vector<ListedEntry> MemoryPlatform::listFolder(const std::string& pattern) 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     if (begin(Operation::FullPath, {path}) != Outcome::Run)
         return keep(std::optional<std::string>());
-    return keep(normalize(path));
+    // GetFullPathNameA works on at most MAX_PATH characters in and MAX_PATH
+    // less one out (measured under Wine; a double-byte character counts once).
+    std::optional<std::string> full = normalize(path);
+    if (characterCount(path, japanese()) > 260 || (full && characterCount(*full, japanese()) > 259))
+        full.reset();
+    return keep(full);
 }
 
 bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
@@ -892,7 +763,7 @@ std::optional<std::string> MemoryPlatform::fileContents(const std::string& path)
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;
     if (!found || found->isFolder) return std::nullopt;
-    return found->contents;
+    return bytesOf(*found);
 }
 
 std::optional<std::uint32_t> MemoryPlatform::attributesOf(const std::string& path) const {
@@ -963,10 +834,9 @@ std::string MemoryPlatform::readProfile(const std::string& section, const std::s
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
-    const std::vector<ProfileSection> sections = parseProfile(file->contents, japanese());
-    const ProfileKey* found = findProfileKey(sections, section, key);
+    const ProfileKey* found = profileOf(*file).findKey(section, key);
     if (!found || !found->value) return "";
-    return profileResult(*found->value, capacity, japanese());
+    return profileReadResult(*found->value, capacity, codePage_);
 }
 
 std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
@@ -975,36 +845,63 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return std::nullopt;
-    const std::vector<ProfileSection> sections = parseProfile(file->contents, japanese());
-    const ProfileKey* found = findProfileKey(sections, section, key);
+    const ProfileKey* found = profileOf(*file).findKey(section, key);
     if (!found) return std::nullopt;
-    return profileResult(found->value.value_or(""), std::nullopt, japanese());
+    return profileReadResult(found->value.value_or(""), std::nullopt, codePage_);
 }
 
-// Opens the profile for writing as WritePrivateProfileString does: an
-// existing file must be writable; a missing one needs an existing folder.
-// Gives the file's current bytes (empty for a missing file).
-std::optional<std::string> MemoryPlatform::openProfileForWrite(const Place& where) const {
-    if (where.trailing || where.root) return std::nullopt;
-    if (const Node* file = node(where.key)) {
-        if (file->isFolder || !writable(*file)) return std::nullopt;
-        return file->contents;
+const std::string& MemoryPlatform::bytesOf(const Node& file) const {
+    if (!file.contentsCurrent) {
+        file.contents = file.profile->bytes();
+        file.contentsCurrent = true;
     }
-    const Node* parent = node(parentKey(where.key));
-    if (!parent || !parent->isFolder) return std::nullopt;
-    return std::string();
+    return file.contents;
 }
 
-void MemoryPlatform::storeProfile(const Place& where, const std::string& bytes) {
+// Parsed once per content: every read and write after it looks up the
+// parse instead of the bytes.
+const Profile& MemoryPlatform::profileOf(const Node& file) const {
+    if (!file.profile) {
+        const std::optional<std::u16string> wide = utf16ProfileText(file.contents);
+        file.profile = std::make_shared<Profile>(
+            wide ? wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)
+                 : file.contents,
+            codePage_);
+    }
+    return *file.profile;
+}
+
+// Whether WritePrivateProfileString may write there: an existing file must
+// be writable; a missing one needs an existing folder.
+bool MemoryPlatform::openProfileForWrite(const Place& where) const {
+    if (where.trailing || where.root) return false;
+    if (const Node* file = node(where.key)) return !file->isFolder && writable(*file);
+    const Node* parent = node(parentKey(where.key));
+    return parent && parent->isFolder;
+}
+
+Profile& MemoryPlatform::profileToEdit(const Place& where) {
     Node* existing = node(where.key);
-    Node file = existing ? *existing : Node{};
     if (!existing) {
+        Node file;
         file.path = where.full;
         file.attributes = kAttributeArchive;
+        file.profile = std::make_shared<Profile>(codePage_);
+        existing = &(nodes_[where.key] = file);
     }
-    file.contents = bytes;
+    profileOf(*existing);
+    // A copy of the file shares the parse until one of them changes.
+    if (existing->profile.use_count() > 1) {
+        existing->profile = std::make_shared<Profile>(*existing->profile);
+    }
+    return *existing->profile;
+}
+
+void MemoryPlatform::storeProfile(const Place& where) {
+    Node& file = *node(where.key);
+    file.contents.clear();
+    file.contentsCurrent = false;
     file.time = clock_;
-    nodes_[where.key] = file;
     record(ChangeKind::FileWritten, file.path);
 }
 
@@ -1013,36 +910,9 @@ bool MemoryPlatform::writeProfileString(const std::string& section, const std::s
     if (begin(Operation::WriteProfileString, {section, key, value, path}) != Outcome::Run)
         return false;
     std::optional<Place> where = profilePlace(path);
-    if (!where) return false;
-    std::optional<std::string> bytes = openProfileForWrite(*where);
-    if (!bytes) return false;
-
-    std::vector<ProfileSection> sections = parseProfile(*bytes, japanese());
-    const std::string wantedSection = profileTrim(section);
-    const std::string wantedKey = profileTrim(key);
-    const std::string newValue = trimStart(value);
-    ProfileSection* target = nullptr;
-    for (ProfileSection& candidate : sections) {
-        if (sameProfileName(candidate.name, wantedSection)) {
-            target = &candidate;
-            break;
-        }
-    }
-    if (!target) {
-        sections.push_back({trimStart(section), 0, {{trimStart(key), newValue}}});
-    } else {
-        auto entry =
-            std::find_if(target->keys.begin(), target->keys.end(),
-                         [&](const ProfileKey& k) { return sameProfileName(k.name, wantedKey); });
-        if (entry == target->keys.end()) {
-            target->keys.push_back({trimStart(key), newValue});
-        } else if (entry->value && *entry->value == newValue) {
-            return true;  // Wine leaves the file alone when nothing changes
-        } else {
-            entry->value = newValue;
-        }
-    }
-    storeProfile(*where, serializeProfile(sections));
+    if (!where || !openProfileForWrite(*where)) return false;
+    const bool existed = node(where->key) != nullptr;
+    if (profileToEdit(*where).write(section, key, value) || !existed) storeProfile(*where);
     return true;
 }
 
@@ -1050,23 +920,9 @@ bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::str
                                       const std::string& path) {
     if (begin(Operation::DeleteProfileKey, {section, key, path}) != Outcome::Run) return false;
     std::optional<Place> where = profilePlace(path);
-    if (!where) return false;
-    std::optional<std::string> bytes = openProfileForWrite(*where);
-    if (!bytes) return false;
+    if (!where || !openProfileForWrite(*where)) return false;
     if (!node(where->key)) return true;  // nothing to delete, no file made
-
-    std::vector<ProfileSection> sections = parseProfile(*bytes, japanese());
-    for (ProfileSection& candidate : sections) {
-        if (!sameProfileName(candidate.name, section)) continue;
-        auto entry =
-            std::find_if(candidate.keys.begin(), candidate.keys.end(),
-                         [&](const ProfileKey& k) { return sameProfileName(k.name, key); });
-        if (entry != candidate.keys.end()) {
-            candidate.keys.erase(entry);
-            storeProfile(*where, serializeProfile(sections));
-            return true;
-        }
-    }
+    if (profileToEdit(*where).remove(section, key)) storeProfile(*where);
     return true;
 }
 
@@ -1374,10 +1230,6 @@ bool MemoryPlatform::hadUnexpectedMessageBox() const {
 // Locale, process
 // ---------------------------------------------------------------------------
 
-bool isLeadByteIn(CodePage codePage, unsigned char byte) {
-    return codePage == CodePage::Japanese && japaneseLead(byte);
-}
-
 bool MemoryPlatform::isLeadByte(unsigned char byte) const { return isLeadByteIn(codePage_, byte); }
 
 std::string MemoryPlatform::userLanguage() {
@@ -1451,6 +1303,8 @@ const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return cal
 const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
 const std::vector<PlatformCall>& MemoryPlatform::calls() const { return calls_; }
 void MemoryPlatform::clearCalls() { calls_.clear(); }
+
+void MemoryPlatform::setCallRecording(bool record) { recordCalls_ = record; }
 
 std::size_t MemoryPlatform::callCount(Operation operation) const {
     return counts_[static_cast<std::size_t>(operation)];

@@ -25,23 +25,16 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform_operations.h"
 #include "platform/platform_services.h"
+#include "platform/profile_format.h"
 
 namespace setup {
-
-// The ANSI code page the fake system runs in.
-enum class CodePage {
-    Western,   // 1252: no lead bytes
-    Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
-};
-
-// Whether the byte starts a double-byte character in the code page.
-bool isLeadByteIn(CodePage codePage, unsigned char byte);
 
 // Further attribute bits with their Windows values (kAttributeReadOnly and
 // kAttributeDirectory stand in platform_services.h).
@@ -142,31 +135,6 @@ struct PlatformCall {
 using BoxAnswerer = std::function<std::optional<Button>(
     const std::string& text, const std::string& caption, DialogKind kind)>;
 
-// A profile file as the profile operations below read it (Wine's rules, see
-// memory_platform.cpp): its sections in file order, the first being the
-// nameless one before any header, each with its key lines. Names and values
-// are trimmed; a line without "=" is a key without value. Line numbers count
-// from 1, CR, LF and CRLF each ending one line.
-struct ProfileKey {
-    std::string name;
-    std::optional<std::string> value;
-    unsigned line = 0;
-};
-struct ProfileSection {
-    std::string name;
-    unsigned line = 0;  // of the header; 0 for the nameless first section
-    std::vector<ProfileKey> keys;
-};
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
-
-// What a read of the section and key finds: the first section of the name
-// and, in it, the first key of the name (names trimmed, A-Z without case);
-// nothing when there is none.
-const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sections,
-                                         const std::string& section);
-const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
-                                 const std::string& section, const std::string& key);
-
 class MemoryPlatform final : public PlatformServices {
 public:
     // A system in the code page with drive C:\ (empty), current folder
@@ -222,7 +190,8 @@ public:
     // separators merged, trailing dots and blanks of the last part dropped,
     // one trailing dot of an inner part dropped (a part of dots only kept),
     // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
-    // relative and drive-relative forms against the current folder.
+    // relative and drive-relative forms against the current folder. Fails on
+    // a path of more than 260 characters or a result of more than 259.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open
@@ -393,6 +362,9 @@ public:
     const std::vector<PlatformCall>& calls() const;
     // Forgets the calls recorded so far; counting goes on.
     void clearCalls();
+    // Whether calls() records the calls from now on (it does by default);
+    // a run over many thousand files need not keep them.
+    void setCallRecording(bool record);
 
     // ---- Counting and failure injection (test side) ----
 
@@ -456,8 +428,13 @@ private:
     bool hasChildren(const std::string& key) const;
     static bool writable(const Node& target);
     void record(ChangeKind kind, const std::string& path);
-    std::optional<std::string> openProfileForWrite(const Place& where) const;
-    void storeProfile(const Place& where, const std::string& bytes);
+    bool openProfileForWrite(const Place& where) const;
+    // The profile of the file at the place (a new, empty one when no file is
+    // there), to edit; the node's bytes follow it.
+    Profile& profileToEdit(const Place& where);
+    void storeProfile(const Place& where);
+    const std::string& bytesOf(const Node& file) const;
+    const Profile& profileOf(const Node& file) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
                                                         RegistryView view,
                                                         std::size_t* redirectedAt) const;
@@ -478,7 +455,13 @@ private:
     struct Node {
         std::string path;  // full path as first made, without trailing "\" (drive: "C:")
         bool isFolder = false;
-        std::string contents;
+        // The bytes; after a profile write only the profile, turned into
+        // bytes when they are asked for (a write of many keys would
+        // otherwise rewrite the whole file each time).
+        mutable std::string contents;
+        mutable bool contentsCurrent = true;
+        // The parse of the bytes, kept until they change; shared by copies.
+        mutable std::shared_ptr<Profile> profile;
         std::uint32_t attributes = 0;
         FileTime time{};
         bool heldOpen = false;
@@ -523,6 +506,7 @@ private:
     std::vector<Operation> callsAfterEnd_;
     std::vector<PlatformCall> calls_;
     bool lastCallRecorded_ = false;
+    bool recordCalls_ = true;
     std::vector<Change> changes_;
 
     struct FailRule {

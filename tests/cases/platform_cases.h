@@ -82,6 +82,20 @@ inline const std::vector<PathRow>& pathRows() {
         {RowCodePage::Western, "C:/x/\x95\x5C/y", "C:\\x\\\x95\\y"},
         {RowCodePage::Japanese, "C:\\x\\\x95\x5C\\..\\y", "C:\\x\\y"},
         {RowCodePage::Japanese, "C:\\x\\\x95\x5C", "C:\\x\\\x95\x5C"},
+        // The ANSI call takes at most 260 characters and gives at most 259
+        // (a double-byte character counts once): a longer path fails,
+        // whatever it would come to.
+        {RowCodePage::Any, "C:\\" + std::string(256, 'a'), "C:\\" + std::string(256, 'a')},
+        {RowCodePage::Any, "C:\\" + std::string(257, 'a'), std::nullopt},
+        {RowCodePage::Any, std::string(248, 'b'), "C:\\windows\\" + std::string(248, 'b')},
+        {RowCodePage::Any, std::string(249, 'b'), std::nullopt},
+        {RowCodePage::Any, "C:\\a\\..\\" + std::string(252, 'c'), "C:\\" + std::string(252, 'c')},
+        {RowCodePage::Any, "C:\\a\\..\\" + std::string(253, 'c'), std::nullopt},
+        {RowCodePage::Any, "C:\\" + std::string(300, 'a') + "\\..\\b", std::nullopt},
+        {RowCodePage::Japanese, "C:\\" + std::string(255, 'a') + "\x82\xa0",
+         "C:\\" + std::string(255, 'a') + "\x82\xa0"},
+        {RowCodePage::Japanese, "C:\\" + std::string(256, 'a') + "\x82\xa0", std::nullopt},
+        {RowCodePage::Western, "C:\\" + std::string(255, 'a') + "\x82\xa0", std::nullopt},
     };
     return rows;
 }

@@ -68,6 +68,16 @@ inline std::string digitRun(std::size_t length) {
     return text;
 }
 
+// The text as a UTF-16 LE file with its byte-order mark (ASCII text only).
+inline std::string utf16File(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 inline const std::vector<ProfileCase>& profileCases() {
     static const std::vector<ProfileCase> cases = {
         {"section names match without regard to case",
@@ -193,6 +203,24 @@ inline const std::vector<ProfileCase>& profileCases() {
           deleteKey("General", "Name", false), readKey("DelFiles", "0", 256, "C:\\old.dll"),
           readKey("DelFiles", "1", 256, ""), readKey("Added", "0", 256, ""),
           readKey("General", "Name", 256, "Plug")}},
+
+        {"a zero byte ends a value, a key name and a section name where it stands",
+         std::string("[General]\r\nName=Plug\0In\r\nA=x \0 y\r\nB=\"q\0\"\r\nKe\0y=v\r\n"
+                     "[Fi\0les]\r\n0=a.dll\r\n[After]\r\nZ=\0\r\n",
+                     83),
+         false,
+         {readKey("General", "Name", 256, "Plug"), readKey("General", "A", 256, "x "),
+          readKey("General", "B", 256, "\"q"), readKey("General", "Ke", 256, "v"),
+          readKey("General", "Key", 256, ""), readKey("Fi", "0", 256, "a.dll"),
+          readKey("Files", "0", 256, ""), readKey("After", "Z", 256, "")}},
+
+        {"a UTF-16 LE file with its byte-order mark reads as text, and takes writes",
+         utf16File("[General]\r\nName = Plug In\r\nUninstallKey=PlugKey\r\n[Files]\r\n0=a.dll\r\n"),
+         false,
+         {readKey("General", "Name", 256, "Plug In"),
+          readKey("General", "UninstallKey", 256, "PlugKey"), readKey("Files", "0", 260, "a.dll"),
+          writeKey("DelFiles", "0", "C:\\T\\a.dll", true),
+          readKey("DelFiles", "0", 256, "C:\\T\\a.dll"), readKey("Files", "0", 260, "a.dll")}},
     };
     return cases;
 }

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cases/profile_cases.h"
 #include "checker/checks.h"
+#include "checker/code_page_text.h"
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "checker/simulation.h"
 
 namespace setup {
 namespace {
@@ -90,15 +95,17 @@ const CheckRow kRows[] = {
     {"UninstallKey ending with a Shift_JIS trail backslash",
      "[General]\r\nName=P\r\nUninstallKey=k\x95\x5C\r\n",
      {},
-     {"3:text-japanese", "3:uninstall-key-backslash/en", "1:readme-none"}},
+     {"1:files-empty/ja", "3:text-japanese", "3:uninstall-key-backslash/en", "1:readme-none"}},
     {"Name longer than setup.exe reads",
      "[General]\r\nName=" + kLong + "\r\nUninstallKey=K\r\n",
      {},
-     {"2:value-cut", "1:readme-none"}},
+     {"1:files-empty", "2:value-cut", "1:readme-none"}},
     {"Files entry longer than setup.exe reads",
      kHead + "[Files]\r\n0=" + kLong + "\r\n",
      {},
-     {"5:value-cut", "5:file-missing", "1:readme-none"}},
+     // The full-path call refuses the long destination before any file is
+     // looked for.
+     {"5:value-cut", "5:path-too-long", "1:readme-none"}},
     {"key after a gap",
      kHead + "[Files]\r\n0=a.dll\r\n2=b.dll\r\n",
      {"a.dll", "b.dll"},
@@ -200,15 +207,15 @@ const CheckRow kRows[] = {
     {"readme language of two letters",
      kHead + "Readme=r.txt\r\nReadmeJP=r.txt\r\n",
      {"r.txt"},
-     {"4:readme-copied", "5:readme-language-unknown", "5:readme-language"}},
+     {"1:files-empty", "4:readme-copied", "5:readme-language-unknown", "5:readme-language"}},
     {"Delete entries refused",
      kHead + "[Delete]\r\n0=..\\x.cfg\r\n1=*.cfg\r\n2=ok.cfg\r\n",
      {},
-     {"1:readme-none", "5:delete-escapes", "6:delete-wildcard"}},
+     {"1:files-empty", "1:readme-none", "5:delete-escapes", "6:delete-wildcard"}},
     {"Delete entry after a gap",
      kHead + "[Delete]\r\n0=a.cfg\r\n5=b.cfg\r\n",
      {},
-     {"1:readme-none", "6:key-after-gap"}},
+     {"1:files-empty", "1:readme-none", "6:key-after-gap"}},
     {"paths past the Windows limit",
      kHead + "[Files]\r\n0=" + kLongEntry + "\r\n[Delete]\r\n0=" + kLongEntry + "\r\n",
      {kLongEntry},
@@ -216,16 +223,38 @@ const CheckRow kRows[] = {
     {"DelFiles shipped",
      kHead + "[DelFiles]\r\n0=C:\\x\r\n",
      {},
-     {"1:readme-none", "4:delfiles-shipped"}},
-    {"byte-order mark", "\xEF\xBB\xBF" + kHead, {}, {"1:byte-order-mark", "1:readme-none"}},
+     {"1:files-empty", "1:readme-none", "4:delfiles-shipped"}},
+    {"byte-order mark",
+     "\xEF\xBB\xBF" + kHead,
+     {},
+     {"1:files-empty", "1:byte-order-mark", "1:readme-none"}},
+    // Read converted, as the profile functions read it: only a note.
+    {"UTF-16 file",
+     profile_cases::utf16File(kHead + "[Files]\r\n0=a.dll\r\n"),
+     {"a.dll"},
+     {"1:text-utf16", "1:readme-none"}},
+    // One letter off [Files]: the plug-in's files are never installed.
     {"unknown section",
      kHead + "[File]\r\n0=a.dll\r\n",
      {"a.dll"},
-     {"1:readme-none", "4:section-unknown", "a.dll:1:file-unlisted"}},
+     {"1:files-empty", "1:readme-none", "4:section-misspelt", "a.dll:1:file-unlisted"}},
+    {"misspelt General, and a section of the maker's own",
+     "[Generl]\r\nName=P\r\nUninstallKey=PKey\r\n[Files]\r\n0=a.dll\r\n[Extras]\r\nx=1\r\n",
+     {"a.dll"},
+     {"1:name-missing", "1:readme-none", "1:section-misspelt", "1:uninstall-key-missing",
+      "6:section-unknown"}},
+    {"Files without key 0 and without a readme",
+     kHead + "[Files]\r\n1=a.dll\r\n",
+     {"a.dll"},
+     {"1:readme-none", "4:files-no-zero", "5:key-after-gap", "a.dll:1:file-unlisted"}},
+    {"Files without key 0, its place taken by the readme",
+     kHead + "Readme=readme.txt\r\n[Files]\r\n1=a.dll\r\n",
+     {"a.dll", "readme.txt"},
+     {"4:readme-copied", "5:files-no-zero"}},
     {"lines before the first section",
      "Name=P\r\n" + kHead,
      {},
-     {"1:lines-before-section", "2:readme-none"}},
+     {"1:files-empty", "1:lines-before-section", "2:readme-none"}},
     {"comment lines are no keys",
      kHead + "[Files]\r\n; the plug-in\r\n0=a.dll\r\n",
      {"a.dll"},
@@ -233,11 +262,11 @@ const CheckRow kRows[] = {
     {"UTF-8 name",
      "[General]\r\nName=Pl\xC3\xBCg\r\nUninstallKey=K\r\n",
      {},
-     {"2:text-utf8", "1:readme-none"}},
+     {"1:files-empty", "2:text-utf8", "1:readme-none"}},
     {"Shift_JIS name",
      "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n",
      {},
-     {"2:text-japanese", "1:readme-none"}},
+     {"1:files-empty", "2:text-japanese", "1:readme-none"}},
     {"Shift_JIS file name whose second byte is a backslash",
      kHead + "[Files]\r\n0=\x95\x5C.dll\r\n",
      {"\xE8\xA1\xA8.dll"},
@@ -246,11 +275,19 @@ const CheckRow kRows[] = {
      "[General]\nName=P\rUninstallKey=\n",
      {},
      {"3:uninstall-key-missing", "1:readme-none"}},
-    {"no setup.exe", kHead, {}, {"1:readme-none", "1:setup-missing"}, true},
+    {"forward slash in an entry",
+     kHead + "[Files]\r\n0=a.dll\r\n1=sub/b.dll\r\n",
+     {"a.dll", "sub\\b.dll"},
+     {"1:readme-none", "6:entry-slash"}},
+    {"the template's UninstallKey",
+     "[General]\r\nName=P\r\nUninstallKey=myplugin\r\n[Files]\r\n0=a.dll\r\n",
+     {"a.dll"},
+     {"1:readme-none", "3:uninstall-key-template"}},
+    {"no setup.exe", kHead, {}, {"1:files-empty", "1:readme-none", "1:setup-missing"}, true},
     {"setup program named like Tavik's",
      kHead,
      {"TAVIK.EXE"},
-     {"1:readme-none", "1:setup-missing", "TAVIK.EXE:1:setup-named-like-tavik",
+     {"1:files-empty", "1:readme-none", "1:setup-missing", "TAVIK.EXE:1:setup-named-like-tavik",
       "TAVIK.EXE:1:file-unlisted"},
      true},
 };
@@ -380,6 +417,120 @@ TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
 }
 
+TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""},
+        {"plain C:\\a\\b.dll", "plain C:\\a\\b.dll"},
+        {"tab\tkept", "tab\tkept"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"a\nb\rc", "a\\x0ab\\x0dc"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x85 \xc2\x9b", "c1 \\x85 \\x9b"},
+        {"\xc2\xa0\xc3\xa9 \xe3\x81\x82 \xf0\x9f\x98\x80",
+         "\xc2\xa0\xc3\xa9 \xe3\x81\x82 \xf0\x9f\x98\x80"},
+        {"bad \xff \x95\\ \xc0\xaf \xed\xa0\x80 \xe3\x81",
+         "bad \\xff \\x95\\ \\xc0\\xaf \\xed\\xa0\\x80 \\xe3\\x81"},
+        {std::string("zero\0", 5), "zero\\x00"},
+    };
+    for (const auto& [input, expected] : rows) {
+        EXPECT_EQ(terminalSafe(input), expected) << input;
+    }
+    EXPECT_EQ(terminalSafe("a\nb", true), "a\nb");
+}
+
+// Over a package full of hostile bytes, in names and values: every finding
+// line is one line of printable UTF-8, and the JSON document is valid UTF-8
+// with no raw control character, each undecodable name also in hex.
+TEST(HostileBytes, GiveOneLinePerFindingAndValidJson) {
+    std::string hostile;
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\r' && c != '\n' && c != '=' && c != '[' && c != ']')
+            hostile += static_cast<char>(c);
+    }
+    CheckRow row{"hostile",
+                 kHead + "Readme=" + hostile + "\r\n[Files]\r\n0=" + hostile + "\r\n",
+                 {"\x1b[2Jx.dll", "a\nb.dll", "\xff\xfe.dll"},
+                 {}};
+    const std::vector<Finding> findings = checkPackage(packageOf(row), "dir\x1b]0;x\x07/");
+    ASSERT_FALSE(findings.empty());
+    auto printableUtf8 = [](const std::string& text, bool jsonText) {
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t length = utf8SequenceAt(text, i);
+            if (length == 0) return false;
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (length == 1 && (c == 0x7F || (c < 0x20 && !(c == '\t' || (jsonText && c == '\n')))))
+                return false;
+            if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+                return false;
+            i += length;
+        }
+        return true;
+    };
+    for (const ReportLanguage language : {ReportLanguage::English, ReportLanguage::Japanese}) {
+        for (const Finding& finding : findings) {
+            const std::string line = formatFindingLine(finding, language);
+            EXPECT_TRUE(printableUtf8(line, false)) << line;
+        }
+        const std::string json = formatFindingsJson(findings, language);
+        EXPECT_TRUE(printableUtf8(json, true)) << json;
+        EXPECT_NE(json.find("\"file_hex\": \""), std::string::npos);
+    }
+}
+
+// What --ignore, --systems, --quiet and the ignore comment leave: the
+// comment silences its codes on the next line the reader keeps (blank lines
+// between do not count), and only there.
+TEST(FilterFindings, LeavesOutWhatTheMakerAskedToIgnore) {
+    CheckRow row{"filtered",
+                 kHead +
+                     "[Files]\r\n; setup-check: ignore file-missing, key-after-gap\r\n\r\n"
+                     "0=missing.dll\r\n2=gap.dll\r\n3=x.dll\r\n",
+                 {"gap.dll", "unlisted.dll"},
+                 {}};
+    const Package package = packageOf(row);
+    std::vector<Finding> all = checkPackage(package, "");
+    // A finding for English systems only, as a trail backslash gives.
+    all.push_back(makeFinding("p.inf", 9, "text-japanese", {"[Files] 3", "x"}));
+    all.back().systems = Systems::English;
+    auto codes = [](const std::vector<Finding>& findings) {
+        std::vector<std::string> out;
+        for (const Finding& f : findings) {
+            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + f.code +
+                          (f.systems == Systems::English    ? "/en"
+                           : f.systems == Systems::Japanese ? "/ja"
+                                                            : ""));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(codes(all),
+              (std::vector<std::string>{"gap.dll:1:file-unlisted", "p.inf:1:readme-none",
+                                        "p.inf:7:file-missing", "p.inf:8:key-after-gap",
+                                        "p.inf:9:key-after-gap", "p.inf:9:text-japanese/en",
+                                        "unlisted.dll:1:file-unlisted"}));
+    FindingFilter none;
+    EXPECT_EQ(
+        codes(filterFindings(all, none, package, "p.inf")),
+        (std::vector<std::string>{"gap.dll:1:file-unlisted", "p.inf:1:readme-none",
+                                  "p.inf:8:key-after-gap", "p.inf:9:key-after-gap",
+                                  "p.inf:9:text-japanese/en", "unlisted.dll:1:file-unlisted"}));
+    FindingFilter some;
+    some.ignored = {"file-unlisted", "readme-none"};
+    some.english = false;
+    EXPECT_EQ(codes(filterFindings(all, some, package, "p.inf")),
+              (std::vector<std::string>{"p.inf:8:key-after-gap", "p.inf:9:key-after-gap"}));
+    FindingFilter quiet;
+    quiet.errorsOnly = true;
+    const std::vector<Finding> shown = filterFindings(all, none, package, "p.inf");
+    const std::vector<Finding> errors = filterFindings(all, quiet, package, "p.inf");
+    EXPECT_EQ(errors.size(), static_cast<std::size_t>(std::count_if(
+                                 shown.begin(), shown.end(),
+                                 [](const Finding& f) { return f.severity == Severity::Error; })));
+    for (const Finding& finding : errors) EXPECT_EQ(finding.severity, Severity::Error);
+    // Another file's finding on the same line number is not silenced.
+    EXPECT_EQ(filterFindings(all, none, package, "other.inf").size(), all.size());
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -417,8 +568,82 @@ TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
     EXPECT_FALSE(several.package);
     EXPECT_EQ(several.candidates, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(loadPackageFolder(folder.string(), "b").package);
+    // Found as Windows finds it, in any case.
+    write("MyPlugin.INF", "[General]\r\nName=M\r\n");
+    const PackageLoad other = loadPackageFolder(folder.string(), "myplugin");
+    ASSERT_TRUE(other.package) << other.problem;
+    EXPECT_EQ(other.package->descriptionBytes, "[General]\r\nName=M\r\n");
     EXPECT_FALSE(loadPackageFolder(folder.string(), "c").package);
     EXPECT_FALSE(loadPackageFolder((folder / "none").string(), "").package);
+}
+
+// Only the description file's bytes are read; every file keeps its size and
+// its own time, so that a file last written before 1980 (no DOS time, which
+// setup.exe takes for a missing file) is found missing by the checks and by
+// the dry run alike.
+TEST_F(PackageFolder, ReadsOnlyTheDescriptionBytesAndTakesEachFilesTime) {
+    write("a.inf",
+          "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=new.dll\r\n1=old.dll\r\n");
+    write("new.dll", "new bytes");
+    write("old.dll", "old");
+    write("setup.exe", "MZ");
+    std::tm then{};
+    then.tm_year = 75;
+    then.tm_mon = 5;
+    then.tm_mday = 15;
+    then.tm_hour = 12;
+    then.tm_isdst = -1;
+    std::filesystem::last_write_time(
+        folder / "old.dll", std::chrono::file_clock::from_sys(
+                                std::chrono::system_clock::from_time_t(std::mktime(&then))));
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    for (const PackageFile& file : load.package->files) {
+        SCOPED_TRACE(file.path);
+        EXPECT_EQ(file.contents.empty(), file.path != "a.inf");
+        EXPECT_EQ(file.size, std::filesystem::file_size(folder / file.path));
+        EXPECT_EQ(file.time.year == 1975, file.path == "old.dll");
+    }
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(std::to_string(finding.line) + ":" + finding.code);
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), "6:file-missing"), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), "5:file-missing"), found.end());
+    MachineOptions options;
+    const Simulation simulation = runSimulation(*load.package, options);
+    ASSERT_EQ(simulation.install.boxes.size(), 2u);
+    EXPECT_EQ(simulation.install.boxes[1].icon, "error");
+    EXPECT_NE(simulation.install.boxes[1].text.find("old.dll"), std::string::npos)
+        << simulation.install.boxes[1].text;
+}
+
+// A link is never followed out of the package: an entry naming one is
+// checked as a missing file, the link itself is a finding, and a linked
+// folder is not entered.
+TEST_F(PackageFolder, FollowsNoSymbolicLink) {
+    const std::filesystem::path outside = folder.string() + "-outside";
+    std::filesystem::create_directories(outside / "deep");
+    std::ofstream(outside / "secret.dll") << "secret";
+    std::ofstream(outside / "deep" / "x.dll") << "x";
+    write("a.inf", "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=link.dll\r\n");
+    write("setup.exe", "MZ");
+    std::filesystem::create_symlink(outside / "secret.dll", folder / "link.dll");
+    std::filesystem::create_directory_symlink(outside / "deep", folder / "linked");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    std::filesystem::remove_all(outside);
+    ASSERT_TRUE(load.package) << load.problem;
+    EXPECT_EQ(load.package->links, (std::vector<std::string>{"link.dll", "linked"}));
+    for (const PackageFile& file : load.package->files) {
+        EXPECT_TRUE(file.path == "a.inf" || file.path == "setup.exe") << file.path;
+    }
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(finding.file + ":" + std::to_string(finding.line) + ":" + finding.code);
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), "a.inf:5:file-missing"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "link.dll:1:file-link"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "linked:1:file-link"), found.end());
 }
 
 // The sample plug-in of the demonstration and the makers' template.
@@ -431,6 +656,11 @@ TEST(ShippedExamples, PassTheChecks) {
         for (const Finding& finding : findings) {
             // The demonstration puts setup.exe beside the package when it runs.
             if (finding.code == "setup-missing") continue;
+            // The template's own key is there to be replaced, and says so.
+            if (std::string(folder) == "/examples/template" &&
+                finding.code == "uninstall-key-template") {
+                continue;
+            }
             EXPECT_NE(finding.severity, Severity::Warning)
                 << folder << ": " << formatFindingLine(finding, ReportLanguage::English);
         }

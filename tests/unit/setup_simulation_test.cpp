@@ -120,6 +120,28 @@ TEST_P(SimulatedMachines, ShowTheBoxesInOrderWithTheirAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimulatedMachines, ::testing::ValuesIn(kMachines));
 
+// A base name with a blank is started as a shortcut starts it, in double
+// quotes: setup.exe finds "My Plugin.inf", installs and registers the entry
+// that starts it so again.
+TEST(Simulation, StartsABaseNameWithABlankInQuotes) {
+    Package package = samplePackage();
+    package.baseName = "My Plugin";
+    package.files[0].path = "My Plugin.inf";
+    MachineOptions options;
+    options.answers = {Button::Yes, Button::No, Button::Yes};
+    const Simulation simulation = runSimulation(package, options);
+    EXPECT_EQ(boxesOf(simulation.install),
+              (std::vector<std::string>{"Start to install the \"Sample\" -> Yes",
+                                        "Setup successfully complete. -> No"}));
+    EXPECT_EQ(simulation.records.size(), 4u);
+    EXPECT_EQ(simulation.uninstallCommand,
+              "\"" + std::string(kSimulatedHostFolder) + "setup.exe\" \"My Plugin\" u");
+    ASSERT_TRUE(simulation.uninstall);
+    EXPECT_TRUE(simulation.lost.empty());
+    EXPECT_EQ(simulation.left,
+              (std::vector<std::string>{std::string(kSimulatedHostFolder) + "setup.exe"}));
+}
+
 TEST(Simulation, ShowsRecordsEntryAndWhatTheUninstallLeaves) {
     MachineOptions options;
     options.answers = {Button::Yes, Button::No, Button::Yes};
@@ -281,7 +303,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
     const std::string plugins = lower(std::string(kSimulatedHostFolder) + "PlugIns\\");
     unsigned clean = 0;
     unsigned failing = 0;
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const Generated generated = generate(random);
         const std::vector<Finding> findings = checkPackage(generated.package, "");
         MachineOptions yesToAll;
@@ -382,6 +404,18 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                 if (!listedElsewhere && lower(*key.value) != "readme.txt") {
                     EXPECT_FALSE(written.count(plugins + lower(*key.value))) << *key.value;
                 }
+            }
+        }
+        // A list that installs nothing of the plug-in, yet the entry is registered.
+        if (hasCode(findings, "files-empty")) {
+            for (const char* file : {"a.dll", "b.dll", "sub\\c.dat", "sub\\d\\e.dat"}) {
+                EXPECT_FALSE(written.count(plugins + file)) << file;
+            }
+            const auto errors = std::count_if(findings.begin(), findings.end(), [](const auto& f) {
+                return f.severity == Severity::Error;
+            });
+            if (errors == 1) {
+                EXPECT_TRUE(simulation.uninstallCommand) << "files-empty: no entry registered";
             }
         }
         if (hasCode(findings, "delete-escapes")) {

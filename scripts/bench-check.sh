@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The benchmark of setup-check (not a test): builds the optimized checker
+# (release preset, build/release) and runs bench/check_bench.py over
+# generated packages under build/release/bench: packages per second for a
+# catalogue, time and peak memory for 1k, 10k and 100k keys, a 50 MB
+# description line and a 200 MB payload file. Prints the table and writes it
+# to build/release/check-bench.md. A few minutes; --quick for small packages.
+#
+#   bash scripts/bench-check.sh [--quick]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
+python3 bench/check_bench.py --checker build/release/src/checker/setup-check \
+  --work build/release/bench --out build/release/check-bench.md "$@"

@@ -1,0 +1,122 @@
+// The profile (.ini) file format as Wine's profile functions read and write
+// it: the parse of a file's bytes into sections and keys, the bytes a
+// rewrite gives, what a read of a section and key finds and returns, and a
+// parsed file that answers reads and takes writes without parsing again.
+//
+// Pure functions over bytes and a code page's lead-byte rule: no files, no
+// system, no state between calls. Where the file lies and who may write it
+// is the caller's (the in-memory platform's) business.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace setup {
+
+// The ANSI code page the fake system runs in.
+enum class CodePage {
+    Western,   // 1252: no lead bytes
+    Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
+};
+
+// Whether the byte starts a double-byte character in the code page.
+bool isLeadByteIn(CodePage codePage, unsigned char byte);
+
+// A profile file as the profile functions read it: its sections in file
+// order, the first being the nameless one before any header, each with its
+// key lines. Names and values are trimmed; a line without "=" is a key
+// without value. Line numbers count from 1, CR, LF and CRLF each ending one
+// line.
+struct ProfileKey {
+    std::string name;
+    std::optional<std::string> value;
+    unsigned line = 0;
+};
+struct ProfileSection {
+    std::string name;
+    unsigned line = 0;  // of the header; 0 for the nameless first section
+    std::vector<ProfileKey> keys;
+};
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
+
+// The UTF-16 code units of a file that starts with the UTF-16 LE byte-order
+// mark (FF FE), which the profile functions read as UTF-16 text and give in
+// the ANSI code page; nothing for any other file (read as ANSI bytes).
+std::optional<std::u16string> utf16ProfileText(const std::string& bytes);
+
+// The bytes a rewrite of the file gives: CRLF line ends, no empty lines, no
+// header for a nameless section.
+std::string serializeProfile(const std::vector<ProfileSection>& sections);
+
+// The profile functions' blanks (0x09, 0x0B, 0x0C, 0x1A, 0x20) dropped at both ends.
+std::string profileTrim(const std::string& text);
+
+// What a read of the section and key finds: the first section of the name
+// and, in it, the first key of the name (names trimmed, A-Z without case);
+// nothing when there is none. Linear; Profile below answers the same at once.
+const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sections,
+                                         const std::string& section);
+const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
+                                 const std::string& section, const std::string& key);
+
+// What GetPrivateProfileStringA leaves in a buffer of the capacity for a key
+// of this value (no capacity: no limit): one pair of matching quotes
+// dropped, cut to whole characters with Wine's quirk at the closing quote.
+std::string profileReadResult(const std::string& value, std::optional<std::size_t> capacity,
+                              CodePage codePage);
+
+// A parsed profile file that reads and writes give the same answers as the
+// functions above over its bytes, each read and write without parsing or
+// rewriting the whole file again (a write that the parse of its rewrite
+// would not give back as written falls back to exactly that).
+class Profile {
+public:
+    explicit Profile(CodePage codePage = CodePage::Western);
+    Profile(const std::string& bytes, CodePage codePage);
+    // Over sections as given (keys left out by the caller stay out).
+    Profile(std::vector<ProfileSection> sections, CodePage codePage);
+
+    const std::vector<ProfileSection>& sections() const { return sections_; }
+    // findProfileSection and findProfileKey over sections().
+    const ProfileSection* findSection(const std::string& section) const;
+    const ProfileKey* findKey(const std::string& section, const std::string& key) const;
+    // The first key in the section (one of sections()) whose name is this
+    // one, A-Z without case and not trimmed.
+    const ProfileKey* keyIn(const ProfileSection& section, const std::string& name) const;
+
+    // WritePrivateProfileString's edit of the file; false when the file is
+    // left as it is (the key already holds the value).
+    bool write(const std::string& section, const std::string& key, const std::string& value);
+    // WritePrivateProfileString's deletion of a key (names as given, every
+    // section of the name searched); false when nothing was removed.
+    bool remove(const std::string& section, const std::string& key);
+    // The file's bytes after the edits (serializeProfile).
+    std::string bytes() const { return written_ ? *written_ : serializeProfile(sections_); }
+
+private:
+    void index();
+    void indexKeys(std::size_t section);
+    bool canonical() const;
+    bool leadsWithMark() const;
+    bool keepsOnReparse(const std::string& name, const std::string& value) const;
+    // Keeps the rewrite of the edited sections and reads its parse.
+    void reparse();
+
+    CodePage codePage_;
+    std::vector<ProfileSection> sections_;
+    // By A-Z lower-case name: every section of the name, in file order.
+    std::unordered_map<std::string, std::vector<std::size_t>> sectionIndex_;
+    // Per section, by A-Z lower-case name: the first key of the name.
+    std::vector<std::unordered_map<std::string, std::size_t>> keyIndex_;
+    // The parse of bytes() gives sections_ back (lines aside), so that an
+    // edit in place is the edit of the rewritten file.
+    bool canonical_ = true;
+    // The bytes of the last edit when sections_ is their parse and not the
+    // edit itself (names or values the parse trims or splits).
+    std::optional<std::string> written_;
+};
+
+}  // namespace setup

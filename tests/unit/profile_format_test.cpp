@@ -1,0 +1,220 @@
+// Profile, the parse kept across reads and writes, against the plain rule it
+// stands for: every write and deletion is the edit of a fresh parse of the
+// bytes, written back whole, and every read a fresh parse of the bytes. Over
+// random files and edit sequences (line ends, blanks, quotes, brackets, "=",
+// ";" and Shift_JIS lead bytes before "]" and "\"), in both code pages, the
+// two must give the same bytes and the same reads after every step.
+#include "platform/profile_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/shown_bytes.h"
+
+namespace setup {
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return text;
+}
+
+std::string trimStart(const std::string& text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && std::string("\t\v\f\x1a ").find(text[begin]) != std::string::npos)
+        ++begin;
+    return text.substr(begin);
+}
+
+// The rule: parse, edit, rewrite the whole file. Gives whether it changed.
+bool plainWrite(std::string& bytes, CodePage codePage, const std::string& section,
+                const std::string& key, const std::string& value) {
+    std::vector<ProfileSection> sections = parseProfile(bytes, codePage);
+    const std::string newValue = trimStart(value);
+    ProfileSection* target = nullptr;
+    for (ProfileSection& candidate : sections) {
+        if (lower(candidate.name) == lower(profileTrim(section))) {
+            target = &candidate;
+            break;
+        }
+    }
+    if (!target) {
+        sections.push_back({trimStart(section), 0, {{trimStart(key), newValue, 0}}});
+    } else {
+        auto entry = std::find_if(target->keys.begin(), target->keys.end(), [&](const auto& k) {
+            return lower(k.name) == lower(profileTrim(key));
+        });
+        if (entry == target->keys.end()) {
+            target->keys.push_back({trimStart(key), newValue, 0});
+        } else if (entry->value && *entry->value == newValue) {
+            return false;
+        } else {
+            entry->value = newValue;
+        }
+    }
+    bytes = serializeProfile(sections);
+    return true;
+}
+
+bool plainRemove(std::string& bytes, CodePage codePage, const std::string& section,
+                 const std::string& key) {
+    std::vector<ProfileSection> sections = parseProfile(bytes, codePage);
+    for (ProfileSection& candidate : sections) {
+        if (lower(candidate.name) != lower(section)) continue;
+        auto entry = std::find_if(candidate.keys.begin(), candidate.keys.end(),
+                                  [&](const auto& k) { return lower(k.name) == lower(key); });
+        if (entry != candidate.keys.end()) {
+            candidate.keys.erase(entry);
+            bytes = serializeProfile(sections);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pieces the random texts are made of: the bytes the format treats apart.
+const std::vector<std::string> kPieces = {
+    "a",
+    "B",
+    "k",
+    "Files",
+    "0",
+    "1",
+    " ",
+    "\t",
+    "\x1a",
+    "=",
+    "[",
+    "]",
+    "\"",
+    "'",
+    ";",
+    "\r",
+    "\n",
+    "\r\n",
+    "\x81",
+    "\x81]",
+    "\x95\\",
+    "\x82\xa0",
+    "\xEF\xBB\xBF",
+    "",
+};
+
+std::string randomText(std::mt19937& random, std::size_t maxPieces) {
+    std::string out;
+    const std::size_t count = random() % (maxPieces + 1);
+    for (std::size_t i = 0; i < count; ++i) out += kPieces[random() % kPieces.size()];
+    return out;
+}
+
+std::string randomFile(std::mt19937& random) {
+    std::string out;
+    const std::size_t lines = random() % 8;
+    for (std::size_t i = 0; i < lines; ++i) {
+        switch (random() % 4) {
+            case 0:
+                out += "[" + randomText(random, 3) + "]";
+                break;
+            case 1:
+                out += randomText(random, 3) + "=" + randomText(random, 3);
+                break;
+            default:
+                out += randomText(random, 5);
+        }
+        out += random() % 2 ? "\r\n" : "\n";
+    }
+    return out;
+}
+
+// A short name, mostly one the file may hold, so that edits meet keys.
+std::string randomName(std::mt19937& random) {
+    static const std::vector<std::string> names = {"a", "A", " a",   "a ",  "k",     "K=", "[a]",
+                                                   "",  "0", "\x81", "b\r", "Files", ";c"};
+    return random() % 4 == 0 ? randomText(random, 2) : names[random() % names.size()];
+}
+
+TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
+    std::mt19937 random(20);
+    for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+        for (int run = 0; run < 1500; ++run) {
+            std::string bytes = randomFile(random);
+            Profile profile(bytes, codePage);
+            std::string history = shown(bytes);
+            bool rewritten = false;  // before the first change the bytes are the caller's
+            for (int step = 0; step < 12; ++step) {
+                const std::string section = randomName(random);
+                const std::string key = randomName(random);
+                if (random() % 4 == 0) {
+                    history += "\nremove " + shown(section) + " " + shown(key);
+                    const bool plain = plainRemove(bytes, codePage, section, key);
+                    ASSERT_EQ(profile.remove(section, key), plain) << history;
+                    rewritten = rewritten || plain;
+                } else {
+                    const std::string value = randomText(random, 3);
+                    history += "\nwrite " + shown(section) + " " + shown(key) + " " + shown(value);
+                    const bool plain = plainWrite(bytes, codePage, section, key, value);
+                    ASSERT_EQ(profile.write(section, key, value), plain) << history;
+                    rewritten = rewritten || plain;
+                }
+                if (rewritten) ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
+                const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+                for (int read = 0; read < 4; ++read) {
+                    const std::string s = randomName(random);
+                    const std::string k = randomName(random);
+                    const ProfileKey* kept = profile.findKey(s, k);
+                    const ProfileKey* plain = findProfileKey(fresh, s, k);
+                    ASSERT_EQ(kept != nullptr, plain != nullptr) << history << "\nread " << s;
+                    if (kept) {
+                        ASSERT_EQ(kept->name, plain->name) << history;
+                        ASSERT_EQ(kept->value, plain->value) << history;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The read result, walked by character, against the rule written out as
+// character lists: quotes, capacities around the value's length, lead bytes.
+TEST(ProfileFormat, ReadResultCutsByWholeCharacters) {
+    struct Row {
+        std::string value;
+        std::size_t capacity;
+        CodePage codePage;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"", 10, CodePage::Western, ""},
+        {"abc", 0, CodePage::Western, ""},
+        {"abc", 1, CodePage::Western, ""},
+        {"abc", 3, CodePage::Western, "ab"},
+        {"\"ab\"", 2, CodePage::Western, "a"},
+        {"\"ab\"", 3, CodePage::Western, "a"},
+        {"\"ab\"", 4, CodePage::Western, "ab"},
+        {"\"ab'", 10, CodePage::Western, "\"ab'"},
+        {"\"", 10, CodePage::Western, "\""},
+        {"\"\"", 10, CodePage::Western, ""},
+        {"\x82\xa0\x82\xa2", 4, CodePage::Japanese, "\x82\xa0"},
+        {"\x82\xa0\x82\xa2", 3, CodePage::Japanese, "\x82\xa0"},
+        {"\x82\xa0\x82\xa2", 2, CodePage::Japanese, ""},
+        {"\x82\xa0\x82\xa2", 2, CodePage::Western, "\x82"},
+        // A lead byte before the closing quote takes it: no pair of quotes.
+        {"\"a\x81\"", 10, CodePage::Japanese, "\"a\x81\""},
+        {"\"a\x81\"", 10, CodePage::Western, "a\x81"},
+        {"a\x95\\", 10, CodePage::Japanese, "a\x95\\"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(shown(profileReadResult(row.value, row.capacity, row.codePage)),
+                  shown(row.expected))
+            << shown(row.value) << " capacity " << row.capacity;
+    }
+}
+
+}  // namespace
+}  // namespace setup
