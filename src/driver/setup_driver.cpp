@@ -147,9 +147,18 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
     if (!settleRecords(platform, context)) return;
-    registerUninstallEntry(platform, context.uninstallKey, context.pluginName,
-                           uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
-                                            context.firstArgument));
+    UninstallEntry entry;
+    entry.key = context.uninstallKey;
+    entry.name = context.pluginName;
+    entry.command = uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
+                                     context.firstArgument);
+    entry.version = description.readValueWithoutPause(kSectionGeneral, "Version", kCapacityGeneral);
+    entry.publisher =
+        description.readValueWithoutPause(kSectionGeneral, "Publisher", kCapacityGeneral);
+    entry.hostProgram = context.hostFolder + kHostProgram;
+    entry.pluginFolder = targetFolder;
+    entry.placedBytes = context.removalRecords.placedBytes;
+    registerUninstallEntry(platform, entry);
 
     const Button runHost = dialogs.show(MessageId::MsgInstallDone);
     if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -32,10 +33,11 @@ bool removeRecordedFiles(PlatformServices& platform, const std::string& descript
     for (unsigned index = 0;; ++index) {
         const std::string record =
             description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
-        if (record.empty()) return platform.deleteFile(descriptionPath);
+        if (record.empty())
+            return retryWhileInUse(platform, [&] { return platform.deleteFile(descriptionPath); });
         const auto path = deletablePath(platform, record);
         if (!path) continue;
-        if (!platform.deleteFile(*path)) return false;
+        if (!retryWhileInUse(platform, [&] { return platform.deleteFile(*path); })) return false;
         platform.pause(kPauseAfterDeletion);
         // The folder part of a normalized path is normalized too. The program
         // never creates a PlugIns folder, so it never removes one, whether

@@ -128,6 +128,12 @@ struct Change {
     std::string valueName;                           // RegistryValueWritten only
 };
 
+// A registry value as stored: its type's Windows value and its bytes exactly.
+struct RegistryEntry {
+    std::uint32_t type = 1;
+    std::string bytes;
+};
+
 // One platform call as the program made it. result holds the text that came
 // back where the operation gives one (profile value, registry text, full
 // path, desktop folder, attribute bits in decimal), else nothing.
@@ -187,23 +193,26 @@ public:
     // files, and missing folders, refuse writes.
     std::string readProfileString(const std::string& section, const std::string& key,
                                   std::size_t capacity, const std::string& path) override;
-    bool writeProfileString(const std::string& section, const std::string& key,
-                            const std::string& value, const std::string& path) override;
-    bool deleteProfileKey(const std::string& section, const std::string& key,
-                          const std::string& path) override;
+    // A held-open file refuses as in use.
+    FileResult writeProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override;
+    FileResult deleteProfileKey(const std::string& section, const std::string& key,
+                                const std::string& path) override;
 
     // Fails on a missing key or value, a value not of a text type, and on
     // values stored in more than 256 bytes (a stored terminating zero counts;
     // 256 bytes without one fit).
-    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName,
-                                                RegistryView view) override;
+    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                  const std::string& valueName,
+                                                  RegistryView view) override;
+    // Wine's rules: a %NAME% of no variable, and a % without a closing one,
+    // stay as they are; names match without case (A-Z).
+    std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
-    // Stores each value with a terminating zero; nothing when the root is
-    // not writable.
-    void writeRegistryTexts(
-        RegistryRoot root, const std::string& key,
-        const std::vector<std::pair<std::string, std::string>>& values) override;
+    // Stores each text with a terminating zero, each number as REG_DWORD's
+    // four bytes, low first; nothing when the root is not writable.
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            const std::vector<RegistryData>& values) override;
     // Only a key without subkeys, and never a root.
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
 
@@ -223,11 +232,15 @@ public:
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open
     // destination, or a hidden or system destination whose bits the source
-    // lacks (Windows; Wine checks neither). The copy gets the source's bytes,
-    // attributes and time.
-    bool copyFile(const std::string& from, const std::string& to) override;
-    // Fails on a folder, a missing file, a read-only, immutable or held-open file.
-    bool deleteFile(const std::string& path) override;
+    // lacks (Windows; Wine checks neither); a held-open destination refuses
+    // as in use. The copy gets the source's bytes, attributes, time and mark
+    // of the web.
+    FileResult copyFile(const std::string& from, const std::string& to) override;
+    // Fails on a folder, a missing file, a read-only, immutable or held-open
+    // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
+    // web, and fails where the file has none; no other stream exists. A
+    // stream's deletion is not recorded among the changes.
+    FileResult deleteFile(const std::string& path) override;
     // Fails when the parent is missing or the path exists.
     bool createFolder(const std::string& path) override;
     // Removes only an empty, writable folder that is not the current folder
@@ -253,9 +266,12 @@ public:
     // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
     // left alone.
     std::string lowerCase(const std::string& text) override;
+    // The clock's date (setClock).
+    LocalDate localDate() override;
     std::string ownPath() override;
     std::string commandLine() override;
-    // Logged, never slept.
+    // Logged, never slept; the time paused in all releases files held open
+    // for a while (holdOpenFor).
     void pause(unsigned milliseconds) override;
     // Logged; every platform call after it is recorded in callsAfterEnd() and
     // has no effect: nothing is logged or changed, operations that can fail
@@ -273,8 +289,15 @@ public:
     void setCurrentFolder(const std::string& folder);
     // Where bare profile file names go (GetPrivateProfileString's rule).
     void setWindowsFolder(const std::string& folder);
-    // The time given to files the program writes as profiles.
+    // The time given to files the program writes as profiles, and the date
+    // localDate() gives.
     void setClock(FileTime now);
+    // Sets or (nothing) removes a variable of the environment that
+    // expandEnvironment reads. setWindowsBits gives the defaults: SystemDrive
+    // C:, SystemRoot C:\Windows and, on 64-bit Windows, ProgramFiles and
+    // ProgramFiles(x86) C:\Program Files (x86), ProgramW6432 C:\Program Files
+    // (on 32-bit Windows ProgramFiles C:\Program Files).
+    void setEnvironmentVariable(const std::string& name, std::optional<std::string> value);
 
     // ---- Files and folders (test side) ----
     // Paths are made full by fullPath's rules; parts compare by lowerCase's rule.
@@ -290,8 +313,14 @@ public:
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
-    // Held open by some process: cannot be deleted or replaced; can be read.
+    // Held open by some process: cannot be deleted or replaced (in use); can be read.
     bool setHeldOpen(const std::string& path, bool heldOpen = true);
+    // Held open until the run has paused this long from now.
+    bool holdOpenFor(const std::string& path, unsigned milliseconds);
+    // The file's Zone.Identifier stream (the mark of the web of a download),
+    // which copies carry; false when no file is at the path.
+    bool setZoneIdentifier(const std::string& path, bool marked = true);
+    bool hasZoneIdentifier(const std::string& path) const;
     // Like chattr +i: cannot be written, deleted, replaced, nor its attributes set.
     bool setImmutable(const std::string& path, bool immutable = true);
     bool setFileTime(const std::string& path, FileTime time);
@@ -335,6 +364,10 @@ public:
     std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
                                             const std::string& valueName,
                                             RegistryView view = RegistryView::Default) const;
+    // The value's type and stored bytes, or nothing.
+    std::optional<RegistryEntry> registryValue(RegistryRoot root, const std::string& key,
+                                               const std::string& valueName,
+                                               RegistryView view = RegistryView::Default) const;
     bool registryKeyExists(RegistryRoot root, const std::string& key,
                            RegistryView view = RegistryView::Default) const;
     // A root that is not writable refuses creations, writes and deletions
@@ -426,8 +459,8 @@ private:
     Result keep(Result result);
     std::string readProfile(const std::string& section, const std::string& key,
                             std::size_t capacity, const std::string& path) const;
-    std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,
-                                            const std::string& valueName, RegistryView view) const;
+    std::optional<RegistryText> readRegistry(RegistryRoot root, const std::string& key,
+                                             const std::string& valueName, RegistryView view) const;
     bool japanese() const;
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
@@ -438,7 +471,10 @@ private:
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;
     bool hasChildren(const std::string& key) const;
-    static bool writable(const Node& target);
+    bool held(const Node& target) const;
+    bool writable(const Node& target) const;
+    // The failure of a write refused over the target: in use when it is held.
+    FileResult refusal(const Node* target) const;
     void record(ChangeKind kind, const std::string& path);
     std::optional<std::string> openProfileForWrite(const Place& where) const;
     void storeProfile(const Place& where, const std::string& bytes);
@@ -458,6 +494,8 @@ private:
     std::string currentFolder_;
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};
+    std::map<std::string, std::string> environment_;  // by A-Z lower-case name
+    unsigned long long pausedTime_ = 0;
 
     struct Node {
         std::string path;  // full path as first made, without trailing "\" (drive: "C:")
@@ -466,12 +504,15 @@ private:
         std::uint32_t attributes = 0;
         FileTime time{};
         bool heldOpen = false;
+        std::optional<unsigned long long> heldUntil;  // time paused at which the hold ends
         bool immutable = false;
+        bool zoneIdentifier = false;
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ
+    static constexpr std::uint32_t kRegistryNumber = 4;      // REG_DWORD
     struct RegistryValue {
         std::string bytes;  // as stored, terminating zeros included
         std::uint32_t type = kRegistryText;

@@ -36,6 +36,13 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
     return wide;
 }
 
+// A file call's BOOL result; a failure tells whether another process holds the file.
+FileResult fileResult(BOOL done) {
+    if (done) return FileResult{true, false};
+    const DWORD error = GetLastError();
+    return FileResult{false, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+}
+
 }  // namespace
 
 // SetDefaultDllDirectories is looked up at run time: Windows before 8 without
@@ -78,20 +85,21 @@ public:
         return std::string(buffer.c_str());
     }
 
-    bool writeProfileString(const std::string& section, const std::string& key,
-                            const std::string& value, const std::string& path) override {
-        return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                          path.c_str()) != 0;
+    FileResult writeProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override {
+        return fileResult(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()));
     }
 
-    bool deleteProfileKey(const std::string& section, const std::string& key,
-                          const std::string& path) override {
-        return WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()) != 0;
+    FileResult deleteProfileKey(const std::string& section, const std::string& key,
+                                const std::string& path) override {
+        return fileResult(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()));
     }
 
-    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName,
-                                                RegistryView view) override {
+    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                  const std::string& valueName,
+                                                  RegistryView view) override {
         // 32-bit Windows ignores KEY_WOW64_64KEY, so the flag needs no test of the system.
         const REGSAM access = view == RegistryView::Bits64 ? KEY_READ | KEY_WOW64_64KEY : KEY_READ;
         HKEY opened = nullptr;
@@ -110,21 +118,39 @@ public:
             return std::nullopt;
         std::string text(buffer, size < kCapacity ? size : kCapacity);
         while (!text.empty() && text.back() == '\0') text.pop_back();
-        return text;
+        return RegistryText{text, type == REG_EXPAND_SZ};
     }
 
-    void writeRegistryTexts(
-        RegistryRoot root, const std::string& key,
-        const std::vector<std::pair<std::string, std::string>>& values) override {
+    std::optional<std::string> expandEnvironment(const std::string& text) override {
+        // The size needed, terminating zero included, comes back when the buffer is too small.
+        std::string buffer(text.size() + 256, '\0');
+        for (int tries = 0; tries < 2; ++tries) {
+            DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer.data(),
+                                                     static_cast<DWORD>(buffer.size()));
+            if (length == 0) return std::nullopt;
+            if (length <= buffer.size()) return std::string(buffer.c_str());
+            buffer.assign(length, '\0');
+        }
+        return std::nullopt;
+    }
+
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            const std::vector<RegistryData>& values) override {
         HKEY created = nullptr;
         char noClass[] = "";
         if (RegCreateKeyExA(rootKey(root), key.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS)
             return;
-        for (const auto& [name, text] : values) {
-            RegSetValueExA(created, name.c_str(), 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(text.data()),
-                           static_cast<DWORD>(text.size()));
+        for (const RegistryData& value : values) {
+            const DWORD number = value.number.value_or(0);
+            if (value.number) {
+                RegSetValueExA(created, value.name.c_str(), 0, REG_DWORD,
+                               reinterpret_cast<const BYTE*>(&number), sizeof number);
+            } else {
+                RegSetValueExA(created, value.name.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(value.text.data()),
+                               static_cast<DWORD>(value.text.size()));
+            }
         }
         RegCloseKey(created);
     }
@@ -150,6 +176,7 @@ public:
         FindClose(search);
         FoundEntry entry;
         entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
         FILETIME local;
         WORD date = 0;
         WORD time = 0;
@@ -178,11 +205,13 @@ public:
         return buffer;
     }
 
-    bool copyFile(const std::string& from, const std::string& to) override {
-        return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    FileResult copyFile(const std::string& from, const std::string& to) override {
+        return fileResult(CopyFileA(from.c_str(), to.c_str(), FALSE));
     }
 
-    bool deleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+    FileResult deleteFile(const std::string& path) override {
+        return fileResult(DeleteFileA(path.c_str()));
+    }
 
     bool createFolder(const std::string& path) override {
         return CreateDirectoryA(path.c_str(), nullptr) != 0;
@@ -248,6 +277,12 @@ public:
         std::string lowered = text;
         if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
         return lowered;
+    }
+
+    LocalDate localDate() override {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return LocalDate{now.wYear, now.wMonth, now.wDay};
     }
 
     std::string ownPath() override {

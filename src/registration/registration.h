@@ -3,6 +3,7 @@
 // plug-in's uninstall entry under HKEY_LOCAL_MACHINE.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/platform_services.h"
@@ -22,10 +23,24 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
                              const std::string& setupProgramPath, const std::string& firstArgument);
 
-// Creates or opens the entry and sets DisplayName and UninstallString.
+// What the uninstall entry of an installation shows.
+struct UninstallEntry {
+    std::string key;  // the UninstallKey
+    std::string name;
+    std::string command;
+    std::string version;       // General/Version; blank: not written
+    std::string publisher;     // General/Publisher; blank: not written
+    std::string hostProgram;   // Tavik's program file, whose icon the entry shows
+    std::string pluginFolder;  // where the plug-in's files went
+    std::uint64_t placedBytes = 0;
+};
+
+// Creates or opens the entry and sets DisplayName, UninstallString,
+// DisplayVersion and Publisher (when not blank), DisplayIcon (Tavik's
+// program), InstallLocation, EstimatedSize (KiB, rounded up), InstallDate
+// (today, YYYYMMDD), NoModify and NoRepair (1: the program offers neither).
 // Registry failures go unnoticed.
-void registerUninstallEntry(PlatformServices& platform, const std::string& uninstallKey,
-                            const std::string& pluginName, const std::string& command);
+void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);
 
 // Deletes the entry key; the result is not examined.
 void removeUninstallEntry(PlatformServices& platform, const std::string& uninstallKey);
