@@ -147,22 +147,20 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
     if (!settleRecords(platform, context)) return;
-    UninstallEntry entry;
-    entry.key = context.uninstallKey;
-    entry.name = context.pluginName;
-    entry.command = uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
-                                     context.firstArgument);
-    entry.version = description.readValueWithoutPause(kSectionGeneral, "Version", kCapacityGeneral);
-    entry.publisher =
+    const std::string command = uninstallCommand(platform, context.hostFolder,
+                                                 context.setupProgramPath, context.firstArgument);
+    const std::string version =
+        description.readValueWithoutPause(kSectionGeneral, "Version", kCapacityGeneral);
+    const std::string publisher =
         description.readValueWithoutPause(kSectionGeneral, "Publisher", kCapacityGeneral);
-    entry.hostProgram = context.hostFolder + kHostProgram;
-    entry.pluginFolder = targetFolder;
-    entry.placedBytes = context.removalRecords.placedBytes;
-    registerUninstallEntry(platform, entry);
+    const std::string hostProgram = context.hostFolder + kHostProgram;
+    registerUninstallEntry(platform,
+                           {context.uninstallKey, context.pluginName, command, version, publisher,
+                            hostProgram, targetFolder, context.removalRecords.placedBytes});
 
     const Button runHost = dialogs.show(MessageId::MsgInstallDone);
     if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);
-    if (runHost == Button::Yes) platform.shellOpen(context.hostFolder + kHostProgram);
+    if (runHost == Button::Yes) platform.shellOpen(hostProgram);
 }
 
 void runUninstall(PlatformServices& platform, SetupContext& context) {

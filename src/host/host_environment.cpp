@@ -30,34 +30,27 @@ std::optional<std::string> hostFolderOf(const std::string& value, const LeadByte
     return folder;
 }
 
-// A REG_EXPAND_SZ value expanded. Read from the 64-bit view it was written
-// by a 64-bit installer, whose %ProgramFiles% is the 64-bit Program Files:
-// this 32-bit program's own %ProgramFiles% names the other one.
-std::optional<std::string> expandedText(PlatformServices& platform, const RegistryText& value,
-                                        RegistryView view) {
-    if (!value.expandable) return value.text;
-    std::string text = value.text;
-    if (view == RegistryView::Bits64) {
-        static constexpr char kProgramFiles[] = "%programfiles%";
-        const std::size_t length = sizeof kProgramFiles - 1;
-        // The lower-case form keeps every byte's place, and no trail byte is a %.
-        for (std::size_t at = 0;
-             (at = asciiLowerCase(text).find(kProgramFiles, at)) != std::string::npos;) {
-            text.replace(at, length, "%ProgramW6432%");
-            at += length;
-        }
-    }
-    return platform.expandEnvironment(text);
-}
-
 }  // namespace
 
 std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     // The program's own (32-bit) view first: where a 32-bit Tavik's installer wrote it.
     for (const RegistryView view : {RegistryView::Default, RegistryView::Bits64}) {
-        const auto value = platform.readRegistryValue(RegistryRoot::LocalMachine, kHostUninstallKey,
-                                                      "UninstallString", view);
-        if (value) return expandedText(platform, *value, view);
+        auto value = platform.readRegistryValue(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                                "UninstallString", view);
+        if (!value) continue;
+        std::string& text = value->text;
+        if (!value->expandable) return text;
+        // Read from the 64-bit view the value was written by a 64-bit
+        // installer, whose %ProgramFiles% is the 64-bit Program Files; this
+        // 32-bit program's own %ProgramFiles% names the other one. The lower
+        // case keeps every byte's place, and no trail byte is a %.
+        const std::string lower = asciiLowerCase(text);
+        for (std::size_t at = 0; view == RegistryView::Bits64 &&
+                                 (at = lower.find("%programfiles%", at)) != std::string::npos;
+             at += 14) {
+            text.replace(at + 8, 5, "W6432");  // %ProgramFiles% -> %ProgramW6432%
+        }
+        return platform.expandEnvironment(text);
     }
     return std::nullopt;
 }
@@ -73,12 +66,12 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialo
 }
 
 std::string findDataFolder(PlatformServices& platform) {
-    const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey,
-                                                 "DataDir", RegistryView::Default);
+    const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, kHostSettingsKey,
+                                                  "DataDir", RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
     // a folder below whatever is current, so no data folder at all.
-    const std::string folder = trim(*value);
+    const std::string folder = trim(value->text);
     if (!isAbsolutePath(folder, platform)) return std::string();
     return addTrailingDelimiter(folder, platform);
 }

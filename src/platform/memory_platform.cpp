@@ -1204,7 +1204,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
         } else {
             // RegSetValueExA stores the zero after the text though the length
             // leaves it out (on NT as under Wine).
-            stored = RegistryValue{value.text + '\0', kRegistryText};
+            stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
         }
         changes_.push_back({ChangeKind::RegistryValueWritten, key, root, value.name});
     }

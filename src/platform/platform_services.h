@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,9 +79,10 @@ struct RegistryText {
 };
 
 // One value of a registry write: a REG_SZ text, or a REG_DWORD when number is given.
+// The texts stay the caller's: they must outlive the write.
 struct RegistryData {
-    std::string name;
-    std::string text;
+    const char* name;
+    std::string_view text;
     std::optional<std::uint32_t> number = std::nullopt;
 };
 
@@ -172,8 +174,9 @@ public:
         if (!value) return std::nullopt;
         return value->text;
     }
-    // ExpandEnvironmentStringsA: the text with each %NAME% of a defined
-    // variable replaced, the others left as they are; nothing on failure.
+    // ExpandEnvironmentStringsA into 2048 bytes: the text with each %NAME% of
+    // a defined variable replaced, the others left as they are; nothing on
+    // failure or when the result does not fit.
     virtual std::optional<std::string> expandEnvironment(const std::string& text) = 0;
     // Writes and deletions use the default view.
     // RegCreateKeyExA (non-volatile, all access), RegSetValueExA for each

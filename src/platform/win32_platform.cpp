@@ -122,16 +122,11 @@ public:
     }
 
     std::optional<std::string> expandEnvironment(const std::string& text) override {
-        // The size needed, terminating zero included, comes back when the buffer is too small.
-        std::string buffer(text.size() + 256, '\0');
-        for (int tries = 0; tries < 2; ++tries) {
-            DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer.data(),
-                                                     static_cast<DWORD>(buffer.size()));
-            if (length == 0) return std::nullopt;
-            if (length <= buffer.size()) return std::string(buffer.c_str());
-            buffer.assign(length, '\0');
-        }
-        return std::nullopt;
+        // Room for far more than any path: an expansion that needs more fails.
+        char buffer[2048];
+        const DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer, sizeof buffer);
+        if (length == 0 || length > sizeof buffer) return std::nullopt;
+        return std::string(buffer);
     }
 
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
@@ -143,14 +138,11 @@ public:
             return;
         for (const RegistryData& value : values) {
             const DWORD number = value.number.value_or(0);
-            if (value.number) {
-                RegSetValueExA(created, value.name.c_str(), 0, REG_DWORD,
-                               reinterpret_cast<const BYTE*>(&number), sizeof number);
-            } else {
-                RegSetValueExA(created, value.name.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(value.text.data()),
-                               static_cast<DWORD>(value.text.size()));
-            }
+            const bool isNumber = value.number.has_value();
+            RegSetValueExA(created, value.name, 0, isNumber ? REG_DWORD : REG_SZ,
+                           isNumber ? reinterpret_cast<const BYTE*>(&number)
+                                    : reinterpret_cast<const BYTE*>(value.text.data()),
+                           isNumber ? sizeof number : static_cast<DWORD>(value.text.size()));
         }
         RegCloseKey(created);
     }

@@ -39,19 +39,27 @@ std::string uninstallCommand(PlatformServices& platform, const std::string& host
 
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
     const LocalDate today = platform.localDate();
-    std::vector<RegistryData> values = {{"DisplayName", entry.name},
-                                        {"UninstallString", entry.command}};
-    if (!entry.version.empty()) values.push_back({"DisplayVersion", entry.version});
-    if (!entry.publisher.empty()) values.push_back({"Publisher", entry.publisher});
-    values.push_back({"DisplayIcon", entry.hostProgram + ",0"});
-    values.push_back({"InstallLocation", entry.pluginFolder});
-    values.push_back(
-        {"EstimatedSize", "", static_cast<std::uint32_t>((entry.placedBytes + 1023) / 1024)});
-    values.push_back(
-        {"InstallDate", decimalKey(today.year * 10000 + today.month * 100 + today.day)});
-    values.push_back({"NoModify", "", 1});
-    values.push_back({"NoRepair", "", 1});
-    platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(entry.key), values);
+    const std::string icon = std::string(entry.hostProgram) + ",0";
+    const std::string date = decimalKey(today.year * 10000 + today.month * 100 + today.day);
+    const RegistryData all[] = {
+        {"DisplayName", entry.name},
+        {"UninstallString", entry.command},
+        {"DisplayVersion", entry.version},
+        {"Publisher", entry.publisher},
+        {"DisplayIcon", icon},
+        {"InstallLocation", entry.pluginFolder},
+        {"EstimatedSize", {}, static_cast<std::uint32_t>((entry.placedBytes + 1023) / 1024)},
+        {"InstallDate", date},
+        {"NoModify", {}, 1},
+        {"NoRepair", {}, 1},
+    };
+    // A blank text is left out: only Version and Publisher may be blank.
+    std::vector<RegistryData> values;
+    for (const RegistryData& value : all) {
+        if (value.number || !value.text.empty()) values.push_back(value);
+    }
+    platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(std::string(entry.key)),
+                                values);
 }
 
 void removeUninstallEntry(PlatformServices& platform, const std::string& uninstallKey) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform_services.h"
 
@@ -23,15 +24,15 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
                              const std::string& setupProgramPath, const std::string& firstArgument);
 
-// What the uninstall entry of an installation shows.
+// What the uninstall entry of an installation shows; the texts stay the caller's.
 struct UninstallEntry {
-    std::string key;  // the UninstallKey
-    std::string name;
-    std::string command;
-    std::string version;       // General/Version; blank: not written
-    std::string publisher;     // General/Publisher; blank: not written
-    std::string hostProgram;   // Tavik's program file, whose icon the entry shows
-    std::string pluginFolder;  // where the plug-in's files went
+    std::string_view key;  // the UninstallKey
+    std::string_view name;
+    std::string_view command;
+    std::string_view version;       // General/Version; blank: not written
+    std::string_view publisher;     // General/Publisher; blank: not written
+    std::string_view hostProgram;   // Tavik's program file, whose icon the entry shows
+    std::string_view pluginFolder;  // where the plug-in's files went
     std::uint64_t placedBytes = 0;
 };
 
