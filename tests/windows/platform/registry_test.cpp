@@ -16,7 +16,7 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
     RegistryScratch scratch;
     const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                                      processUniqueName("TavikPlatformTests");
-    const std::vector<std::pair<std::string, std::string>> values = {
+    const std::vector<RegistryData> values = {
         {"DisplayName", "My Plug-In \xC4"},
         {"UninstallString", "\"C:\\Program Files\\Tavik\\setup.exe\" myplugin u"},
         {"Empty", ""},
@@ -31,10 +31,11 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
           Place{RegistryRoot::LocalMachine, HKEY_LOCAL_MACHINE, uninstallKey}}) {
         SCOPED_TRACE(place.key);
         platform.writeRegistryTexts(place.root, place.key, values);
-        for (const auto& [name, text] : values) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(platform.readRegistryText(place.root, place.key, name, RegistryView::Default),
-                      text);
+        for (const RegistryData& value : values) {
+            SCOPED_TRACE(value.name);
+            EXPECT_EQ(
+                platform.readRegistryText(place.root, place.key, value.name, RegistryView::Default),
+                value.text);
         }
         // Writing again replaces.
         platform.writeRegistryTexts(place.root, place.key, {{"DisplayName", "Renamed"}});
