@@ -649,7 +649,7 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     const Node& found = *candidates.front();
     FoundEntry entry;
     entry.isDirectory = found.isFolder;
-    if (!found.isFolder) entry.size = found.contents.size();
+    if (!found.isFolder) entry.size = static_cast<std::uint32_t>(found.contents.size());
     entry.hasDosTime = found.time.year >= 1980 && found.time.year <= 2107;
     if (entry.hasDosTime) {
         entry.dosDate = dosDateOf(found.time);

@@ -43,7 +43,8 @@ inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 // One entry found by a file search.
 struct FoundEntry {
     bool isDirectory = false;
-    std::uint64_t size = 0;  // in bytes
+    // In bytes; 0xFFFFFFFF for a file of 4 GiB or more, which no plug-in has.
+    std::uint32_t size = 0;
     // False when the last-write time, in local time, has no DOS form
     // (years before 1980 or after 2107).
     bool hasDosTime = false;

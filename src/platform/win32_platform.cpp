@@ -168,7 +168,7 @@ public:
         FindClose(search);
         FoundEntry entry;
         entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        entry.size = data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
         FILETIME local;
         WORD date = 0;
         WORD time = 0;
