@@ -32,25 +32,29 @@ std::optional<std::string> hostFolderOf(const std::string& value, const LeadByte
 
 }  // namespace
 
+std::optional<std::string> uninstallStringOf(PlatformServices& platform, RegistryText value,
+                                             RegistryView view) {
+    std::string& text = value.text;
+    if (!value.expandable) return text;
+    // Read from the 64-bit view the value was written by a 64-bit installer,
+    // whose %ProgramFiles% is the 64-bit Program Files; this 32-bit
+    // program's own %ProgramFiles% names the other one. The lower case keeps
+    // every byte's place, and no trail byte is a %.
+    const std::string lower = asciiLowerCase(text);
+    for (std::size_t at = 0; view == RegistryView::Bits64 &&
+                             (at = lower.find("%programfiles%", at)) != std::string::npos;
+         at += 14) {
+        text.replace(at + 8, 5, "W6432");  // %ProgramFiles% -> %ProgramW6432%
+    }
+    return platform.expandEnvironment(text);
+}
+
 std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     // The program's own (32-bit) view first: where a 32-bit Tavik's installer wrote it.
     for (const RegistryView view : {RegistryView::Default, RegistryView::Bits64}) {
         auto value = platform.readRegistryValue(RegistryRoot::LocalMachine, kHostUninstallKey,
                                                 "UninstallString", view);
-        if (!value) continue;
-        std::string& text = value->text;
-        if (!value->expandable) return text;
-        // Read from the 64-bit view the value was written by a 64-bit
-        // installer, whose %ProgramFiles% is the 64-bit Program Files; this
-        // 32-bit program's own %ProgramFiles% names the other one. The lower
-        // case keeps every byte's place, and no trail byte is a %.
-        const std::string lower = asciiLowerCase(text);
-        for (std::size_t at = 0; view == RegistryView::Bits64 &&
-                                 (at = lower.find("%programfiles%", at)) != std::string::npos;
-             at += 14) {
-            text.replace(at + 8, 5, "W6432");  // %ProgramFiles% -> %ProgramW6432%
-        }
-        return platform.expandEnvironment(text);
+        if (value) return uninstallStringOf(platform, std::move(*value), view);
     }
     return std::nullopt;
 }

@@ -30,6 +30,10 @@ struct HostFolderLookup {
 // expanded, %ProgramFiles% of the 64-bit view as the 64-bit Program Files;
 // nothing when neither view holds it readably or the expansion fails.
 std::optional<std::string> readHostUninstallString(PlatformServices& platform);
+// A value read from the view as that read takes it: REG_SZ literally,
+// REG_EXPAND_SZ expanded; nothing when the expansion fails.
+std::optional<std::string> uninstallStringOf(PlatformServices& platform, RegistryText value,
+                                             RegistryView view);
 
 // The folder part of Tavik's own UninstallString (of the quoted program path
 // when the value starts with a quote). When the value cannot be read or its
