@@ -555,16 +555,19 @@ bool MemoryPlatform::hasChildren(const std::string& key) const {
     return false;
 }
 
-bool MemoryPlatform::held(const Node& target) const {
-    return target.heldOpen && (!target.heldUntil || pausedTime_ < *target.heldUntil);
-}
+bool MemoryPlatform::held(const Node& target) const { return target.heldOpen; }
 
 bool MemoryPlatform::writable(const Node& target) const {
     return !held(target) && !target.immutable && !(target.attributes & kAttributeReadOnly);
 }
 
-FileResult MemoryPlatform::refusal(const Node* target) const {
-    return FileResult{false, target != nullptr && held(*target)};
+FileResult MemoryPlatform::refusal(Node* target) {
+    if (target == nullptr || !held(*target)) return FileResult{false, false};
+    if (target->refusalsLeft && --*target->refusalsLeft == 0) {
+        target->heldOpen = false;
+        target->refusalsLeft.reset();
+    }
+    return FileResult{false, true};
 }
 
 void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
@@ -687,7 +690,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.path = existing ? existing->path : destination->full;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
-    copy.heldUntil.reset();
+    copy.refusalsLeft.reset();
     copy.immutable = false;
     nodes_[destination->key] = copy;
     record(ChangeKind::FileWritten, copy.path);
@@ -710,7 +713,7 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
     }
     std::optional<Place> where = place(path);
     if (!where || where->trailing || where->root) return {};
-    const Node* target = node(where->key);
+    Node* target = node(where->key);
     if (!target || target->isFolder) return {};
     if (!writable(*target)) return refusal(target);
     std::string stored = target->path;
@@ -823,13 +826,14 @@ bool MemoryPlatform::setHeldOpen(const std::string& path, bool heldOpen) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->heldOpen = heldOpen;
-    target->heldUntil.reset();
+    target->refusalsLeft.reset();
     return true;
 }
 
-bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned milliseconds) {
+bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned refusals) {
+    if (refusals == 0) return setHeldOpen(path, false);
     if (!setHeldOpen(path)) return false;
-    node(place(path)->key)->heldUntil = pausedTime_ + milliseconds;
+    node(place(path)->key)->refusalsLeft = refusals;
     return true;
 }
 
@@ -1447,7 +1451,6 @@ std::string MemoryPlatform::commandLine() {
 
 void MemoryPlatform::pause(unsigned milliseconds) {
     if (begin(Operation::Pause, {std::to_string(milliseconds)}) == Outcome::AfterEnd) return;
-    pausedTime_ += milliseconds;
     Event event;
     event.kind = EventKind::Pause;
     event.number = milliseconds;

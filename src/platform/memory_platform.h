@@ -270,8 +270,7 @@ public:
     LocalDate localDate() override;
     std::string ownPath() override;
     std::string commandLine() override;
-    // Logged, never slept; the time paused in all releases files held open
-    // for a while (holdOpenFor).
+    // Logged, never slept.
     void pause(unsigned milliseconds) override;
     // Logged; every platform call after it is recorded in callsAfterEnd() and
     // has no effect: nothing is logged or changed, operations that can fail
@@ -315,8 +314,9 @@ public:
     bool setReadOnly(const std::string& path, bool readOnly = true);
     // Held open by some process: cannot be deleted or replaced (in use); can be read.
     bool setHeldOpen(const std::string& path, bool heldOpen = true);
-    // Held open until the run has paused this long from now.
-    bool holdOpenFor(const std::string& path, unsigned milliseconds);
+    // Held open for a moment: refuses this many writes, replacements or
+    // deletions as in use, then is let go.
+    bool holdOpenFor(const std::string& path, unsigned refusals);
     // The file's Zone.Identifier stream (the mark of the web of a download),
     // which copies carry; false when no file is at the path.
     bool setZoneIdentifier(const std::string& path, bool marked = true);
@@ -474,7 +474,8 @@ private:
     bool held(const Node& target) const;
     bool writable(const Node& target) const;
     // The failure of a write refused over the target: in use when it is held.
-    FileResult refusal(const Node* target) const;
+    // Counts the refusal of a file held open for a moment.
+    FileResult refusal(Node* target);
     void record(ChangeKind kind, const std::string& path);
     std::optional<std::string> openProfileForWrite(const Place& where) const;
     void storeProfile(const Place& where, const std::string& bytes);
@@ -495,7 +496,6 @@ private:
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
-    unsigned long long pausedTime_ = 0;
 
     struct Node {
         std::string path;  // full path as first made, without trailing "\" (drive: "C:")
@@ -504,7 +504,7 @@ private:
         std::uint32_t attributes = 0;
         FileTime time{};
         bool heldOpen = false;
-        std::optional<unsigned long long> heldUntil;  // time paused at which the hold ends
+        std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
         bool immutable = false;
         bool zoneIdentifier = false;
     };
