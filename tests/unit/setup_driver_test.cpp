@@ -365,11 +365,11 @@ TEST_F(SetupRun, ExpandableTavikEntryNamesItsFolderInEitherView) {
         SCOPED_TRACE(row.what);
         MemoryPlatform fresh;
         PluginWorld machine(fresh);
-        machine.withHost();
-        fresh.setRegistryBytes(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
-                               "UninstallString", 1, "", RegistryView::Default);
-        fresh.deleteRegistryKey(RegistryRoot::LocalMachine, kWorldHostUninstallKey);
-        fresh.clearCalls();
+        // Tavik in the 64-bit Program Files, with its PlugIns folder.
+        fresh.addRegistryKey(RegistryRoot::LocalMachine,
+                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+        fresh.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
+        fresh.addFolder(kWorldHostPlugins);
         fresh.setRegistryBytes(
             RegistryRoot::LocalMachine, kWorldHostUninstallKey, "UninstallString", row.type,
             std::string("\"%ProgramFiles%\\Tavik\\unins000.exe\" /x") + '\0', row.view);
