@@ -28,18 +28,25 @@ unsigned readPause(const std::string& section) {
 DescriptionFile::DescriptionFile(PlatformServices& platform, std::string path)
     : platform_(platform), path_(std::move(path)) {}
 
-std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
-                                       std::size_t capacity) {
-    std::string value = readValueWithoutPause(section, key, capacity);
-    platform_.pause(readPause(section));
-    return value;
-}
+namespace {
 
-std::string DescriptionFile::readValueWithoutPause(const std::string& section,
-                                                   const std::string& key, std::size_t capacity) {
-    std::string value = platform_.readProfileString(section, key, capacity, path_);
+std::string cutAndTrimmed(std::string value, std::size_t capacity) {
     if (capacity > 0 && value.size() > capacity - 1) value.resize(capacity - 1);
     return trim(value);
+}
+
+}  // namespace
+
+std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
+                                       std::size_t capacity) {
+    std::string value = platform_.readProfileString(section, key, capacity, path_);
+    platform_.pause(readPause(section));
+    return cutAndTrimmed(std::move(value), capacity);
+}
+
+std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
+    return cutAndTrimmed(platform_.readProfileString(kSectionGeneral, key, kCapacityGeneral, path_),
+                         kCapacityGeneral);
 }
 
 bool DescriptionFile::writeValue(const std::string& section, const std::string& key,

@@ -149,10 +149,8 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     if (!settleRecords(platform, context)) return;
     const std::string command = uninstallCommand(platform, context.hostFolder,
                                                  context.setupProgramPath, context.firstArgument);
-    const std::string version =
-        description.readValueWithoutPause(kSectionGeneral, "Version", kCapacityGeneral);
-    const std::string publisher =
-        description.readValueWithoutPause(kSectionGeneral, "Publisher", kCapacityGeneral);
+    const std::string version = description.readGeneralWithoutPause("Version");
+    const std::string publisher = description.readGeneralWithoutPause("Publisher");
     const std::string hostProgram = context.hostFolder + kHostProgram;
     registerUninstallEntry(platform,
                            {context.uninstallKey, context.pluginName, command, version, publisher,
