@@ -12,7 +12,11 @@
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
 // 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
-// description file cannot be written, the source files are read-only).
+// description file cannot be written, the source files are read-only), 128
+// a downloaded package and an expandable entry (every source file carries
+// the mark of the web; Tavik's UninstallString is REG_EXPAND_SZ, its
+// Program Files written as %ProgramFiles% in the 64-bit view and as
+// %ProgramW6432% in the program's own).
 // UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
 // path quoted with an argument, 2 the program name alone, 3 no value; each in
 // the view flag 32 says.
@@ -59,6 +63,7 @@ enum Flag : unsigned char {
     kDataFolder = 16,
     kHostIn64BitView = 32,
     kReadOnlyMedia = 64,
+    kDownloadedAndExpandable = 128,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -155,6 +160,19 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
                 break;
             default:
                 break;
+        }
+    }
+    if (!(input.flags & kNoTavik) && (input.flags & kDownloadedAndExpandable)) {
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
+        auto value = memory.registryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                         "UninstallString", view);
+        const std::string programFiles = "C:\\Program Files";
+        if (value && value->find(programFiles) != std::string::npos) {
+            value->replace(value->find(programFiles), programFiles.size(),
+                           view == RegistryView::Bits64 ? "%ProgramFiles%" : "%ProgramW6432%");
+            memory.setRegistryBytes(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                    "UninstallString", 2, *value + '\0', view);
         }
     }
     static const char* const kDataDirs[] = {
@@ -257,6 +275,11 @@ void runOne(const Input& input) {
             memory.addFile(path, "contents of " + name);
         }
     }
+    if (input.flags & kDownloadedAndExpandable) {
+        memory.setZoneIdentifier(kWorldDescription);
+        memory.setZoneIdentifier(kWorldSource + std::string("setup.exe"));
+        for (const std::string& name : input.names) memory.setZoneIdentifier(kWorldSource + name);
+    }
     if (input.flags & kReadOnlyMedia) {
         memory.setImmutable(kWorldDescription);
         for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
@@ -270,6 +293,19 @@ void runOne(const Input& input) {
     }
 
     checkRun(memory, runSetup(memory), 0);
+    // Installed copies lose the mark of the web, unless a failure hid it
+    // from the deletion; the copies extracted to the desktop keep it.
+    if (memory.injectedFailures().empty() && (input.flags & kDownloadedAndExpandable)) {
+        for (const Change& change : memory.changes()) {
+            if (change.kind != ChangeKind::FileWritten || !memory.fileExists(change.path) ||
+                memory.samePath(change.path, kWorldDescription))
+                continue;
+            const bool onDesktop = memory.isInside(change.path, kWorldDesktop);
+            require(
+                memory.hasZoneIdentifier(change.path) == onDesktop,
+                onDesktop ? "an extracted copy lost its mark" : "an installed copy kept its mark");
+        }
+    }
     if (memory.ended()) return;  // MsgAbort: the process is gone
 
     // The uninstall, started as the entry's command would start it.
