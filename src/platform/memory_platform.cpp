@@ -1189,7 +1189,7 @@ std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, cons
 }
 
 void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
-                                        const std::vector<RegistryData>& values) {
+                                        std::span<const RegistryData> values) {
     if (begin(Operation::WriteRegistryTexts, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;

@@ -212,7 +212,8 @@ public:
     // Stores each text with a terminating zero, each number as REG_DWORD's
     // four bytes, low first; nothing when the root is not writable.
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
-                            const std::vector<RegistryData>& values) override;
+                            std::span<const RegistryData> values) override;
+    using PlatformServices::writeRegistryTexts;
     // Only a key without subkeys, and never a root.
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
 

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -184,7 +186,11 @@ public:
     // value (REG_SZ with the length without the terminating zero, or
     // REG_DWORD), RegCloseKey. Results are not reported.
     virtual void writeRegistryTexts(RegistryRoot root, const std::string& key,
-                                    const std::vector<RegistryData>& values) = 0;
+                                    std::span<const RegistryData> values) = 0;
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            std::initializer_list<RegistryData> values) {
+        writeRegistryTexts(root, key, std::span<const RegistryData>(values.begin(), values.size()));
+    }
     // RegDeleteKeyA; the result is not reported.
     virtual void deleteRegistryKey(RegistryRoot root, const std::string& key) = 0;
 

@@ -130,7 +130,7 @@ public:
     }
 
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
-                            const std::vector<RegistryData>& values) override {
+                            std::span<const RegistryData> values) override {
         HKEY created = nullptr;
         char noClass[] = "";
         if (RegCreateKeyExA(rootKey(root), key.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE,

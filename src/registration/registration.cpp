@@ -1,6 +1,7 @@
 #include "registration/registration.h"
 
-#include <vector>
+#include <iterator>
+#include <span>
 
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
@@ -54,12 +55,13 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
         {"NoRepair", {}, 1},
     };
     // A blank text is left out: only Version and Publisher may be blank.
-    std::vector<RegistryData> values;
+    RegistryData values[std::size(all)];
+    std::size_t count = 0;
     for (const RegistryData& value : all) {
-        if (value.number || !value.text.empty()) values.push_back(value);
+        if (value.number || !value.text.empty()) values[count++] = value;
     }
     platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(std::string(entry.key)),
-                                values);
+                                std::span<const RegistryData>(values, count));
 }
 
 void removeUninstallEntry(PlatformServices& platform, const std::string& uninstallKey) {
