@@ -729,7 +729,7 @@ TEST_F(SetupRun, InstalledCopiesLoseTheMarkOfTheWebExtractedOnesKeepIt) {
 
 // A scanner or a closing Tavik holds a file for a moment: the copy, the
 // description-file write or the deletion is tried again, 250 ms apart, for
-// 10 s; a hold that outlasts that ends as before, with the design's message.
+// 10 s; a hold that outlasts that ends as before, with MsgCopyFailed.
 TEST_F(SetupRun, FileHeldForAMomentIsWrittenAfterAPause) {
     const std::string plugins = kWorldHostPlugins;
     struct Row {
@@ -765,7 +765,7 @@ TEST_F(SetupRun, FileHeldForAMomentIsWrittenAfterAPause) {
             EXPECT_EQ(delFiles(fresh, kWorldHostDescription), sampleRecords());
             EXPECT_TRUE(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
         } else {
-            // The design's failure of that copy: the same boxes and changes,
+            // A copy that fails outright: the same boxes and changes,
             // the same pauses but for the tries.
             MemoryPlatform twin;
             PluginWorld machine2(twin);

@@ -446,7 +446,7 @@ SCENARIOS = [
                      2, b"%ProgramFiles%\\Tavik\\uninstall.exe\0")}}}),
              tavik_64_bit=True, tavik_expandable=True),
     # A file held for a moment by another program is deleted once it lets
-    # go; one held beyond 10 s gives the design's message after 10 s of tries.
+    # go; one held beyond 10 s gives MsgUninstallFailed after 10 s of tries.
     scenario("uninstall-file-held-2s",
              [install(), uninstall(hold_for=[(HOST_PLUGINS + "sub\\data.dat", 2000)])],
              merge(uninstalled(), README_OPENED)),
