@@ -9,8 +9,8 @@
 namespace setup {
 namespace {
 
-UninstallEntry entryOf(const std::string& key, const std::string& name,
-                       const std::string& command) {
+// The entry keeps views: the texts given must outlive it (literals do).
+UninstallEntry entryOf(std::string_view key, std::string_view name, std::string_view command) {
     UninstallEntry entry;
     entry.key = key;
     entry.name = name;
