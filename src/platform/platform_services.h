@@ -71,6 +71,8 @@ using WindowHandle = std::uintptr_t;
 struct FileResult {
     bool done = false;
     bool inUse = false;
+    // Tells done, so that a caller that needs no more reads as it did
+    // when the operations gave bool.
     operator bool() const { return done; }
 };
 
@@ -81,8 +83,8 @@ struct RegistryText {
     bool expandable = false;
 };
 
-// One value of a registry write: a REG_SZ text, or a REG_DWORD when number is given.
-// The texts stay the caller's: they must outlive the write.
+// One value of a registry write: a REG_SZ text, or a REG_DWORD when number
+// is given. The text stays the caller's and must outlive the write.
 struct RegistryData {
     const char* name;
     std::string_view text;
