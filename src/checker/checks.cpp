@@ -143,6 +143,13 @@ public:
         } else if (asciiLowerCase(key) == asciiLowerCase(kTemplateUninstallKey)) {
             report(keyLine, "uninstall-key-template", {show(key)});
         }
+        // Optional: only the list of installed programs shows them.
+        const std::pair<const char*, const char*> shown[] = {{"Version", "version-missing"},
+                                                             {"Publisher", "publisher-missing"}};
+        for (const auto& [shownKey, code] : shown) {
+            if (readChecked(kSectionGeneral, shownKey, kCapacityGeneral).empty())
+                report(lineOf(kSectionGeneral, shownKey), code, {});
+        }
     }
 
     // The Files walk of the copy engine for one readme; returns the keys it

@@ -235,6 +235,15 @@ const std::vector<FindingKind> kKinds = {
      "Windows の言語が %1 のユーザーは readme「%2」を、それ以外のユーザーは「%3」を受け取ります。"},
     {"readme-none", Severity::Note, "no readme: setup.exe opens none after the installation.",
      "readme がありません: setup.exe はインストールの後に何も開きません。"},
+    {"version-missing", Severity::Note,
+     "no Version: the list of installed programs shows the plug-in without a version, and "
+     "winget lists it as \"Unknown\".",
+     "Version がありません: インストールされているプログラムの一覧ではプラグインのバージョンが"
+     "空欄になり、winget では「Unknown」と表示されます。"},
+    {"publisher-missing", Severity::Note,
+     "no Publisher: the list of installed programs shows the plug-in without a publisher.",
+     "Publisher がありません: インストールされているプログラムの一覧ではプラグインの発行元が"
+     "空欄になります。"},
 };
 
 const FindingKind kUnknownKind = {"internal", Severity::Error, "unknown finding %1",

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "checker/code_page_text.h"
@@ -164,6 +165,12 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // no entry written in the code page names it.
         const std::string name = ansiName(file.path, codePage).value_or(file.path);
         platform.addFile(sourceFolder + name, file.contents, file.time);
+        // Files placed without their bytes still weigh what they do on disk.
+        if (file.contents.empty() && file.size > 0) {
+            platform.setFileSize(sourceFolder + name,
+                                 static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                                     file.size, std::numeric_limits<std::uint32_t>::max())));
+        }
     }
 }
 

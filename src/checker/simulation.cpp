@@ -294,6 +294,25 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
             memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "UninstallString");
         simulation.displayName =
             memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "DisplayName");
+        for (const Change& change : simulation.install.changes) {
+            if (change.kind != ChangeKind::RegistryValueWritten || change.path != uninstallKey)
+                continue;
+            const auto value =
+                memory.registryValue(RegistryRoot::LocalMachine, uninstallKey, change.valueName);
+            if (!value) continue;
+            if (value->type == 4 && value->bytes.size() == 4) {
+                std::uint32_t number = 0;
+                for (unsigned i = 4; i-- > 0;)
+                    number = (number << 8) | static_cast<unsigned char>(value->bytes[i]);
+                simulation.entryValues.push_back(
+                    {change.valueName, "REG_DWORD", std::to_string(number)});
+            } else {
+                std::string text = value->bytes;
+                while (!text.empty() && text.back() == '\0') text.pop_back();
+                simulation.entryValues.push_back(
+                    {change.valueName, "REG_SZ", displayUtf8(text, machine->codePage)});
+            }
+        }
     }
     if (simulation.uninstallCommand && !memory.ended() && !options.installOnly) {
         const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
@@ -449,6 +468,11 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
         out += "  " + say({"uninstall entry: ", "アンインストール項目: "}, language) +
                simulation.displayName.value_or("") + "\n";
         out += "    UninstallString=" + *simulation.uninstallCommand + "\n";
+        for (const SimulatedValue& value : simulation.entryValues) {
+            if (value.name == "DisplayName" || value.name == "UninstallString") continue;
+            out += "    " + value.name + "=" + value.data +
+                   (value.type == "REG_SZ" ? "" : " (" + value.type + ")") + "\n";
+        }
     } else {
         out += "  " + say({"no uninstall entry was registered\n",
                            "アンインストール項目は登録されませんでした\n"},
@@ -606,6 +630,18 @@ std::string formatSimulationJson(const Simulation& simulation) {
     } else {
         out += "null";
     }
+    out += ",\n  \"entryValues\": [";
+    for (std::size_t i = 0; i < simulation.entryValues.size(); ++i) {
+        const SimulatedValue& value = simulation.entryValues[i];
+        out += i == 0 ? "\n    {\"name\": " : ",\n    {\"name\": ";
+        appendJsonString(out, value.name);
+        out += ", \"type\": ";
+        appendJsonString(out, value.type);
+        out += ", \"data\": ";
+        appendJsonString(out, value.data);
+        out += "}";
+    }
+    out += "]";
     out += ",\n  \"uninstall\": ";
     if (simulation.uninstall) {
         appendJsonRun(out, *simulation.uninstall);

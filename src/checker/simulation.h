@@ -85,6 +85,14 @@ inline constexpr char kAnotherPluginCopy[] = "another plugin.inf";
 inline constexpr char kAnotherProductCommand[] =
     "\"C:\\Program Files\\Another Product\\uninstall.exe\"";
 
+// One value of the uninstall entry: REG_SZ with its text (UTF-8), or
+// REG_DWORD with its number in decimal.
+struct SimulatedValue {
+    std::string name;
+    std::string type;
+    std::string data;
+};
+
 struct Simulation {
     std::string sourceFolder;   // where the package lies, ending with a backslash, UTF-8
     std::string hostFolder;     // Tavik's folder, ending with a backslash, UTF-8
@@ -93,6 +101,8 @@ struct Simulation {
     std::vector<std::string> records;  // DelFiles of the host folder's copy, UTF-8
     std::optional<std::string> uninstallCommand;
     std::optional<std::string> displayName;
+    // Every value of the entry, in the order written.
+    std::vector<SimulatedValue> entryValues;
     std::optional<SimulatedRun> uninstall;
     // Files and folders the installation added that are still there after the
     // uninstallation, and files that were there before and are gone.
@@ -110,7 +120,8 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
 
 // The same as one JSON document, for programs: the folders, per run its
 // boxes (caption, icon, buttons, default, text, answer, by default), changes,
-// shell opens and paused milliseconds; the records, the entry and what the
+// shell opens and paused milliseconds; the records, the entry (its name,
+// command and every value with its type) and what the
 // uninstallation removed, left and lost. Button names are yes, no, cancel,
 // ok and none; texts are UTF-8 with lines separated by "\n".
 std::string formatSimulationJson(const Simulation& simulation);

@@ -90,8 +90,13 @@ bool directoryExists(PlatformServices& platform, const std::string& path) {
 
 // No DOS time (before 1980, after 2107) counts as missing on purpose: the setup's rule of old.
 bool fileExists(PlatformServices& platform, const std::string& path) {
-    const auto entry = platform.findFile(path);
-    return entry && !entry->isDirectory && entry->hasDosTime;
+    return existingFile(platform, path).has_value();
+}
+
+std::optional<FoundEntry> existingFile(PlatformServices& platform, const std::string& path) {
+    auto entry = platform.findFile(path);
+    if (entry && (entry->isDirectory || !entry->hasDosTime)) entry.reset();
+    return entry;
 }
 
 void clearReadOnly(PlatformServices& platform, const std::string& path) {
@@ -99,6 +104,10 @@ void clearReadOnly(PlatformServices& platform, const std::string& path) {
     if (attributes && (*attributes & kAttributeReadOnly) != 0) {
         platform.setAttributes(path, *attributes & ~kAttributeReadOnly);
     }
+}
+
+void removeMarkOfTheWeb(PlatformServices& platform, const std::string& path) {
+    platform.deleteFile(path + ":Zone.Identifier");
 }
 
 std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder) {

@@ -40,11 +40,19 @@ bool directoryExists(PlatformServices& platform, const std::string& path);
 // A search finds an entry that is no directory and whose last-write time has
 // a DOS form; otherwise the file counts as missing.
 bool fileExists(PlatformServices& platform, const std::string& path);
+// The search's entry when the file exists by that rule, else nothing.
+std::optional<FoundEntry> existingFile(PlatformServices& platform, const std::string& path);
 
 // Clears the read-only attribute of the file, keeping the others. CopyFileA
 // gives a copy its source's attributes, and a plug-in copied from read-only
 // media must not land read-only, or it could not be removed or replaced.
 void clearReadOnly(PlatformServices& platform, const std::string& path);
+
+// Deletes the copy's Zone.Identifier stream, the mark of the web that a copy
+// of a downloaded file carries: an installed help file would show blank
+// pages and a .NET assembly refuse to load. A failure is ignored: FAT
+// volumes and Wine have no streams.
+void removeMarkOfTheWeb(PlatformServices& platform, const std::string& path);
 
 // True when the text holds a backslash that is a character of its own (not
 // the trail byte of a double-byte character).

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/in_use_retry.h"
 #include "common/text_rules.h"
 
 namespace setup {
@@ -27,17 +28,31 @@ unsigned readPause(const std::string& section) {
 DescriptionFile::DescriptionFile(PlatformServices& platform, std::string path)
     : platform_(platform), path_(std::move(path)) {}
 
-std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
-                                       std::size_t capacity) {
-    std::string value = platform_.readProfileString(section, key, capacity, path_);
-    platform_.pause(readPause(section));
+namespace {
+
+std::string cutAndTrimmed(std::string value, std::size_t capacity) {
     if (capacity > 0 && value.size() > capacity - 1) value.resize(capacity - 1);
     return trim(value);
 }
 
+}  // namespace
+
+std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
+                                       std::size_t capacity) {
+    std::string value = platform_.readProfileString(section, key, capacity, path_);
+    platform_.pause(readPause(section));
+    return cutAndTrimmed(std::move(value), capacity);
+}
+
+std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
+    return cutAndTrimmed(platform_.readProfileString(kSectionGeneral, key, kCapacityGeneral, path_),
+                         kCapacityGeneral);
+}
+
 bool DescriptionFile::writeValue(const std::string& section, const std::string& key,
                                  const std::string& value) {
-    const bool written = platform_.writeProfileString(section, key, value, path_);
+    const bool written = retryWhileInUse(
+        platform_, [&] { return platform_.writeProfileString(section, key, value, path_); });
     platform_.pause(kWritePause);
     return written;
 }
@@ -46,11 +61,12 @@ bool DescriptionFile::deleteValue(const std::string& section, const std::string&
     // A file may hold the key more than once, and one deletion takes away
     // only the first: delete until a read, as long as the longest list read,
     // finds it blank.
-    bool deleted = platform_.deleteProfileKey(section, key, path_);
+    const auto deleteOnce = [&] { return platform_.deleteProfileKey(section, key, path_); };
+    bool deleted = retryWhileInUse(platform_, deleteOnce);
     for (unsigned more = 0; deleted && more < kMaxDeletions; ++more) {
         if (trim(platform_.readProfileString(section, key, kCapacityDelFiles, path_)).empty())
             break;
-        deleted = platform_.deleteProfileKey(section, key, path_);
+        deleted = retryWhileInUse(platform_, deleteOnce);
     }
     platform_.pause(kWritePause);
     return deleted;

@@ -36,8 +36,12 @@ public:
     // The value cut to capacity - 1 bytes, then trimmed; empty when the
     // section or key is missing. Pauses for the section's read pause.
     std::string readValue(const std::string& section, const std::string& key, std::size_t capacity);
+    // A General key read like the others but without the pause, for the
+    // optional keys that only the uninstall entry shows, so that they cost an
+    // installation no time.
+    std::string readGeneralWithoutPause(const char* key);
     // Sets key=value, adding the key or section when absent; pauses 500 ms.
-    // False when the file could not be written.
+    // False when the file could not be written (tried again while in use).
     bool writeValue(const std::string& section, const std::string& key, const std::string& value);
     // Removes the key, every copy of it that a read would find; pauses
     // 500 ms. False when the file could not be written.

@@ -205,13 +205,18 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
     if (!settleRecords(platform, context)) return;
-    registerUninstallEntry(platform, context.uninstallKey, context.pluginName,
-                           uninstallCommand(platform, context.hostFolder, context.setupProgramPath,
-                                            context.firstArgument));
+    const std::string command = uninstallCommand(platform, context.hostFolder,
+                                                 context.setupProgramPath, context.firstArgument);
+    const std::string version = description.readGeneralWithoutPause("Version");
+    const std::string publisher = description.readGeneralWithoutPause("Publisher");
+    const std::string hostProgram = context.hostFolder + kHostProgram;
+    registerUninstallEntry(platform,
+                           {context.uninstallKey, context.pluginName, command, version, publisher,
+                            hostProgram, targetFolder, context.removalRecords.placedBytes});
 
     const Button runHost = dialogs.show(MessageId::MsgInstallDone);
     if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);
-    if (runHost == Button::Yes) platform.shellOpen(context.hostFolder + kHostProgram);
+    if (runHost == Button::Yes) platform.shellOpen(hostProgram);
 }
 
 void runUninstall(PlatformServices& platform, SetupContext& context) {

@@ -1,5 +1,6 @@
 #include "files/copy_engine.h"
 
+#include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "files/removal_records.h"
@@ -42,7 +43,10 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Removal
             dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
-        if (place == EntryPlace::Nowhere || !fileExists(platform, sourceFolder + entry)) {
+        const auto source = place == EntryPlace::Nowhere
+                                ? std::nullopt
+                                : existingFile(platform, sourceFolder + entry);
+        if (!source) {
             dialogs.show(MessageId::MsgFileMissing, entry);
             return false;
         }
@@ -51,11 +55,14 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Removal
             dialogs.show(MessageId::MsgFolderFailed, folder);
             return false;
         }
-        if (!platform.copyFile(sourceFolder + entry, destination)) {
+        if (!retryWhileInUse(
+                platform, [&] { return platform.copyFile(sourceFolder + entry, destination); })) {
             dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
         clearReadOnly(platform, destination);
+        if (records.installs) removeMarkOfTheWeb(platform, destination);
+        records.placedBytes += source->size;
         addRecord(records, description, destination);
     }
 }

@@ -38,6 +38,7 @@ void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::
     // extracts (Tavik's entry gone) reads the installation's copy in the host
     // folder, whose records the later uninstall still needs: it writes none.
     records.intoFile = writeRecords;
+    records.installs = false;
     const bool copied =
         copyPluginFiles(platform, dialogs, records, description,
                         folderPart(descriptionPath, platform), extractFolder, readme);

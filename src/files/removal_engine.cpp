@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -102,10 +103,12 @@ bool removeRecordedFiles(PlatformServices& platform, const std::string& descript
     for (unsigned index = 0;; ++index) {
         const std::string record =
             description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
-        if (record.empty()) return platform.deleteFile(descriptionPath);
+        if (record.empty())
+            return retryWhileInUse(platform, [&] { return platform.deleteFile(descriptionPath); });
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
         if (!deletable) continue;
-        if (!platform.deleteFile(deletable->path)) return false;
+        if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); }))
+            return false;
         platform.pause(kPauseAfterDeletion);
         // The folder part of a normalized path is normalized too, and was
         // found no link above: the program never creates a plug-in folder,

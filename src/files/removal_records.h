@@ -3,6 +3,7 @@
 // engine writes it, the driver hands it on to the host-folder copy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct RemovalRecords {
     // False: the records are only kept here, nothing is written into the
     // description file.
     bool intoFile = true;
+    // True for an installation, whose copies lose the mark of the web; an
+    // extraction's copies on the desktop keep it.
+    bool installs = true;
+    // The bytes of the files the run placed, for the size the uninstall entry shows.
+    std::uint64_t placedBytes = 0;
 
     unsigned counter() const { return static_cast<unsigned>(paths.size()); }
 };

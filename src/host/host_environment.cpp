@@ -28,12 +28,29 @@ std::string programOf(const std::string& value) {
 
 }  // namespace
 
+std::optional<std::string> uninstallStringOf(PlatformServices& platform, RegistryText value,
+                                             RegistryView view) {
+    std::string& text = value.text;
+    if (!value.expandable) return text;
+    // Read from the 64-bit view the value was written by a 64-bit installer,
+    // whose %ProgramFiles% is the 64-bit Program Files; this 32-bit
+    // program's own %ProgramFiles% names the other one. The lower case keeps
+    // every byte's place, and no trail byte is a %.
+    const std::string lower = asciiLowerCase(text);
+    for (std::size_t at = 0; view == RegistryView::Bits64 &&
+                             (at = lower.find("%programfiles%", at)) != std::string::npos;
+         at += 14) {
+        text.replace(at + 8, 5, "W6432");  // %ProgramFiles% -> %ProgramW6432%
+    }
+    return platform.expandEnvironment(text);
+}
+
 std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     // The program's own (32-bit) view first: where a 32-bit Tavik's installer wrote it.
     for (const RegistryView view : {RegistryView::Default, RegistryView::Bits64}) {
-        auto value = platform.readRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey,
-                                               "UninstallString", view);
-        if (value) return value;
+        auto value = platform.readRegistryValue(RegistryRoot::LocalMachine, kHostUninstallKey,
+                                                "UninstallString", view);
+        if (value) return uninstallStringOf(platform, std::move(*value), view);
     }
     return std::nullopt;
 }
@@ -55,12 +72,12 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialo
 }
 
 std::string findDataFolder(PlatformServices& platform) {
-    const auto value = platform.readRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey,
-                                                 "DataDir", RegistryView::Default);
+    const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, kHostSettingsKey,
+                                                  "DataDir", RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
     // a folder below whatever is current, so no data folder at all.
-    const std::string folder = trim(*value);
+    const std::string folder = trim(value->text);
     if (!isAbsolutePath(folder, platform)) return std::string();
     return addTrailingDelimiter(folder, platform);
 }

@@ -28,10 +28,15 @@ struct HostFolderLookup {
     Button answer = Button::None;
 };
 
-// Tavik's UninstallString as stored: from the program's own registry view,
-// else from the 64-bit view (a 64-bit Tavik on 64-bit Windows); nothing when
-// neither view holds it readably.
+// Tavik's UninstallString: from the program's own registry view, else from
+// the 64-bit view (a 64-bit Tavik on 64-bit Windows); a REG_EXPAND_SZ value
+// expanded, %ProgramFiles% of the 64-bit view as the 64-bit Program Files;
+// nothing when neither view holds it readably or the expansion fails.
 std::optional<std::string> readHostUninstallString(PlatformServices& platform);
+// A value read from the view as that read takes it: REG_SZ literally,
+// REG_EXPAND_SZ expanded; nothing when the expansion fails.
+std::optional<std::string> uninstallStringOf(PlatformServices& platform, RegistryText value,
+                                             RegistryView view);
 
 // The folder part of Tavik's own UninstallString (of the quoted program path
 // when the value starts with a quote). When the value cannot be read or its

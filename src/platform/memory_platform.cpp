@@ -249,6 +249,7 @@ Result MemoryPlatform::keep(Result result) {
 
 MemoryPlatform::MemoryPlatform(CodePage codePage) : codePage_(codePage) {
     addDrive("C:");
+    setWindowsBits(WindowsBits::Bits64);
     currentFolder_ = "C:\\Work\\";
     windowsFolder_ = "C:\\Windows\\";
     ownPath_ = "C:\\Work\\setup.exe";
@@ -439,8 +440,19 @@ bool MemoryPlatform::hasChildren(const std::string& key) const {
     return false;
 }
 
-bool MemoryPlatform::writable(const Node& target) {
-    return !target.heldOpen && !target.immutable && !(target.attributes & kAttributeReadOnly);
+bool MemoryPlatform::held(const Node& target) const { return target.heldOpen; }
+
+bool MemoryPlatform::writable(const Node& target) const {
+    return !held(target) && !target.immutable && !(target.attributes & kAttributeReadOnly);
+}
+
+FileResult MemoryPlatform::refusal(Node* target) {
+    if (target == nullptr || !held(*target)) return FileResult{false, false};
+    if (target->refusalsLeft && --*target->refusalsLeft == 0) {
+        target->heldOpen = false;
+        target->refusalsLeft.reset();
+    }
+    return FileResult{false, true};
 }
 
 void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
@@ -471,11 +483,16 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     return true;
 }
 
+std::uint32_t MemoryPlatform::sizeOf(const Node& file) const {
+    return file.declaredSize.value_or(static_cast<std::uint32_t>(bytesOf(file).size()));
+}
+
 namespace {
 
-FoundEntry foundEntryOf(bool isFolder, const FileTime& time) {
+FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint32_t size) {
     FoundEntry entry;
     entry.isDirectory = isFolder;
+    entry.size = size;
     entry.hasDosTime = time.year >= 1980 && time.year <= 2107;
     if (entry.hasDosTime) {
         entry.dosDate = dosDateOf(time);
@@ -541,7 +558,8 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
     const std::vector<Match> found = search(path, false);
     if (found.empty()) return std::nullopt;
-    return foundEntryOf(found.front().node->isFolder, found.front().node->time);
+    const Node& entry = *found.front().node;
+    return foundEntryOf(entry.isFolder, entry.time, entry.isFolder ? 0 : sizeOf(entry));
 }
 
 std::vector<ListedEntry> MemoryPlatform::listFolder(const std::string& pattern) {
@@ -549,7 +567,9 @@ std::vector<ListedEntry> MemoryPlatform::listFolder(const std::string& pattern) 
     if (begin(Operation::ListFolder, {pattern}) != Outcome::Run) return listed;
     std::string names;
     for (const Match& match : search(pattern, true)) {
-        listed.push_back({match.name, foundEntryOf(match.node->isFolder, match.node->time)});
+        const Node& entry = *match.node;
+        listed.push_back({match.name, foundEntryOf(entry.isFolder, entry.time,
+                                                   entry.isFolder ? 0 : sizeOf(entry))});
         names += (names.empty() ? "" : "|") + match.name;
     }
     keep(std::optional<std::string>(names));
@@ -567,45 +587,59 @@ std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     return keep(full);
 }
 
-bool MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
-    if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return false;
+FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
+    if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return {};
     std::optional<Place> source = place(from);
     std::optional<Place> destination = place(to);
-    if (!source || !destination || source->trailing || destination->trailing) return false;
+    if (!source || !destination || source->trailing || destination->trailing) return {};
     const Node* sourceNode = node(source->key);
-    if (!sourceNode || sourceNode->isFolder) return false;
-    if (source->key == destination->key || destination->root) return false;
+    if (!sourceNode || sourceNode->isFolder) return {};
+    if (source->key == destination->key || destination->root) return {};
     const Node* parent = node(parentKey(destination->key));
-    if (!parent || !parent->isFolder) return false;
+    if (!parent || !parent->isFolder) return {};
     Node* existing = node(destination->key);
-    if (existing && (existing->isFolder || !writable(*existing))) return false;
+    if (existing && (existing->isFolder || !writable(*existing))) return refusal(existing);
     // CopyFileA opens the destination with CREATE_ALWAYS and the source's
     // attributes, which Windows refuses over a hidden or system file unless
     // they hold the same bits.
     const std::uint32_t guarded =
         existing ? existing->attributes & (kAttributeHidden | kAttributeSystem) : 0;
-    if ((sourceNode->attributes & guarded) != guarded) return false;
+    if ((sourceNode->attributes & guarded) != guarded) return {};
 
     Node copy = *sourceNode;
     copy.path = existing ? existing->path : destination->full;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
+    copy.refusalsLeft.reset();
     copy.immutable = false;
     nodes_[destination->key] = copy;
     record(ChangeKind::FileWritten, copy.path);
-    return true;
+    return {true, false};
 }
 
-bool MemoryPlatform::deleteFile(const std::string& path) {
-    if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return false;
+FileResult MemoryPlatform::deleteFile(const std::string& path) {
+    if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return {};
+    // "FILE:STREAM" names a stream of the file; only Zone.Identifier is modelled.
+    const std::size_t colon = path.find(':', 2);
+    if (colon != std::string::npos) {
+        std::optional<Place> file = place(path.substr(0, colon));
+        Node* target = file && !file->trailing && !file->root ? node(file->key) : nullptr;
+        if (!target || target->isFolder || !target->zoneIdentifier ||
+            lowerBytes(path.substr(colon + 1), japanese()) != "zone.identifier")
+            return {};
+        if (!writable(*target)) return refusal(target);
+        target->zoneIdentifier = false;
+        return {true, false};
+    }
     std::optional<Place> where = place(path);
-    if (!where || where->trailing || where->root) return false;
-    const Node* target = node(where->key);
-    if (!target || target->isFolder || !writable(*target)) return false;
+    if (!where || where->trailing || where->root) return {};
+    Node* target = node(where->key);
+    if (!target || target->isFolder) return {};
+    if (!writable(*target)) return refusal(target);
     std::string stored = target->path;
     nodes_.erase(where->key);
     record(ChangeKind::FileDeleted, stored);
-    return true;
+    return {true, false};
 }
 
 bool MemoryPlatform::createFolder(const std::string& path) {
@@ -712,7 +746,29 @@ bool MemoryPlatform::setHeldOpen(const std::string& path, bool heldOpen) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->heldOpen = heldOpen;
+    target->refusalsLeft.reset();
     return true;
+}
+
+bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned refusals) {
+    if (refusals == 0) return setHeldOpen(path, false);
+    if (!setHeldOpen(path)) return false;
+    node(place(path)->key)->refusalsLeft = refusals;
+    return true;
+}
+
+bool MemoryPlatform::setZoneIdentifier(const std::string& path, bool marked) {
+    std::optional<Place> where = place(path);
+    Node* target = where ? node(where->key) : nullptr;
+    if (!target || target->isFolder) return false;
+    target->zoneIdentifier = marked;
+    return true;
+}
+
+bool MemoryPlatform::hasZoneIdentifier(const std::string& path) const {
+    std::optional<Place> where = place(path);
+    const Node* target = where ? node(where->key) : nullptr;
+    return target && target->zoneIdentifier;
 }
 
 bool MemoryPlatform::setImmutable(const std::string& path, bool immutable) {
@@ -720,6 +776,14 @@ bool MemoryPlatform::setImmutable(const std::string& path, bool immutable) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->immutable = immutable;
+    return true;
+}
+
+bool MemoryPlatform::setFileSize(const std::string& path, std::uint32_t size) {
+    std::optional<Place> where = place(path);
+    Node* target = where ? node(where->key) : nullptr;
+    if (!target || target->isFolder) return false;
+    target->declaredSize = size;
     return true;
 }
 
@@ -905,32 +969,57 @@ void MemoryPlatform::storeProfile(const Place& where) {
     record(ChangeKind::FileWritten, file.path);
 }
 
-bool MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
-                                        const std::string& value, const std::string& path) {
+FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
+                                              const std::string& value, const std::string& path) {
     if (begin(Operation::WriteProfileString, {section, key, value, path}) != Outcome::Run)
-        return false;
+        return {};
     std::optional<Place> where = profilePlace(path);
-    if (!where || !openProfileForWrite(*where)) return false;
+    if (!where) return {};
+    if (!openProfileForWrite(*where)) return refusal(node(where->key));
     const bool existed = node(where->key) != nullptr;
     if (profileToEdit(*where).write(section, key, value) || !existed) storeProfile(*where);
-    return true;
+    return {true, false};
 }
 
-bool MemoryPlatform::deleteProfileKey(const std::string& section, const std::string& key,
-                                      const std::string& path) {
-    if (begin(Operation::DeleteProfileKey, {section, key, path}) != Outcome::Run) return false;
+FileResult MemoryPlatform::deleteProfileKey(const std::string& section, const std::string& key,
+                                            const std::string& path) {
+    if (begin(Operation::DeleteProfileKey, {section, key, path}) != Outcome::Run) return {};
     std::optional<Place> where = profilePlace(path);
-    if (!where || !openProfileForWrite(*where)) return false;
-    if (!node(where->key)) return true;  // nothing to delete, no file made
+    if (!where) return {};
+    if (!openProfileForWrite(*where)) return refusal(node(where->key));
+    if (!node(where->key)) return {true, false};  // nothing to delete, no file made
     if (profileToEdit(*where).remove(section, key)) storeProfile(*where);
-    return true;
+    return {true, false};
 }
 
 // ---------------------------------------------------------------------------
 // Registry
 // ---------------------------------------------------------------------------
 
-void MemoryPlatform::setWindowsBits(WindowsBits bits) { windowsBits_ = bits; }
+void MemoryPlatform::setWindowsBits(WindowsBits bits) {
+    windowsBits_ = bits;
+    // What a 32-bit program finds in its environment on each Windows.
+    environment_.clear();
+    setEnvironmentVariable("SystemDrive", "C:");
+    setEnvironmentVariable("SystemRoot", "C:\\Windows");
+    if (bits == WindowsBits::Bits64) {
+        setEnvironmentVariable("ProgramFiles", "C:\\Program Files (x86)");
+        setEnvironmentVariable("ProgramFiles(x86)", "C:\\Program Files (x86)");
+        setEnvironmentVariable("ProgramW6432", "C:\\Program Files");
+    } else {
+        setEnvironmentVariable("ProgramFiles", "C:\\Program Files");
+    }
+}
+
+void MemoryPlatform::setEnvironmentVariable(const std::string& name,
+                                            std::optional<std::string> value) {
+    const std::string key = asciiLower(name);
+    if (value) {
+        environment_[key] = *value;
+    } else {
+        environment_.erase(key);
+    }
+}
 
 // The key's parts as stored (the 64-bit view's names). In the default view of
 // 64-bit Windows, HKLM\Software\X is Software\WOW6432Node\X; redirectedAt
@@ -984,20 +1073,43 @@ const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root
     return const_cast<MemoryPlatform*>(this)->registryKey(root, key, view, nullptr);
 }
 
-std::optional<std::string> MemoryPlatform::readRegistryText(RegistryRoot root,
-                                                            const std::string& key,
-                                                            const std::string& valueName,
-                                                            RegistryView view) {
+std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
+                                                              const std::string& key,
+                                                              const std::string& valueName,
+                                                              RegistryView view) {
     if (begin(Operation::ReadRegistryText,
               {rootName(root), key, valueName,
-               view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run)
-        return keep(std::optional<std::string>());
-    return keep(readRegistry(root, key, valueName, view));
+               view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
+        keep(std::optional<std::string>());
+        return std::nullopt;
+    }
+    std::optional<RegistryText> value = readRegistry(root, key, valueName, view);
+    keep(value ? std::optional<std::string>(value->text) : std::nullopt);
+    return value;
 }
 
-std::optional<std::string> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
-                                                        const std::string& valueName,
-                                                        RegistryView view) const {
+// ExpandEnvironmentStringsA as Wine does it: a %NAME% of no defined variable,
+// and a % without a closing one, stay as they are.
+std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& text) {
+    if (begin(Operation::ExpandEnvironment, {text}) != Outcome::Run)
+        return keep(std::optional<std::string>());
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t close = text[at] == '%' ? text.find('%', at + 1) : std::string::npos;
+        if (close == std::string::npos) {
+            out += text[at++];
+            continue;
+        }
+        auto found = environment_.find(asciiLower(text.substr(at + 1, close - at - 1)));
+        out += found != environment_.end() ? found->second : text.substr(at, close - at + 1);
+        at = close + 1;
+    }
+    return keep(std::optional<std::string>(out));
+}
+
+std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
+                                                         const std::string& valueName,
+                                                         RegistryView view) const {
     const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(lowerBytes(valueName, japanese()));
@@ -1007,12 +1119,11 @@ std::optional<std::string> MemoryPlatform::readRegistry(RegistryRoot root, const
     const RegistryValue& stored = value->second;
     if (stored.type != kRegistryText && stored.type != kRegistryExpandText) return std::nullopt;
     if (stored.bytes.size() > 256) return std::nullopt;
-    return withoutTrailingZeros(stored.bytes);
+    return RegistryText{withoutTrailingZeros(stored.bytes), stored.type == kRegistryExpandText};
 }
 
-void MemoryPlatform::writeRegistryTexts(
-    RegistryRoot root, const std::string& key,
-    const std::vector<std::pair<std::string, std::string>>& values) {
+void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
+                                        std::span<const RegistryData> values) {
     if (begin(Operation::WriteRegistryTexts, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
@@ -1021,11 +1132,19 @@ void MemoryPlatform::writeRegistryTexts(
     for (const std::string& path : created) {
         changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
     }
-    for (const auto& [name, text] : values) {
-        // RegSetValueExA stores the zero after the text though the length
-        // leaves it out (on NT as under Wine).
-        target->values[lowerBytes(name, japanese())] = RegistryValue{text + '\0', kRegistryText};
-        changes_.push_back({ChangeKind::RegistryValueWritten, key, root, name});
+    for (const RegistryData& value : values) {
+        RegistryValue& stored = target->values[lowerBytes(value.name, japanese())];
+        if (value.number) {
+            stored.type = kRegistryNumber;
+            stored.bytes.clear();
+            for (unsigned shift = 0; shift < 32; shift += 8)
+                stored.bytes += static_cast<char>((*value.number >> shift) & 0xFF);
+        } else {
+            // RegSetValueExA stores the zero after the text though the length
+            // leaves it out (on NT as under Wine).
+            stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
+        }
+        changes_.push_back({ChangeKind::RegistryValueWritten, key, root, value.name});
     }
 }
 
@@ -1086,6 +1205,17 @@ std::optional<std::string> MemoryPlatform::registryText(RegistryRoot root, const
     auto value = found->values.find(lowerBytes(valueName, japanese()));
     if (value == found->values.end()) return std::nullopt;
     return withoutTrailingZeros(value->second.bytes);
+}
+
+std::optional<RegistryEntry> MemoryPlatform::registryValue(RegistryRoot root,
+                                                           const std::string& key,
+                                                           const std::string& valueName,
+                                                           RegistryView view) const {
+    const RegistryKey* found = registryKey(root, key, view);
+    if (!found) return std::nullopt;
+    auto value = found->values.find(lowerBytes(valueName, japanese()));
+    if (value == found->values.end()) return std::nullopt;
+    return RegistryEntry{value->second.type, value->second.bytes};
 }
 
 bool MemoryPlatform::registryKeyExists(RegistryRoot root, const std::string& key,
@@ -1240,6 +1370,11 @@ std::string MemoryPlatform::userLanguage() {
 std::string MemoryPlatform::lowerCase(const std::string& text) {
     begin(Operation::LowerCase, {text});
     return lowerBytes(text, japanese());
+}
+
+LocalDate MemoryPlatform::localDate() {
+    begin(Operation::LocalDate, {});
+    return LocalDate{static_cast<unsigned>(clock_.year), clock_.month, clock_.day};
 }
 
 std::string MemoryPlatform::ownPath() {

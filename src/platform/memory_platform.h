@@ -121,6 +121,12 @@ struct Change {
     std::string valueName;                           // RegistryValueWritten only
 };
 
+// A registry value as stored: its type's Windows value and its bytes exactly.
+struct RegistryEntry {
+    std::uint32_t type = 1;
+    std::string bytes;
+};
+
 // One platform call as the program made it. result holds the text that came
 // back where the operation gives one (profile value, registry text, full
 // path, desktop folder, attribute bits in decimal), else nothing.
@@ -155,23 +161,27 @@ public:
     // files, and missing folders, refuse writes.
     std::string readProfileString(const std::string& section, const std::string& key,
                                   std::size_t capacity, const std::string& path) override;
-    bool writeProfileString(const std::string& section, const std::string& key,
-                            const std::string& value, const std::string& path) override;
-    bool deleteProfileKey(const std::string& section, const std::string& key,
-                          const std::string& path) override;
+    // A held-open file refuses as in use.
+    FileResult writeProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override;
+    FileResult deleteProfileKey(const std::string& section, const std::string& key,
+                                const std::string& path) override;
 
     // Fails on a missing key or value, a value not of a text type, and on
     // values stored in more than 256 bytes (a stored terminating zero counts;
     // 256 bytes without one fit).
-    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName,
-                                                RegistryView view) override;
+    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                  const std::string& valueName,
+                                                  RegistryView view) override;
+    // Wine's rules: a %NAME% of no variable, and a % without a closing one,
+    // stay as they are; names match without case (A-Z).
+    std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
-    // Stores each value with a terminating zero; nothing when the root is
-    // not writable.
-    void writeRegistryTexts(
-        RegistryRoot root, const std::string& key,
-        const std::vector<std::pair<std::string, std::string>>& values) override;
+    // Stores each text with a terminating zero, each number as REG_DWORD's
+    // four bytes, low first; nothing when the root is not writable.
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            std::span<const RegistryData> values) override;
+    using PlatformServices::writeRegistryTexts;
     // Only a key without subkeys, and never a root.
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
     // In the default view.
@@ -196,11 +206,15 @@ public:
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open
     // destination, or a hidden or system destination whose bits the source
-    // lacks (Windows; Wine checks neither). The copy gets the source's bytes,
-    // attributes and time.
-    bool copyFile(const std::string& from, const std::string& to) override;
-    // Fails on a folder, a missing file, a read-only, immutable or held-open file.
-    bool deleteFile(const std::string& path) override;
+    // lacks (Windows; Wine checks neither); a held-open destination refuses
+    // as in use. The copy gets the source's bytes, attributes, time and mark
+    // of the web.
+    FileResult copyFile(const std::string& from, const std::string& to) override;
+    // Fails on a folder, a missing file, a read-only, immutable or held-open
+    // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
+    // web, and fails where the file has none; no other stream exists. A
+    // stream's deletion is not recorded among the changes.
+    FileResult deleteFile(const std::string& path) override;
     // Fails when the parent is missing or the path exists.
     bool createFolder(const std::string& path) override;
     // Removes only an empty, writable folder that is not the current folder
@@ -226,6 +240,8 @@ public:
     // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
     // left alone.
     std::string lowerCase(const std::string& text) override;
+    // The clock's date (setClock).
+    LocalDate localDate() override;
     std::string ownPath() override;
     std::string commandLine() override;
     // Logged, never slept.
@@ -246,8 +262,15 @@ public:
     void setCurrentFolder(const std::string& folder);
     // Where bare profile file names go (GetPrivateProfileString's rule).
     void setWindowsFolder(const std::string& folder);
-    // The time given to files the program writes as profiles.
+    // The time given to files the program writes as profiles, and the date
+    // localDate() gives.
     void setClock(FileTime now);
+    // Sets or (nothing) removes a variable of the environment that
+    // expandEnvironment reads. setWindowsBits gives the defaults: SystemDrive
+    // C:, SystemRoot C:\Windows and, on 64-bit Windows, ProgramFiles and
+    // ProgramFiles(x86) C:\Program Files (x86), ProgramW6432 C:\Program Files
+    // (on 32-bit Windows ProgramFiles C:\Program Files).
+    void setEnvironmentVariable(const std::string& name, std::optional<std::string> value);
 
     // ---- Files and folders (test side) ----
     // Paths are made full by fullPath's rules; parts compare by lowerCase's rule.
@@ -263,11 +286,21 @@ public:
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
-    // Held open by some process: cannot be deleted or replaced; can be read.
+    // Held open by some process: cannot be deleted or replaced (in use); can be read.
     bool setHeldOpen(const std::string& path, bool heldOpen = true);
+    // Held open for a moment: refuses this many writes, replacements or
+    // deletions as in use, then is let go.
+    bool holdOpenFor(const std::string& path, unsigned refusals);
+    // The file's Zone.Identifier stream (the mark of the web of a download),
+    // which copies carry; false when no file is at the path.
+    bool setZoneIdentifier(const std::string& path, bool marked = true);
+    bool hasZoneIdentifier(const std::string& path) const;
     // Like chattr +i: cannot be written, deleted, replaced, nor its attributes set.
     bool setImmutable(const std::string& path, bool immutable = true);
     bool setFileTime(const std::string& path, FileTime time);
+    // The size a search reports for a file placed without its bytes (a
+    // checker's payload file); false when no file is there.
+    bool setFileSize(const std::string& path, std::uint32_t size);
     // Makes the folder a link to the target folder (which must exist), like
     // a junction or a directory symbolic link: every path through it leads
     // into the target, while the link itself, named as the last part of a
@@ -315,6 +348,10 @@ public:
     std::optional<std::string> registryText(RegistryRoot root, const std::string& key,
                                             const std::string& valueName,
                                             RegistryView view = RegistryView::Default) const;
+    // The value's type and stored bytes, or nothing.
+    std::optional<RegistryEntry> registryValue(RegistryRoot root, const std::string& key,
+                                               const std::string& valueName,
+                                               RegistryView view = RegistryView::Default) const;
     bool registryKeyExists(RegistryRoot root, const std::string& key,
                            RegistryView view = RegistryView::Default) const;
     // A root that is not writable refuses creations, writes and deletions
@@ -413,8 +450,8 @@ private:
     Result keep(Result result);
     std::string readProfile(const std::string& section, const std::string& key,
                             std::size_t capacity, const std::string& path) const;
-    std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,
-                                            const std::string& valueName, RegistryView view) const;
+    std::optional<RegistryText> readRegistry(RegistryRoot root, const std::string& key,
+                                             const std::string& valueName, RegistryView view) const;
     bool japanese() const;
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
@@ -426,7 +463,11 @@ private:
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
     bool hasChildren(const std::string& key) const;
-    static bool writable(const Node& target);
+    bool held(const Node& target) const;
+    bool writable(const Node& target) const;
+    // The failure of a write refused over the target: in use when it is held.
+    // Counts the refusal of a file held open for a moment.
+    FileResult refusal(Node* target);
     void record(ChangeKind kind, const std::string& path);
     bool openProfileForWrite(const Place& where) const;
     // The profile of the file at the place (a new, empty one when no file is
@@ -434,6 +475,7 @@ private:
     Profile& profileToEdit(const Place& where);
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
+    std::uint32_t sizeOf(const Node& file) const;
     const Profile& profileOf(const Node& file) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
                                                         RegistryView view,
@@ -451,6 +493,7 @@ private:
     std::string currentFolder_;
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};
+    std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
     struct Node {
         std::string path;  // full path as first made, without trailing "\" (drive: "C:")
@@ -465,13 +508,17 @@ private:
         std::uint32_t attributes = 0;
         FileTime time{};
         bool heldOpen = false;
+        std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
         bool immutable = false;
-        std::string linkTarget;  // a link: the target folder's full path
+        std::string linkTarget;                     // a link: the target folder's full path
+        std::optional<std::uint32_t> declaredSize;  // setFileSize's, in place of the bytes'
+        bool zoneIdentifier = false;
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ
+    static constexpr std::uint32_t kRegistryNumber = 4;      // REG_DWORD
     struct RegistryValue {
         std::string bytes;  // as stored, terminating zeros included
         std::uint32_t type = kRegistryText;

@@ -16,9 +16,10 @@ namespace setup {
 // clang-format off
 #define SETUP_PLATFORM_OPERATIONS(X) \
     X(ReadProfileString, true)   /* fails: empty text */                           \
-    X(WriteProfileString, true)  /* fails: false, nothing changes */               \
-    X(DeleteProfileKey, true)    /* fails: false, nothing changes */               \
+    X(WriteProfileString, true)  /* fails: not done (not in use), nothing changes */ \
+    X(DeleteProfileKey, true)    /* fails: not done (not in use), nothing changes */ \
     X(ReadRegistryText, true)    /* fails: nothing */                              \
+    X(ExpandEnvironment, true)   /* fails: nothing */                              \
     X(WriteRegistryTexts, true)  /* fails: no effect */                            \
     X(DeleteRegistryKey, true)   /* fails: no effect */                            \
     X(ProbeRegistryKey, true)    /* fails: nothing (cannot tell) */                \
@@ -27,8 +28,8 @@ namespace setup {
     X(FindFile, true)            /* fails: nothing */                              \
     X(ListFolder, true)          /* fails: no entries */                           \
     X(FullPath, true)            /* fails: nothing */                              \
-    X(CopyFile, true)            /* fails: false, nothing changes */               \
-    X(DeleteFile, true)          /* fails: false, nothing changes */               \
+    X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
+    X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \
     X(CreateFolder, true)        /* fails: false, nothing changes */               \
     X(RemoveFolder, true)        /* fails: no effect */                            \
     X(DesktopFolder, true)       /* fails: nothing */                              \
@@ -38,6 +39,7 @@ namespace setup {
     X(MessageBox, true)          /* fails: Button::None, nothing shown */          \
     X(UserLanguage, true)        /* fails: empty text */                           \
     X(LowerCase, false)                                                            \
+    X(LocalDate, false)                                                            \
     X(OwnPath, false)                                                              \
     X(CommandLine, false)                                                          \
     X(Pause, false)                                                                \

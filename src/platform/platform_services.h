@@ -9,8 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,8 @@ inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 // One entry found by a file search.
 struct FoundEntry {
     bool isDirectory = false;
+    // In bytes; 0xFFFFFFFF for a file of 4 GiB or more, which no plug-in has.
+    std::uint32_t size = 0;
     // False when the last-write time, in local time, has no DOS form
     // (years before 1980 or after 2107).
     bool hasDosTime = false;
@@ -69,6 +74,39 @@ struct TextPiece {
 };
 
 using WindowHandle = std::uintptr_t;
+
+// The result of a file operation: done, or failed; a failure because another
+// process has the file open (sharing or lock violation) says so, since such a
+// failure may clear by itself.
+struct FileResult {
+    bool done = false;
+    bool inUse = false;
+    // Tells done, so that a caller that needs no more reads as it did
+    // when the operations gave bool.
+    operator bool() const { return done; }
+};
+
+// A registry value as read: its text and whether it is REG_EXPAND_SZ, whose
+// %NAME% references are still to be expanded.
+struct RegistryText {
+    std::string text;
+    bool expandable = false;
+};
+
+// One value of a registry write: a REG_SZ text, or a REG_DWORD when number
+// is given. The text stays the caller's and must outlive the write.
+struct RegistryData {
+    const char* name;
+    std::string_view text;
+    std::optional<std::uint32_t> number = std::nullopt;
+};
+
+// A date in the user's local time.
+struct LocalDate {
+    unsigned year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+};
 
 // The shape of a message box: its icon, its buttons and the button that has
 // the focus first, as kDialogShapes lists them. The platform's form turns it
@@ -129,27 +167,42 @@ public:
     // bytes; empty when the file, section or key is missing.
     virtual std::string readProfileString(const std::string& section, const std::string& key,
                                           std::size_t capacity, const std::string& path) = 0;
-    // WritePrivateProfileStringA; false when the system refused the write.
-    virtual bool writeProfileString(const std::string& section, const std::string& key,
-                                    const std::string& value, const std::string& path) = 0;
-    // WritePrivateProfileStringA with no value: removes the key; false when
+    // WritePrivateProfileStringA; failed when the system refused the write.
+    virtual FileResult writeProfileString(const std::string& section, const std::string& key,
+                                          const std::string& value, const std::string& path) = 0;
+    // WritePrivateProfileStringA with no value: removes the key; failed when
     // the system refused.
-    virtual bool deleteProfileKey(const std::string& section, const std::string& key,
-                                  const std::string& path) = 0;
+    virtual FileResult deleteProfileKey(const std::string& section, const std::string& key,
+                                        const std::string& path) = 0;
 
     // RegOpenKeyExA (read, in the view), RegQueryValueExA into 256 bytes,
-    // RegCloseKey: the text without terminating zeros, or nothing when the
-    // key cannot be opened or the value is absent or longer than 256 bytes.
-    virtual std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                        const std::string& valueName,
-                                                        RegistryView view) = 0;
+    // RegCloseKey: the REG_SZ or REG_EXPAND_SZ text without terminating
+    // zeros, unexpanded, or nothing when the key cannot be opened or the
+    // value is absent, of another type or longer than 256 bytes.
+    virtual std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                          const std::string& valueName,
+                                                          RegistryView view) = 0;
+    // The same read, the text alone whatever its type.
+    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
+                                                const std::string& valueName, RegistryView view) {
+        auto value = readRegistryValue(root, key, valueName, view);
+        if (!value) return std::nullopt;
+        return value->text;
+    }
+    // ExpandEnvironmentStringsA into 2048 bytes: the text with each %NAME% of
+    // a defined variable replaced, the others left as they are; nothing on
+    // failure or when the result does not fit.
+    virtual std::optional<std::string> expandEnvironment(const std::string& text) = 0;
     // Writes and deletions use the default view.
-    // RegCreateKeyExA (non-volatile, all access), RegSetValueExA (REG_SZ,
-    // length without the terminating zero) for each value, RegCloseKey.
-    // Results are not reported.
-    virtual void writeRegistryTexts(
-        RegistryRoot root, const std::string& key,
-        const std::vector<std::pair<std::string, std::string>>& values) = 0;
+    // RegCreateKeyExA (non-volatile, all access), RegSetValueExA for each
+    // value (REG_SZ with the length without the terminating zero, or
+    // REG_DWORD), RegCloseKey. Results are not reported.
+    virtual void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                                    std::span<const RegistryData> values) = 0;
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            std::initializer_list<RegistryData> values) {
+        writeRegistryTexts(root, key, std::span<const RegistryData>(values.begin(), values.size()));
+    }
     // RegDeleteKeyA; the result is not reported.
     virtual void deleteRegistryKey(RegistryRoot root, const std::string& key) = 0;
     // RegOpenKeyExA (read, default view), RegCloseKey: true when the key is
@@ -170,10 +223,10 @@ public:
     virtual std::vector<ListedEntry> listFolder(const std::string& pattern) = 0;
     // GetFullPathNameA: the normalized full path, or nothing on failure.
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
-    // CopyFileA, replacing an existing destination; false on failure.
-    virtual bool copyFile(const std::string& from, const std::string& to) = 0;
-    // DeleteFileA; false on failure.
-    virtual bool deleteFile(const std::string& path) = 0;
+    // CopyFileA, replacing an existing destination.
+    virtual FileResult copyFile(const std::string& from, const std::string& to) = 0;
+    // DeleteFileA; a path ending in ":NAME" deletes that stream of the file.
+    virtual FileResult deleteFile(const std::string& path) = 0;
     // CreateDirectoryA, one level, default security; false on failure.
     virtual bool createFolder(const std::string& path) = 0;
     // RemoveDirectoryA (empty folders only); the result is not reported.
@@ -201,6 +254,8 @@ public:
     virtual std::string userLanguage() = 0;
     // CharLowerBuffA: the text in the user locale's lower case.
     virtual std::string lowerCase(const std::string& text) = 0;
+    // GetLocalTime: today's date.
+    virtual LocalDate localDate() = 0;
     // GetModuleFileNameA of the program itself.
     virtual std::string ownPath() = 0;
     // GetCommandLineA.

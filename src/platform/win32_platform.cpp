@@ -41,6 +41,7 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
 FoundEntry foundEntryOf(const WIN32_FIND_DATAA& data) {
     FoundEntry entry;
     entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.size = data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
     FILETIME local;
     WORD date = 0;
     WORD time = 0;
@@ -51,6 +52,13 @@ FoundEntry foundEntryOf(const WIN32_FIND_DATAA& data) {
         entry.dosTime = time;
     }
     return entry;
+}
+
+// A file call's BOOL result; a failure tells whether another process holds the file.
+FileResult fileResult(BOOL done) {
+    if (done) return FileResult{true, false};
+    const DWORD error = GetLastError();
+    return FileResult{false, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
 }
 
 }  // namespace
@@ -95,20 +103,21 @@ public:
         return std::string(buffer.c_str());
     }
 
-    bool writeProfileString(const std::string& section, const std::string& key,
-                            const std::string& value, const std::string& path) override {
-        return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                          path.c_str()) != 0;
+    FileResult writeProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override {
+        return fileResult(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()));
     }
 
-    bool deleteProfileKey(const std::string& section, const std::string& key,
-                          const std::string& path) override {
-        return WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()) != 0;
+    FileResult deleteProfileKey(const std::string& section, const std::string& key,
+                                const std::string& path) override {
+        return fileResult(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, path.c_str()));
     }
 
-    std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName,
-                                                RegistryView view) override {
+    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                  const std::string& valueName,
+                                                  RegistryView view) override {
         // 32-bit Windows ignores KEY_WOW64_64KEY, so the flag needs no test of the system.
         const REGSAM access = view == RegistryView::Bits64 ? KEY_READ | KEY_WOW64_64KEY : KEY_READ;
         HKEY opened = nullptr;
@@ -127,21 +136,31 @@ public:
             return std::nullopt;
         std::string text(buffer, size < kCapacity ? size : kCapacity);
         while (!text.empty() && text.back() == '\0') text.pop_back();
-        return text;
+        return RegistryText{text, type == REG_EXPAND_SZ};
     }
 
-    void writeRegistryTexts(
-        RegistryRoot root, const std::string& key,
-        const std::vector<std::pair<std::string, std::string>>& values) override {
+    std::optional<std::string> expandEnvironment(const std::string& text) override {
+        // Room for far more than any path: an expansion that needs more fails.
+        char buffer[2048];
+        const DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer, sizeof buffer);
+        if (length == 0 || length > sizeof buffer) return std::nullopt;
+        return std::string(buffer);
+    }
+
+    void writeRegistryTexts(RegistryRoot root, const std::string& key,
+                            std::span<const RegistryData> values) override {
         HKEY created = nullptr;
         char noClass[] = "";
         if (RegCreateKeyExA(rootKey(root), key.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS)
             return;
-        for (const auto& [name, text] : values) {
-            RegSetValueExA(created, name.c_str(), 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(text.data()),
-                           static_cast<DWORD>(text.size()));
+        for (const RegistryData& value : values) {
+            const DWORD number = value.number.value_or(0);
+            const bool isNumber = value.number.has_value();
+            RegSetValueExA(created, value.name, 0, isNumber ? REG_DWORD : REG_SZ,
+                           isNumber ? reinterpret_cast<const BYTE*>(&number)
+                                    : reinterpret_cast<const BYTE*>(value.text.data()),
+                           isNumber ? sizeof number : static_cast<DWORD>(value.text.size()));
         }
         RegCloseKey(created);
     }
@@ -207,11 +226,13 @@ public:
         return buffer;
     }
 
-    bool copyFile(const std::string& from, const std::string& to) override {
-        return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    FileResult copyFile(const std::string& from, const std::string& to) override {
+        return fileResult(CopyFileA(from.c_str(), to.c_str(), FALSE));
     }
 
-    bool deleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+    FileResult deleteFile(const std::string& path) override {
+        return fileResult(DeleteFileA(path.c_str()));
+    }
 
     bool createFolder(const std::string& path) override {
         return CreateDirectoryA(path.c_str(), nullptr) != 0;
@@ -277,6 +298,12 @@ public:
         std::string lowered = text;
         if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
         return lowered;
+    }
+
+    LocalDate localDate() override {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return LocalDate{now.wYear, now.wMonth, now.wDay};
     }
 
     std::string ownPath() override {

@@ -1,5 +1,9 @@
 #include "registration/registration.h"
 
+#include <iterator>
+#include <span>
+
+#include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 
@@ -9,8 +13,10 @@ namespace {
 
 bool copyInto(PlatformServices& platform, const std::string& path, const std::string& folder) {
     const std::string destination = folder + fileNamePart(path, platform);
-    if (!platform.copyFile(path, destination)) return false;
+    if (!retryWhileInUse(platform, [&] { return platform.copyFile(path, destination); }))
+        return false;
     clearReadOnly(platform, destination);
+    removeMarkOfTheWeb(platform, destination);
     return true;
 }
 
@@ -33,10 +39,30 @@ std::string uninstallCommand(PlatformServices& platform, const std::string& host
            "\" u";
 }
 
-void registerUninstallEntry(PlatformServices& platform, const std::string& uninstallKey,
-                            const std::string& pluginName, const std::string& command) {
-    platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(uninstallKey),
-                                {{"DisplayName", pluginName}, {"UninstallString", command}});
+void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
+    const LocalDate today = platform.localDate();
+    const std::string icon = std::string(entry.hostProgram) + ",0";
+    const std::string date = decimalKey(today.year * 10000 + today.month * 100 + today.day);
+    const RegistryData all[] = {
+        {"DisplayName", entry.name},
+        {"UninstallString", entry.command},
+        {"DisplayVersion", entry.version},
+        {"Publisher", entry.publisher},
+        {"DisplayIcon", icon},
+        {"InstallLocation", entry.pluginFolder},
+        {"EstimatedSize", {}, static_cast<std::uint32_t>((entry.placedBytes + 1023) / 1024)},
+        {"InstallDate", date},
+        {"NoModify", {}, 1},
+        {"NoRepair", {}, 1},
+    };
+    // A blank text is left out: only Version and Publisher may be blank.
+    RegistryData values[std::size(all)];
+    std::size_t count = 0;
+    for (const RegistryData& value : all) {
+        if (value.number || !value.text.empty()) values[count++] = value;
+    }
+    platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(std::string(entry.key)),
+                                std::span<const RegistryData>(values, count));
 }
 
 bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,

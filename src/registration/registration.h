@@ -3,7 +3,9 @@
 // plug-in's uninstall entry under HKEY_LOCAL_MACHINE.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform_services.h"
 
@@ -22,10 +24,24 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
                              const std::string& setupProgramPath, const std::string& firstArgument);
 
-// Creates or opens the entry and sets DisplayName and UninstallString.
+// What the uninstall entry of an installation shows; the texts stay the caller's.
+struct UninstallEntry {
+    std::string_view key;  // the UninstallKey
+    std::string_view name;
+    std::string_view command;
+    std::string_view version;       // General/Version; blank: not written
+    std::string_view publisher;     // General/Publisher; blank: not written
+    std::string_view hostProgram;   // Tavik's program file, whose icon the entry shows
+    std::string_view pluginFolder;  // where the plug-in's files went
+    std::uint64_t placedBytes = 0;
+};
+
+// Creates or opens the entry and sets DisplayName, UninstallString,
+// DisplayVersion and Publisher (when not blank), DisplayIcon (Tavik's
+// program), InstallLocation, EstimatedSize (KiB, rounded up), InstallDate
+// (today, YYYYMMDD), NoModify and NoRepair (1: the program offers neither).
 // Registry failures go unnoticed.
-void registerUninstallEntry(PlatformServices& platform, const std::string& uninstallKey,
-                            const std::string& pluginName, const std::string& command);
+void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);
 
 // True when the plug-in may write its entry: the key is missing, or it is
 // this plug-in's own, its UninstallString ending with the base name in

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_services.h"
+
 namespace setup::platform_cases {
 
 // The ANSI code page a row needs; Any rows run in both.
@@ -136,6 +138,51 @@ inline const std::vector<RegistryValueRow>& registryValueRows() {
         {"Number", kTypeNumber, std::string("\x01\x00\x00\x00", 4), std::nullopt},
         {"Binary", kTypeBinary, std::string("abc"), std::nullopt},
         {"Missing", kTypeText, std::nullopt, std::nullopt},
+    };
+    return rows;
+}
+
+// ---- Tavik's UninstallString as read (readRegistryValue, then
+// uninstallStringOf with ExpandEnvironmentStringsA) ----
+// The values of a 32-bit program on 64-bit Windows with Windows on C:.
+
+struct UninstallStringRow {
+    const char* name;
+    RegistryView view;  // the view the value is read from
+    std::uint32_t type;
+    std::string bytes;  // stored with a terminating zero
+    std::string expected;
+};
+
+inline const std::vector<UninstallStringRow>& uninstallStringRows() {
+    static const std::vector<UninstallStringRow> rows = {
+        {"REG_SZ stays literal", RegistryView::Bits64, kTypeText,
+         "%ProgramFiles%\\Tavik\\uninst.exe", "%ProgramFiles%\\Tavik\\uninst.exe"},
+        {"own view: the 32-bit Program Files", RegistryView::Default, kTypeExpandText,
+         "%ProgramFiles%\\Tavik\\uninst.exe", "C:\\Program Files (x86)\\Tavik\\uninst.exe"},
+        {"64-bit view: the 64-bit Program Files", RegistryView::Bits64, kTypeExpandText,
+         "%ProgramFiles%\\Tavik\\uninst.exe", "C:\\Program Files\\Tavik\\uninst.exe"},
+        {"quoted, with arguments", RegistryView::Bits64, kTypeExpandText,
+         "\"%ProgramFiles%\\Tavik\\uninst.exe\" /S", "\"C:\\Program Files\\Tavik\\uninst.exe\" /S"},
+        {"name in capitals", RegistryView::Bits64, kTypeExpandText, "%PROGRAMFILES%\\T\\u.exe",
+         "C:\\Program Files\\T\\u.exe"},
+        {"twice", RegistryView::Bits64, kTypeExpandText, "%ProgramFiles%\\a;%programfiles%\\b",
+         "C:\\Program Files\\a;C:\\Program Files\\b"},
+        {"ProgramFiles(x86) is another name", RegistryView::Bits64, kTypeExpandText,
+         "%ProgramFiles(x86)%\\T\\u.exe", "C:\\Program Files (x86)\\T\\u.exe"},
+        {"ProgramW6432 as written", RegistryView::Default, kTypeExpandText,
+         "%ProgramW6432%\\T\\u.exe", "C:\\Program Files\\T\\u.exe"},
+        {"another variable", RegistryView::Default, kTypeExpandText, "%SystemDrive%\\Tavik\\u.exe",
+         "C:\\Tavik\\u.exe"},
+        {"an unknown variable stays", RegistryView::Bits64, kTypeExpandText,
+         "%TavikNoSuchVariable%\\u.exe", "%TavikNoSuchVariable%\\u.exe"},
+        {"a lone percent stays", RegistryView::Default, kTypeExpandText, "C:\\100%\\u.exe",
+         "C:\\100%\\u.exe"},
+        {"empty", RegistryView::Bits64, kTypeExpandText, "", ""},
+        {"C:\\ alone", RegistryView::Bits64, kTypeExpandText, "C:\\", "C:\\"},
+        // 0x95 0x5C: one Shift_JIS character whose second byte is a backslash.
+        {"a second byte that is a backslash", RegistryView::Default, kTypeExpandText,
+         "%SystemDrive%\\\x95\x5C\\u.exe", "C:\\\x95\x5C\\u.exe"},
     };
     return rows;
 }

@@ -8,15 +8,19 @@
 // outside the source folder are not made), then up to five control bytes:
 // Tavik's UninstallString form, its DataDir form, the number of the platform
 // call to fail (two bytes, low byte first; 0 for none) and the failure mode
-// (bit 1: from that call on, else that call only). Missing bytes count as 0.
+// (bit 1: from that call on, else that call only; bit 2: an earlier
+// installation of the plug-in, its uninstall key as the description file
+// names it, whose copy in Tavik's folder records a file of the data plug-in
+// folder, of Tavik's own without one, registered as the plug-in's own).
+// Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
 // 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
-// description file cannot be written, the source files are read-only),
-// 128 an earlier installation of the plug-in (its uninstall key as the
-// description file names it) whose copy in Tavik's folder records a file of
-// the data plug-in folder (of Tavik's own without one), registered as the
-// plug-in's own.
+// description file cannot be written, the source files are read-only), 128
+// a downloaded package and an expandable entry (every source file carries
+// the mark of the web; Tavik's UninstallString is REG_EXPAND_SZ, its
+// Program Files written as %ProgramFiles% in the 64-bit view and as
+// %ProgramW6432% in the program's own).
 // UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
 // path quoted with an argument, 2 the program name alone, 3 no value; each in
 // the view flag 32 says.
@@ -67,7 +71,7 @@ enum Flag : unsigned char {
     kDataFolder = 16,
     kHostIn64BitView = 32,
     kReadOnlyMedia = 64,
-    kEarlierInstallation = 128,
+    kDownloadedAndExpandable = 128,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -112,6 +116,7 @@ struct Input {
     unsigned char dataDirForm = 0;
     std::size_t failingCall = 0;
     bool failFromThenOn = false;
+    bool earlierInstallation = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -142,6 +147,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.dataDirForm = control(1) % 6;
     input.failingCall = control(2) | (static_cast<std::size_t>(control(3)) << 8);
     input.failFromThenOn = (control(4) & 1) != 0;
+    input.earlierInstallation = (control(4) & 2) != 0;
     return input;
 }
 
@@ -164,6 +170,19 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
                 break;
             default:
                 break;
+        }
+    }
+    if (!(input.flags & kNoTavik) && (input.flags & kDownloadedAndExpandable)) {
+        const RegistryView view =
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default;
+        auto value = memory.registryText(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                         "UninstallString", view);
+        const std::string programFiles = "C:\\Program Files";
+        if (value && value->find(programFiles) != std::string::npos) {
+            value->replace(value->find(programFiles), programFiles.size(),
+                           view == RegistryView::Bits64 ? "%ProgramFiles%" : "%ProgramW6432%");
+            memory.setRegistryBytes(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
+                                    "UninstallString", 2, *value + '\0', view);
         }
     }
     static const char* const kDataDirs[] = {
@@ -328,13 +347,18 @@ void runOne(const Input& input) {
     arrangeRegistry(memory, input);
     arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
-    if (input.flags & kEarlierInstallation) arrangeEarlierInstallation(memory);
+    if (input.earlierInstallation) arrangeEarlierInstallation(memory);
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
         if (strictlyInside(memory, path, kWorldSource) &&
             !memory.samePath(path, kWorldDescription)) {
             memory.addFile(path, "contents of " + name);
         }
+    }
+    if (input.flags & kDownloadedAndExpandable) {
+        memory.setZoneIdentifier(kWorldDescription);
+        memory.setZoneIdentifier(kWorldSource + std::string("setup.exe"));
+        for (const std::string& name : input.names) memory.setZoneIdentifier(kWorldSource + name);
     }
     if (input.flags & kReadOnlyMedia) {
         memory.setImmutable(kWorldDescription);
@@ -350,6 +374,19 @@ void runOne(const Input& input) {
 
     checkRun(memory, runSetup(memory), 0);
     checkOthersKept(memory);
+    // Installed copies lose the mark of the web, unless a failure hid it
+    // from the deletion; the copies extracted to the desktop keep it.
+    if (memory.injectedFailures().empty() && (input.flags & kDownloadedAndExpandable)) {
+        for (const Change& change : memory.changes()) {
+            if (change.kind != ChangeKind::FileWritten || !memory.fileExists(change.path) ||
+                memory.samePath(change.path, kWorldDescription))
+                continue;
+            const bool onDesktop = memory.isInside(change.path, kWorldDesktop);
+            require(
+                memory.hasZoneIdentifier(change.path) == onDesktop,
+                onDesktop ? "an extracted copy lost its mark" : "an installed copy kept its mark");
+        }
+    }
     if (memory.ended()) return;  // MsgAbort: the process is gone
     // Records that settled nowhere leave the copy with whatever the package
     // shipped, and nothing registered: that copy is no installation's.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/in_use_retry.h"
 #include "files/removal_engine.h"
 #include "messages/messages.h"
 #include "platform/memory_platform.h"
@@ -254,9 +255,12 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
                   under(kDest, row.recorded));
         EXPECT_EQ(world.records.paths, under(kDest, row.recorded));
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.recorded)));
-        // A read and a record write per file done, then the read of the failing entry.
-        EXPECT_EQ(world.platform.pauses(),
-                  std::vector<unsigned>(2 * row.recorded.size() + 1, 500u));
+        // A read and a record write per file done, then the read of the failing
+        // entry; a destination in use is tried again for 10 s first.
+        std::vector<unsigned> pauses(2 * row.recorded.size() + 1, 500u);
+        if (row.name == std::string("destination held open"))
+            pauses.insert(pauses.end(), kInUseLimit / kInUsePause, kInUsePause);
+        EXPECT_EQ(world.platform.pauses(), pauses);
         // The message is the last thing that happened.
         ASSERT_FALSE(world.platform.events().empty());
         EXPECT_EQ(world.platform.events().back().kind, EventKind::MessageBox);

@@ -1101,6 +1101,8 @@ const std::vector<Attempt>& attempts() {
              return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
                                        RegistryView::Default) == "x";
          }},
+        {Operation::ExpandEnvironment,
+         [](MemoryPlatform& p) { return p.expandEnvironment("%SystemDrive%\\x") == "C:\\x"; }},
         {Operation::WriteRegistryTexts,
          [](MemoryPlatform& p) {
              p.writeRegistryTexts(RegistryRoot::CurrentUser, "Software\\B", {{"V", "y"}});

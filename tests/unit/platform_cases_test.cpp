@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/host_environment.h"
 #include "platform/memory_platform.h"
 #include "support/shown_bytes.h"
 
@@ -67,10 +68,29 @@ TEST(PlatformCases, RegistryValues) {
                                                   RegistryView::Default)),
                   shown(row.expected))
             << row.name;
+        const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, key, row.name,
+                                                      RegistryView::Default);
+        if (value) EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
     }
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, key + "\\Absent", "WithZero",
                                         RegistryView::Default),
               std::nullopt);
+}
+
+TEST(PlatformCases, UninstallStringAsRead) {
+    const std::string key = "Software\\TavikUninstallStrings";
+    for (const UninstallStringRow& row : uninstallStringRows()) {
+        SCOPED_TRACE(row.name);
+        MemoryPlatform platform;
+        platform.setRegistryBytes(RegistryRoot::CurrentUser, key, "UninstallString", row.type,
+                                  row.bytes + '\0');
+        const auto value =
+            platform.readRegistryValue(RegistryRoot::CurrentUser, key, "UninstallString", row.view);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->expandable, row.type == kTypeExpandText);
+        EXPECT_EQ(shown(uninstallStringOf(platform, *value, row.view)),
+                  shown(std::optional<std::string>(row.expected)));
+    }
 }
 
 TEST(PlatformCases, CopyOverAnExistingDestination) {

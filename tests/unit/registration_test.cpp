@@ -9,6 +9,83 @@
 namespace setup {
 namespace {
 
+// The entry keeps views: the texts given must outlive it (literals do).
+UninstallEntry entryOf(std::string_view key, std::string_view name, std::string_view command) {
+    UninstallEntry entry;
+    entry.key = key;
+    entry.name = name;
+    entry.command = command;
+    entry.hostProgram = "C:\\T\\tavik.exe";
+    entry.pluginFolder = "C:\\T\\PlugIns\\";
+    return entry;
+}
+
+constexpr char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyKey";
+
+std::string dword(std::uint32_t number) {
+    std::string bytes;
+    for (unsigned shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(number >> shift);
+    return bytes;
+}
+
+// Every value of the entry with its type, as Apps & Features and winget read them.
+TEST(Registration, EntryShowsVersionPublisherIconLocationSizeDateAndNoModify) {
+    MemoryPlatform platform;
+    platform.setClock(FileTime{2026, 3, 7});
+    UninstallEntry entry = entryOf("MyKey", "P", "cmd");
+    entry.version = "1.2.0";
+    entry.publisher = "Kestrava \x83\x76";
+    entry.placedBytes = 5000;
+    registerUninstallEntry(platform, entry);
+    struct Value {
+        const char* name;
+        std::uint32_t type;
+        std::string bytes;
+    };
+    const Value expected[] = {
+        {"DisplayName", 1, std::string("P") + '\0'},
+        {"UninstallString", 1, std::string("cmd") + '\0'},
+        {"DisplayVersion", 1, std::string("1.2.0") + '\0'},
+        {"Publisher", 1, std::string("Kestrava \x83\x76") + '\0'},
+        {"DisplayIcon", 1, std::string("C:\\T\\tavik.exe,0") + '\0'},
+        {"InstallLocation", 1, std::string("C:\\T\\PlugIns\\") + '\0'},
+        {"EstimatedSize", 4, dword(5)},
+        {"InstallDate", 1, std::string("20260307") + '\0'},
+        {"NoModify", 4, dword(1)},
+        {"NoRepair", 4, dword(1)},
+    };
+    for (const Value& value : expected) {
+        SCOPED_TRACE(value.name);
+        const auto stored =
+            platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, value.name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->type, value.type);
+        EXPECT_EQ(stored->bytes, value.bytes);
+    }
+}
+
+TEST(Registration, BlankVersionAndPublisherAreNotWrittenAndSizeRoundsUp) {
+    struct Row {
+        std::uint64_t bytes;
+        std::uint32_t kibibytes;
+    };
+    const Row rows[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {10u * 1024 * 1024 + 1, 10241}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        MemoryPlatform platform;
+        UninstallEntry entry = entryOf("MyKey", "P", "cmd");
+        entry.placedBytes = row.bytes;
+        registerUninstallEntry(platform, entry);
+        EXPECT_FALSE(
+            platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, "DisplayVersion"));
+        EXPECT_FALSE(platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, "Publisher"));
+        const auto size =
+            platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, "EstimatedSize");
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->bytes, dword(row.kibibytes));
+    }
+}
+
 TEST(Registration, UninstallCommandSplitsBackIntoBaseNameAndU) {
     struct Row {
         std::string hostFolder, program, base, command;
@@ -38,7 +115,8 @@ TEST(Registration, EntryIsWrittenAndDeletedUnderTheUninstallKey) {
     MemoryPlatform platform(CodePage::Japanese);
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyKey";
     const std::string japaneseName = "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // プラグイン
-    registerUninstallEntry(platform, "MyKey", japaneseName, "\"C:\\T\\setup.exe\" \"p\" u");
+    registerUninstallEntry(platform,
+                           entryOf("MyKey", japaneseName, "\"C:\\T\\setup.exe\" \"p\" u"));
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, key, "DisplayName"), japaneseName);
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, key, "UninstallString"),
               "\"C:\\T\\setup.exe\" \"p\" u");
@@ -51,7 +129,7 @@ TEST(Registration, EntryIsWrittenAndDeletedUnderTheUninstallKey) {
 TEST(Registration, EntryStaysInTheProgramsOwnViewOn64BitWindows) {
     MemoryPlatform platform;
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyKey";
-    registerUninstallEntry(platform, "MyKey", "P", "\"C:\\T\\setup.exe\" \"p\" u");
+    registerUninstallEntry(platform, entryOf("MyKey", "P", "\"C:\\T\\setup.exe\" \"p\" u"));
     EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, key, "DisplayName"), "P");
     EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, key, RegistryView::Bits64));
     const std::string redirected =

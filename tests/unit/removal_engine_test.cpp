@@ -142,13 +142,16 @@ TEST(RemovalEngine, PausesAfterEachReadAndEachDeletion) {
         {"a, a gone file, b", [](MemoryPlatform&) {}, {300, 200, 300, 300, 200, 300}},
         {"b held open", [&](MemoryPlatform& p) { p.setHeldOpen(b); }, {300, 200, 300, 300}},
     };
+    // A file in use is tried again, 250 ms apart, for 10 s.
+    std::vector<unsigned> heldPauses = rows[1].pauses;
+    heldPauses.insert(heldPauses.end(), 40, 250);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RemovalWorld world({a, plugin("gone.dll"), b});
         world.files({a, b});
         row.arrange(world.platform);
         world.run();
-        EXPECT_EQ(world.platform.pauses(), row.pauses);
+        EXPECT_EQ(world.platform.pauses(), &row == &rows[1] ? heldPauses : row.pauses);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -346,6 +347,50 @@ TEST_F(SetupRun, SixtyFourBitTavikIsFoundAndTheEntryGoesToTheProgramsView) {
     EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
     EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldHostUninstallKey,
                                            RegistryView::Bits64));
+}
+
+// A 64-bit Tavik's installer may write its UninstallString as REG_EXPAND_SZ;
+// its %ProgramFiles% is the 64-bit Program Files, this program's is not.
+TEST_F(SetupRun, ExpandableTavikEntryNamesItsFolderInEitherView) {
+    struct Row {
+        const char* what;
+        RegistryView view;
+        std::uint32_t type;
+        bool installs;  // else Tavik's folder has no PlugIns: extraction
+    };
+    const Row rows[] = {
+        {"64-bit view, REG_EXPAND_SZ", RegistryView::Bits64, 2, true},
+        {"own view, REG_EXPAND_SZ: Program Files (x86)", RegistryView::Default, 2, false},
+        {"64-bit view, REG_SZ taken literally", RegistryView::Bits64, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform fresh;
+        PluginWorld machine(fresh);
+        // Tavik in the 64-bit Program Files, with its PlugIns folder.
+        fresh.addRegistryKey(RegistryRoot::LocalMachine,
+                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+        fresh.addFile(std::string(kWorldHostFolder) + "tavik.exe", "MZ tavik");
+        fresh.addFolder(kWorldHostPlugins);
+        fresh.setRegistryBytes(
+            RegistryRoot::LocalMachine, kWorldHostUninstallKey, "UninstallString", row.type,
+            std::string("\"%ProgramFiles%\\Tavik\\unins000.exe\" /x") + '\0', row.view);
+        fresh.addFolder("C:\\Program Files (x86)\\Tavik");
+        machine.withPlugin().startedForInstall();
+        if (row.installs) {
+            fresh.queueAnswers({Button::Yes, Button::No});
+        } else if (row.type == 2) {
+            fresh.queueAnswers({Button::Yes, Button::Ok});  // MsgNoPluginFolder, then extraction
+        } else {
+            fresh.queueAnswer(Button::No);  // MsgHostNotInstalled: a relative folder
+        }
+        runSetup(fresh);
+        ASSERT_FALSE(fresh.hadUnexpectedMessageBox());
+        EXPECT_EQ(fresh.answersLeft(), 0u);
+        EXPECT_EQ(fresh.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"), row.installs);
+        EXPECT_EQ(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey),
+                  row.installs);
+    }
 }
 
 TEST_F(SetupRun, InstallPausesInOrder) {
@@ -763,6 +808,200 @@ TEST_F(SetupRun, ShippedRecordsReachOnlyTaviksPlugInFolders) {
     EXPECT_FALSE(platform.fileExists(mine));
 }
 
+// ---- what Windows and its tools see of an installation ----
+
+std::string dword(std::uint32_t number) {
+    std::string bytes;
+    for (unsigned shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(number >> shift);
+    return bytes;
+}
+
+// Every value of the entry, with its type, as Apps & Features and winget read it.
+TEST_F(SetupRun, EntryShowsVersionPublisherIconLocationSizeAndDate) {
+    struct Row {
+        const char* what;
+        std::string general;  // added to [General]
+        bool dataFolder;      // installed into the data folder's PlugIns
+        std::optional<std::string> version, publisher;
+    };
+    const Row rows[] = {
+        {"both, trimmed", "Version=  2.0.1 \r\nPublisher=\tKestrava Works \r\n", false, "2.0.1",
+         "Kestrava Works"},
+        {"neither", "", false, std::nullopt, std::nullopt},
+        {"blank version", "Version=\r\nPublisher=P\r\n", true, std::nullopt, "P"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform fresh;
+        PluginWorld machine(fresh);
+        machine.withHost();
+        if (row.dataFolder) machine.withDataFolder();
+        std::string description = kWorldDescriptionText;
+        description.insert(description.find("[Files]"), row.general);
+        machine.withPlugin(description).startedForInstall();
+        fresh.setClock(FileTime{2026, 12, 5, 23, 59});
+        if (row.dataFolder) {
+            fresh.queueAnswers({Button::Yes, Button::No, Button::No});
+        } else {
+            fresh.queueAnswers({Button::Yes, Button::No});
+        }
+        runSetup(fresh);
+        ASSERT_FALSE(fresh.hadUnexpectedMessageBox());
+        const std::string plugins = row.dataFolder ? kWorldDataPlugins : kWorldHostPlugins;
+        // The plug-in's three files: 12 + 12 + 7 bytes, one KiB rounded up.
+        const std::pair<const char*, std::optional<RegistryEntry>> expected[] = {
+            {"DisplayName", RegistryEntry{1, std::string("My Plugin") + '\0'}},
+            {"UninstallString", RegistryEntry{1, kUninstallCommand + '\0'}},
+            {"DisplayVersion",
+             row.version ? std::optional<RegistryEntry>(RegistryEntry{1, *row.version + '\0'})
+                         : std::nullopt},
+            {"Publisher",
+             row.publisher ? std::optional<RegistryEntry>(RegistryEntry{1, *row.publisher + '\0'})
+                           : std::nullopt},
+            {"DisplayIcon", RegistryEntry{1, std::string(kWorldHostFolder) + "tavik.exe,0" + '\0'}},
+            {"InstallLocation", RegistryEntry{1, plugins + '\0'}},
+            {"EstimatedSize", RegistryEntry{4, dword(1)}},
+            {"InstallDate", RegistryEntry{1, std::string("20261205") + '\0'}},
+            {"NoModify", RegistryEntry{4, dword(1)}},
+            {"NoRepair", RegistryEntry{4, dword(1)}},
+        };
+        for (const auto& [name, value] : expected) {
+            SCOPED_TRACE(name);
+            const auto stored =
+                fresh.registryValue(RegistryRoot::LocalMachine, kWorldEntryKey, name);
+            ASSERT_EQ(stored.has_value(), value.has_value());
+            if (!value) continue;
+            EXPECT_EQ(stored->type, value->type);
+            EXPECT_EQ(stored->bytes, value->bytes);
+        }
+        // The new keys cost the run no pause: the same pauses as without them.
+        MemoryPlatform plain;
+        PluginWorld twin(plain);
+        twin.withHost();
+        if (row.dataFolder) twin.withDataFolder();
+        twin.withPlugin().startedForInstall();
+        plain.queueAnswers({Button::Yes, Button::No, Button::No});
+        runSetup(plain);
+        EXPECT_EQ(fresh.pauses(), plain.pauses());
+    }
+}
+
+TEST_F(SetupRun, EstimatedSizeCountsThePlacedFilesInKiBRoundedUp) {
+    world.withHost().withPlugin().startedForInstall();
+    const std::string source = kWorldSource;
+    platform.addFile(source + "myplugin.dll", std::string(3000, 'x'));
+    platform.addFile(source + "sub\\data.bin", std::string(1024, 'y'));
+    platform.addFile(source + "readme.txt", "");
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    const auto size =
+        platform.registryValue(RegistryRoot::LocalMachine, kWorldEntryKey, "EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->bytes, dword(4));  // 4024 bytes
+}
+
+// A package downloaded and unpacked carries the mark of the web on every file.
+TEST_F(SetupRun, InstalledCopiesLoseTheMarkOfTheWebExtractedOnesKeepIt) {
+    world.withHost().withPlugin().startedForInstall();
+    const std::string source = kWorldSource;
+    std::vector<std::string> sources = {kWorldDescription, source + "setup.exe"};
+    for (const auto& [name, contents] : PluginWorld::pluginFiles())
+        sources.push_back(source + name);
+    for (const std::string& path : sources) ASSERT_TRUE(platform.setZoneIdentifier(path));
+
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    std::vector<std::string> installed = {kHostSetup, kWorldHostDescription};
+    for (const auto& [name, contents] : PluginWorld::pluginFiles())
+        installed.push_back(kWorldHostPlugins + name);
+    for (const std::string& path : installed) {
+        EXPECT_TRUE(platform.fileExists(path)) << path;
+        EXPECT_FALSE(platform.hasZoneIdentifier(path)) << path;
+    }
+    for (const std::string& path : sources) EXPECT_TRUE(platform.hasZoneIdentifier(path)) << path;
+
+    // Declining the installation extracts to the desktop: not installed, still marked.
+    MemoryPlatform fresh;
+    PluginWorld machine(fresh);
+    machine.withHost().withPlugin().startedForInstall();
+    for (const auto& [name, contents] : PluginWorld::pluginFiles())
+        ASSERT_TRUE(fresh.setZoneIdentifier(source + name));
+    fresh.queueAnswer(Button::No);
+    runSetup(fresh);
+    for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
+        const std::string extracted = std::string(kWorldDesktop) + "\\myplugin\\" + name;
+        EXPECT_TRUE(fresh.fileExists(extracted)) << extracted;
+        EXPECT_TRUE(fresh.hasZoneIdentifier(extracted)) << extracted;
+    }
+}
+
+// A scanner or a closing Tavik holds a file for a moment: the copy, the
+// description-file write or the deletion is tried again, 250 ms apart, for
+// 10 s; a hold that outlasts that ends as before, with MsgCopyFailed.
+TEST_F(SetupRun, FileHeldForAMomentIsWrittenAfterAPause) {
+    const std::string plugins = kWorldHostPlugins;
+    struct Row {
+        const char* what;
+        std::string held;  // created before the run when absent
+        unsigned refusals;
+        bool installs;
+    };
+    const Row rows[] = {
+        // (myplugin.dll, the Files key 0, would tell an earlier installation.)
+        {"plug-in file, three tries", plugins + "readme.txt", 3, true},
+        {"plug-in file, the last try", plugins + "sub\\data.bin", 40, true},
+        {"plug-in file, beyond 10 s", plugins + "sub\\data.bin", 41, false},
+        {"setup.exe in Tavik's folder", kHostSetup, 5, true},
+        {"description file, for its records", kWorldDescription, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform fresh;
+        PluginWorld machine(fresh);
+        machine.withHost().withPlugin().startedForInstall();
+        if (!fresh.fileExists(row.held)) fresh.addFile(row.held, "old");
+        ASSERT_TRUE(fresh.holdOpenFor(row.held, row.refusals));
+        fresh.queueAnswers({Button::Yes, row.installs ? Button::No : Button::Ok});
+        runSetup(fresh);
+        ASSERT_FALSE(fresh.hadUnexpectedMessageBox());
+        EXPECT_EQ(fresh.answersLeft(), 0u);
+        const std::vector<unsigned> pauses = fresh.pauses();
+        const auto retries = std::count(pauses.begin(), pauses.end(), 250u);
+        EXPECT_EQ(retries, std::min(row.refusals, 40u));
+        if (row.installs) {
+            EXPECT_EQ(firstLine(fresh.messageBoxes().back().text), "Setup successfully complete.");
+            EXPECT_EQ(delFiles(fresh, kWorldHostDescription), sampleRecords());
+            EXPECT_TRUE(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+        } else {
+            // A copy that fails outright: the same boxes and changes,
+            // the same pauses but for the tries.
+            MemoryPlatform twin;
+            PluginWorld machine2(twin);
+            machine2.withHost().withPlugin().startedForInstall();
+            twin.addFile(row.held, "old");
+            twin.failCall(Operation::CopyFile, 2);  // sub\\data.bin, after myplugin.dll
+            twin.queueAnswers({Button::Yes, Button::Ok});
+            runSetup(twin);
+            EXPECT_EQ(boxTexts(fresh), boxTexts(twin));
+            EXPECT_NE(boxTexts(fresh).back().find(row.held), std::string::npos);
+            const auto changeList = [](const MemoryPlatform& p) {
+                std::vector<std::string> out;
+                for (const Change& c : p.changes())
+                    out.push_back(std::to_string(static_cast<int>(c.kind)) + " " + c.path);
+                return out;
+            };
+            EXPECT_EQ(changeList(fresh), changeList(twin));
+            std::vector<unsigned> withoutTries = pauses;
+            withoutTries.erase(std::remove(withoutTries.begin(), withoutTries.end(), 250u),
+                               withoutTries.end());
+            EXPECT_EQ(withoutTries, twin.pauses());
+            EXPECT_EQ(fresh.fileContents(row.held), "old");
+            EXPECT_FALSE(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
+            EXPECT_FALSE(fresh.fileExists(kHostSetup));
+        }
+    }
+}
+
 // ---- uninstall ----
 
 class UninstallRun : public SetupRun {
@@ -879,6 +1118,44 @@ TEST_F(UninstallRun, ClosesRunningHostFirst) {
         uninstallFirstLines(),
         (std::vector<std::string>{"Start to uninstall the \"My Plugin\"", "Tavik is still running",
                                   "Uninstall successfully complete."}));
+}
+
+TEST_F(SetupRun, FileHeldForAMomentIsDeletedAfterAPause) {
+    const std::string held = std::string(kWorldHostPlugins) + "sub\\data.bin";
+    struct Row {
+        const char* what;
+        std::string held;
+        unsigned refusals;
+        bool uninstalls;
+    };
+    const Row rows[] = {
+        {"plug-in file, two tries", held, 2, true},
+        {"the description file's copy", kWorldHostDescription, 7, true},
+        {"plug-in file, beyond 10 s", held, 41, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform fresh;
+        PluginWorld machine(fresh);
+        machine.withHost().withPlugin().startedForInstall();
+        fresh.queueAnswers({Button::Yes, Button::No});
+        runSetup(fresh);
+        machine.startedAs(kHostSetup, "\"myplugin\" u");
+        const std::size_t before = fresh.pauses().size();
+        ASSERT_TRUE(fresh.holdOpenFor(row.held, row.refusals));
+        fresh.queueAnswers({Button::Yes, Button::Ok});
+        runSetup(fresh);
+        ASSERT_FALSE(fresh.hadUnexpectedMessageBox());
+        const std::vector<unsigned> pauses = fresh.pauses();
+        EXPECT_EQ(std::count(pauses.begin() + before, pauses.end(), 250u),
+                  std::min(row.refusals, 40u));
+        EXPECT_EQ(
+            firstLine(fresh.messageBoxes().back().text),
+            row.uninstalls ? "Uninstall successfully complete." : "Cannot delete some files.");
+        EXPECT_EQ(fresh.fileExists(row.held), !row.uninstalls);
+        EXPECT_EQ(fresh.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey),
+                  !row.uninstalls);
+    }
 }
 
 }  // namespace

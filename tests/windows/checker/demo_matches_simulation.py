@@ -5,8 +5,9 @@ Tavik running) and `setup-check --simulate --format json` on the same
 package, machine and answers, with the simulated Tavik and package folders
 set to the demonstration's, and compares the boxes of the installation and of
 the uninstallation (caption, icon, buttons, default button, text, answer, in
-order), the removal records, the uninstall entry's name and command, and what
-the uninstallation removed. The fixed pauses are not compared. Prints every
+order), the removal records, the uninstall entry's name, command and every
+value with its type (the install date by its form only), and what the
+uninstallation removed. The fixed pauses are not compared. Prints every
 difference and exits 1 when there is one.
 
   demo_matches_simulation.py --build BUILD_DIR --work DIR --setup-check EXE
@@ -19,6 +20,7 @@ difference and exits 1 when there is one.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -44,12 +46,24 @@ def simulated_removals(simulation):
     return sorted(removed)
 
 
+def entry_values(values):
+    """The entry's values by name; the day of the run stands as its form."""
+    out = []
+    for value in sorted(values or [], key=lambda v: v["name"].lower()):
+        value = dict(value)
+        if value["name"] == "InstallDate" and re.fullmatch(r"\d{8}", value["data"]):
+            value["data"] = "YYYYMMDD"
+        out.append(value)
+    return out
+
+
 def story(seen, removed):
     return {"folders": [seen["hostFolder"], seen["sourceFolder"]],
             "installation boxes": boxes(seen["install"]),
             "removal records": seen["records"],
             "uninstall entry DisplayName": seen["displayName"],
             "uninstall entry UninstallString": seen["uninstallString"],
+            "uninstall entry values": entry_values(seen.get("entryValues")),
             "uninstallation boxes": boxes(seen["uninstall"]),
             "removed by the uninstallation": removed}
 

@@ -10,6 +10,7 @@
 // the 32-bit view that setup.exe sees too):
 //   regdel ROOT KEY              delete the key and its subkeys
 //   regset ROOT KEY NAME DATA    REG_SZ with its terminating zero
+//   regexpand ROOT KEY NAME DATA REG_EXPAND_SZ with its terminating zero
 //   hold PATH / release PATH     open a file with share mode 0 / close it
 //   start CMDLINE CLASS          start a program, wait for a window of CLASS
 //   run TIMEOUT_MS CMDLINE CWD   run setup and answer its boxes with the
@@ -378,13 +379,14 @@ int main(int argc, char** argv) {
         const std::string& verb = w[0];
         if (verb == "regdel" && w.size() == 3) {
             deleteTree(w[1], unhex(w[2]));
-        } else if (verb == "regset" && w.size() == 5) {
+        } else if ((verb == "regset" || verb == "regexpand") && w.size() == 5) {
             HKEY key;
             std::string data = unhex(w[4]);
             if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0,
                                 KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
                                 nullptr) == ERROR_SUCCESS) {
-                RegSetValueExA(key, unhex(w[3]).c_str(), 0, REG_SZ,
+                RegSetValueExA(key, unhex(w[3]).c_str(), 0,
+                               verb == "regexpand" ? REG_EXPAND_SZ : REG_SZ,
                                reinterpret_cast<const BYTE*>(data.c_str()), data.size() + 1);
                 RegCloseKey(key);
             } else {

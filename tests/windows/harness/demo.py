@@ -10,8 +10,9 @@ DIR/boxes.txt listing each picture's name and the box's width and height.
 With --record FILE what was seen goes to FILE as JSON, for tests: the
 folders, each run's boxes (caption, icon, buttons, default, text with lines
 separated by "\n", answer; button names yes, no, cancel, ok, none), the
-removal records, the uninstall entry's DisplayName and UninstallString, and
-the files and folders the uninstallation removed. --answers gives the
+removal records, the uninstall entry's DisplayName and UninstallString and
+every value with its type (entryValues: name, type, data), and the files
+and folders the uninstallation removed. --answers gives the
 installation's and then the uninstallation's answers (default
 yes,yes,yes,yes,ok); --work DIR the folder of the throwaway prefix (default
 BUILD_DIR/demo). Exits 1 when something recorded is left after the
@@ -187,11 +188,29 @@ def tree(prefix, folder):
                                          os.path.getsize(path)))
 
 
+REGISTRY_TYPES = {1: "REG_SZ", 2: "REG_EXPAND_SZ", 4: "REG_DWORD"}
+
+
+def entry_values(values, codepage):
+    """The key's values by name: name, type (REG_SZ, REG_DWORD, ...) and data
+    (the text, or the number in decimal), as setup-check --simulate gives them."""
+    out = []
+    for name, (kind, data) in sorted((values or {}).items()):
+        if kind == 4 and len(data) == 4:
+            shown = str(int.from_bytes(data, "little"))
+        else:
+            shown = data.rstrip(b"\0").decode(codepage, errors="backslashreplace")
+        out.append({"name": name.decode(codepage), "type": REGISTRY_TYPES.get(kind, str(kind)),
+                    "data": shown})
+    return out
+
+
 def show_key(registry, key, codepage):
     values = registry.get(("HKLM", key.encode(codepage)))
     say("  HKLM\\" + key + (":" if values else ": absent"))
-    for name, (kind, data) in sorted((values or {}).items()):
-        say("    %s = %s" % (name.decode(codepage), data.decode(codepage)))
+    for value in entry_values(values, codepage):
+        say("    %s = %s%s" % (value["name"], value["data"],
+                               "" if value["type"] == "REG_SZ" else "  (%s)" % value["type"]))
 
 
 def main():
@@ -286,6 +305,7 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage, 
     show_key(registry, entry, codepage)
     values = registry.get(("HKLM", entry.encode(codepage))) or {}
     result["records"] = records
+    result["entryValues"] = entry_values(values, codepage)
     for name in ("DisplayName", "UninstallString"):
         data = values.get(name.encode("ascii"))
         result[name[0].lower() + name[1:]] = data[1].decode(codepage) if data else None

@@ -398,10 +398,14 @@ def make_plan(scenario, places, codepage):
     lines += ["regdel %s %s" % (root, h(key))
               for root, key in sorted(keys) if key != UNINSTALL_ROOT]
     if world.get("tavik", True):
-        # A 64-bit Tavik's installer writes its entry in the 64-bit view.
-        lines.append("regset %s %s %s %s" % (
+        # A 64-bit Tavik's installer writes its entry in the 64-bit view, as
+        # text or (tavik_expandable) as REG_EXPAND_SZ naming %ProgramFiles%.
+        expandable = world.get("tavik_expandable")
+        lines.append("%s %s %s %s %s" % (
+            "regexpand" if expandable else "regset",
             "HKLM64" if world.get("tavik_64_bit") else "HKLM", h(TAVIK_UNINSTALL),
-            h("UninstallString"), h(HOST + "uninstall.exe")))
+            h("UninstallString"),
+            h("%ProgramFiles%\\Tavik\\uninstall.exe" if expandable else HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
         lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
                                                 h(world["data_dir"])))
@@ -412,6 +416,10 @@ def make_plan(scenario, places, codepage):
                                       h(MAIN_WINDOW_CLASS)))
     for step in scenario["steps"]:
         lines += ["hold " + h(path) for path in step.get("hold", [])]
+        # Held by a program of its own that lets go after the milliseconds.
+        lines += ["start %s %s" % (h('"%sfile_holder.exe" "%s" %d' % (TOOLS, expand(path, places), ms)),
+                                   h("TavikFileHolder"))
+                  for path, ms in step.get("hold_for", [])]
         lines += ["release " + h(path) for path in step.get("release", [])]
         folder = step.get("cwd", SOURCE)
         timeout = step.get("timeout_ms", STEP_TIMEOUT_MS)
@@ -584,8 +592,9 @@ def compare_world(paths, prefix, scenario, places, codepage, registry):
         got = registry.get((root, enc(key)), "not dumped")
         if isinstance(got, dict):  # value names match without regard to case
             got = {name.lower(): value for name, value in got.items()}
-        if want is not None:
-            want = {enc(n).lower(): (1, enc(v)) for n, v in want.items()}
+        if want is not None:  # a text, or (type, bytes)
+            want = {enc(n).lower(): v if isinstance(v, tuple) else (1, enc(v))
+                    for n, v in want.items()}
         if got != want:
             problems.append("%s\\%s:\n  expected: %s\n  actual:   %s" % (
                 root, key, _show_key(want, codepage), _show_key(got, codepage)))

@@ -11,6 +11,8 @@ After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 (sections of description files), registry, shell_opens, tavik_log; shell_opens
 and tavik_log default to "none"."""
 
+import time
+
 import harness
 from harness import ABSENT, HOST, PRESENT, SETUP, TAVIK, TAVIK_UNINSTALL, UNINSTALL_ROOT
 from messages import CANCEL, NO, OK, YES, box
@@ -23,17 +25,36 @@ FILES = {"sample.dll": "MZ sample plug-in\r\n", "sub\\data.dat": "sample data\r\
          "readme.txt": "Sample Plug-In readme\r\n"}
 SAMPLE = {"base": "myplugin",
           "inf": {"General": {"Name": "Sample Plug-In", "UninstallKey": "SamplePlugIn",
-                              "Readme": "readme.txt"},
+                              "Readme": "readme.txt", "Version": "1.0.0",
+                              "Publisher": "Example Plug-In Works"},
                   "Files": ["sample.dll", "sub\\data.dat"]},
           "files": FILES}
 JAPANESE = {"base": "myplugin",
             "inf": {"General": {"Name": "サンプル・プラグイン", "UninstallKey": "SamplePlugIn",
-                                "Readme": "readme.txt", "ReadmeJPN": "readme_jp.txt"},
+                                "Readme": "readme.txt", "ReadmeJPN": "readme_jp.txt",
+                                "Publisher": "見本工房"},
                     "Files": ["sample.dll", "sub\\data.dat"]},
             "files": dict(FILES, **{"readme_jp.txt": "サンプルの説明\r\n"})}
 NAME, NAME_JA = "Sample Plug-In", "サンプル・プラグイン"
 UNINSTALL_COMMAND = '"{host}setup.exe" "myplugin" u'
 ENTRY = ("HKLM", UNINSTALL_ROOT + "SamplePlugIn")
+# The run's local date, as the entry's InstallDate (a run across midnight fails).
+TODAY = time.strftime("%Y%m%d")
+ONE = (4, b"\x01\x00\x00\x00")  # REG_DWORD 1
+
+
+def entry(name=NAME, target=None, base="myplugin", version="1.0.0",
+          publisher="Example Plug-In Works"):
+    """Every value of the uninstall entry an installation writes; the
+    sample's files come to one KiB."""
+    values = {"DisplayName": name, "UninstallString": UNINSTALL_COMMAND.replace("myplugin", base),
+              "DisplayIcon": "{host}tavik.exe,0", "InstallLocation": target or HOST_PLUGINS,
+              "EstimatedSize": ONE, "InstallDate": TODAY, "NoModify": ONE, "NoRepair": ONE}
+    if version:
+        values["DisplayVersion"] = version
+    if publisher:
+        values["Publisher"] = publisher
+    return values
 
 
 def plugin(base=SAMPLE, general=None, files=None, delete=None, extra_files=None, drop=()):
@@ -78,8 +99,8 @@ def installed(target=HOST_PLUGINS, name=NAME, readme="readme.txt", extra_records
             "writable": [target + f for f in copied],
             "inf": {copy: {"DelFiles": [target + f for f in copied]
                            + [target + f for f in extra_records]}},
-            "registry": {ENTRY: {"DisplayName": name,
-                                 "UninstallString": UNINSTALL_COMMAND.replace("myplugin", base)}}}
+            "registry": {ENTRY: entry(name, target, base, *(
+                (None, "見本工房") if name == NAME_JA else ("1.0.0", "Example Plug-In Works")))}}
 
 
 def uninstalled(target=HOST_PLUGINS, base="myplugin"):
@@ -374,8 +395,7 @@ SCENARIOS = [
                  "files": {HOST_PLUGINS + "readme.txt": FILES["readme.txt"],
                            HOST_PLUGINS + "sample.dll": ABSENT, "{host}setup.exe": SETUP},
                  "inf": {"{host}myplugin.inf": {"DelFiles": [HOST_PLUGINS + "readme.txt"]}},
-                 "registry": {ENTRY: {"DisplayName": NAME,
-                                      "UninstallString": UNINSTALL_COMMAND}}}),
+                 "registry": {ENTRY: entry()}}),
              plugin=plugin(files=[])),
     scenario("readme-listed-in-files", [install()],
              merge(README_OPENED, {
@@ -422,6 +442,23 @@ SCENARIOS = [
              merge(installed(), README_OPENED, {"files": {HOST_PLUGINS + "other.txt": ABSENT}}),
              plugin=plugin(general={"Readme": "other.txt", "ReadmeENU": "readme.txt"},
                            extra_files={"other.txt": "another readme"})),
+    # A 64-bit Tavik's REG_EXPAND_SZ entry: %ProgramFiles% read from the
+    # 64-bit view is the 64-bit Program Files, where Tavik is.
+    scenario("install-tavik-expandable-64-bit", [install(), uninstall()],
+             merge(uninstalled(), README_OPENED, {"registry": {
+                 ("HKLM64", harness.TAVIK_UNINSTALL): {"UninstallString": (
+                     2, b"%ProgramFiles%\\Tavik\\uninstall.exe\0")}}}),
+             tavik_64_bit=True, tavik_expandable=True),
+    # A file held for a moment by another program is deleted once it lets
+    # go; one held beyond 10 s gives MsgUninstallFailed after 10 s of tries.
+    scenario("uninstall-file-held-2s",
+             [install(), uninstall(hold_for=[(HOST_PLUGINS + "sub\\data.dat", 2000)])],
+             merge(uninstalled(), README_OPENED)),
+    scenario("uninstall-file-held-30s",
+             [install(), uninstall(last="MsgUninstallFailed", min_seconds=10,
+                                   hold_for=[(HOST_PLUGINS + "sub\\data.dat", 30000)])],
+             merge(installed(), README_OPENED,
+                   {"files": {HOST_PLUGINS + "sample.dll": ABSENT}})),
     # Values from outside that the program does not trust.
     scenario("uninstall-shipped-records-outside-plugins",
              [{"args": "myplugin u", "boxes": [box("MsgConfirmUninstall", NAME, answer=YES),

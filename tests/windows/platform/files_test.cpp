@@ -43,6 +43,71 @@ TEST(Files, CopyReplacesDeleteRemovesAndMissingPathsFail) {
     EXPECT_FALSE(platform.deleteFile(target));
 }
 
+// A file another process holds open without sharing: the failures of the
+// copy over it, its deletion and a profile write into it say "in use"; other
+// failures do not.
+TEST(Files, FailuresOverAFileHeldOpenSayInUse) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string source = scratch / "source.dll";
+    const std::string held = scratch / "held.inf";
+    ASSERT_TRUE(writeBytes(source, "new bytes"));
+    ASSERT_TRUE(writeBytes(held, "[General]\r\nName=P\r\n"));
+    HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const FileResult copied = platform.copyFile(source, held);
+    const FileResult deleted = platform.deleteFile(held);
+    const FileResult written = platform.writeProfileString("DelFiles", "0", "x", held);
+    CloseHandle(handle);
+    EXPECT_FALSE(copied.done);
+    EXPECT_TRUE(copied.inUse);
+    EXPECT_FALSE(deleted.done);
+    EXPECT_TRUE(deleted.inUse);
+    EXPECT_FALSE(written.done);
+    EXPECT_TRUE(written.inUse);
+    EXPECT_EQ(readBytes(held), "[General]\r\nName=P\r\n");
+
+    const FileResult missing = platform.copyFile(scratch / "absent.dll", scratch / "t.dll");
+    EXPECT_FALSE(missing.done);
+    EXPECT_FALSE(missing.inUse);
+    const FileResult gone = platform.deleteFile(scratch / "absent.dll");
+    EXPECT_FALSE(gone.done);
+    EXPECT_FALSE(gone.inUse);
+    EXPECT_TRUE(platform.deleteFile(held).done);
+}
+
+// Installed copies lose their Zone.Identifier stream. Wine and FAT volumes
+// have no streams: there the deletion fails and leaves the file as it was.
+TEST(Files, RemovingTheMarkOfTheWebKeepsTheFileWhereStreamsDoNotExist) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string file = scratch / "marked.dll";
+    ASSERT_TRUE(writeBytes(file, "MZ marked"));
+    const std::string stream = file + ":Zone.Identifier";
+    HANDLE mark = CreateFileA(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const bool streams = mark != INVALID_HANDLE_VALUE;
+    if (streams) {
+        DWORD written = 0;
+        WriteFile(mark, "[ZoneTransfer]\r\nZoneId=3\r\n", 26, &written, nullptr);
+        CloseHandle(mark);
+    }
+    removeMarkOfTheWeb(platform, file);
+    EXPECT_EQ(readBytes(file), "MZ marked");
+    EXPECT_EQ(platform.findFile(stream), std::nullopt) << "the mark is gone where it was";
+    // Nothing else appeared or went in the folder.
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((scratch / "*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        if (std::string(data.cFileName) != "." && std::string(data.cFileName) != "..")
+            names.push_back(data.cFileName);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    EXPECT_EQ(names, std::vector<std::string>{"marked.dll"})
+        << (streams ? "streams" : "no streams");
+}
+
 TEST(Files, CreatesOneFolderLevelAndRemovesOnlyEmptyFolders) {
     PlatformServices& platform = win32Platform();
     ScratchFolder scratch;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/host_environment.h"
 #include "scratch.h"
 #include "support/shown_bytes.h"
 
@@ -101,10 +102,44 @@ TEST(PlatformCases, RegistryValues) {
         const std::optional<std::string> text = platform.readRegistryText(
             RegistryRoot::CurrentUser, scratch.key(), row.name, RegistryView::Default);
         EXPECT_EQ(shown(text), shown(row.expected)) << row.name;
+        const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, scratch.key(),
+                                                      row.name, RegistryView::Default);
+        if (value) EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
     }
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key() + "\\Absent",
                                         "WithZero", RegistryView::Default),
               std::nullopt);
+}
+
+// Read through the real registry and expanded by the real
+// ExpandEnvironmentStringsA of this 32-bit program in a 64-bit prefix.
+TEST(PlatformCases, UninstallStringAsRead) {
+    PlatformServices& platform = win32Platform();
+    RegistryScratch scratch;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratch.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const UninstallStringRow& row : uninstallStringRows()) {
+        if (!runsIn(row.bytes.find('\x95') == std::string::npos ? RowCodePage::Any
+                                                                : RowCodePage::Japanese,
+                    GetACP()))
+            continue;
+        SCOPED_TRACE(row.name);
+        const std::string stored = row.bytes + '\0';
+        ASSERT_EQ(RegSetValueExA(key, "UninstallString", 0, row.type,
+                                 reinterpret_cast<const BYTE*>(stored.data()),
+                                 static_cast<DWORD>(stored.size())),
+                  ERROR_SUCCESS);
+        // HKEY_CURRENT_USER\Software is one key in both views.
+        const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, scratch.key(),
+                                                      "UninstallString", row.view);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->expandable, row.type == kTypeExpandText);
+        EXPECT_EQ(shown(uninstallStringOf(platform, *value, row.view)),
+                  shown(std::optional<std::string>(row.expected)));
+    }
+    RegCloseKey(key);
 }
 
 TEST(PlatformCases, CopyOverAnExistingDestination) {

@@ -16,7 +16,7 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
     RegistryScratch scratch;
     const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                                      processUniqueName("TavikPlatformTests");
-    const std::vector<std::pair<std::string, std::string>> values = {
+    const std::vector<RegistryData> values = {
         {"DisplayName", "My Plug-In \xC4"},
         {"UninstallString", "\"C:\\Program Files\\Tavik\\setup.exe\" myplugin u"},
         {"Empty", ""},
@@ -31,10 +31,11 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
           Place{RegistryRoot::LocalMachine, HKEY_LOCAL_MACHINE, uninstallKey}}) {
         SCOPED_TRACE(place.key);
         platform.writeRegistryTexts(place.root, place.key, values);
-        for (const auto& [name, text] : values) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(platform.readRegistryText(place.root, place.key, name, RegistryView::Default),
-                      text);
+        for (const RegistryData& value : values) {
+            SCOPED_TRACE(value.name);
+            EXPECT_EQ(
+                platform.readRegistryText(place.root, place.key, value.name, RegistryView::Default),
+                value.text);
         }
         // Writing again replaces.
         platform.writeRegistryTexts(place.root, place.key, {{"DisplayName", "Renamed"}});
@@ -50,6 +51,44 @@ TEST(Registry, WritesTextsReadsThemBackAndDeletesTheKey) {
                                             RegistryView::Default),
                   std::nullopt);
     }
+}
+
+// Texts and numbers with their types, as the uninstall entry holds them.
+TEST(Registry, WritesNumbersAsDwordsAndTextsAsStrings) {
+    PlatformServices& platform = win32Platform();
+    RegistryScratch scratch;
+    platform.writeRegistryTexts(
+        RegistryRoot::CurrentUser, scratch.key(),
+        {{"EstimatedSize", "", 4097}, {"NoModify", "ignored", 1}, {"InstallDate", "20261220"}});
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, scratch.key().c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    struct Expected {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+    };
+    const Expected expected[] = {
+        {"EstimatedSize", REG_DWORD, std::string("\x01\x10\x00\x00", 4)},
+        {"NoModify", REG_DWORD, std::string("\x01\x00\x00\x00", 4)},
+        {"InstallDate", REG_SZ, std::string("20261220\0", 9)},
+    };
+    for (const Expected& value : expected) {
+        SCOPED_TRACE(value.name);
+        char data[64] = {};
+        DWORD type = 0;
+        DWORD size = sizeof data;
+        ASSERT_EQ(
+            RegQueryValueExA(key, value.name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+            ERROR_SUCCESS);
+        EXPECT_EQ(type, value.type);
+        EXPECT_EQ(std::string(data, size), value.bytes);
+    }
+    RegCloseKey(key);
+    // A number is no text to read back.
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "NoModify",
+                                        RegistryView::Default),
+              std::nullopt);
 }
 
 // The Wine layer runs in a 64-bit prefix, where HKLM\Software has a 32-bit
