@@ -38,6 +38,7 @@ const char kUsage[] =
     "                       Tavik has a data folder without a PlugIns folder\n"
     "  --tavik-running      Tavik is running (and closes when asked)\n"
     "  --installed          the plug-in is already installed\n"
+    "  --no-argument        setup.exe is started without the base name (a double-click)\n"
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
             machine.tavikRunning = true;
         } else if (arg == "--installed") {
             machine.alreadyInstalled = true;
+        } else if (arg == "--no-argument") {
+            machine.noArgument = true;
         } else if (arg == "--tavik-folder") {
             if (!value(tavikFolder)) return usageError("--tavik-folder takes a folder");
         } else if (arg == "--package-folder") {

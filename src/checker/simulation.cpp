@@ -72,7 +72,8 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
     memory.setOwnPath(source + "setup.exe");
-    memory.setCommandLine("\"" + source + "setup.exe\" " + package.baseName);
+    memory.setCommandLine("\"" + source + "setup.exe\"" +
+                          (options.noArgument ? "" : " " + package.baseName));
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
                                host + "unins000.exe");

@@ -33,6 +33,7 @@ struct MachineOptions {
     bool dataPluginFolder = false;
     bool tavikRunning = false;
     bool alreadyInstalled = false;
+    bool noArgument = false;  // started without the base name, as by a double-click
     // Tavik's folder and the package's, as bytes of the user's code page,
     // each ending with a backslash.
     std::string hostFolder = kSimulatedHostFolder;

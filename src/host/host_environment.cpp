@@ -42,10 +42,15 @@ std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     return std::nullopt;
 }
 
-HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
+std::optional<std::string> readHostFolder(PlatformServices& platform) {
     const auto command = readHostUninstallString(platform);
+    if (!command) return std::nullopt;
+    return hostFolderOf(*command, platform);
+}
+
+HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     HostFolderLookup lookup;
-    if (command) lookup.folder = hostFolderOf(*command, platform);
+    lookup.folder = readHostFolder(platform);
     if (!lookup.folder) {
         lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);
     }

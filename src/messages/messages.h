@@ -34,6 +34,8 @@ enum class MessageId {
     MsgAlreadyInstalled,  // value: the plug-in's name
     MsgChooseFolder,      // values: the host plug-in folder, the data plug-in folder
     MsgConfirmUninstall,  // value: the plug-in's name
+    MsgStartWithName,     // value: lines naming the plug-ins beside the program, or empty
+    MsgFolderNotNamable,  // value: the folder, with ? for what cannot be shown
 };
 
 // The caption of every box whose caption is not "Error".

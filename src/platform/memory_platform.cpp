@@ -586,11 +586,11 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     return true;
 }
 
-std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
-    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
-    if (path.empty() || endsWithBackslash(path, japanese())) return std::nullopt;
+std::vector<std::pair<std::string, const MemoryPlatform::Node*>> MemoryPlatform::matching(
+    const std::string& path) const {
+    std::vector<std::pair<std::string, const Node*>> candidates;
+    if (path.empty() || endsWithBackslash(path, japanese())) return candidates;
 
-    std::vector<const Node*> candidates;
     if (hasWildcard(path)) {
         // Wildcards only in the last part: match the folder's entries.
         std::vector<std::string> pieces = splitAtBackslashes(path, japanese());
@@ -601,12 +601,12 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
             folderText = pattern.substr(0, 2);  // "C:*.txt": the drive's current folder
             pattern = pattern.substr(2);
         }
-        if (hasWildcard(folderText)) return std::nullopt;
+        if (hasWildcard(folderText)) return candidates;
         if (folderText.empty()) folderText = ".";
         std::optional<Place> folder = place(folderText);
-        if (!folder) return std::nullopt;
+        if (!folder) return candidates;
         const Node* folderNode = node(folder->key);
-        if (!folderNode || !folderNode->isFolder) return std::nullopt;
+        if (!folderNode || !folderNode->isFolder) return candidates;
         pattern = lowerBytes(pattern, japanese());
         if (pattern == "*.*") pattern = "*";
         std::vector<std::string> patternChars = characters(pattern, japanese());
@@ -616,28 +616,32 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
                 if (wildcardMatch(patternChars, 0, characters(dots, false), 0)) {
                     const Node* dotsNode =
                         std::string(dots) == "." ? folderNode : node(parentKey(folder->key));
-                    candidates.push_back(dotsNode ? dotsNode : folderNode);
-                    break;
+                    candidates.emplace_back(dots, dotsNode ? dotsNode : folderNode);
                 }
             }
         }
-        if (candidates.empty()) {
-            for (const auto& [key, entry] : nodes_) {
-                if (key == folder->key || parentKey(key) != folder->key) continue;
-                if (wildcardMatch(patternChars, 0, characters(lastPart(key), japanese()), 0)) {
-                    candidates.push_back(&entry);
-                    break;
-                }
+        for (const auto& [key, entry] : nodes_) {
+            if (key == folder->key || parentKey(key) != folder->key) continue;
+            if (wildcardMatch(patternChars, 0, characters(lastPart(key), japanese()), 0)) {
+                candidates.emplace_back(lastPart(entry.path), &entry);
             }
         }
     } else {
         std::optional<Place> where = place(path);
-        if (!where || where->trailing || where->root) return std::nullopt;
-        if (const Node* found = node(where->key)) candidates.push_back(found);
+        if (!where || where->trailing || where->root) return candidates;
+        if (const Node* found = node(where->key)) {
+            candidates.emplace_back(lastPart(found->path), found);
+        }
     }
+    return candidates;
+}
+
+std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
+    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
+    const auto candidates = matching(path);
     if (candidates.empty()) return std::nullopt;
 
-    const Node& found = *candidates.front();
+    const Node& found = *candidates.front().second;
     FoundEntry entry;
     entry.isDirectory = found.isFolder;
     entry.hasDosTime = found.time.year >= 1980 && found.time.year <= 2107;
@@ -646,6 +650,13 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
         entry.dosTime = dosTimeOf(found.time);
     }
     return entry;
+}
+
+std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
+    std::vector<std::string> names;
+    if (begin(Operation::FindNames, {pattern}) != Outcome::Run) return names;
+    for (const auto& [name, found] : matching(pattern)) names.push_back(name);
+    return names;
 }
 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {

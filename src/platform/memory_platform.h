@@ -214,6 +214,8 @@ public:
     // then name order); a path with a trailing backslash, a root or an empty
     // path finds nothing.
     std::optional<FoundEntry> findFile(const std::string& path) override;
+    // The names findFile's rules match, in its order.
+    std::vector<std::string> findNames(const std::string& pattern) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
     // one trailing dot of an inner part dropped (a part of dots only kept),
@@ -434,6 +436,8 @@ private:
     std::optional<Place> profilePlace(const std::string& path) const;
     std::string parentKey(const std::string& key) const;
     std::string lastPart(const std::string& key) const;
+    // What a search for the path finds, each with its name, in the order found.
+    std::vector<std::pair<std::string, const Node*>> matching(const std::string& path) const;
     Node* node(const std::string& key);
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;

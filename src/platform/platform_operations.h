@@ -24,6 +24,7 @@ namespace setup {
     X(Attributes, true)          /* fails: nothing */                              \
     X(SetAttributes, true)       /* fails: false, nothing changes */               \
     X(FindFile, true)            /* fails: nothing */                              \
+    X(FindNames, true)           /* fails: no names */                             \
     X(FullPath, true)            /* fails: nothing */                              \
     X(CopyFile, true)            /* fails: false, nothing changes */               \
     X(DeleteFile, true)          /* fails: false, nothing changes */               \

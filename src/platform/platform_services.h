@@ -150,6 +150,10 @@ public:
     // FindFirstFileA, FindClose, FileTimeToLocalFileTime, FileTimeToDosDateTime:
     // the first entry matching the name, or nothing.
     virtual std::optional<FoundEntry> findFile(const std::string& path) = 0;
+    // FindFirstFileA, FindNextFileA, FindClose: the names (last parts) of
+    // every entry matching the pattern, files and folders, in the system's
+    // order; none when nothing matches or the search fails.
+    virtual std::vector<std::string> findNames(const std::string& pattern) = 0;
     // GetFullPathNameA: the normalized full path, or nothing on failure.
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination; false on failure.

@@ -162,6 +162,17 @@ public:
         return entry;
     }
 
+    std::vector<std::string> findNames(const std::string& pattern) override {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do names.emplace_back(data.cFileName);
+        while (FindNextFileA(search, &data));
+        FindClose(search);
+        return names;
+    }
+
     std::optional<std::string> fullPath(const std::string& path) override {
         std::string buffer(MAX_PATH, '\0');
         DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),

@@ -100,6 +100,8 @@ constexpr MessageId kAllMessages[] = {
     MessageId::MsgAlreadyInstalled,
     MessageId::MsgChooseFolder,
     MessageId::MsgConfirmUninstall,
+    MessageId::MsgStartWithName,
+    MessageId::MsgFolderNotNamable,
 };
 
 const char* messageName(MessageId id) {
@@ -120,6 +122,8 @@ const char* messageName(MessageId id) {
         "MsgAlreadyInstalled",
         "MsgChooseFolder",
         "MsgConfirmUninstall",
+        "MsgStartWithName",
+        "MsgFolderNotNamable",
     };
     return names[static_cast<std::size_t>(id)];
 }
@@ -393,6 +397,12 @@ std::vector<Row> installRows() {
         // Tavik's entry unreadable: not installed, Yes extracts.
         if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
+        }
+        // The program's folder or Tavik's not normalized: it may be the copy
+        // in Tavik's folder, which never installs.
+        if (s.is(Operation::FullPath) && !s.boxBefore &&
+            (s.argumentIs(0, kSource) || s.argumentIs(0, kWorldHostFolder))) {
+            return Expectation{MessageId::MsgStartWithName, End::Unchanged, {}};
         }
         // The installation question not shown: the run ends.
         if (s.box() == MessageId::MsgConfirmInstall)

@@ -1117,6 +1117,10 @@ const std::vector<Attempt>& attempts() {
              return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
          }},
         {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
+        {Operation::FindNames,
+         [](MemoryPlatform& p) {
+             return p.findNames("C:\\p\\*.ini") == std::vector<std::string>{"f.ini"};
+         }},
         {Operation::FullPath, [](MemoryPlatform& p) { return p.fullPath("x").has_value(); }},
         {Operation::CopyFile,
          [](MemoryPlatform& p) {

@@ -6,6 +6,7 @@ set(setup_check_cases
   "sample-plugin|0|examples/sample-plugin|sample-plugin.txt"
   "sample-plugin-json|0|--format json examples/sample-plugin|sample-plugin.json"
   "sample-plugin-simulate|0|--simulate --answers yes,yes,yes examples/sample-plugin|sample-plugin-simulate.txt"
+  "sample-plugin-simulate-no-argument|0|--simulate --no-argument --answers yes,yes,yes examples/sample-plugin|sample-plugin-simulate.txt"
   "sample-plugin-simulate-ja|0|--simulate --lang ja --tavik-running --data-folder --answers yes,yes,no,no,yes examples/sample-plugin|sample-plugin-simulate-ja.txt"
   "sample-plugin-simulate-json-ja|0|--simulate --format json --lang ja --tavik-running --tavik-folder \"C:\\\\Program Files\\\\Tavik\" --package-folder \"C:\\\\plugin source\" --answers yes,yes,yes,yes,ok examples/sample-plugin|sample-plugin-simulate-ja.json"
   "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt")

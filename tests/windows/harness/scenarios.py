@@ -131,7 +131,24 @@ LONG_DELETE = "x" * 240 + ".dat"   # its record is longer than MAX_PATH
 LONG_RECORD_CUT = (HOST + "PlugIns\\" + LONG_DELETE)[:255]
 
 SCENARIOS = [
-    scenario("no-arguments", [{"args": None, "boxes": []}], nothing_installed()),
+    # A double-click: the one description file beside the program is taken,
+    # and the entry names it as if it had been given.
+    scenario("no-arguments", [install(args=None), uninstall()],
+             merge(uninstalled(), README_OPENED)),
+    scenario("no-arguments-two-plugins",
+             [{"args": None, "boxes": [box("MsgStartWithName",
+                                           "\rsetup.exe myplugin\rsetup.exe other")]}],
+             merge(nothing_installed(), {"files": {"{source}other.inf": PRESENT}}),
+             files={"{source}other.inf": harness.inf_text(SAMPLE["inf"])}),
+    # The copy in Tavik's folder only uninstalls: without "u" it changes
+    # nothing, the records above all, and the uninstall then removes everything.
+    scenario("host-copy-without-u",
+             [install(),
+              {"command": '"{host}setup.exe" myplugin', "cwd": HOST,
+               "boxes": [box("MsgStartWithName")]},
+              {"command": '"{host}setup.exe"', "cwd": HOST, "boxes": [box("MsgStartWithName")]},
+              uninstall()],
+             merge(uninstalled(), README_OPENED)),
     scenario("no-uninstall-key", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
              nothing_installed(), plugin=plugin(drop=["UninstallKey"])),
     scenario("no-uninstall-key-ja", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
