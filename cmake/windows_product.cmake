@@ -55,6 +55,7 @@ add_custom_command(
 
 add_executable(setup WIN32
   ${setup_source_dir}/platform/product_runtime.cpp
+  ${setup_source_dir}/platform/product_throw.cpp
   ${setup_source_dir}/driver/main.cpp
   ${setup_source_dir}/platform/win32_platform.cpp
   ${setup_resources_dir}/setup_resources.o)

@@ -72,15 +72,24 @@ bool maybeSameFolder(PlatformServices& platform, const std::string& one, const s
 bool findOnlyDescription(PlatformServices& platform, const std::string& folder, std::string& name,
                          std::string& lines) {
     std::size_t found = 0;
-    for (const std::string& file : platform.findNames(folder + "*" + kDescriptionExtension)) {
-        const std::size_t baseLength = file.size() - kExtensionLength;
-        if (file.size() <= kExtensionLength ||
-            asciiLowerCase(file.substr(baseLength)) != kDescriptionExtension ||
-            trim(file.substr(0, baseLength)).find_first_not_of('.') == std::string::npos ||
-            !fileExists(platform, folder + file))
-            continue;
-        name = file.substr(0, baseLength);
-        if (found++ < kMaxNamesShown) lines += "\rsetup.exe " + name;
+    for (std::string& file : platform.findNames(folder + "*.inf")) {
+        const std::size_t size = file.size();
+        bool named = false;
+        for (std::size_t i = 0; i + kExtensionLength < size; ++i)
+            named |= file[i] != '.' && static_cast<unsigned char>(file[i]) > 32;
+        // Byte by byte, ".inf" in any case: "| 0x20" lowers A to Z and keeps the dot.
+        std::size_t extension = 0;
+        while (named && extension < kExtensionLength &&
+               (file[size - kExtensionLength + extension] | 0x20) ==
+                   kDescriptionExtension[extension])
+            ++extension;
+        if (extension < kExtensionLength || !fileExists(platform, folder + file)) continue;
+        file.resize(size - kExtensionLength);
+        name = file;
+        if (found++ < kMaxNamesShown) {
+            lines += "\rsetup.exe ";
+            lines += file;
+        }
     }
     if (found > kMaxNamesShown) lines += "\r...";
     if (found < 2) lines.clear();

@@ -16,6 +16,7 @@
 // clang-format on
 
 #include <iterator>
+#include <new>
 
 namespace setup {
 namespace {
@@ -167,8 +168,10 @@ public:
         WIN32_FIND_DATAA data;
         HANDLE search = FindFirstFileA(pattern.c_str(), &data);
         if (search == INVALID_HANDLE_VALUE) return names;
-        do names.emplace_back(data.cFileName);
-        while (FindNextFileA(search, &data));
+        do {
+            const std::string name(data.cFileName);
+            names.push_back(name);
+        } while (FindNextFileA(search, &data));
         FindClose(search);
         return names;
     }
@@ -287,8 +290,11 @@ public:
 }  // namespace
 
 PlatformServices& win32Platform() {
-    static Win32Platform platform;
-    return platform;
+    // Made anew in zeroed storage at each call rather than kept as a static
+    // object: it has no state, and a static object with a virtual destructor
+    // would need a writable data section of its own, 512 bytes of the program.
+    alignas(Win32Platform) static unsigned char storage[sizeof(Win32Platform)];
+    return *new (storage) Win32Platform;
 }
 
 }  // namespace setup
