@@ -87,8 +87,11 @@ bool findOnlyDescription(PlatformServices& platform, const std::string& folder, 
         file.resize(size - kExtensionLength);
         name = file;
         if (found++ < kMaxNamesShown) {
-            lines += "\rsetup.exe ";
+            // A name with a blank is one argument only in quotes.
+            const bool blank = file.find(' ') != std::string::npos;
+            lines += blank ? "\rsetup.exe \"" : "\rsetup.exe ";
             lines += file;
+            if (blank) lines += '"';
         }
     }
     if (found > kMaxNamesShown) lines += "\r...";
@@ -115,6 +118,11 @@ unsigned runSetup(PlatformServices& platform) {
     context.secondArgument = argument(tokens, 2);
     context.setupProgramPath = platform.ownPath();
     const std::string ownFolder = folderPart(context.setupProgramPath, platform);
+    // "?" stands for what the code page cannot name, not even by a short name.
+    if (hasWildcard(ownFolder)) {
+        dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
+        return kExitCode;
+    }
     if (context.firstArgument.empty()) {
         // A double-click: the one plug-in beside the program, never from Tavik's folder.
         const auto host = readHostFolder(platform);

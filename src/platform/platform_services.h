@@ -113,6 +113,11 @@ constexpr const DialogShape& dialogShape(DialogKind kind) {
     return kDialogShapes[static_cast<std::size_t>(kind)];
 }
 
+// The paths the system hands over (fullPath, desktopFolder, ownPath) come
+// as the ANSI code page names them: as they are when it holds every
+// character (no best-fit letters), else as their short (8.3) name; when that
+// is missing or does not convert either, with "?" for each character lost, a
+// byte no path holds, so that callers can tell.
 class PlatformServices : public LeadByteTest {
 public:
     // GetPrivateProfileStringA with default "": the value cut to capacity - 1
@@ -154,7 +159,8 @@ public:
     // every entry matching the pattern, files and folders, in the system's
     // order; none when nothing matches or the search fails.
     virtual std::vector<std::string> findNames(const std::string& pattern) = 0;
-    // GetFullPathNameA: the normalized full path, or nothing on failure.
+    // GetFullPathNameW of the path's UTF-16 form: the normalized full path
+    // (named as above), or nothing on failure.
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination; false on failure.
     virtual bool copyFile(const std::string& from, const std::string& to) = 0;
@@ -165,8 +171,8 @@ public:
     // RemoveDirectoryA (empty folders only); the result is not reported.
     virtual void removeFolder(const std::string& path) = 0;
 
-    // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListA:
-    // the user's desktop folder as the system gives it, or nothing.
+    // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListW:
+    // the user's desktop folder (named as above), or nothing.
     virtual std::optional<std::string> desktopFolder() = 0;
     // ShellExecuteA, verb "open", no parameters, no directory, SW_SHOW; the
     // result is not reported.
@@ -187,7 +193,7 @@ public:
     virtual std::string userLanguage() = 0;
     // CharLowerBuffA: the text in the user locale's lower case.
     virtual std::string lowerCase(const std::string& text) = 0;
-    // GetModuleFileNameA of the program itself.
+    // GetModuleFileNameW of the program itself (named as above); empty on failure.
     virtual std::string ownPath() = 0;
     // GetCommandLineA.
     virtual std::string commandLine() = 0;

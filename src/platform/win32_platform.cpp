@@ -1,6 +1,8 @@
 // PlatformServices over the real Win32 functions (ANSI forms, except the
 // message box, which is shown through MessageBoxW so that Shift_JIS pieces
-// show right whatever the system's code page is).
+// show right whatever the system's code page is, and the paths the system
+// hands over, taken in their W forms and named in the ANSI code page by
+// systemPath).
 //
 // Each operation calls the function(s) its contract in platform_services.h
 // names and only turns the result into a value: no retries, no decisions.
@@ -35,6 +37,42 @@ std::wstring wideText(const std::string& bytes, UINT codePage) {
     MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         length);
     return wide;
+}
+
+// The longest path the W forms take, terminating zero included.
+constexpr DWORD kLongestPath = 32768;
+
+// The text as bytes of the ANSI code page, without best-fit letters ("L"
+// for "Ł" would name another folder); lost tells whether some character has
+// no form there and stands as "?". UTF-8 as the ANSI code page holds every
+// character, and takes neither the flag nor the report.
+std::string ansiText(const wchar_t* wide, BOOL& lost) {
+    lost = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL* report = utf8 ? nullptr : &lost;
+    const int length = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, report);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide, -1, text.data(), length, nullptr, report);
+    text.pop_back();
+    return text;
+}
+
+// A path the system gave in UTF-16, as the ANSI code page names it: as it
+// is, else as its short name, else (no short name, or one that does not
+// convert either) with "?" for what is lost, a byte no path holds.
+std::string systemPath(const wchar_t* wide) {
+    BOOL lost;
+    std::string path = ansiText(wide, lost);
+    if (!lost) return path;
+    const DWORD size = GetShortPathNameW(wide, nullptr, 0);
+    std::wstring shortPath(size, L'\0');
+    if (size != 0 && GetShortPathNameW(wide, shortPath.data(), size) < size) {
+        std::string named = ansiText(shortPath.c_str(), lost);
+        if (!lost) return named;
+    }
+    return path;
 }
 
 }  // namespace
@@ -177,19 +215,11 @@ public:
     }
 
     std::optional<std::string> fullPath(const std::string& path) override {
-        std::string buffer(MAX_PATH, '\0');
-        DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                        buffer.data(), nullptr);
-        if (length >= buffer.size()) {
-            // Too small: the result is the size needed, terminating zero included.
-            buffer.assign(length, '\0');
-            length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                      buffer.data(), nullptr);
-            if (length >= buffer.size()) return std::nullopt;
-        }
-        if (length == 0) return std::nullopt;
-        buffer.resize(length);
-        return buffer;
+        std::wstring buffer(kLongestPath, L'\0');
+        const DWORD length =
+            GetFullPathNameW(wideText(path, CP_ACP).c_str(), kLongestPath, buffer.data(), nullptr);
+        if (length == 0 || length >= kLongestPath) return std::nullopt;
+        return systemPath(buffer.c_str());
     }
 
     bool copyFile(const std::string& from, const std::string& to) override {
@@ -209,11 +239,11 @@ public:
         if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &list)) ||
             list == nullptr)
             return std::nullopt;
-        char buffer[MAX_PATH + 1] = {};
-        BOOL found = SHGetPathFromIDListA(list, buffer);
+        wchar_t buffer[MAX_PATH + 1] = {};
+        BOOL found = SHGetPathFromIDListW(list, buffer);
         ILFree(list);
         if (!found) return std::nullopt;
-        return std::string(buffer);
+        return systemPath(buffer);
     }
 
     void shellOpen(const std::string& path) override {
@@ -265,19 +295,11 @@ public:
     }
 
     std::string ownPath() override {
-        // GetModuleFileNameA fills the whole buffer when the path is longer: grow and ask again.
-        std::string buffer(MAX_PATH, '\0');
-        for (;;) {
-            DWORD length =
-                GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (length == 0) return {};
-            if (length < buffer.size()) {
-                buffer.resize(length);
-                return buffer;
-            }
-            if (buffer.size() >= 32768) return {};
-            buffer.assign(buffer.size() * 2, '\0');
-        }
+        std::wstring buffer(kLongestPath, L'\0');
+        // A path that fills the whole buffer was cut.
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kLongestPath);
+        if (length == 0 || length >= kLongestPath) return {};
+        return systemPath(buffer.c_str());
     }
 
     std::string commandLine() override { return std::string(GetCommandLineA()); }

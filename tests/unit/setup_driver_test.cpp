@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "cases/platform_cases.h"
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
@@ -189,6 +190,83 @@ TEST(SetupHostCopy, StartedWithoutUChangesNothing) {
         EXPECT_EQ(platform.messageBoxes().back().text, startWithNameText(""));
         EXPECT_EQ(platform.changes().size(), changesBefore);
         EXPECT_EQ(platform.fileContents(kWorldHostDescription), records);
+    }
+}
+
+// The shared table of paths the code page cannot name, as the platform hands
+// them over (the Windows runner checks that the real one does): a package
+// folder or a desktop named as it is or by its short name works like any
+// other; one with "?" for what is lost ends on MsgFolderNotNamable, naming
+// it, before anything changes, instead of the silent end or a wrong folder.
+TEST_F(SetupRun, FoldersAsThePlatformNamesThem) {
+    using platform_cases::Naming;
+    for (const platform_cases::NamingRow& row : platform_cases::namingRows()) {
+        const CodePage codePage = row.codePage == platform_cases::RowCodePage::Japanese
+                                      ? CodePage::Japanese
+                                      : CodePage::Western;
+        const std::string folder = "D:\\Users\\" + row.named + "\\";
+        SCOPED_TRACE(folder);
+        const bool namable = row.naming != Naming::NotNamable;
+        {
+            SCOPED_TRACE("the package folder");
+            MemoryPlatform platform(codePage);  // hides the fixture's
+            PluginWorld world(platform);
+            world.withHost();
+            if (namable) {
+                platform.addFile(folder + "setup.exe", "MZ setup");
+                platform.addFile(folder + "myplugin.inf", kWorldDescriptionText);
+                for (const auto& [name, contents] : PluginWorld::pluginFiles())
+                    platform.addFile(folder + name, contents);
+            }
+            world.startedAs(folder + "setup.exe", "myplugin");
+            if (namable) {
+                platform.queueAnswers({Button::Yes, Button::No});
+            } else {
+                platform.queueAnswer(Button::Ok);
+            }
+            runSetup(platform);
+            EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+            ASSERT_FALSE(platform.messageBoxes().empty());
+            if (namable) {
+                EXPECT_EQ(firstLine(platform.messageBoxes().back().text),
+                          "Setup successfully complete.");
+                EXPECT_EQ(delFiles(platform, folder + "myplugin.inf"), sampleRecords());
+            } else {
+                ASSERT_EQ(platform.messageBoxes().size(), 1u);
+                EXPECT_EQ(platform.messageBoxes()[0].text,
+                          "Cannot use this folder: its name has letters this Windows cannot pass "
+                          "on...\r" +
+                              folder);
+                EXPECT_TRUE(platform.changes().empty());
+            }
+        }
+        {
+            SCOPED_TRACE("the desktop");
+            MemoryPlatform platform(codePage);  // hides the fixture's
+            PluginWorld world(platform);
+            world.withPlugin().startedForInstall();
+            const std::string desktop = folder + "Desktop";
+            if (namable) platform.addFolder(desktop);
+            platform.setDesktopFolder(desktop);
+            platform.queueAnswer(Button::Yes);  // Tavik is not installed: extract
+            if (!namable) platform.queueAnswer(Button::Ok);
+            runSetup(platform);
+            const std::string extractFolder = desktop + "\\myplugin\\";
+            if (namable) {
+                EXPECT_EQ(platform.fileContents(extractFolder + "myplugin.dll"), "plug-in code");
+                EXPECT_EQ(platform.shellOpens(), std::vector<std::string>{extractFolder});
+            } else {
+                EXPECT_EQ(boxFirstLines(platform),
+                          (std::vector<std::string>{
+                              "Tavik is not installed.",
+                              "Cannot use this folder: its name has letters this Windows cannot "
+                              "pass on..."}));
+                EXPECT_EQ(platform.messageBoxes().back().text.substr(
+                              platform.messageBoxes().back().text.find('\r') + 1),
+                          desktop + "\\");
+                EXPECT_TRUE(platform.changes().empty());
+            }
+        }
     }
 }
 
