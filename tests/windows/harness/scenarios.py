@@ -513,3 +513,31 @@ SCENARIOS = [
              {"dirs": {"{desktop}..\\x": False}}, tavik=False,
              files={"C:\\x.inf": harness.inf_text(SAMPLE["inf"])}),
 ]
+
+# Users whose profile folder the ANSI code page cannot name, with the package
+# in their Downloads: the program works through the short names of such
+# folders (under Wine 8 these; see tests/cases/platform_cases.h), so the
+# records of an extraction onto their Desktop hold the short name.
+NAMELESS_USERS = [("pl", "Łukasz", "_UKA~INY", "en"), ("zh", "张伟", "__~~~X5S", "en"),
+                  ("ko", "김민수", "___~~QYM", "ja")]
+for tag, user, short, lang in NAMELESS_USERS:
+    suffix, name = ("-ja", NAME_JA) if lang == "ja" else ("", NAME)
+    readme = "readme_jp.txt" if lang == "ja" else "readme.txt"
+    copied = ["sample.dll", "sub\\data.dat", readme]
+    short_extract = "C:\\users\\%s\\Desktop\\myplugin\\" % short
+    SCENARIOS += [
+        scenario("user-%s-install-uninstall%s" % (tag, suffix),
+                 [install(name=name), uninstall(name=name, cwd=HOST)],
+                 merge(uninstalled(), {"shell_opens": [HOST_PLUGINS + readme],
+                                       "inf": {"{source}myplugin.inf": {
+                                           "DelFiles": [HOST_PLUGINS + f for f in copied]}}}),
+                 lang=lang, user=user),
+        scenario("user-%s-extracts%s" % (tag, suffix),
+                 [{"args": "myplugin", "boxes": [box("MsgHostNotInstalled", answer=YES)]}],
+                 merge(nothing_installed(),
+                       {"files": {EXTRACT + f: JAPANESE["files"][f] for f in copied},
+                        "inf": {"{source}myplugin.inf": {
+                            "DelFiles": [short_extract + f for f in copied]}},
+                        "shell_opens": [short_extract]}),
+                 lang=lang, tavik=False, user=user),
+    ]
