@@ -15,7 +15,8 @@ namespace setup {
 
 namespace {
 
-enum class Caption { Title, Error };
+// Small types in the rows: the table is part of a program of 32 KiB at most.
+enum class Caption : unsigned char { Title, Error };
 
 // Up to two values; a text is fixed[0], value 0, fixed[1], value 1, fixed[2].
 constexpr std::size_t kMaxValues = 2;
@@ -24,7 +25,7 @@ struct CatalogueRow {
     MessageId id;
     Caption caption;
     DialogKind kind;
-    std::size_t valueCount;
+    unsigned char valueCount;
     const char* english[kMaxValues + 1];
     const char* japanese[kMaxValues + 1];
 };

@@ -17,7 +17,7 @@
 
 namespace setup {
 
-enum class MessageId {
+enum class MessageId : unsigned char {
     MsgAbort,
     MsgHostRunning,
     MsgHostWontQuit,

@@ -1193,15 +1193,19 @@ std::optional<std::string> MemoryPlatform::desktopFolder() {
     return keep(desktopFolder_);
 }
 
-void MemoryPlatform::shellOpen(const std::string& path) {
+OpenWay MemoryPlatform::shellOpen(const std::string& path) {
     Outcome outcome = begin(Operation::ShellOpen, {path});
-    if (outcome == Outcome::AfterEnd) return;
+    if (outcome == Outcome::AfterEnd) return OpenWay::NotOpened;
     Event event;
     event.kind = EventKind::ShellOpen;
     event.path = path;
     event.failed = outcome == Outcome::Fail;
+    if (!event.failed) event.way = desktopShell_ ? OpenWay::DesktopShell : OpenWay::Direct;
     events_.push_back(event);
+    return event.way;
 }
+
+void MemoryPlatform::setDesktopShell(bool running) { desktopShell_ = running; }
 
 std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& className) {
     if (begin(Operation::FindWindow, {className}) != Outcome::Run) return std::nullopt;

@@ -102,11 +102,12 @@ enum class EventKind { MessageBox, ShellOpen, Pause, EndProcess, CloseRequest };
 // One entry of the ordered event log.
 struct Event {
     EventKind kind = EventKind::Pause;
-    std::size_t boxIndex = 0;  // MessageBox: index into messageBoxes()
-    std::string path;          // ShellOpen: the path as handed over
-    unsigned number = 0;       // Pause: milliseconds; EndProcess: exit code
-    WindowHandle window = 0;   // CloseRequest: the handle as handed over
-    bool failed = false;       // ShellOpen, CloseRequest: failed by injection
+    std::size_t boxIndex = 0;          // MessageBox: index into messageBoxes()
+    std::string path;                  // ShellOpen: the path as handed over
+    unsigned number = 0;               // Pause: milliseconds; EndProcess: exit code
+    WindowHandle window = 0;           // CloseRequest: the handle as handed over
+    bool failed = false;               // ShellOpen, CloseRequest: failed by injection
+    OpenWay way = OpenWay::NotOpened;  // ShellOpen: which way it went
 };
 
 enum class ChangeKind {
@@ -237,7 +238,10 @@ public:
     void removeFolder(const std::string& path) override;
 
     std::optional<std::string> desktopFolder() override;
-    void shellOpen(const std::string& path) override;
+    // The desktop's shell way when the system has a desktop shell (it has
+    // unless setDesktopShell says otherwise), else the direct one; the way
+    // is logged with the open.
+    OpenWay shellOpen(const std::string& path) override;
 
     // The first open window of the class (class names match without case).
     std::optional<WindowHandle> findWindow(const std::string& className) override;
@@ -271,6 +275,9 @@ public:
     void setCommandLine(const std::string& commandLine);
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
+    // Whether a desktop shell runs that opens things as the desktop's user
+    // (none on Server Core, in some Wine prefixes).
+    void setDesktopShell(bool running);
     // The folder relative paths resolve against; made full by the same rules.
     void setCurrentFolder(const std::string& folder);
     // Where bare profile file names go (GetPrivateProfileString's rule).
@@ -459,6 +466,7 @@ private:
     std::string ownPath_;
     std::string commandLine_;
     std::optional<std::string> desktopFolder_;
+    bool desktopShell_ = true;
     std::string currentFolder_;
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};

@@ -60,10 +60,17 @@ struct TextPiece {
 
 using WindowHandle = std::uintptr_t;
 
+// Which way a shell open went.
+enum class OpenWay {
+    NotOpened,     // both ways failed
+    DesktopShell,  // through the desktop's shell, as its user
+    Direct,        // through this process's own shell call
+};
+
 // The shape of a message box: its icon, its buttons and the button that has
 // the focus first, as kDialogShapes lists them. The platform's form turns it
 // into what its system needs.
-enum class DialogKind {
+enum class DialogKind : unsigned char {
     ErrorOk,
     ErrorYesNo,
     QuestionYesNo,
@@ -174,9 +181,14 @@ public:
     // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListW:
     // the user's desktop folder (named as above), or nothing.
     virtual std::optional<std::string> desktopFolder() = 0;
-    // ShellExecuteA, verb "open", no parameters, no directory, SW_SHOW; the
-    // result is not reported.
-    virtual void shellOpen(const std::string& path) = 0;
+    // Opens the file or folder, or starts the program, as the user who owns
+    // the desktop, so that it runs unelevated whatever this process is:
+    // through the desktop's own shell (IShellWindows::FindWindowSW with
+    // SWC_DESKTOP, its shell view's IShellFolderViewDual::get_Application,
+    // IShellDispatch2::ShellExecute, default verb); when any step fails (no
+    // desktop shell), ShellExecuteA from this process, verb "open", no
+    // parameters, no directory, SW_SHOW. Tells which way it went.
+    virtual OpenWay shellOpen(const std::string& path) = 0;
 
     // FindWindowA by class name, any title.
     virtual std::optional<WindowHandle> findWindow(const std::string& className) = 0;

@@ -13,7 +13,10 @@
 // windows.h first: the shell headers need its declarations.
 // clang-format off
 #include <windows.h>
+#include <exdisp.h>
+#include <servprov.h>
 #include <shellapi.h>
+#include <shldisp.h>
 #include <shlobj.h>
 // clang-format on
 
@@ -49,13 +52,12 @@ constexpr DWORD kLongestPath = 32768;
 std::string ansiText(const wchar_t* wide, BOOL& lost) {
     lost = FALSE;
     const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL* report = utf8 ? nullptr : &lost;
-    const int length = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, report);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide, -1, text.data(), length, nullptr, report);
-    text.pop_back();
+    // Room for three bytes a character (UTF-8; two in the double-byte code pages).
+    constexpr int kRoom = 3 * kLongestPath;
+    std::string text(kRoom, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1,
+                                           text.data(), kRoom, nullptr, utf8 ? nullptr : &lost);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
     return text;
 }
 
@@ -66,13 +68,67 @@ std::string systemPath(const wchar_t* wide) {
     BOOL lost;
     std::string path = ansiText(wide, lost);
     if (!lost) return path;
-    const DWORD size = GetShortPathNameW(wide, nullptr, 0);
-    std::wstring shortPath(size, L'\0');
-    if (size != 0 && GetShortPathNameW(wide, shortPath.data(), size) < size) {
+    std::wstring shortPath(kLongestPath, L'\0');
+    const DWORD length = GetShortPathNameW(wide, shortPath.data(), kLongestPath);
+    if (length != 0 && length < kLongestPath) {
         std::string named = ansiText(shortPath.c_str(), lost);
         if (!lost) return named;
     }
     return path;
+}
+
+// Opens the path through the desktop's own shell, the one documented
+// sequence from the shell windows to the desktop's IShellDispatch2, so that
+// what it starts runs as the desktop's user. False when any step fails.
+// S_OK only, for FindWindowSW gives S_FALSE without a desktop window.
+bool openThroughDesktop(const char* path) {
+    if (FAILED(CoInitialize(nullptr))) return false;
+    // Each step's object, in order; all released at the end.
+    enum { Windows, Desktop, Provider, Browser, View, Background, FolderView, Application, Shell };
+    void* held[Shell + 1] = {};
+    VARIANT none = {};  // VT_EMPTY: the default
+    long window = 0;
+    HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                      IID_IShellWindows, &held[Windows]);
+    if (result == S_OK)
+        result = static_cast<IShellWindows*>(held[Windows])
+                     ->FindWindowSW(&none, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                    reinterpret_cast<IDispatch**>(&held[Desktop]));
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Desktop])
+                     ->QueryInterface(IID_IServiceProvider, &held[Provider]);
+    if (result == S_OK)
+        result = static_cast<IServiceProvider*>(held[Provider])
+                     ->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, &held[Browser]);
+    if (result == S_OK)
+        result = static_cast<IShellBrowser*>(held[Browser])
+                     ->QueryActiveShellView(reinterpret_cast<IShellView**>(&held[View]));
+    if (result == S_OK)
+        result = static_cast<IShellView*>(held[View])
+                     ->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, &held[Background]);
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Background])
+                     ->QueryInterface(IID_IShellFolderViewDual, &held[FolderView]);
+    if (result == S_OK)
+        result = static_cast<IShellFolderViewDual*>(held[FolderView])
+                     ->get_Application(reinterpret_cast<IDispatch**>(&held[Application]));
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Application])
+                     ->QueryInterface(IID_IShellDispatch2, &held[Shell]);
+    if (result == S_OK) {
+        // Out of this process the path must be a BSTR: one made to its length.
+        const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+        BSTR file = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+        MultiByteToWideChar(CP_ACP, 0, path, -1, file, length);
+        result =
+            static_cast<IShellDispatch2*>(held[Shell])->ShellExecute(file, none, none, none, none);
+        SysFreeString(file);
+    }
+    // Every one of them is a COM interface, whose IUnknown comes first.
+    for (void* object : held)
+        if (object != nullptr) static_cast<IUnknown*>(object)->Release();
+    CoUninitialize();
+    return result == S_OK;
 }
 
 }  // namespace
@@ -215,9 +271,11 @@ public:
     }
 
     std::optional<std::string> fullPath(const std::string& path) override {
+        // A path that does not convert stays empty, and fails.
+        std::wstring wide(kLongestPath, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPath);
         std::wstring buffer(kLongestPath, L'\0');
-        const DWORD length =
-            GetFullPathNameW(wideText(path, CP_ACP).c_str(), kLongestPath, buffer.data(), nullptr);
+        const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
         if (length == 0 || length >= kLongestPath) return std::nullopt;
         return systemPath(buffer.c_str());
     }
@@ -246,8 +304,13 @@ public:
         return systemPath(buffer);
     }
 
-    void shellOpen(const std::string& path) override {
-        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    OpenWay shellOpen(const std::string& path) override {
+        if (openThroughDesktop(path.c_str())) return OpenWay::DesktopShell;
+        // Above 32 is success.
+        return reinterpret_cast<INT_PTR>(
+                   ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW)) > 32
+                   ? OpenWay::Direct
+                   : OpenWay::NotOpened;
     }
 
     std::optional<WindowHandle> findWindow(const std::string& className) override {

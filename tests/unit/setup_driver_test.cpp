@@ -591,6 +591,36 @@ TEST_F(SetupRun, ClosingStepsFollowTheAnswerAndTheReadme) {
     }
 }
 
+// The readme, Tavik and the extraction folder open through the desktop's
+// shell, as the desktop's user, while one runs; without one, directly; the
+// same paths either way.
+TEST_F(SetupRun, OpensGoThroughTheDesktopShellWhenThereIsOne) {
+    const std::string plugins = kWorldHostPlugins;
+    const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+    for (const bool desktopShell : {true, false}) {
+        for (const bool tavikInstalled : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "desktop shell " << desktopShell << ", Tavik " << tavikInstalled);
+            MemoryPlatform fresh;
+            PluginWorld freshWorld(fresh);
+            if (tavikInstalled) freshWorld.withHost();
+            freshWorld.withPlugin().startedForInstall();
+            fresh.setDesktopShell(desktopShell);
+            fresh.queueAnswers({Button::Yes, Button::Yes});  // install and run Tavik, or extract
+            runSetup(fresh);
+            std::vector<std::string> opens = {extractFolder};
+            if (tavikInstalled)
+                opens = {plugins + "readme.txt", std::string(kWorldHostFolder) + "tavik.exe"};
+            EXPECT_EQ(fresh.shellOpens(), opens);
+            for (const Event& event : fresh.events()) {
+                if (event.kind != EventKind::ShellOpen) continue;
+                EXPECT_EQ(event.way, desktopShell ? OpenWay::DesktopShell : OpenWay::Direct)
+                    << event.path;
+            }
+        }
+    }
+}
+
 TEST_F(SetupRun, CancelChangesNothingAndNoExtracts) {
     world.withHost().withPlugin().startedForInstall();
     platform.queueAnswer(Button::Cancel);

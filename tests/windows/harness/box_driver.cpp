@@ -261,9 +261,9 @@ bool answerBox(HWND box, int step, int index, int answer) {
 // Runs one setup step: starts it, answers its boxes, records the exit code.
 std::wstring fromUtf8(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-        static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
     return wide;
 }
 
@@ -277,16 +277,16 @@ void runStep(int step, DWORD timeout, const std::string& commandLine, const std:
         startup.cb = sizeof startup;
         std::wstring mutableLine = fromUtf8(commandLine);
         const std::wstring wideFolder = fromUtf8(folder);
-        created = CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.empty() ? nullptr : wideFolder.c_str(), &startup,
-                                 &process) != 0;
+        created =
+            CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.empty() ? nullptr : wideFolder.c_str(), &startup, &process) != 0;
     } else {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string mutableLine = commandLine;
-        created = CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.empty() ? nullptr : folder.c_str(), &startup,
-                                 &process) != 0;
+        created =
+            CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
     }
     if (!created) {
         record("nostart " + std::to_string(step) + " " + std::to_string(GetLastError()));
@@ -452,9 +452,8 @@ int main(int argc, char** argv) {
                 answers.push_back(std::atoi(lines[++at][1].c_str()));
             if (at + 1 < lines.size() && lines[at + 1][0] == "end") ++at;
             DWORD timeout = std::strtoul(w[1].c_str(), nullptr, 10);
-            std::string commandLine = verb != "runreg"
-                                          ? unhex(w[2])
-                                          : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
+            std::string commandLine =
+                verb != "runreg" ? unhex(w[2]) : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
             if (commandLine.empty())
                 record("error nocommand " + std::to_string(step));
             else

@@ -100,9 +100,12 @@ void checkNaming() {
             base + row.named + (row.namedEntry.empty() ? "" : "\\" + row.namedEntry);
         EXPECT_EQ(shown(full), shown(expected));
         // What is named is found again by that name; what is not, is marked.
-        if (full && row.naming != Naming::NotNamable && (row.entry == "." || makeEntry))
+        if (full && row.naming != Naming::NotNamable && (row.entry == "." || makeEntry)) {
             EXPECT_NE(GetFileAttributesA(full->c_str()), INVALID_FILE_ATTRIBUTES);
-        if (full) EXPECT_EQ(full->find('?') != std::string::npos, row.naming == Naming::NotNamable);
+        }
+        if (full) {
+            EXPECT_EQ(full->find('?') != std::string::npos, row.naming == Naming::NotNamable);
+        }
         // The scratch folder's removal goes by ANSI names, which these lack.
         if (makeEntry) DeleteFileW(entry.c_str());
         RemoveDirectoryW(folder.c_str());
