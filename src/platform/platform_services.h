@@ -60,6 +60,9 @@ struct TextPiece {
 
 using WindowHandle = std::uintptr_t;
 
+// The most characters of a path the A forms of the calls take (MAX_PATH).
+inline constexpr std::size_t kLongestPathGiven = 260;
+
 // Which way a shell open went.
 enum class OpenWay {
     NotOpened,     // both ways failed
@@ -167,7 +170,10 @@ public:
     // order; none when nothing matches or the search fails.
     virtual std::vector<std::string> findNames(const std::string& pattern) = 0;
     // GetFullPathNameW of the path's UTF-16 form: the normalized full path
-    // (named as above), or nothing on failure.
+    // (named as above), or nothing on failure. A path of more than
+    // kLongestPathGiven characters fails, as it does in the A forms, which
+    // the other operations use (the in-memory form takes any length: the
+    // checker reports such paths itself).
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination; false on failure.
     virtual bool copyFile(const std::string& from, const std::string& to) = 0;

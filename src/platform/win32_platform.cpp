@@ -271,9 +271,11 @@ public:
     }
 
     std::optional<std::string> fullPath(const std::string& path) override {
-        // A path that does not convert stays empty, and fails.
-        std::wstring wide(kLongestPath, L'\0');
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPath);
+        // A path longer than the A forms take fails to convert.
+        std::wstring wide(kLongestPathGiven + 1, L'\0');
+        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPathGiven + 1) ==
+            0)
+            return std::nullopt;
         std::wstring buffer(kLongestPath, L'\0');
         const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
         if (length == 0 || length >= kLongestPath) return std::nullopt;
