@@ -12,7 +12,9 @@
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
 // 32 Tavik's entry in the 64-bit registry view only, 64 read-only media (the
-// description file cannot be written, the source files are read-only).
+// description file cannot be written, the source files are read-only), 128
+// started without the base name (a double-click: the source names may add
+// other description files).
 // UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
 // path quoted with an argument, 2 the program name alone, 3 no value; each in
 // the view flag 32 says.
@@ -59,6 +61,7 @@ enum Flag : unsigned char {
     kDataFolder = 16,
     kHostIn64BitView = 32,
     kReadOnlyMedia = 64,
+    kNoArgument = 128,
 };
 
 const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
@@ -262,6 +265,7 @@ void runOne(const Input& input) {
         for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
     }
     world.startedForInstall();
+    if (input.flags & kNoArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
