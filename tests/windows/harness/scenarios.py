@@ -6,7 +6,9 @@ Places in paths: {host} Tavik's folder, {data} Tavik's data folder, {source}
 the plug-in source folder (setup.exe and myplugin.inf), {desktop} the desktop.
 World keys: tavik (registered, default True), host_plugins (default True),
 data_dir (DataDir value), data_plugins, running (stand-in Tavik closing
-"now", after N ms, or "never"), plugin, files (extra files), readonly_source.
+"now", after N ms, or "never"), plugin, files (extra files), readonly_source,
+user (Wine's user of that name, whose profile folder is C:\\users\\USER; {source}
+is then its Downloads\\myplugin\\).
 After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 (sections of description files), registry, shell_opens, tavik_log; shell_opens
 and tavik_log default to "none"."""
