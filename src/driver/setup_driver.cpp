@@ -124,10 +124,12 @@ unsigned runSetup(PlatformServices& platform) {
         return kExitCode;
     }
     if (context.firstArgument.empty()) {
-        // A double-click: the one plug-in beside the program, never from Tavik's folder.
+        // A double-click: the one plug-in beside the program, never from
+        // Tavik's folder, nor from whatever is current when the program's
+        // own path is unknown.
         const auto host = readHostFolder(platform);
         std::string lines;
-        if ((host && maybeSameFolder(platform, ownFolder, *host)) ||
+        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty() ||
             !findOnlyDescription(platform, ownFolder, context.firstArgument, lines)) {
             dialogsOf(platform, context).show(MessageId::MsgStartWithName, lines);
             return kExitCode;

@@ -159,6 +159,23 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
     }
 }
 
+// Without its own path the program has no folder to look in: it never takes
+// a description file from whatever folder is current.
+TEST(SetupDoubleClick, NothingIsTakenFromTheCurrentFolder) {
+    MemoryPlatform platform;
+    PluginWorld world(platform);
+    world.withHost();
+    platform.addFile("C:\\Work\\myplugin.inf", kWorldDescriptionText);
+    platform.addFile("C:\\Work\\myplugin.dll", "plug-in code");
+    world.startedAs("", "");
+    platform.queueAnswer(Button::Ok);
+    EXPECT_EQ(runSetup(platform), 0u);
+    ASSERT_EQ(platform.messageBoxes().size(), 1u);
+    EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(""));
+    EXPECT_EQ(platform.callCount(Operation::FindNames), 0u);
+    EXPECT_TRUE(platform.changes().empty());
+}
+
 // The copy left in Tavik's folder only uninstalls: started there without "u"
 // (double-click or a name, however the folder is spelled) it says how to
 // start the program and changes nothing, the installation's records above all.
