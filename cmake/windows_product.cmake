@@ -55,6 +55,7 @@ add_custom_command(
 
 add_executable(setup WIN32
   ${setup_source_dir}/platform/product_runtime.cpp
+  ${setup_source_dir}/platform/product_throw.cpp
   ${setup_source_dir}/driver/main.cpp
   ${setup_source_dir}/platform/win32_platform.cpp
   ${setup_resources_dir}/setup_resources.o)
@@ -65,8 +66,11 @@ target_link_libraries(setup PRIVATE setup_logic msvcrt)
 # The program runs elevated: loaded at a random address (with its
 # relocations) and with data that never runs, whatever the linker's defaults.
 # No link time stamp, so that a build gives the same bytes every time.
+# The import tables go into .rdata (cmake/setup.ld), a section's padding less.
 target_link_options(setup PRIVATE -static -s -nostartfiles -Wl,-e,_setupEntry -Wl,--gc-sections
-  -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp)
+  -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp
+  -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/setup.ld)
+set_property(TARGET setup APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/setup.ld)
 
 # Link-time optimization over the logic, the platform and the program. The
 # platform is compiled into setup.exe itself: the win32_platform library

@@ -57,6 +57,7 @@ const char kUsage[] =
     "  --earlier-in-data-folder\n"
     "                       an earlier version with other file names is installed in\n"
     "                       the data folder\n"
+    "  --no-argument        setup.exe is started without the base name (a double-click)\n"
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
             machine.filesShared = true;
         } else if (arg == "--earlier-in-data-folder") {
             machine.earlierInDataFolder = true;
+        } else if (arg == "--no-argument") {
+            machine.noArgument = true;
         } else if (arg == "--tavik-folder") {
             if (!value(tavikFolder)) return usageError("--tavik-folder takes a folder");
         } else if (arg == "--package-folder") {

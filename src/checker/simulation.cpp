@@ -140,8 +140,10 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     // As a shortcut or a command prompt starts it: a base name with blanks
     // in double quotes, or the program would take only its first word.
     const bool blanks = package.baseName.find_first_of(" \t") != std::string::npos;
-    memory.setCommandLine("\"" + source + "setup.exe\" " +
-                          (blanks ? "\"" + package.baseName + "\"" : package.baseName));
+    memory.setCommandLine("\"" + source + "setup.exe\"" +
+                          (options.noArgument ? ""
+                           : blanks           ? " \"" + package.baseName + "\""
+                                              : " " + package.baseName));
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
                                host + "unins000.exe");

@@ -44,6 +44,7 @@ struct MachineOptions {
     // An earlier version of the plug-in, with files of other names, is
     // installed in the data folder's plug-in folder (which this makes).
     bool earlierInDataFolder = false;
+    bool noArgument = false;  // started without the base name, as by a double-click
     // Tavik's folder and the package's, as bytes of the user's code page,
     // each ending with a backslash.
     std::string hostFolder = kSimulatedHostFolder;

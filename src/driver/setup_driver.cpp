@@ -21,6 +21,10 @@ namespace {
 
 constexpr unsigned kExitCode = 0;
 constexpr char kHostProgram[] = "tavik.exe";
+constexpr char kDescriptionExtension[] = ".inf";
+constexpr std::size_t kExtensionLength = sizeof kDescriptionExtension - 1;
+// As many start lines as a message box shows on the smallest screen.
+constexpr std::size_t kMaxNamesShown = 16;
 
 // The boxes of the run, in its language.
 Dialogs dialogsOf(PlatformServices& platform, const SetupContext& context) {
@@ -97,6 +101,50 @@ RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& cont
     return scope;
 }
 
+// True unless both folders are known and differ: a folder that cannot be
+// normalized may be Tavik's.
+bool maybeSameFolder(PlatformServices& platform, const std::string& one, const std::string& other) {
+    const auto oneKey = folderKey(platform, one);
+    const auto otherKey = folderKey(platform, other);
+    return !oneKey || !otherKey || *oneKey == *otherKey;
+}
+
+// Looks for the description files in the folder for a start without a base
+// name: entries of "*.inf" that pass the file-exists rule. True when there
+// is one, its base name then in name; false otherwise, with a start line per
+// name (as many as fit a box) in lines when there are several. The search
+// also matches longer extensions through their short names ("a.infx"), and a
+// base name of blanks and dots names no file of its own: both are passed over.
+bool findOnlyDescription(PlatformServices& platform, const std::string& folder, std::string& name,
+                         std::string& lines) {
+    std::size_t found = 0;
+    for (std::string& file : platform.findNames(folder + "*.inf")) {
+        const std::size_t size = file.size();
+        bool named = false;
+        for (std::size_t i = 0; i + kExtensionLength < size; ++i)
+            named |= file[i] != '.' && static_cast<unsigned char>(file[i]) > 32;
+        // Byte by byte, ".inf" in any case: "| 0x20" lowers A to Z and keeps the dot.
+        std::size_t extension = 0;
+        while (named && extension < kExtensionLength &&
+               (file[size - kExtensionLength + extension] | 0x20) ==
+                   kDescriptionExtension[extension])
+            ++extension;
+        if (extension < kExtensionLength || !fileExists(platform, folder + file)) continue;
+        file.resize(size - kExtensionLength);
+        name = file;
+        if (found++ < kMaxNamesShown) {
+            // A name with a blank is one argument only in quotes.
+            const bool blank = file.find(' ') != std::string::npos;
+            lines += blank ? "\rsetup.exe \"" : "\rsetup.exe ";
+            lines += file;
+            if (blank) lines += '"';
+        }
+    }
+    if (found > kMaxNamesShown) lines += "\r...";
+    if (found < 2) lines.clear();
+    return found == 1;
+}
+
 }  // namespace
 
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
@@ -115,8 +163,25 @@ unsigned runSetup(PlatformServices& platform) {
     context.firstArgument = argument(tokens, 1);
     context.secondArgument = argument(tokens, 2);
     context.setupProgramPath = platform.ownPath();
-    context.descriptionPath =
-        folderPart(context.setupProgramPath, platform) + context.firstArgument + ".inf";
+    const std::string ownFolder = folderPart(context.setupProgramPath, platform);
+    // "?" stands for what the code page cannot name, not even by a short name.
+    if (hasWildcard(ownFolder)) {
+        dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
+        return kExitCode;
+    }
+    if (context.firstArgument.empty()) {
+        // A double-click: the one plug-in beside the program, never from
+        // Tavik's folder, nor from whatever is current when the program's
+        // own path is unknown.
+        const auto host = readHostFolder(platform);
+        std::string lines;
+        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty() ||
+            !findOnlyDescription(platform, ownFolder, context.firstArgument, lines)) {
+            dialogsOf(platform, context).show(MessageId::MsgStartWithName, lines);
+            return kExitCode;
+        }
+    }
+    context.descriptionPath = ownFolder + context.firstArgument + kDescriptionExtension;
     if (!fileExists(platform, context.descriptionPath)) return kExitCode;
 
     DescriptionFile description(platform, context.descriptionPath);
@@ -146,6 +211,13 @@ unsigned runSetup(PlatformServices& platform) {
     }
     context.hostFolder = *host.folder;
     context.hostUninstaller = host.uninstaller;
+
+    // The copy left in Tavik's folder is there for the uninstall only: an
+    // installation from it would first clear the records the uninstall needs.
+    if (context.secondArgument != "u" && maybeSameFolder(platform, ownFolder, context.hostFolder)) {
+        dialogs.show(MessageId::MsgStartWithName, "");
+        return kExitCode;
+    }
 
     if (context.secondArgument == "u") {
         runUninstall(platform, context);

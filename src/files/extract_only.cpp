@@ -17,6 +17,12 @@ std::string findDesktopFolder(PlatformServices& platform) {
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
                  bool writeRecords, const std::string& descriptionPath, const std::string& readme) {
     const std::string desktop = findDesktopFolder(platform);
+    // "?" stands for what the code page cannot name: a folder made from it
+    // would be another one, or none.
+    if (hasWildcard(desktop)) {
+        dialogs.show(MessageId::MsgFolderNotNamable, desktop);
+        return;
+    }
     const std::string extractFolder = desktop + baseName + "\\";
     // The extraction makes a folder of its own: a base name that leads out of
     // the desktop ("..\x", an absolute one) or names no folder in it (empty,

@@ -125,14 +125,14 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
                                                const std::string& excludedName) {
     std::vector<std::string> records;
     const std::string excluded = platform.lowerCase(excludedName);
-    for (const ListedEntry& listed : platform.listFolder(hostFolder + "*.inf")) {
-        const std::string name = platform.lowerCase(listed.name);
+    for (const std::string& listed : platform.findNames(hostFolder + "*.inf")) {
+        const std::string name = platform.lowerCase(listed);
         // A search for *.inf also finds longer extensions through their short names.
-        if (listed.found.isDirectory || !listed.found.hasDosTime || name == excluded ||
-            name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0) {
+        if (name == excluded || name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0 ||
+            !fileExists(platform, hostFolder + listed)) {
             continue;
         }
-        DescriptionFile other(platform, hostFolder + listed.name);
+        DescriptionFile other(platform, hostFolder + listed);
         for (unsigned index = 0;; ++index) {
             const std::string record =
                 other.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);

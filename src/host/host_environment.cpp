@@ -55,16 +55,32 @@ std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     return std::nullopt;
 }
 
-HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
+namespace {
+
+// The program Tavik's UninstallString runs, when it names an absolute folder:
+// a relative one would name a folder below whatever the current folder
+// happens to be.
+std::optional<std::string> readHostProgram(PlatformServices& platform) {
     const auto command = readHostUninstallString(platform);
+    if (!command) return std::nullopt;
+    std::string program = programOf(*command);
+    if (!isAbsolutePath(folderPart(program, platform), platform)) return std::nullopt;
+    return program;
+}
+
+}  // namespace
+
+std::optional<std::string> readHostFolder(PlatformServices& platform) {
+    const auto program = readHostProgram(platform);
+    if (!program) return std::nullopt;
+    return folderPart(*program, platform);
+}
+
+HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     HostFolderLookup lookup;
-    // A relative folder would name a folder below whatever the current
-    // folder happens to be.
-    const std::string program = command ? programOf(*command) : std::string();
-    const std::string folder = folderPart(program, platform);
-    if (isAbsolutePath(folder, platform)) {
-        lookup.folder = folder;
-        lookup.uninstaller = fileNamePart(program, platform);
+    if (const auto program = readHostProgram(platform)) {
+        lookup.folder = folderPart(*program, platform);
+        lookup.uninstaller = fileNamePart(*program, platform);
     } else {
         lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);
     }

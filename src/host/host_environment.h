@@ -39,9 +39,12 @@ std::optional<std::string> uninstallStringOf(PlatformServices& platform, Registr
                                              RegistryView view);
 
 // The folder part of Tavik's own UninstallString (of the quoted program path
-// when the value starts with a quote). When the value cannot be read or its
-// folder is not absolute, shows MsgHostNotInstalled and returns not found
-// with the answer.
+// when the value starts with a quote), with its trailing delimiter; nothing
+// when the value cannot be read or its folder is not absolute. Asks nobody.
+std::optional<std::string> readHostFolder(PlatformServices& platform);
+
+// readHostFolder; when it finds nothing, shows MsgHostNotInstalled and
+// returns not found with the answer.
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs);
 
 // Tavik's DataDir setting, trimmed, with a trailing delimiter; empty when it

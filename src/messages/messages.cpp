@@ -15,7 +15,8 @@ namespace setup {
 
 namespace {
 
-enum class Caption { Title, Error };
+// Small types in the rows: the table is part of a program of 32 KiB at most.
+enum class Caption : unsigned char { Title, Error };
 
 // Up to two values; a text is fixed[0], value 0, fixed[1], value 1, fixed[2].
 constexpr std::size_t kMaxValues = 2;
@@ -24,7 +25,7 @@ struct CatalogueRow {
     MessageId id;
     Caption caption;
     DialogKind kind;
-    std::size_t valueCount;
+    unsigned char valueCount;
     const char* english[kMaxValues + 1];
     const char* japanese[kMaxValues + 1];
 };
@@ -233,6 +234,35 @@ constexpr CatalogueRow kCatalogue[] = {
          "\"\x82\xF0\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xB5"
          "\x82\xDC\x82\xB7\x81\x42\r"
          "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9?",
+     }},
+    {MessageId::MsgStartWithName, Caption::Title, DialogKind::InfoOk, 1,
+     {
+         "Start setup.exe with the name of the plug-in to set up:\r"
+         "setup.exe NAME\r",
+         "",
+     },
+     {
+         // "セットアップするプラグインの名前を付けて、setup.exeを起動してください。\r"
+         // "setup.exe 名前\r"
+         "\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x82\xB7\x82\xE9\x83\x76"
+         "\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCC\x96\xBC\x91\x4F\x82\xF0\x95\x74"
+         "\x82\xAF\x82\xC4\x81\x41setup.exe\x82\xF0\x8B\x4E\x93\xAE\x82\xB5\x82\xC4"
+         "\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42\r"
+         "setup.exe \x96\xBC\x91\x4F\r",
+         "",
+     }},
+    {MessageId::MsgFolderNotNamable, Caption::Error, DialogKind::ErrorOk, 1,
+     {
+         "Cannot use this folder: its name has letters this Windows cannot pass on...\r",
+         "",
+     },
+     {
+         // "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
+         "\x82\xB1\x82\xCC\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCD\x8E\x67\x82\xA6"
+         "\x82\xDC\x82\xB9\x82\xF1\x81\x69\x96\xBC\x91\x4F\x82\xC9\x82\xB1\x82\xCC"
+         "Windows\x82\xC5\x88\xB5\x82\xA6\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xAA"
+         "\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81\x6A\r",
+         "",
      }},
 };
 // clang-format on

@@ -21,25 +21,27 @@ namespace setup {
 
 // Every message of the program, in the order of the catalogue's rows: the
 // list stands here once, and the ids, their count and their names come from it.
-#define SETUP_MESSAGES(X)                                                                 \
-    X(MsgAbort)                                                                           \
-    X(MsgHostRunning)                                                                     \
-    X(MsgHostWontQuit)                                                                    \
-    X(MsgDesktopFolderFailed)                                                             \
-    X(MsgHostNotInstalled)                                                                \
-    X(MsgNoPluginFolder)                                                                  \
-    X(MsgInstallDone)                                                                     \
-    X(MsgUninstallFailed)                                                                 \
-    X(MsgUninstallDone)                                                                   \
-    X(MsgFileMissing)      /* value: the file entry as listed */                          \
-    X(MsgFolderFailed)     /* value: the folder whose creation failed */                  \
-    X(MsgCopyFailed)       /* value: the destination folder followed by the entry */      \
-    X(MsgConfirmInstall)   /* value: the plug-in's name */                                \
-    X(MsgAlreadyInstalled) /* value: the plug-in's name */                                \
-    X(MsgChooseFolder)     /* values: the host plug-in folder, the data plug-in folder */ \
-    X(MsgConfirmUninstall) /* value: the plug-in's name */
+#define SETUP_MESSAGES(X)                                                                      \
+    X(MsgAbort)                                                                                \
+    X(MsgHostRunning)                                                                          \
+    X(MsgHostWontQuit)                                                                         \
+    X(MsgDesktopFolderFailed)                                                                  \
+    X(MsgHostNotInstalled)                                                                     \
+    X(MsgNoPluginFolder)                                                                       \
+    X(MsgInstallDone)                                                                          \
+    X(MsgUninstallFailed)                                                                      \
+    X(MsgUninstallDone)                                                                        \
+    X(MsgFileMissing)      /* value: the file entry as listed */                               \
+    X(MsgFolderFailed)     /* value: the folder whose creation failed */                       \
+    X(MsgCopyFailed)       /* value: the destination folder followed by the entry */           \
+    X(MsgConfirmInstall)   /* value: the plug-in's name */                                     \
+    X(MsgAlreadyInstalled) /* value: the plug-in's name */                                     \
+    X(MsgChooseFolder)     /* values: the host plug-in folder, the data plug-in folder */      \
+    X(MsgConfirmUninstall) /* value: the plug-in's name */                                     \
+    X(MsgStartWithName)    /* value: lines naming the plug-ins beside the program, or empty */ \
+    X(MsgFolderNotNamable) /* value: the folder, with ? for what cannot be shown */
 
-enum class MessageId {
+enum class MessageId : unsigned char {
 #define SETUP_MESSAGE_ID(name) name,
     SETUP_MESSAGES(SETUP_MESSAGE_ID)
 #undef SETUP_MESSAGE_ID

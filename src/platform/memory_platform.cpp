@@ -562,18 +562,11 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     return foundEntryOf(entry.isFolder, entry.time, entry.isFolder ? 0 : sizeOf(entry));
 }
 
-std::vector<ListedEntry> MemoryPlatform::listFolder(const std::string& pattern) {
-    std::vector<ListedEntry> listed;
-    if (begin(Operation::ListFolder, {pattern}) != Outcome::Run) return listed;
-    std::string names;
-    for (const Match& match : search(pattern, true)) {
-        const Node& entry = *match.node;
-        listed.push_back({match.name, foundEntryOf(entry.isFolder, entry.time,
-                                                   entry.isFolder ? 0 : sizeOf(entry))});
-        names += (names.empty() ? "" : "|") + match.name;
-    }
-    keep(std::optional<std::string>(names));
-    return listed;
+std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
+    std::vector<std::string> names;
+    if (begin(Operation::FindNames, {pattern}) != Outcome::Run) return names;
+    for (const Match& match : search(pattern, true)) names.push_back(match.name);
+    return names;
 }
 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
@@ -1237,15 +1230,19 @@ std::optional<std::string> MemoryPlatform::desktopFolder() {
     return keep(desktopFolder_);
 }
 
-void MemoryPlatform::shellOpen(const std::string& path) {
+OpenWay MemoryPlatform::shellOpen(const std::string& path) {
     Outcome outcome = begin(Operation::ShellOpen, {path});
-    if (outcome == Outcome::AfterEnd) return;
+    if (outcome == Outcome::AfterEnd) return OpenWay::NotOpened;
     Event event;
     event.kind = EventKind::ShellOpen;
     event.path = path;
     event.failed = outcome == Outcome::Fail;
+    if (!event.failed) event.way = desktopShell_ ? OpenWay::DesktopShell : OpenWay::Direct;
     events_.push_back(event);
+    return event.way;
 }
+
+void MemoryPlatform::setDesktopShell(bool running) { desktopShell_ = running; }
 
 std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& className) {
     if (begin(Operation::FindWindow, {className}) != Outcome::Run) return std::nullopt;

@@ -95,11 +95,12 @@ enum class EventKind { MessageBox, ShellOpen, Pause, EndProcess, CloseRequest };
 // One entry of the ordered event log.
 struct Event {
     EventKind kind = EventKind::Pause;
-    std::size_t boxIndex = 0;  // MessageBox: index into messageBoxes()
-    std::string path;          // ShellOpen: the path as handed over
-    unsigned number = 0;       // Pause: milliseconds; EndProcess: exit code
-    WindowHandle window = 0;   // CloseRequest: the handle as handed over
-    bool failed = false;       // ShellOpen, CloseRequest: failed by injection
+    std::size_t boxIndex = 0;          // MessageBox: index into messageBoxes()
+    std::string path;                  // ShellOpen: the path as handed over
+    unsigned number = 0;               // Pause: milliseconds; EndProcess: exit code
+    WindowHandle window = 0;           // CloseRequest: the handle as handed over
+    bool failed = false;               // ShellOpen, CloseRequest: failed by injection
+    OpenWay way = OpenWay::NotOpened;  // ShellOpen: which way it went
 };
 
 enum class ChangeKind {
@@ -194,8 +195,8 @@ public:
     // then name order); a path with a trailing backslash, a root or an empty
     // path finds nothing.
     std::optional<FoundEntry> findFile(const std::string& path) override;
-    // Every entry findFile's rules match, in the same order.
-    std::vector<ListedEntry> listFolder(const std::string& pattern) override;
+    // The names findFile's rules match, in its order.
+    std::vector<std::string> findNames(const std::string& pattern) override;
     // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
     // separators merged, trailing dots and blanks of the last part dropped,
     // one trailing dot of an inner part dropped (a part of dots only kept),
@@ -222,7 +223,10 @@ public:
     void removeFolder(const std::string& path) override;
 
     std::optional<std::string> desktopFolder() override;
-    void shellOpen(const std::string& path) override;
+    // The desktop's shell way when the system has a desktop shell (it has
+    // unless setDesktopShell says otherwise), else the direct one; the way
+    // is logged with the open.
+    OpenWay shellOpen(const std::string& path) override;
 
     // The first open window of the class (class names match without case).
     std::optional<WindowHandle> findWindow(const std::string& className) override;
@@ -258,6 +262,9 @@ public:
     void setCommandLine(const std::string& commandLine);
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
+    // Whether a desktop shell runs that opens things as the desktop's user
+    // (none on Server Core, in some Wine prefixes).
+    void setDesktopShell(bool running);
     // The folder relative paths resolve against; made full by the same rules.
     void setCurrentFolder(const std::string& folder);
     // Where bare profile file names go (GetPrivateProfileString's rule).
@@ -458,6 +465,8 @@ private:
     std::optional<Place> profilePlace(const std::string& path) const;
     std::string parentKey(const std::string& key) const;
     std::string lastPart(const std::string& key) const;
+    // What a search for the path finds, each with its name, in the order found.
+    std::vector<std::pair<std::string, const Node*>> matching(const std::string& path) const;
     Node* node(const std::string& key);
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;
@@ -490,6 +499,7 @@ private:
     std::string ownPath_;
     std::string commandLine_;
     std::optional<std::string> desktopFolder_;
+    bool desktopShell_ = true;
     std::string currentFolder_;
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};

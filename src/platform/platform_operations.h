@@ -26,7 +26,7 @@ namespace setup {
     X(Attributes, true)          /* fails: nothing */                              \
     X(SetAttributes, true)       /* fails: false, nothing changes */               \
     X(FindFile, true)            /* fails: nothing */                              \
-    X(ListFolder, true)          /* fails: no entries */                           \
+    X(FindNames, true)           /* fails: no names */                             \
     X(FullPath, true)            /* fails: nothing */                              \
     X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
     X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \

@@ -57,13 +57,6 @@ struct FoundEntry {
     std::uint16_t dosTime = 0;
 };
 
-// One entry of a folder listing: its name (no folder part) and what a file
-// search tells of it.
-struct ListedEntry {
-    std::string name;
-    FoundEntry found;
-};
-
 // Which code page a piece of message text is in: the Japanese texts of the
 // catalogue are Shift_JIS whatever the system's code page is.
 enum class TextCodePage { Ansi, Japanese };
@@ -108,10 +101,20 @@ struct LocalDate {
     unsigned day = 0;
 };
 
+// The most characters of a path the A forms of the calls take (MAX_PATH).
+inline constexpr std::size_t kLongestPathGiven = 260;
+
+// Which way a shell open went.
+enum class OpenWay {
+    NotOpened,     // both ways failed
+    DesktopShell,  // through the desktop's shell, as its user
+    Direct,        // through this process's own shell call
+};
+
 // The shape of a message box: its icon, its buttons and the button that has
 // the focus first, as kDialogShapes lists them. The platform's form turns it
 // into what its system needs.
-enum class DialogKind {
+enum class DialogKind : unsigned char {
     ErrorOk,
     ErrorYesNo,
     QuestionYesNo,
@@ -161,6 +164,11 @@ constexpr const DialogShape& dialogShape(DialogKind kind) {
     return kDialogShapes[static_cast<std::size_t>(kind)];
 }
 
+// The paths the system hands over (fullPath, desktopFolder, ownPath) come
+// as the ANSI code page names them: as they are when it holds every
+// character (no best-fit letters), else as their short (8.3) name; when that
+// is missing or does not convert either, with "?" for each character lost, a
+// byte no path holds, so that callers can tell.
 class PlatformServices : public LeadByteTest {
 public:
     // GetPrivateProfileStringA with default "": the value cut to capacity - 1
@@ -217,11 +225,15 @@ public:
     // FindFirstFileA, FindClose, FileTimeToLocalFileTime, FileTimeToDosDateTime:
     // the first entry matching the name, or nothing.
     virtual std::optional<FoundEntry> findFile(const std::string& path) = 0;
-    // FindFirstFileA, FindNextFileA, FindClose: every entry matching the
-    // pattern ("." and ".." included), in the system's order; empty when
-    // nothing matches or the search fails.
-    virtual std::vector<ListedEntry> listFolder(const std::string& pattern) = 0;
-    // GetFullPathNameA: the normalized full path, or nothing on failure.
+    // FindFirstFileA, FindNextFileA, FindClose: the names (last parts) of
+    // every entry matching the pattern, files and folders, in the system's
+    // order; none when nothing matches or the search fails.
+    virtual std::vector<std::string> findNames(const std::string& pattern) = 0;
+    // GetFullPathNameW of the path's UTF-16 form: the normalized full path
+    // (named as above), or nothing on failure. A path of more than
+    // kLongestPathGiven characters fails, as it does in the A forms, which
+    // the other operations use (the in-memory form takes any length: the
+    // checker reports such paths itself).
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination.
     virtual FileResult copyFile(const std::string& from, const std::string& to) = 0;
@@ -232,12 +244,17 @@ public:
     // RemoveDirectoryA (empty folders only); the result is not reported.
     virtual void removeFolder(const std::string& path) = 0;
 
-    // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListA:
-    // the user's desktop folder as the system gives it, or nothing.
+    // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListW:
+    // the user's desktop folder (named as above), or nothing.
     virtual std::optional<std::string> desktopFolder() = 0;
-    // ShellExecuteA, verb "open", no parameters, no directory, SW_SHOW; the
-    // result is not reported.
-    virtual void shellOpen(const std::string& path) = 0;
+    // Opens the file or folder, or starts the program, as the user who owns
+    // the desktop, so that it runs unelevated whatever this process is:
+    // through the desktop's own shell (IShellWindows::FindWindowSW with
+    // SWC_DESKTOP, its shell view's IShellFolderViewDual::get_Application,
+    // IShellDispatch2::ShellExecute, default verb); when any step fails (no
+    // desktop shell), ShellExecuteA from this process, verb "open", no
+    // parameters, no directory, SW_SHOW. Tells which way it went.
+    virtual OpenWay shellOpen(const std::string& path) = 0;
 
     // FindWindowA by class name, any title.
     virtual std::optional<WindowHandle> findWindow(const std::string& className) = 0;
@@ -256,7 +273,7 @@ public:
     virtual std::string lowerCase(const std::string& text) = 0;
     // GetLocalTime: today's date.
     virtual LocalDate localDate() = 0;
-    // GetModuleFileNameA of the program itself.
+    // GetModuleFileNameW of the program itself (named as above); empty on failure.
     virtual std::string ownPath() = 0;
     // GetCommandLineA.
     virtual std::string commandLine() = 0;

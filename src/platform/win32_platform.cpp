@@ -1,6 +1,8 @@
 // PlatformServices over the real Win32 functions (ANSI forms, except the
 // message box, which is shown through MessageBoxW so that Shift_JIS pieces
-// show right whatever the system's code page is).
+// show right whatever the system's code page is, and the paths the system
+// hands over, taken in their W forms and named in the ANSI code page by
+// systemPath).
 //
 // Each operation calls the function(s) its contract in platform_services.h
 // names and only turns the result into a value: no retries, no decisions.
@@ -11,11 +13,15 @@
 // windows.h first: the shell headers need its declarations.
 // clang-format off
 #include <windows.h>
+#include <exdisp.h>
+#include <servprov.h>
 #include <shellapi.h>
+#include <shldisp.h>
 #include <shlobj.h>
 // clang-format on
 
 #include <iterator>
+#include <new>
 
 namespace setup {
 namespace {
@@ -59,6 +65,95 @@ FileResult fileResult(BOOL done) {
     if (done) return FileResult{true, false};
     const DWORD error = GetLastError();
     return FileResult{false, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+}
+
+// The longest path the W forms take, terminating zero included.
+constexpr DWORD kLongestPath = 32768;
+
+// The text as bytes of the ANSI code page, without best-fit letters ("L"
+// for "Ł" would name another folder); lost tells whether some character has
+// no form there and stands as "?". UTF-8 as the ANSI code page holds every
+// character, and takes neither the flag nor the report.
+std::string ansiText(const wchar_t* wide, BOOL& lost) {
+    lost = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    // Room for three bytes a character (UTF-8; two in the double-byte code pages).
+    constexpr int kRoom = 3 * kLongestPath;
+    std::string text(kRoom, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1,
+                                           text.data(), kRoom, nullptr, utf8 ? nullptr : &lost);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
+    return text;
+}
+
+// A path the system gave in UTF-16, as the ANSI code page names it: as it
+// is, else as its short name, else (no short name, or one that does not
+// convert either) with "?" for what is lost, a byte no path holds.
+std::string systemPath(const wchar_t* wide) {
+    BOOL lost;
+    std::string path = ansiText(wide, lost);
+    if (!lost) return path;
+    std::wstring shortPath(kLongestPath, L'\0');
+    const DWORD length = GetShortPathNameW(wide, shortPath.data(), kLongestPath);
+    if (length != 0 && length < kLongestPath) {
+        std::string named = ansiText(shortPath.c_str(), lost);
+        if (!lost) return named;
+    }
+    return path;
+}
+
+// Opens the path through the desktop's own shell, the one documented
+// sequence from the shell windows to the desktop's IShellDispatch2, so that
+// what it starts runs as the desktop's user. False when any step fails.
+// S_OK only, for FindWindowSW gives S_FALSE without a desktop window.
+bool openThroughDesktop(const char* path) {
+    if (FAILED(CoInitialize(nullptr))) return false;
+    // Each step's object, in order; all released at the end.
+    enum { Windows, Desktop, Provider, Browser, View, Background, FolderView, Application, Shell };
+    void* held[Shell + 1] = {};
+    VARIANT none = {};  // VT_EMPTY: the default
+    long window = 0;
+    HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                      IID_IShellWindows, &held[Windows]);
+    if (result == S_OK)
+        result = static_cast<IShellWindows*>(held[Windows])
+                     ->FindWindowSW(&none, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                    reinterpret_cast<IDispatch**>(&held[Desktop]));
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Desktop])
+                     ->QueryInterface(IID_IServiceProvider, &held[Provider]);
+    if (result == S_OK)
+        result = static_cast<IServiceProvider*>(held[Provider])
+                     ->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, &held[Browser]);
+    if (result == S_OK)
+        result = static_cast<IShellBrowser*>(held[Browser])
+                     ->QueryActiveShellView(reinterpret_cast<IShellView**>(&held[View]));
+    if (result == S_OK)
+        result = static_cast<IShellView*>(held[View])
+                     ->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, &held[Background]);
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Background])
+                     ->QueryInterface(IID_IShellFolderViewDual, &held[FolderView]);
+    if (result == S_OK)
+        result = static_cast<IShellFolderViewDual*>(held[FolderView])
+                     ->get_Application(reinterpret_cast<IDispatch**>(&held[Application]));
+    if (result == S_OK)
+        result = static_cast<IDispatch*>(held[Application])
+                     ->QueryInterface(IID_IShellDispatch2, &held[Shell]);
+    if (result == S_OK) {
+        // Out of this process the path must be a BSTR: one made to its length.
+        const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+        BSTR file = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+        MultiByteToWideChar(CP_ACP, 0, path, -1, file, length);
+        result =
+            static_cast<IShellDispatch2*>(held[Shell])->ShellExecute(file, none, none, none, none);
+        SysFreeString(file);
+    }
+    // Every one of them is a COM interface, whose IUnknown comes first.
+    for (void* object : held)
+        if (object != nullptr) static_cast<IUnknown*>(object)->Release();
+    CoUninitialize();
+    return result == S_OK;
 }
 
 }  // namespace
@@ -198,32 +293,29 @@ public:
         return foundEntryOf(data);
     }
 
-    std::vector<ListedEntry> listFolder(const std::string& pattern) override {
-        std::vector<ListedEntry> listed;
+    std::vector<std::string> findNames(const std::string& pattern) override {
+        std::vector<std::string> names;
         WIN32_FIND_DATAA data;
         HANDLE search = FindFirstFileA(pattern.c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE) return listed;
+        if (search == INVALID_HANDLE_VALUE) return names;
         do {
-            listed.push_back({data.cFileName, foundEntryOf(data)});
+            const std::string name(data.cFileName);
+            names.push_back(name);
         } while (FindNextFileA(search, &data));
         FindClose(search);
-        return listed;
+        return names;
     }
 
     std::optional<std::string> fullPath(const std::string& path) override {
-        std::string buffer(MAX_PATH, '\0');
-        DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                        buffer.data(), nullptr);
-        if (length >= buffer.size()) {
-            // Too small: the result is the size needed, terminating zero included.
-            buffer.assign(length, '\0');
-            length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                      buffer.data(), nullptr);
-            if (length >= buffer.size()) return std::nullopt;
-        }
-        if (length == 0) return std::nullopt;
-        buffer.resize(length);
-        return buffer;
+        // A path longer than the A forms take fails to convert.
+        std::wstring wide(kLongestPathGiven + 1, L'\0');
+        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPathGiven + 1) ==
+            0)
+            return std::nullopt;
+        std::wstring buffer(kLongestPath, L'\0');
+        const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
+        if (length == 0 || length >= kLongestPath) return std::nullopt;
+        return systemPath(buffer.c_str());
     }
 
     FileResult copyFile(const std::string& from, const std::string& to) override {
@@ -245,15 +337,20 @@ public:
         if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &list)) ||
             list == nullptr)
             return std::nullopt;
-        char buffer[MAX_PATH + 1] = {};
-        BOOL found = SHGetPathFromIDListA(list, buffer);
+        wchar_t buffer[MAX_PATH + 1] = {};
+        BOOL found = SHGetPathFromIDListW(list, buffer);
         ILFree(list);
         if (!found) return std::nullopt;
-        return std::string(buffer);
+        return systemPath(buffer);
     }
 
-    void shellOpen(const std::string& path) override {
-        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    OpenWay shellOpen(const std::string& path) override {
+        if (openThroughDesktop(path.c_str())) return OpenWay::DesktopShell;
+        // Above 32 is success.
+        return reinterpret_cast<INT_PTR>(
+                   ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW)) > 32
+                   ? OpenWay::Direct
+                   : OpenWay::NotOpened;
     }
 
     std::optional<WindowHandle> findWindow(const std::string& className) override {
@@ -307,19 +404,11 @@ public:
     }
 
     std::string ownPath() override {
-        // GetModuleFileNameA fills the whole buffer when the path is longer: grow and ask again.
-        std::string buffer(MAX_PATH, '\0');
-        for (;;) {
-            DWORD length =
-                GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (length == 0) return {};
-            if (length < buffer.size()) {
-                buffer.resize(length);
-                return buffer;
-            }
-            if (buffer.size() >= 32768) return {};
-            buffer.assign(buffer.size() * 2, '\0');
-        }
+        std::wstring buffer(kLongestPath, L'\0');
+        // A path that fills the whole buffer was cut.
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kLongestPath);
+        if (length == 0 || length >= kLongestPath) return {};
+        return systemPath(buffer.c_str());
     }
 
     std::string commandLine() override { return std::string(GetCommandLineA()); }
@@ -332,8 +421,11 @@ public:
 }  // namespace
 
 PlatformServices& win32Platform() {
-    static Win32Platform platform;
-    return platform;
+    // Made anew in zeroed storage at each call rather than kept as a static
+    // object: it has no state, and a static object with a virtual destructor
+    // would need a writable data section of its own, 512 bytes of the program.
+    alignas(Win32Platform) static unsigned char storage[sizeof(Win32Platform)];
+    return *new (storage) Win32Platform;
 }
 
 }  // namespace setup

@@ -22,7 +22,7 @@ namespace setup::platform_cases {
 // The ANSI code page a row needs; Any rows run in both.
 enum class RowCodePage { Any, Western, Japanese };
 
-// ---- fullPath (GetFullPathNameA) ----
+// ---- fullPath (GetFullPathNameW, named in the ANSI code page) ----
 
 // The current folder both runners set before the path rows.
 inline constexpr char kCurrentFolder[] = "C:\\windows\\";
@@ -314,6 +314,56 @@ inline const std::vector<LinkRow>& linkRows() {
         {"link\\f.txt", kArchive},
         {"link\\missing", std::nullopt},
         {"target", kDirectory},
+    };
+    return rows;
+}
+
+// ---- paths the ANSI code page cannot name ----
+
+// How a path the system hands over reads in the ANSI code page.
+enum class Naming {
+    AsIs,        // every character has a form there (no best-fit letters)
+    ShortName,   // some has none: the path's short (8.3) name
+    NotNamable,  // not even a short name ("?" for each character lost)
+};
+
+// A folder of the name (UTF-8) under a scratch folder, and the entry asked
+// for inside it ("." for the folder itself; a missing entry has no short
+// name). named is how the folder's part of the result reads in the code
+// page: under Wine 8, whose short names keep the letters an 8.3 name can
+// hold, put "_" for the others, and end with "~" and three letters made
+// from the whole name (Windows gives such as "_UKASZ~1" instead).
+struct NamingRow {
+    RowCodePage codePage;
+    std::string folderUtf8;
+    std::string entry;
+    Naming naming;
+    std::string named;
+    std::string namedEntry;  // the entry's part of the result; empty for "."
+};
+
+inline const std::vector<NamingRow>& namingRows() {
+    static const std::vector<NamingRow> rows = {
+        {RowCodePage::Any, "plain", ".", Naming::AsIs, "plain", ""},
+        {RowCodePage::Western, "Zo\xC3\xAB", ".", Naming::AsIs, "Zo\xEB", ""},
+        // Best fit would give "Lukasz", another folder.
+        {RowCodePage::Western, "\xC5\x81ukasz", ".", Naming::ShortName, "_UKA~INY", ""},
+        {RowCodePage::Western, "\xC5\x81ukasz", "setup.exe", Naming::ShortName, "_UKA~INY",
+         "setup.exe"},
+        {RowCodePage::Western, "\xE5\xBC\xA0\xE4\xBC\x9F", ".", Naming::ShortName, "__~~~X5S", ""},
+        {RowCodePage::Western, "\xC5\x81ukasz", "missing.inf", Naming::NotNamable, "?ukasz",
+         "missing.inf"},
+        {RowCodePage::Japanese, "\xEA\xB9\x80\xEB\xAF\xBC\xEC\x88\x98", ".", Naming::ShortName,
+         "___~~QYM", ""},
+        {RowCodePage::Japanese, "\xEA\xB9\x80\xEB\xAF\xBC\xEC\x88\x98", "missing.inf",
+         Naming::NotNamable, "???", "missing.inf"},
+        // In Shift_JIS: 日本, and 表, whose second byte is a backslash.
+        {RowCodePage::Japanese, "\xE6\x97\xA5\xE6\x9C\xAC", ".", Naming::AsIs, "\x93\xFA\x96\x7B",
+         ""},
+        {RowCodePage::Japanese, "\xE8\xA1\xA8", "missing.inf", Naming::AsIs, "\x95\x5C",
+         "missing.inf"},
+        // ë has no Shift_JIS form.
+        {RowCodePage::Japanese, "Zo\xC3\xAB", ".", Naming::ShortName, "ZO_~~ANK", ""},
     };
     return rows;
 }

@@ -11,7 +11,9 @@
 // (bit 1: from that call on, else that call only; bit 2: an earlier
 // installation of the plug-in, its uninstall key as the description file
 // names it, whose copy in Tavik's folder records a file of the data plug-in
-// folder, of Tavik's own without one, registered as the plug-in's own).
+// folder, of Tavik's own without one, registered as the plug-in's own;
+// bit 3: started without the base name, a double-click, when the source
+// names may add other description files).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -117,6 +119,7 @@ struct Input {
     std::size_t failingCall = 0;
     bool failFromThenOn = false;
     bool earlierInstallation = false;
+    bool noArgument = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -148,6 +151,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.failingCall = control(2) | (static_cast<std::size_t>(control(3)) << 8);
     input.failFromThenOn = (control(4) & 1) != 0;
     input.earlierInstallation = (control(4) & 2) != 0;
+    input.noArgument = (control(4) & 4) != 0;
     return input;
 }
 
@@ -365,6 +369,7 @@ void runOne(const Input& input) {
         for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
     }
     world.startedForInstall();
+    if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {

@@ -135,7 +135,7 @@ BoxAnswerer answerByMessage(Button chooseFolder) {
 
 // ---- the machine and the run ----
 
-enum class RunKind { Install, ExtractOnly, Uninstall, ReadOnlyInstall };
+enum class RunKind { Install, ExtractOnly, Uninstall, ReadOnlyInstall, DoubleClickInstall };
 
 const char* kindName(RunKind kind) {
     switch (kind) {
@@ -147,6 +147,8 @@ const char* kindName(RunKind kind) {
             return "uninstall";
         case RunKind::ReadOnlyInstall:
             return "install from read-only media";
+        case RunKind::DoubleClickInstall:
+            return "install started without a name";
     }
     return "?";
 }
@@ -188,6 +190,7 @@ struct Machine {
         } else {
             world.withHost().withDataFolder().withPlugin(kSweepDescription).startedForInstall();
         }
+        if (kind == RunKind::DoubleClickInstall) world.startedAs(kSource + "setup.exe", "");
         if (kind == RunKind::Uninstall) {
             // Installed into the data folder's plug-in folder (No to the
             // folder question); the plug-in has since written its settings.
@@ -276,6 +279,7 @@ struct Site {
     std::string section;  // section of the last description-file read before it
     const Machine& machine;
     std::optional<MessageId> boxBefore = std::nullopt;  // the last box shown before it
+    std::size_t repeat = 0;  // earlier calls of the run the same as this one
 
     bool is(Operation operation) const { return call.operation == operation; }
     const std::string& argument(std::size_t i) const { return call.arguments.at(i); }
@@ -354,6 +358,12 @@ std::vector<Row> installRows() {
         if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
         }
+        // The program's folder or Tavik's not normalized: it may be the copy
+        // in Tavik's folder, which never installs.
+        if (s.is(Operation::FullPath) && !s.boxBefore &&
+            (s.argumentIs(0, kSource) || s.argumentIs(0, kWorldHostFolder))) {
+            return Expectation{MessageId::MsgStartWithName, End::Unchanged, {}};
+        }
         // The installation question not shown: the run ends.
         if (s.box() == MessageId::MsgConfirmInstall)
             return Expectation{std::nullopt, End::Unchanged, {}};
@@ -394,6 +404,27 @@ std::vector<Row> installRows() {
     rows.push_back([](const Site&) -> std::optional<Expectation> {
         return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
     });
+    return rows;
+}
+
+// A start without a name: the search for the one description file comes
+// first, then the install as started with its name.
+std::vector<Row> doubleClickRows() {
+    std::vector<Row> rows = {[](const Site& s) -> std::optional<Expectation> {
+        // Tavik's folder not known before the search: the search goes on,
+        // and Tavik is found again after it.
+        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey &&
+            s.section.empty()) {
+            return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
+        }
+        // No description file found: none, so the program says how to start it.
+        if (s.is(Operation::FindNames) ||
+            (s.is(Operation::FindFile) && s.argumentIs(0, kSourceDescription) && s.repeat == 0)) {
+            return Expectation{MessageId::MsgStartWithName, End::Unchanged, {}};
+        }
+        return std::nullopt;
+    }};
+    for (Row& row : installRows()) rows.push_back(row);
     return rows;
 }
 
@@ -541,7 +572,8 @@ void checkChanges(const Machine& m) {
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
-                EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall) &&
+                EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall ||
+                             m.kind == RunKind::DoubleClickInstall) &&
                             change.root == RegistryRoot::LocalMachine &&
                             change.path == kWorldEntryKey)
                     << "registry written outside the uninstall entry";
@@ -726,6 +758,8 @@ std::vector<Row> rowsFor(const Machine& m) {
         case RunKind::Install:
         case RunKind::ReadOnlyInstall:
             return installRows();
+        case RunKind::DoubleClickInstall:
+            return doubleClickRows();
         case RunKind::ExtractOnly:
             return extractRows();
         case RunKind::Uninstall:
@@ -738,13 +772,15 @@ Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>&
                           std::size_t n) {
     std::string section;
     std::optional<MessageId> boxBefore;
+    std::size_t repeat = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (trace[i].operation == Operation::ReadProfileString) section = trace[i].arguments[0];
         if (trace[i].operation == Operation::MessageBox) {
             boxBefore = messageOf(trace[i].arguments[0], trace[i].arguments[1]);
         }
+        if (describe(trace[i]) == describe(trace[n - 1])) ++repeat;
     }
-    const Site site{trace[n - 1], section, clean, boxBefore};
+    const Site site{trace[n - 1], section, clean, boxBefore, repeat};
     for (const Row& row : rowsFor(clean)) {
         if (std::optional<Expectation> expected = row(site)) return *expected;
     }
@@ -764,7 +800,8 @@ void followUp(Machine& m) {
     const bool copyInPlace = m.memory.fileExists(kHostDescription);
     const bool copiesInPlace = copyInPlace && m.memory.fileExists(kHostSetup);
     if (m.kind == RunKind::Uninstall && copyInPlace) checkUninstallCompletes(m);
-    if (m.kind == RunKind::Install && copiesInPlace) checkUninstallCompletes(m);
+    if ((m.kind == RunKind::Install || m.kind == RunKind::DoubleClickInstall) && copiesInPlace)
+        checkUninstallCompletes(m);
     if (m.kind == RunKind::ReadOnlyInstall && copiesInPlace) checkUninstallAfterReadOnlyInstall(m);
 }
 
@@ -834,9 +871,9 @@ SweepCount sweep(RunKind kind) {
     return count;
 }
 
-TEST(FailureSweep, EveryCallOfFourRuns) {
-    for (const RunKind kind :
-         {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall, RunKind::ReadOnlyInstall}) {
+TEST(FailureSweep, EveryCallOfFiveRuns) {
+    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall,
+                               RunKind::ReadOnlyInstall, RunKind::DoubleClickInstall}) {
         const SweepCount count = sweep(kind);
         std::cout << "failure sweep, " << kindName(kind) << ": " << count.calls << " calls, "
                   << count.points << " failure points, each failing once and from then on"
@@ -850,7 +887,8 @@ TEST(FailureSweep, EveryCallOfFourRuns) {
 // every failable one failing, as after the process end), returns after a
 // short tail of calls.
 TEST(FailureSweep, EveryRunEndsWhenThePlatformStopsAtAnyCall) {
-    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall}) {
+    for (const RunKind kind : {RunKind::Install, RunKind::ExtractOnly, RunKind::Uninstall,
+                               RunKind::DoubleClickInstall}) {
         SCOPED_TRACE(kindName(kind));
         Machine clean(kind);
         runSetup(clean.memory);

@@ -989,6 +989,24 @@ TEST(MemoryPlatformWindows, FirstOpenWindowOfTheClassAndForeignHandles) {
 // Boxes, the event log, the end of the process
 // ---------------------------------------------------------------------------
 
+// A shell open goes through the desktop's shell while one runs, directly
+// without it, and nowhere when it fails; each is logged with its way.
+TEST(MemoryPlatformEvents, ShellOpensGoTheWayTheSystemAllows) {
+    MemoryPlatform platform;
+    EXPECT_EQ(platform.shellOpen("C:\\a.txt"), OpenWay::DesktopShell);
+    platform.setDesktopShell(false);
+    EXPECT_EQ(platform.shellOpen("C:\\b.txt"), OpenWay::Direct);
+    platform.failCall(Operation::ShellOpen, 3);
+    EXPECT_EQ(platform.shellOpen("C:\\c.txt"), OpenWay::NotOpened);
+    std::vector<OpenWay> ways;
+    for (const Event& event : platform.events())
+        if (event.kind == EventKind::ShellOpen) ways.push_back(event.way);
+    EXPECT_EQ(ways,
+              (std::vector<OpenWay>{OpenWay::DesktopShell, OpenWay::Direct, OpenWay::NotOpened}));
+    EXPECT_EQ(platform.shellOpens(),
+              (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"}));
+}
+
 TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     MemoryPlatform platform;
     platform.queueAnswers({Button::Yes, Button::No});
@@ -1123,8 +1141,10 @@ const std::vector<Attempt>& attempts() {
              return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
          }},
         {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
-        {Operation::ListFolder,
-         [](MemoryPlatform& p) { return p.listFolder("C:\\p\\*.ini").size() == 1; }},
+        {Operation::FindNames,
+         [](MemoryPlatform& p) {
+             return p.findNames("C:\\p\\*.ini") == std::vector<std::string>{"f.ini"};
+         }},
         {Operation::FullPath, [](MemoryPlatform& p) { return p.fullPath("x").has_value(); }},
         {Operation::CopyFile,
          [](MemoryPlatform& p) {
@@ -1145,8 +1165,8 @@ const std::vector<Attempt>& attempts() {
          [](MemoryPlatform& p) { return p.desktopFolder() == "C:\\Desk"; }},
         {Operation::ShellOpen,
          [](MemoryPlatform& p) {
-             p.shellOpen("C:\\x");
-             return !p.events().empty() && !p.events().back().failed;
+             return p.shellOpen("C:\\x") == OpenWay::DesktopShell && !p.events().empty() &&
+                    !p.events().back().failed;
          }},
         {Operation::FindWindow,
          [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},

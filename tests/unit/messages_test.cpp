@@ -172,6 +172,22 @@ const CatalogueRow kRows[] = {
      DialogKind::QuestionYesNoDefaultNo,
      "Start to uninstall the \"Sample Plug\"\rOK?",
      "\"Sample Plug\"をアンインストールします。\rよろしいですか?"},
+    {MessageId::MsgStartWithName,
+     {"\rsetup.exe first\rsetup.exe \"my plugin\""},
+     kTitle,
+     DialogKind::InfoOk,
+     "Start setup.exe with the name of the plug-in to set up:\rsetup.exe NAME\r"
+     "\rsetup.exe first\rsetup.exe \"my plugin\"",
+     "セットアップするプラグインの名前を付けて、setup.exeを起動してください。\rsetup.exe 名前\r"
+     "\rsetup.exe first\rsetup.exe \"my plugin\""},
+    {MessageId::MsgFolderNotNamable,
+     {"C:\\Users\\?ukasz\\Desktop\\"},
+     kError,
+     DialogKind::ErrorOk,
+     "Cannot use this folder: its name has letters this Windows cannot pass on...\r"
+     "C:\\Users\\?ukasz\\Desktop\\",
+     "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
+     "C:\\Users\\?ukasz\\Desktop\\"},
 };
 
 TEST(Messages, ConverterGivesWindowsCodePage932) {

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 
+#include "cases/platform_cases.h"
 #include "common/text_rules.h"
 #include "host/host_environment.h"
+#include "messages/messages.h"
 #include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
@@ -60,7 +63,7 @@ protected:
 
 TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
     world.withHost();
-    const std::string argumentsRows[] = {"", "nosuchplugin", "\"\""};
+    const std::string argumentsRows[] = {"nosuchplugin", "\"nosuchplugin\" x"};
     for (const std::string& arguments : argumentsRows) {
         SCOPED_TRACE("arguments [" + arguments + "]");
         world.startedAs(std::string(kWorldSource) + "setup.exe", arguments);
@@ -68,6 +71,222 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
         EXPECT_TRUE(platform.messageBoxes().empty());
         EXPECT_TRUE(platform.changes().empty());
         EXPECT_EQ(platform.callCount(Operation::ReadRegistryText), 0u);
+    }
+}
+
+// The text of MsgStartWithName with the start lines given.
+std::string startWithNameText(const std::string& lines) {
+    std::string text;
+    for (const TextPiece& piece :
+         buildMessage(MessageId::MsgStartWithName, false, std::vector<std::string>{lines}).text)
+        text += piece.bytes;
+    return text;
+}
+
+// Started without a base name (a double-click), the program takes the one
+// description file beside it; with none or several it says how to start it,
+// naming them, and changes nothing.
+TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
+    std::string seventeen;
+    std::vector<std::string> seventeenFiles;
+    for (int i = 0; i < 17; ++i) {
+        const std::string name = "p" + std::string(1, static_cast<char>('a' + i));
+        seventeenFiles.push_back(name + ".inf");
+        if (i < 16) seventeen += "\rsetup.exe " + name;
+    }
+    seventeen += "\r...";
+    struct Row {
+        std::string what;
+        std::vector<std::string> files;  // beside the program, besides myplugin.dll and the rest
+        std::vector<std::string> folders;
+        std::optional<std::string> lines;  // MsgStartWithName's value, or nothing: installs
+        CodePage codePage = CodePage::Western;
+        std::string arguments = "";
+    };
+    const Row rows[] = {
+        {"one", {"myplugin.inf"}, {}, std::nullopt},
+        {"one, upper case extension", {"myplugin.INF"}, {}, std::nullopt},
+        {"one in quotes", {"myplugin.inf"}, {}, std::nullopt, CodePage::Western, "\"\""},
+        {"none", {}, {}, std::string()},
+        {"a folder is no description file", {}, {"myplugin.inf"}, std::string()},
+        {"one beside a folder", {"myplugin.inf"}, {"other.inf"}, std::nullopt},
+        {"names of dots and blanks name nothing",
+         {"myplugin.inf", ".inf", "..inf", "...inf"},
+         {},
+         std::nullopt},
+        {"only a nameless one", {".inf"}, {}, std::string()},
+        {"two", {"myplugin.inf", "other.inf"}, {}, "\rsetup.exe myplugin\rsetup.exe other"},
+        {"a name with a blank is quoted",
+         {"myplugin.inf", "My Plugin.inf"},
+         {},
+         "\rsetup.exe \"My Plugin\"\rsetup.exe myplugin"},
+        {"a trail byte 0x5C",
+         {"\x95\x5C.inf", "b.inf"},
+         {},
+         "\rsetup.exe b\rsetup.exe \x95\x5C",
+         CodePage::Japanese},
+        {"as many as fit", seventeenFiles, {}, seventeen},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform(row.codePage);
+        PluginWorld world(platform);
+        world.withHost();
+        for (const auto& [name, contents] : PluginWorld::pluginFiles())
+            platform.addFile(kWorldSource + name, contents);
+        for (const std::string& file : row.files)
+            platform.addFile(kWorldSource + file, kWorldDescriptionText);
+        for (const std::string& folder : row.folders) platform.addFolder(kWorldSource + folder);
+        world.startedAs(std::string(kWorldSource) + "setup.exe", row.arguments);
+        if (row.lines) {
+            platform.queueAnswer(Button::Ok);
+        } else {
+            platform.queueAnswers({Button::Yes, Button::No});
+        }
+        EXPECT_EQ(runSetup(platform), 0u);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        if (row.lines) {
+            ASSERT_EQ(platform.messageBoxes().size(), 1u);
+            EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(*row.lines));
+            EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::InfoOk);
+            EXPECT_TRUE(platform.changes().empty());
+        } else {
+            EXPECT_EQ(boxFirstLines(platform),
+                      (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                                "Setup successfully complete."}));
+            // The uninstall entry names the plug-in as if it had been given.
+            EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey,
+                                            "UninstallString"),
+                      "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u");
+        }
+    }
+}
+
+// Without its own path the program has no folder to look in: it never takes
+// a description file from whatever folder is current.
+TEST(SetupDoubleClick, NothingIsTakenFromTheCurrentFolder) {
+    MemoryPlatform platform;
+    PluginWorld world(platform);
+    world.withHost();
+    platform.addFile("C:\\Work\\myplugin.inf", kWorldDescriptionText);
+    platform.addFile("C:\\Work\\myplugin.dll", "plug-in code");
+    world.startedAs("", "");
+    platform.queueAnswer(Button::Ok);
+    EXPECT_EQ(runSetup(platform), 0u);
+    ASSERT_EQ(platform.messageBoxes().size(), 1u);
+    EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(""));
+    EXPECT_EQ(platform.callCount(Operation::FindNames), 0u);
+    EXPECT_TRUE(platform.changes().empty());
+}
+
+// The copy left in Tavik's folder only uninstalls: started there without "u"
+// (double-click or a name, however the folder is spelled) it says how to
+// start the program and changes nothing, the installation's records above all.
+TEST(SetupHostCopy, StartedWithoutUChangesNothing) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"C:\\Program Files\\Tavik\\setup.exe", "myplugin"},
+        {"C:\\Program Files\\Tavik\\setup.exe", ""},
+        {"C:\\Program Files\\Tavik\\setup.exe", "myplugin U"},
+        {"C:\\PROGRAM FILES\\tavik\\setup.exe", "myplugin -u"},
+        {"C:\\Program Files\\Tavik\\.\\setup.exe", "myplugin"},
+    };
+    for (const auto& [program, arguments] : rows) {
+        SCOPED_TRACE(std::string(program) + " " + arguments);
+        MemoryPlatform platform;
+        PluginWorld world(platform);
+        world.withHost().withPlugin().startedForInstall();
+        platform.queueAnswers({Button::Yes, Button::No});
+        runSetup(platform);
+        const std::optional<std::string> records = platform.fileContents(kWorldHostDescription);
+        ASSERT_TRUE(records && records->find("[DelFiles]") != std::string::npos);
+        const std::size_t changesBefore = platform.changes().size();
+        const std::size_t boxesBefore = platform.messageBoxes().size();
+
+        world.startedAs(program, arguments);
+        platform.queueAnswer(Button::Ok);
+        EXPECT_EQ(runSetup(platform), 0u);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        ASSERT_EQ(platform.messageBoxes().size(), boxesBefore + 1);
+        EXPECT_EQ(platform.messageBoxes().back().text, startWithNameText(""));
+        EXPECT_EQ(platform.changes().size(), changesBefore);
+        EXPECT_EQ(platform.fileContents(kWorldHostDescription), records);
+    }
+}
+
+// The shared table of paths the code page cannot name, as the platform hands
+// them over (the Windows runner checks that the real one does): a package
+// folder or a desktop named as it is or by its short name works like any
+// other; one with "?" for what is lost ends on MsgFolderNotNamable, naming
+// it, before anything changes, instead of the silent end or a wrong folder.
+TEST_F(SetupRun, FoldersAsThePlatformNamesThem) {
+    using platform_cases::Naming;
+    for (const platform_cases::NamingRow& row : platform_cases::namingRows()) {
+        const CodePage codePage = row.codePage == platform_cases::RowCodePage::Japanese
+                                      ? CodePage::Japanese
+                                      : CodePage::Western;
+        const std::string folder = "D:\\Users\\" + row.named + "\\";
+        SCOPED_TRACE(folder);
+        const bool namable = row.naming != Naming::NotNamable;
+        {
+            SCOPED_TRACE("the package folder");
+            MemoryPlatform platform(codePage);  // hides the fixture's
+            PluginWorld world(platform);
+            world.withHost();
+            if (namable) {
+                platform.addFile(folder + "setup.exe", "MZ setup");
+                platform.addFile(folder + "myplugin.inf", kWorldDescriptionText);
+                for (const auto& [name, contents] : PluginWorld::pluginFiles())
+                    platform.addFile(folder + name, contents);
+            }
+            world.startedAs(folder + "setup.exe", "myplugin");
+            if (namable) {
+                platform.queueAnswers({Button::Yes, Button::No});
+            } else {
+                platform.queueAnswer(Button::Ok);
+            }
+            runSetup(platform);
+            EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+            ASSERT_FALSE(platform.messageBoxes().empty());
+            if (namable) {
+                EXPECT_EQ(firstLine(platform.messageBoxes().back().text),
+                          "Setup successfully complete.");
+                EXPECT_EQ(delFiles(platform, folder + "myplugin.inf"), sampleRecords());
+            } else {
+                ASSERT_EQ(platform.messageBoxes().size(), 1u);
+                EXPECT_EQ(platform.messageBoxes()[0].text,
+                          "Cannot use this folder: its name has letters this Windows cannot pass "
+                          "on...\r" +
+                              folder);
+                EXPECT_TRUE(platform.changes().empty());
+            }
+        }
+        {
+            SCOPED_TRACE("the desktop");
+            MemoryPlatform platform(codePage);  // hides the fixture's
+            PluginWorld world(platform);
+            world.withPlugin().startedForInstall();
+            const std::string desktop = folder + "Desktop";
+            if (namable) platform.addFolder(desktop);
+            platform.setDesktopFolder(desktop);
+            platform.queueAnswer(Button::Yes);  // Tavik is not installed: extract
+            if (!namable) platform.queueAnswer(Button::Ok);
+            runSetup(platform);
+            const std::string extractFolder = desktop + "\\myplugin\\";
+            if (namable) {
+                EXPECT_EQ(platform.fileContents(extractFolder + "myplugin.dll"), "plug-in code");
+                EXPECT_EQ(platform.shellOpens(), std::vector<std::string>{extractFolder});
+            } else {
+                EXPECT_EQ(boxFirstLines(platform),
+                          (std::vector<std::string>{
+                              "Tavik is not installed.",
+                              "Cannot use this folder: its name has letters this Windows cannot "
+                              "pass on..."}));
+                EXPECT_EQ(platform.messageBoxes().back().text.substr(
+                              platform.messageBoxes().back().text.find('\r') + 1),
+                          desktop + "\\");
+                EXPECT_TRUE(platform.changes().empty());
+            }
+        }
     }
 }
 
@@ -433,6 +652,36 @@ TEST_F(SetupRun, ClosingStepsFollowTheAnswerAndTheReadme) {
         runSetup(fresh);
         EXPECT_FALSE(fresh.hadUnexpectedMessageBox());
         EXPECT_EQ(fresh.shellOpens(), row.opens);
+    }
+}
+
+// The readme, Tavik and the extraction folder open through the desktop's
+// shell, as the desktop's user, while one runs; without one, directly; the
+// same paths either way.
+TEST_F(SetupRun, OpensGoThroughTheDesktopShellWhenThereIsOne) {
+    const std::string plugins = kWorldHostPlugins;
+    const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
+    for (const bool desktopShell : {true, false}) {
+        for (const bool tavikInstalled : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "desktop shell " << desktopShell << ", Tavik " << tavikInstalled);
+            MemoryPlatform fresh;
+            PluginWorld freshWorld(fresh);
+            if (tavikInstalled) freshWorld.withHost();
+            freshWorld.withPlugin().startedForInstall();
+            fresh.setDesktopShell(desktopShell);
+            fresh.queueAnswers({Button::Yes, Button::Yes});  // install and run Tavik, or extract
+            runSetup(fresh);
+            std::vector<std::string> opens = {extractFolder};
+            if (tavikInstalled)
+                opens = {plugins + "readme.txt", std::string(kWorldHostFolder) + "tavik.exe"};
+            EXPECT_EQ(fresh.shellOpens(), opens);
+            for (const Event& event : fresh.events()) {
+                if (event.kind != EventKind::ShellOpen) continue;
+                EXPECT_EQ(event.way, desktopShell ? OpenWay::DesktopShell : OpenWay::Direct)
+                    << event.path;
+            }
+        }
     }
 }
 

@@ -6,9 +6,12 @@ set(setup_check_cases
   "sample-plugin|0|examples/sample-plugin|sample-plugin.txt"
   "sample-plugin-json|0|--format json examples/sample-plugin|sample-plugin.json"
   "sample-plugin-simulate|0|--simulate --answers yes,yes,yes examples/sample-plugin|sample-plugin-simulate.txt"
+  "sample-plugin-simulate-no-argument|0|--simulate --no-argument --answers yes,yes,yes examples/sample-plugin|sample-plugin-simulate.txt"
   "sample-plugin-simulate-ja|0|--simulate --lang ja --tavik-running --data-folder --answers yes,yes,no,no,yes examples/sample-plugin|sample-plugin-simulate-ja.txt"
   "sample-plugin-simulate-json-ja|0|--simulate --format json --lang ja --tavik-running --tavik-folder \"C:\\\\Program Files\\\\Tavik\" --package-folder \"C:\\\\plugin source\" --answers yes,yes,yes,yes,ok examples/sample-plugin|sample-plugin-simulate-ja.json"
   "sample-plugin-entry-taken|1|--simulate --entry-taken --files-shared examples/sample-plugin|sample-plugin-entry-taken.txt"
+  "two-plugins-simulate-no-argument|0|--simulate --no-argument tests/unit/packages/two-plugins first|two-plugins-simulate-no-argument.txt"
+  "two-plugins-simulate-no-argument-ja|0|--simulate --no-argument --lang ja tests/unit/packages/two-plugins first|two-plugins-simulate-no-argument-ja.txt"
   "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt")
 
 # Adds one test per case, named PREFIX.NAME, running PROGRAM through EMULATOR.

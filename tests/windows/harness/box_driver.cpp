@@ -18,6 +18,8 @@
 //                                  person answers), then
 //   end                            end
 //   runreg TIMEOUT_MS ROOT KEY NAME CWD   as run, command line read from the registry
+//   runw TIMEOUT_MS CMDLINE CWD  as run, both strings in UTF-8 (folders the
+//                                ANSI code page cannot name)
 //   dumpreg ROOT KEY             record the key's values
 //   shots FOLDER                 from here on save a picture of each box in
 //                                FOLDER (ends with a backslash), see saveShot
@@ -258,15 +260,36 @@ bool answerBox(HWND box, int step, int index, int answer) {
 }
 
 // Runs one setup step: starts it, answers its boxes, records the exit code.
+std::wstring fromUtf8(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
 void runStep(int step, DWORD timeout, const std::string& commandLine, const std::string& folder,
-             const std::vector<int>& answers) {
+             const std::vector<int>& answers, bool utf8 = false) {
     record("cmdline " + std::to_string(step) + " " + hex(commandLine));
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::string mutableLine = commandLine;
-    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+    bool created = false;
+    if (utf8) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring mutableLine = fromUtf8(commandLine);
+        const std::wstring wideFolder = fromUtf8(folder);
+        created =
+            CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.empty() ? nullptr : wideFolder.c_str(), &startup, &process) != 0;
+    } else {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        std::string mutableLine = commandLine;
+        created =
+            CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
+    }
+    if (!created) {
         record("nostart " + std::to_string(step) + " " + std::to_string(GetLastError()));
         return;
     }
@@ -424,18 +447,19 @@ int main(int argc, char** argv) {
                 if (!seen) Sleep(50);
             }
             if (!seen) record("error nowindow " + w[2]);
-        } else if ((verb == "run" && w.size() == 4) || (verb == "runreg" && w.size() == 6)) {
+        } else if (((verb == "run" || verb == "runw") && w.size() == 4) ||
+                   (verb == "runreg" && w.size() == 6)) {
             std::vector<int> answers;
             while (at + 1 < lines.size() && lines[at + 1][0] == "press")
                 answers.push_back(std::atoi(lines[++at][1].c_str()));
             if (at + 1 < lines.size() && lines[at + 1][0] == "end") ++at;
             DWORD timeout = std::strtoul(w[1].c_str(), nullptr, 10);
             std::string commandLine =
-                verb == "run" ? unhex(w[2]) : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
+                verb != "runreg" ? unhex(w[2]) : readRegistryText(w[2], unhex(w[3]), unhex(w[4]));
             if (commandLine.empty())
                 record("error nocommand " + std::to_string(step));
             else
-                runStep(step, timeout, commandLine, unhex(w.back()), answers);
+                runStep(step, timeout, commandLine, unhex(w.back()), answers, verb == "runw");
             ++step;
         } else if (verb == "shots" && w.size() == 2) {
             shotFolder = unhex(w[1]);

@@ -123,8 +123,12 @@ def _die_with_parent():
 
 # ------------------------------------------------------------ wine processes
 
-def wine_env(prefix, home, display, language="en"):
+def wine_env(prefix, home, display, language="en", user=None):
+    """The environment of Wine; with a user name, Wine's user profile folder
+    is C:\\users\\USER (Wine takes it from USER)."""
     env = dict(os.environ)
+    if user:
+        env.update(USER=user, LOGNAME=user)
     env.update(WINEPREFIX=prefix, WINEARCH=WINE_ARCH, HOME=home, DISPLAY=display,
                WINEDEBUG="-all",
                LC_ALL=LANGUAGES[language][0],
@@ -342,7 +346,7 @@ def build_world(paths, prefix, places, scenario, codepage):
         os.makedirs(unix_path(prefix, DATA), exist_ok=True)
     if world.get("data_plugins"):
         os.makedirs(unix_path(prefix, DATA + "PlugIns"))
-    source = unix_path(prefix, SOURCE)
+    source = unix_path(prefix, places["source"])
     os.makedirs(source)
     shutil.copy2(paths.setup, os.path.join(source, "setup.exe"))
     plugin = world["plugin"]
@@ -351,7 +355,7 @@ def build_world(paths, prefix, places, scenario, codepage):
     else:
         with open(os.path.join(source, plugin["base"] + ".inf"), "wb") as handle:
             handle.write(encode_inf(plugin["inf"], codepage))
-    extra = {SOURCE + k: v for k, v in plugin.get("files", {}).items()}
+    extra = {places["source"] + k: v for k, v in plugin.get("files", {}).items()}
     extra.update({expand(k, places): v for k, v in world.get("files", {}).items()})
     for path, contents in extra.items():
         target = unix_path(prefix, path)
@@ -421,15 +425,19 @@ def make_plan(scenario, places, codepage):
                                    h("TavikFileHolder"))
                   for path, ms in step.get("hold_for", [])]
         lines += ["release " + h(path) for path in step.get("release", [])]
-        folder = step.get("cwd", SOURCE)
+        folder = expand(step.get("cwd", places["source"]), places)
         timeout = step.get("timeout_ms", STEP_TIMEOUT_MS)
         if step.get("uninstall"):
             lines.append("runreg %d HKLM %s %s %s" % (
                 timeout, h(UNINSTALL_ROOT + step["uninstall"]), h("UninstallString"), h(folder)))
         else:
-            command = step.get("command") or '"%ssetup.exe"' % SOURCE + (
-                "" if step.get("args") is None else " " + step["args"])
-            lines.append("run %d %s %s" % (timeout, h(command), h(folder)))
+            command = expand(step.get("command") or '"%ssetup.exe"' % places["source"] + (
+                "" if step.get("args") is None else " " + step["args"]), places)
+            try:
+                lines.append("run %d %s %s" % (timeout, h(command), h(folder)))
+            except UnicodeEncodeError:  # a folder the code page cannot name
+                lines.append("runw %d %s %s" % (timeout, command.encode("utf-8").hex(),
+                                                folder.encode("utf-8").hex()))
         lines += ["press %d" % box["answer"] for box in step["boxes"]]
         lines.append("end")
     for root, key in scenario["after"].get("registry", {}):
@@ -639,9 +647,15 @@ def run_scenario(paths, scenario, keep_log_folder=None):
     started = time.monotonic()
     with slot(paths) as (prefix, home), private_display(paths.work) as display:
         user_folder, user = prefix_user_folder(prefix)
-        places = {"host": HOST, "data": DATA, "source": SOURCE, "tools": TOOLS,
+        # A user of the scenario's own name: the package in its Downloads.
+        other_user = scenario["world"].get("user")
+        source = SOURCE
+        if other_user:
+            user = other_user
+            source = "C:\\users\\%s\\Downloads\\myplugin\\" % user
+        places = {"host": HOST, "data": DATA, "source": source, "tools": TOOLS,
                   "desktop": "C:\\users\\%s\\Desktop\\" % user}
-        env = wine_env(prefix, home, display, language)
+        env = wine_env(prefix, home, display, language, other_user)
         try:
             build_world(paths, prefix, places, scenario, codepage)
             tools = unix_path(prefix, TOOLS)
@@ -671,3 +685,6 @@ def run_scenario(paths, scenario, keep_log_folder=None):
                                stderr=subprocess.DEVNULL)
             # Nothing of this run lingers into the next, which has another display.
             stop_server(env, kill=True)
+            if other_user:  # the slot's next scenario finds one user folder again
+                shutil.rmtree(unix_path(prefix, "C:\\users\\" + other_user),
+                              ignore_errors=True)

@@ -72,6 +72,18 @@ CATALOGUE = {
         TITLE, "QuestionYesNoDefaultNo",
         lambda name: 'Start to uninstall the "' + name + '"\rOK?',
         lambda name: '"' + name + '"をアンインストールします。\rよろしいですか?'),
+    "MsgStartWithName": (
+        TITLE, "InfoOk",
+        lambda lines="": "Start setup.exe with the name of the plug-in to set up:\r"
+                         "setup.exe NAME\r" + lines,
+        lambda lines="": "セットアップするプラグインの名前を付けて、setup.exeを起動してください。\r"
+                         "setup.exe 名前\r" + lines),
+    "MsgFolderNotNamable": (
+        ERROR, "ErrorOk",
+        lambda folder: "Cannot use this folder: its name has letters this Windows cannot "
+                       "pass on...\r" + folder,
+        lambda folder: "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
+                       + folder),
 }
 
 

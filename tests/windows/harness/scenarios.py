@@ -6,7 +6,9 @@ Places in paths: {host} Tavik's folder, {data} Tavik's data folder, {source}
 the plug-in source folder (setup.exe and myplugin.inf), {desktop} the desktop.
 World keys: tavik (registered, default True), host_plugins (default True),
 data_dir (DataDir value), data_plugins, running (stand-in Tavik closing
-"now", after N ms, or "never"), plugin, files (extra files), readonly_source.
+"now", after N ms, or "never"), plugin, files (extra files), readonly_source,
+user (Wine's user of that name, whose profile folder is C:\\users\\USER; {source}
+is then its Downloads\\myplugin\\).
 After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 (sections of description files), registry, shell_opens, tavik_log; shell_opens
 and tavik_log default to "none"."""
@@ -156,7 +158,24 @@ LONG_DELETE = "x" * 240 + ".dat"   # its record is longer than MAX_PATH
 LONG_RECORD_CUT = (HOST + "PlugIns\\" + LONG_DELETE)[:255]
 
 SCENARIOS = [
-    scenario("no-arguments", [{"args": None, "boxes": []}], nothing_installed()),
+    # A double-click: the one description file beside the program is taken,
+    # and the entry names it as if it had been given.
+    scenario("no-arguments", [install(args=None), uninstall()],
+             merge(uninstalled(), README_OPENED)),
+    scenario("no-arguments-two-plugins",
+             [{"args": None, "boxes": [box("MsgStartWithName",
+                                           "\rsetup.exe myplugin\rsetup.exe other")]}],
+             merge(nothing_installed(), {"files": {"{source}other.inf": PRESENT}}),
+             files={"{source}other.inf": harness.inf_text(SAMPLE["inf"])}),
+    # The copy in Tavik's folder only uninstalls: without "u" it changes
+    # nothing, the records above all, and the uninstall then removes everything.
+    scenario("host-copy-without-u",
+             [install(),
+              {"command": '"{host}setup.exe" myplugin', "cwd": HOST,
+               "boxes": [box("MsgStartWithName")]},
+              {"command": '"{host}setup.exe"', "cwd": HOST, "boxes": [box("MsgStartWithName")]},
+              uninstall()],
+             merge(uninstalled(), README_OPENED)),
     scenario("no-uninstall-key", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
              nothing_installed(), plugin=plugin(drop=["UninstallKey"])),
     scenario("no-uninstall-key-ja", [{"args": "myplugin", "boxes": [box("MsgAbort")]}],
@@ -604,3 +623,31 @@ SCENARIOS = [
                         {"General": {"Name": "Other", "UninstallKey": "OtherPlugIn"},
                          "DelFiles": [HOST_PLUGINS + "common.dll"]})}),
 ]
+
+# Users whose profile folder the ANSI code page cannot name, with the package
+# in their Downloads: the program works through the short names of such
+# folders (under Wine 8 these; see tests/cases/platform_cases.h), so the
+# records of an extraction onto their Desktop hold the short name.
+NAMELESS_USERS = [("pl", "Łukasz", "_UKA~INY", "en"), ("zh", "张伟", "__~~~X5S", "en"),
+                  ("ko", "김민수", "___~~QYM", "ja")]
+for tag, user, short, lang in NAMELESS_USERS:
+    suffix, name = ("-ja", NAME_JA) if lang == "ja" else ("", NAME)
+    readme = "readme_jp.txt" if lang == "ja" else "readme.txt"
+    copied = ["sample.dll", "sub\\data.dat", readme]
+    short_extract = "C:\\users\\%s\\Desktop\\myplugin\\" % short
+    SCENARIOS += [
+        scenario("user-%s-install-uninstall%s" % (tag, suffix),
+                 [install(name=name), uninstall(name=name, cwd=HOST)],
+                 merge(uninstalled(), {"shell_opens": [HOST_PLUGINS + readme],
+                                       "inf": {"{source}myplugin.inf": {
+                                           "DelFiles": [HOST_PLUGINS + f for f in copied]}}}),
+                 lang=lang, user=user),
+        scenario("user-%s-extracts%s" % (tag, suffix),
+                 [{"args": "myplugin", "boxes": [box("MsgHostNotInstalled", answer=YES)]}],
+                 merge(nothing_installed(),
+                       {"files": {EXTRACT + f: JAPANESE["files"][f] for f in copied},
+                        "inf": {"{source}myplugin.inf": {
+                            "DelFiles": [short_extract + f for f in copied]}},
+                        "shell_opens": [short_extract]}),
+                 lang=lang, tavik=False, user=user),
+    ]

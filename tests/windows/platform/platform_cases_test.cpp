@@ -58,6 +58,71 @@ void checkLowerCase() {
     }
 }
 
+std::wstring wideOf(const std::string& bytes, UINT codePage) {
+    std::wstring wide(bytes.size() + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
+// Each naming row: the folder made by its UTF-16 name in a scratch folder,
+// made current, and the row's entry asked for by fullPath, which names the
+// result in the code page. The scratch folder's own part is its short name
+// where the row's result is one.
+void checkNaming() {
+    ScratchFolder scratch;
+    char shortScratch[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameA(scratch.path().c_str(), shortScratch, MAX_PATH), 0u);
+    wchar_t oldCurrent[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, oldCurrent);
+    PlatformServices& platform = win32Platform();
+    for (const NamingRow& row : namingRows()) {
+        if (!runsIn(row.codePage, GetACP())) continue;
+        SCOPED_TRACE(row.folderUtf8 + " " + row.entry);
+        const std::wstring folder =
+            wideOf(scratch.path(), CP_ACP) + wideOf(row.folderUtf8, CP_UTF8);
+        const std::wstring entry = folder + L"\\" + wideOf(row.entry, CP_ACP);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const bool makeEntry =
+            row.entry != "." && row.naming != Naming::NotNamable && row.entry != "missing.inf";
+        if (makeEntry) {
+            HANDLE file = CreateFileW(entry.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            CloseHandle(file);
+        }
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+        const std::optional<std::string> full = platform.fullPath(row.entry);
+        SetCurrentDirectoryW(oldCurrent);
+        const std::string base =
+            row.naming == Naming::ShortName ? std::string(shortScratch) : scratch.path();
+        const std::string expected =
+            base + row.named + (row.namedEntry.empty() ? "" : "\\" + row.namedEntry);
+        EXPECT_EQ(shown(full), shown(expected));
+        // What is named is found again by that name; what is not, is marked.
+        if (full && row.naming != Naming::NotNamable && (row.entry == "." || makeEntry)) {
+            EXPECT_NE(GetFileAttributesA(full->c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+        if (full) {
+            EXPECT_EQ(full->find('?') != std::string::npos, row.naming == Naming::NotNamable);
+        }
+        // The scratch folder's removal goes by ANSI names, which these lack.
+        if (makeEntry) DeleteFileW(entry.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+}
+
+TEST(PlatformCases, PathsTheWesternCodePageCannotName) {
+    ASSERT_EQ(GetACP(), 1252u);
+    checkNaming();
+}
+
+TEST(JapaneseUser, PathsTheJapaneseCodePageCannotName) {
+    ASSERT_EQ(GetACP(), 932u);
+    checkNaming();
+}
+
 TEST(PlatformCases, FullPathInTheWesternCodePage) {
     ASSERT_EQ(GetACP(), 1252u);
     checkPaths();

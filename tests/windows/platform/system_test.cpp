@@ -4,6 +4,7 @@
 // ctest starts one entry for each.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,17 +135,32 @@ TEST(Process, OnceLimitedDllsLoadOnlyFromSystem32) {
 }
 
 // shell_open_probe.exe, started by the shell, writes its own path plus
-// ".ran" and ends.
+// ".ran", and the name of the program that started it plus ".parent", and
+// ends. Through the desktop's shell, that program is the desktop's own
+// (explorer.exe), which runs as the desktop's user; directly, this one.
+// Wine has a desktop shell whose ShellExecute works: it takes that way.
 TEST(Shell, OpenStartsTheProgramItNames) {
     PlatformServices& platform = win32Platform();
     ScratchFolder scratch;
     ASSERT_TRUE(platform.createFolder(scratch / "with space"));
     const std::string probe = scratch / "with space\\probe.exe";
     ASSERT_TRUE(platform.copyFile(programFolder() + "shell_open_probe.exe", probe));
-    platform.shellOpen(probe);
+    const OpenWay way = platform.shellOpen(probe);
+    std::printf("shellOpen went %s\n", way == OpenWay::DesktopShell ? "through the desktop shell"
+                                       : way == OpenWay::Direct     ? "directly"
+                                                                    : "nowhere");
+    EXPECT_NE(way, OpenWay::NotOpened);
     DWORD start = GetTickCount();
     while (!platform.attributes(probe + ".ran") && GetTickCount() - start < 20000) Sleep(50);
     EXPECT_EQ(readBytes(probe + ".ran"), probe);
+    const std::string starter = asciiLowerCase(readBytes(probe + ".parent"));
+    if (way == OpenWay::DesktopShell) {
+        EXPECT_EQ(starter, "explorer.exe");
+    }
+    if (way == OpenWay::Direct) {
+        EXPECT_EQ(starter, "platform_tests.exe");
+    }
+    EXPECT_EQ(way, OpenWay::DesktopShell) << "Wine 8 has a desktop shell";
     // Let the probe end before the scratch folder goes.
     Sleep(200);
 }
