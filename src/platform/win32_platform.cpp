@@ -309,4 +309,9 @@ PlatformServices& win32Platform() {
     return platform;
 }
 
+unsigned runOverWin32Platform(unsigned (*run)(PlatformServices&)) {
+    Win32Platform platform;
+    return run(platform);
+}
+
 }  // namespace setup
