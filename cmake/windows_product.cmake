@@ -7,9 +7,17 @@
 #
 # Included from any folder: every path is taken from this file's own place.
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+# Of the code-generation choices, three only make the code smaller: 32-bit
+# Windows keeps the stack aligned to 4 bytes only and the program has no data
+# that needs more (a function that did would realign its own frame), so the
+# 16-byte alignment kept at every call is padding; and under link-time
+# optimization, inlining each procedure into its one caller or early inlining
+# each small one repeats the callers' string clean-up (the three: about
+# 1.2 KB of code).
 set(product_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fdata-sections
+  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
 
 add_library(win32_platform STATIC
