@@ -2,7 +2,8 @@
 # Small and self-contained: size flags, no exceptions, RTTI or thread-safe
 # statics (one thread), link-time optimization, static, stripped; its own
 # process entry, throw helpers and operator new/delete instead of the C
-# run-time start-up and libstdc++'s (platform/product_runtime.cpp); an
+# run-time start-up and libstdc++'s (platform/product_runtime.cpp and
+# platform/product_throw_helpers.cpp); an
 # embedded manifest and version information made from the project's version.
 #
 # Included from any folder: every path is taken from this file's own place.
@@ -63,6 +64,7 @@ add_custom_command(
 
 add_executable(setup WIN32
   ${setup_source_dir}/platform/product_runtime.cpp
+  ${setup_source_dir}/platform/product_throw_helpers.cpp
   ${setup_source_dir}/driver/main.cpp
   ${setup_source_dir}/platform/win32_platform.cpp
   ${setup_resources_dir}/setup_resources.o)
@@ -86,6 +88,8 @@ set_target_properties(setup_logic setup PROPERTIES INTERPROCEDURAL_OPTIMIZATION 
 # their import thunks. Two things keep it away: product_runtime.cpp stays an
 # ordinary object, listed first, so its calls of malloc and free come first;
 # and msvcrt's import library comes before the other system libraries.
+# (product_throw_helpers.cpp calls no msvcrt.dll function: it is optimized
+# with the rest, which drops the library's message texts.)
 set_source_files_properties(${setup_source_dir}/platform/product_runtime.cpp
   TARGET_DIRECTORY setup PROPERTIES COMPILE_OPTIONS -fno-lto)
 set_target_properties(setup PROPERTIES OUTPUT_NAME setup RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -1,7 +1,8 @@
 // The run-time pieces that setup.exe takes from itself instead of from the
-// MinGW C run-time start-up and libstdc++: the process entry, the library's
-// throw helpers and the global operator new and delete. Linked into setup.exe
-// (and the start-up probe of the Windows tests) only.
+// MinGW C run-time start-up and libstdc++: the process entry and the global
+// operator new and delete (the library's throw helpers are in
+// product_throw_helpers.cpp). Linked into setup.exe (and the start-up probe
+// of the Windows tests) only.
 //
 // setup.exe is linked with -nostartfiles: the MinGW start-up code (command
 // line and environment parsing for main, TLS and exception-handler set-up,
@@ -9,21 +10,10 @@
 // msvcrt.dll initializes its own heap when it loads, so malloc and free work
 // without it. What the start-up did that C++ code may still rely on is done
 // here: the static constructors run before programMain, and exit-handler
-// registrations (atexit, used for static destructors) are accepted.
-//
-// setup.exe is built without exceptions, but the std::string and std::vector
-// code of the static libstdc++ still calls helpers such as
-// std::__throw_length_error, whose library versions throw and so bring the
-// whole exception, type-information and demangling machinery (about 200 KB)
-// into the program. Here every such helper, and a failed allocation, ends the
-// process at once with the program's one exit code, 0; none of them is
-// reached in a normal run.
-//
-// All helpers that libstdc++ keeps in functexcept.o are defined, so that no
-// reference can pull that member in beside these definitions.
+// registrations (atexit, used for static destructors) are accepted. A failed
+// allocation ends the process at once with the program's one exit code, 0.
 #include "platform/product_runtime.h"
 
-#include <bits/functexcept.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -58,28 +48,6 @@ extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void setupEntry
     for (; count > 0; --count) __CTOR_LIST__[count]();
     ExitProcess(programMain());
 }
-
-namespace std {
-
-void __throw_bad_exception() { endAtOnce(); }
-void __throw_bad_alloc() { endAtOnce(); }
-void __throw_bad_array_new_length() { endAtOnce(); }
-void __throw_bad_cast() { endAtOnce(); }
-void __throw_bad_typeid() { endAtOnce(); }
-void __throw_logic_error(const char*) { endAtOnce(); }
-void __throw_domain_error(const char*) { endAtOnce(); }
-void __throw_invalid_argument(const char*) { endAtOnce(); }
-void __throw_length_error(const char*) { endAtOnce(); }
-void __throw_out_of_range(const char*) { endAtOnce(); }
-void __throw_out_of_range_fmt(const char*, ...) { endAtOnce(); }
-void __throw_runtime_error(const char*) { endAtOnce(); }
-void __throw_range_error(const char*) { endAtOnce(); }
-void __throw_overflow_error(const char*) { endAtOnce(); }
-void __throw_underflow_error(const char*) { endAtOnce(); }
-void __throw_system_error(int) { endAtOnce(); }
-void __throw_bad_function_call() { endAtOnce(); }
-
-}  // namespace std
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
