@@ -39,8 +39,8 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
 // whatever records the source file already had.
 bool settleRecords(PlatformServices& platform, SetupContext& context) {
     if (!context.removalRecords.writeFailed) return true;
-    DescriptionFile hostCopy(platform,
-                             context.hostFolder + fileNamePart(context.descriptionPath, platform));
+    DescriptionFile hostCopy(
+        platform, joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)}));
     return writeRemovalRecordsInto(context.removalRecords, hostCopy);
 }
 
@@ -68,7 +68,7 @@ bool replacesTaviksProgram(PlatformServices& platform, const SetupContext& conte
 
 // The copy of the description file in Tavik's folder, where the uninstall reads it.
 std::string hostCopyPath(PlatformServices& platform, const SetupContext& context) {
-    return context.hostFolder + fileNamePart(context.descriptionPath, platform);
+    return joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)});
 }
 
 // True when nothing of anyone else's stands where the installation would
@@ -101,8 +101,8 @@ RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& cont
 
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
     std::string readme = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
-    const std::string specific =
-        description.readValue(kSectionGeneral, "Readme" + languageAbbreviation, kCapacityGeneral);
+    const std::string specific = description.readValue(
+        kSectionGeneral, joined({"Readme", languageAbbreviation}), kCapacityGeneral);
     return specific.empty() ? readme : specific;
 }
 

@@ -259,9 +259,9 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
     const char* const* fixed = isJapanese ? row.japanese : row.english;
     const TextCodePage fixedCodePage = isJapanese ? TextCodePage::Japanese : TextCodePage::Ansi;
 
-    Message message;
-    message.caption = row.caption == Caption::Error ? "Error" : kSetupTitle;
-    message.kind = row.kind;
+    // Made in place: assigning a text to the caption would bring the
+    // library's replacement code into setup.exe.
+    Message message{row.caption == Caption::Error ? "Error" : kSetupTitle, row.kind, {}};
     for (std::size_t i = 0; i <= row.valueCount; ++i) {
         if (*fixed[i] != '\0') message.text.push_back({fixed[i], fixedCodePage});
         if (i < row.valueCount) {
