@@ -14,11 +14,14 @@ get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOL
 # 16-byte alignment kept at every call is padding; and under link-time
 # optimization, inlining each procedure into its one caller or early inlining
 # each small one repeats the callers' string clean-up (the three: about
-# 1.2 KB of code).
+# 1.2 KB of code). Data is aligned as the ABI asks and no more: the compiler's
+# default pads every constant array of 32 bytes or longer to a 32-byte
+# boundary, for speed only.
 set(product_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections
-  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining)
+  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining
+  -malign-data=abi)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
 
 add_library(win32_platform STATIC
