@@ -8,7 +8,9 @@
 #
 # Included from any folder: every path is taken from this file's own place.
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
-# Of the code-generation choices, three only make the code smaller: 32-bit
+# -Oz: GCC's choice of the smallest code even where -Os would take faster
+# code of nearly the same size (about 160 bytes less here). Of the other
+# code-generation choices, three only make the code smaller: 32-bit
 # Windows keeps the stack aligned to 4 bytes only and the program has no data
 # that needs more (a function that did would realign its own frame), so the
 # 16-byte alignment kept at every call is padding; and under link-time
@@ -17,7 +19,7 @@ get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOL
 # 1.2 KB of code). Data is aligned as the ABI asks and no more: the compiler's
 # default pads every constant array of 32 bytes or longer to a 32-byte
 # boundary, for speed only.
-set(product_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
+set(product_compile_options -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining
