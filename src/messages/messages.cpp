@@ -314,17 +314,20 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
     const std::uint16_t* offsets = row.texts[isJapanese ? 1 : 0];
     const TextCodePage fixedCodePage = isJapanese ? TextCodePage::Japanese : TextCodePage::Ansi;
 
-    // Made in place: assigning a text to the caption would bring the
-    // library's replacement code into setup.exe.
+    // Made in place, and the pieces placed into a list of their final length:
+    // assigning a text to the caption or growing the list would bring the
+    // library's replacement or growth code into setup.exe.
+    std::size_t pieces = row.valueCount;
+    for (std::size_t i = 0; i <= row.valueCount; ++i) pieces += kPacked.bytes[offsets[i]] != '\0';
     Message message{static_cast<Caption>(row.caption) == Caption::Error ? "Error" : kSetupTitle,
-                    static_cast<DialogKind>(row.kind),
-                    {}};
+                    static_cast<DialogKind>(row.kind), std::vector<TextPiece>(pieces)};
+    std::size_t next = 0;
     for (std::size_t i = 0; i <= row.valueCount; ++i) {
         const char* fixed = kPacked.bytes + offsets[i];
-        if (*fixed != '\0') message.text.push_back({fixed, fixedCodePage});
+        if (*fixed != '\0') message.text[next++] = {fixed, fixedCodePage};
         if (i < row.valueCount) {
-            const std::string value = i < values.size() ? values[i] : std::string();
-            message.text.push_back({value, TextCodePage::Ansi});
+            message.text[next++] = {i < values.size() ? values[i] : std::string(),
+                                    TextCodePage::Ansi};
         }
     }
     return message;
