@@ -1,7 +1,5 @@
 #include "description/description_file.h"
 
-#include <utility>
-
 #include "common/text_rules.h"
 
 namespace setup {
@@ -24,8 +22,8 @@ unsigned readPause(const std::string& section) {
 
 }  // namespace
 
-DescriptionFile::DescriptionFile(PlatformServices& platform, std::string path)
-    : platform_(platform), path_(std::move(path)) {}
+DescriptionFile::DescriptionFile(PlatformServices& platform, const std::string& path)
+    : platform_(platform), path_(path) {}
 
 std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
                                        std::size_t capacity) {
