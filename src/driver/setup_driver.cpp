@@ -85,7 +85,10 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
 // never what another installed plug-in still records.
 RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
     RemovalScope scope;
-    scope.pluginFolders.push_back(pluginFolderIn(platform, context.hostFolder));
+    // Added as a copy, like the program's other additions to lists of texts:
+    // a text moved in would need a growth path of its own in setup.exe.
+    const std::string host = pluginFolderIn(platform, context.hostFolder);
+    scope.pluginFolders.push_back(host);
     const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
     if (!data.empty()) scope.pluginFolders.push_back(data);
     const auto descriptionFolder =
