@@ -2,14 +2,28 @@
 # Small and self-contained: size flags, no exceptions, RTTI or thread-safe
 # statics (one thread), link-time optimization, static, stripped; its own
 # process entry, throw helpers and operator new/delete instead of the C
-# run-time start-up and libstdc++'s (platform/product_runtime.cpp); an
+# run-time start-up and libstdc++'s (platform/product_runtime.cpp and
+# platform/product_throw.cpp); an
 # embedded manifest and version information made from the project's version.
 #
 # Included from any folder: every path is taken from this file's own place.
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
-set(product_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
+# -Oz: GCC's choice of the smallest code even where -Os would take faster
+# code of nearly the same size (about 160 bytes less here). Of the other
+# code-generation choices, three only make the code smaller: 32-bit
+# Windows keeps the stack aligned to 4 bytes only and the program has no data
+# that needs more (a function that did would realign its own frame), so the
+# 16-byte alignment kept at every call is padding; and under link-time
+# optimization, inlining each procedure into its one caller or early inlining
+# each small one repeats the callers' string clean-up (the three: about
+# 1.2 KB of code). Data is aligned as the ABI asks and no more: the compiler's
+# default pads every constant array of 32 bytes or longer to a 32-byte
+# boundary, for speed only.
+set(product_compile_options -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fdata-sections
+  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining
+  -malign-data=abi)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
 
 add_library(win32_platform STATIC
@@ -82,6 +96,8 @@ set_target_properties(setup_logic setup PROPERTIES INTERPROCEDURAL_OPTIMIZATION 
 # their import thunks. Two things keep it away: product_runtime.cpp stays an
 # ordinary object, listed first, so its calls of malloc and free come first;
 # and msvcrt's import library comes before the other system libraries.
+# (product_throw.cpp calls no msvcrt.dll function: it is optimized
+# with the rest, which drops the library's message texts.)
 set_source_files_properties(${setup_source_dir}/platform/product_runtime.cpp
   TARGET_DIRECTORY setup PROPERTIES COMPILE_OPTIONS -fno-lto)
 set_target_properties(setup PROPERTIES OUTPUT_NAME setup RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -40,6 +40,12 @@ bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) text.append(piece.data(), piece.size());
+    return text;
+}
+
 std::string trim(const std::string& text) {
     std::size_t begin = 0;
     std::size_t end = text.size();

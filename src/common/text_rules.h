@@ -6,12 +6,19 @@
 // existence tests ask the platform; everything else is pure.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform_services.h"
 
 namespace setup {
+
+// The pieces one after the other. setup.exe's paths and commands are built
+// with it rather than with chains of +, whose forms with a temporary on the
+// right bring the library's insertion code into the program.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // Removes the bytes 0 to 32 (compared unsigned) from both ends.
 std::string trim(const std::string& text);

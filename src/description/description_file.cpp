@@ -25,8 +25,8 @@ unsigned readPause(const std::string& section) {
 
 }  // namespace
 
-DescriptionFile::DescriptionFile(PlatformServices& platform, std::string path)
-    : platform_(platform), path_(std::move(path)) {}
+DescriptionFile::DescriptionFile(PlatformServices& platform, const std::string& path)
+    : platform_(platform), path_(path) {}
 
 namespace {
 

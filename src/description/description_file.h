@@ -29,7 +29,9 @@ inline constexpr std::size_t kMaxPath = 260;
 
 class DescriptionFile {
 public:
-    DescriptionFile(PlatformServices& platform, std::string path);
+    // The path is taken by reference and copied once here: a path taken by
+    // value would be moved into place at each of the many callers' sites.
+    DescriptionFile(PlatformServices& platform, const std::string& path);
 
     const std::string& path() const { return path_; }
 

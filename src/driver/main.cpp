@@ -9,5 +9,5 @@
 unsigned programMain() {
     // Before any DLL is loaded on demand (the shell's, the message box's).
     setup::loadDllsFromSystem32Only();
-    return setup::runSetup(setup::win32Platform());
+    return setup::runOverWin32Platform(setup::runSetup);
 }

@@ -43,8 +43,8 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
 // whatever records the source file already had.
 bool settleRecords(PlatformServices& platform, SetupContext& context) {
     if (!context.removalRecords.writeFailed) return true;
-    DescriptionFile hostCopy(platform,
-                             context.hostFolder + fileNamePart(context.descriptionPath, platform));
+    DescriptionFile hostCopy(
+        platform, joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)}));
     return writeRemovalRecordsInto(context.removalRecords, hostCopy);
 }
 
@@ -72,7 +72,7 @@ bool replacesTaviksProgram(PlatformServices& platform, const SetupContext& conte
 
 // The copy of the description file in Tavik's folder, where the uninstall reads it.
 std::string hostCopyPath(PlatformServices& platform, const SetupContext& context) {
-    return context.hostFolder + fileNamePart(context.descriptionPath, platform);
+    return joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)});
 }
 
 // True when nothing of anyone else's stands where the installation would
@@ -89,7 +89,10 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
 // never what another installed plug-in still records.
 RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
     RemovalScope scope;
-    scope.pluginFolders.push_back(pluginFolderIn(platform, context.hostFolder));
+    // Added as a copy, like the program's other additions to lists of texts:
+    // a text moved in would need a growth path of its own in setup.exe.
+    const std::string host = pluginFolderIn(platform, context.hostFolder);
+    scope.pluginFolders.push_back(host);
     const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
     if (!data.empty()) scope.pluginFolders.push_back(data);
     const auto descriptionFolder =
@@ -149,8 +152,8 @@ bool findOnlyDescription(PlatformServices& platform, const std::string& folder, 
 
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
     std::string readme = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
-    const std::string specific =
-        description.readValue(kSectionGeneral, "Readme" + languageAbbreviation, kCapacityGeneral);
+    const std::string specific = description.readValue(
+        kSectionGeneral, joined({"Readme", languageAbbreviation}), kCapacityGeneral);
     return specific.empty() ? readme : specific;
 }
 

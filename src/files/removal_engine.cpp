@@ -138,7 +138,11 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
                 other.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
             if (record.empty()) break;
             if (const auto full = platform.fullPath(record)) {
-                records.push_back(platform.lowerCase(*full));
+                // Added as a copy, like the program's other additions to lists
+                // of texts: a text moved in would need a growth path of its own
+                // in setup.exe.
+                const std::string lower = platform.lowerCase(*full);
+                records.push_back(lower);
             }
         }
     }

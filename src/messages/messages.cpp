@@ -7,7 +7,9 @@
 #include "messages/messages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "common/text_rules.h"
 
@@ -278,6 +280,59 @@ constexpr bool catalogueFollowsIds() {
 static_assert(catalogueFollowsIds());
 static_assert(std::size(kCatalogue) == kMessageCount);
 
+// The catalogue as the program holds it, packed from kCatalogue when it
+// compiles: every fixed text, ended by a zero, in one array of bytes, and the
+// rows as offsets into it. kCatalogue itself is used at compile time only, so
+// setup.exe holds no pointer per text (each would also need a relocation).
+struct PackedRow {
+    std::uint8_t caption;  // a Caption
+    std::uint8_t kind;     // a DialogKind
+    std::uint8_t valueCount;
+    std::uint16_t texts[2][kMaxValues + 1];  // [0] English, [1] Japanese
+};
+
+template <std::size_t Bytes>
+struct PackedCatalogue {
+    PackedRow rows[kMessageCount];
+    char bytes[Bytes];
+};
+
+// Calls visit(row, language, piece, text) for every fixed text a message uses.
+template <typename Visit>
+constexpr void forEachText(Visit visit) {
+    for (std::size_t row = 0; row < kMessageCount; ++row) {
+        for (std::size_t piece = 0; piece <= kCatalogue[row].valueCount; ++piece) {
+            visit(row, 0, piece, kCatalogue[row].english[piece]);
+            visit(row, 1, piece, kCatalogue[row].japanese[piece]);
+        }
+    }
+}
+
+constexpr std::size_t packedBytes() {
+    std::size_t total = 0;
+    forEachText([&](std::size_t, std::size_t, std::size_t, const char* text) {
+        total += std::char_traits<char>::length(text) + 1;
+    });
+    return total;
+}
+
+constexpr auto kPacked = [] {
+    PackedCatalogue<packedBytes()> packed{};
+    for (std::size_t row = 0; row < kMessageCount; ++row) {
+        packed.rows[row].caption = static_cast<std::uint8_t>(kCatalogue[row].caption);
+        packed.rows[row].kind = static_cast<std::uint8_t>(kCatalogue[row].kind);
+        packed.rows[row].valueCount = static_cast<std::uint8_t>(kCatalogue[row].valueCount);
+    }
+    std::size_t end = 0;
+    forEachText([&](std::size_t row, std::size_t language, std::size_t piece, const char* text) {
+        packed.rows[row].texts[language][piece] = static_cast<std::uint16_t>(end);
+        while (*text != '\0') packed.bytes[end++] = *text++;
+        packed.bytes[end++] = '\0';
+    });
+    return packed;
+}();
+static_assert(packedBytes() <= 0xFFFF, "every offset fits its 16 bits");
+
 }  // namespace
 
 bool isJapaneseLanguage(const std::string& abbreviation) {
@@ -285,18 +340,24 @@ bool isJapaneseLanguage(const std::string& abbreviation) {
 }
 
 Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string> values) {
-    const CatalogueRow& row = kCatalogue[static_cast<std::size_t>(id)];
-    const char* const* fixed = isJapanese ? row.japanese : row.english;
+    const PackedRow& row = kPacked.rows[static_cast<std::size_t>(id)];
+    const std::uint16_t* offsets = row.texts[isJapanese ? 1 : 0];
     const TextCodePage fixedCodePage = isJapanese ? TextCodePage::Japanese : TextCodePage::Ansi;
 
-    Message message;
-    message.caption = row.caption == Caption::Error ? "Error" : kSetupTitle;
-    message.kind = row.kind;
+    // Made in place, and the pieces placed into a list of their final length:
+    // assigning a text to the caption or growing the list would bring the
+    // library's replacement or growth code into setup.exe.
+    std::size_t pieces = row.valueCount;
+    for (std::size_t i = 0; i <= row.valueCount; ++i) pieces += kPacked.bytes[offsets[i]] != '\0';
+    Message message{static_cast<Caption>(row.caption) == Caption::Error ? "Error" : kSetupTitle,
+                    static_cast<DialogKind>(row.kind), std::vector<TextPiece>(pieces)};
+    std::size_t next = 0;
     for (std::size_t i = 0; i <= row.valueCount; ++i) {
-        if (*fixed[i] != '\0') message.text.push_back({fixed[i], fixedCodePage});
+        const char* fixed = kPacked.bytes + offsets[i];
+        if (*fixed != '\0') message.text[next++] = {fixed, fixedCodePage};
         if (i < row.valueCount) {
-            const std::string value = i < values.size() ? values[i] : std::string();
-            message.text.push_back({value, TextCodePage::Ansi});
+            message.text[next++] = {i < values.size() ? values[i] : std::string(),
+                                    TextCodePage::Ansi};
         }
     }
     return message;

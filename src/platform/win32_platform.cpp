@@ -21,7 +21,6 @@
 // clang-format on
 
 #include <iterator>
-#include <new>
 
 namespace setup {
 namespace {
@@ -421,11 +420,13 @@ public:
 }  // namespace
 
 PlatformServices& win32Platform() {
-    // Made anew in zeroed storage at each call rather than kept as a static
-    // object: it has no state, and a static object with a virtual destructor
-    // would need a writable data section of its own, 512 bytes of the program.
-    alignas(Win32Platform) static unsigned char storage[sizeof(Win32Platform)];
-    return *new (storage) Win32Platform;
+    static Win32Platform platform;
+    return platform;
+}
+
+unsigned runOverWin32Platform(unsigned (*run)(PlatformServices&)) {
+    Win32Platform platform;
+    return run(platform);
 }
 
 }  // namespace setup

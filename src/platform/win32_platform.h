@@ -10,6 +10,12 @@ namespace setup {
 // translates its result.
 PlatformServices& win32Platform();
 
+// Runs `run` over a PlatformServices made for this call alone and returns
+// its result. setup.exe's entry uses it: an object on the stack needs no
+// writable data section in the program, where the static one above costs a
+// whole file block.
+unsigned runOverWin32Platform(unsigned (*run)(PlatformServices&));
+
 // From now on DLLs named without a path load from System32 only, never from
 // the program's folder (where a downloaded setup.exe may sit next to planted
 // DLLs). Does nothing on systems without SetDefaultDllDirectories.

@@ -12,7 +12,7 @@ namespace setup {
 namespace {
 
 bool copyInto(PlatformServices& platform, const std::string& path, const std::string& folder) {
-    const std::string destination = folder + fileNamePart(path, platform);
+    const std::string destination = joined({folder, fileNamePart(path, platform)});
     if (!retryWhileInUse(platform, [&] { return platform.copyFile(path, destination); }))
         return false;
     clearReadOnly(platform, destination);
@@ -21,7 +21,7 @@ bool copyInto(PlatformServices& platform, const std::string& path, const std::st
 }
 
 std::string entryKey(const std::string& uninstallKey) {
-    return std::string(kUninstallRoot) + "\\" + uninstallKey;
+    return joined({kUninstallRoot, "\\", uninstallKey});
 }
 
 }  // namespace
@@ -35,8 +35,8 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
                              const std::string& setupProgramPath,
                              const std::string& firstArgument) {
-    return "\"" + hostFolder + fileNamePart(setupProgramPath, platform) + "\" \"" + firstArgument +
-           "\" u";
+    return joined({"\"", hostFolder, fileNamePart(setupProgramPath, platform), "\" \"",
+                   firstArgument, "\" u"});
 }
 
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
@@ -75,7 +75,7 @@ bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
                                                    "UninstallString", RegistryView::Default);
     if (!command) return false;
     const std::string value = platform.lowerCase(trim(*command));
-    const std::string ours = platform.lowerCase("\"" + firstArgument + "\" u");
+    const std::string ours = platform.lowerCase(joined({"\"", firstArgument, "\" u"}));
     return value.size() >= ours.size() &&
            value.compare(value.size() - ours.size(), ours.size(), ours) == 0;
 }

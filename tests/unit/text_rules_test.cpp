@@ -120,6 +120,27 @@ TEST(TextRules, DecimalKeysHaveNoLeadingZeros) {
     EXPECT_EQ(decimalKey(4294967295u), "4294967295");
 }
 
+TEST(TextRules, JoinedKeepsEveryByteOfEveryPieceInOrder) {
+    const std::string withZero("a\0b", 3);
+    struct Row {
+        std::initializer_list<std::string_view> pieces;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{"", ""}, ""},
+        {{"C:\\"}, "C:\\"},
+        {{"C:\\Tavik\\", "", "setup.exe"}, "C:\\Tavik\\setup.exe"},
+        {{"C:\\a\\", "\\", "\\b"}, "C:\\a\\\\\\b"},
+        {{"\"", kHyo, "\" u"}, "\"" + kHyo + "\" u"},
+        {{withZero, withZero}, withZero + withZero},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(shown(row.expected));
+        EXPECT_EQ(shown(joined(row.pieces)), shown(row.expected));
+    }
+}
+
 TEST(TextRules, WildcardsAreStarAndQuestionMark) {
     const std::pair<std::string, bool> rows[] = {
         {"", false},
