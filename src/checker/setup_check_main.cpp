@@ -54,7 +54,8 @@ const char kUsage[] =
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
-    "                       after the list, and by default, each box's default button\n"
+    "                       after the list, and by default, each box's default button,\n"
+    "                       Yes at the uninstallation's question\n"
     "exit status: 0 no errors, 1 errors found, 2 could not check (the worst of all folders)\n";
 
 // The list separated by commas, blanks around each word dropped.
@@ -259,11 +260,23 @@ int main(int argc, char** argv) {
                                   *load.package, shownFolder + load.package->baseName + ".inf");
         if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
 
-        if (simulate && json) {
-            std::cout << setup::formatSimulationJson(setup::runSimulation(*load.package, machine));
-        } else if (simulate) {
-            std::cout << setup::terminalSafe(setup::simulate(*load.package, machine, language),
-                                             true);
+        if (simulate) {
+            const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            if (simulation.refusedAnswer) {
+                return usageError("--answers: " + *simulation.refusedAnswer);
+            }
+            if (json) {
+                std::cout << setup::formatSimulationJson(simulation);
+            } else {
+                // A package with errors shows its findings first: why the run fails.
+                if (setup::hasErrors(findings)) {
+                    for (const setup::Finding& finding : findings) {
+                        std::cout << setup::formatFindingLine(finding, language) << "\n";
+                    }
+                }
+                std::cout << setup::terminalSafe(setup::formatSimulation(simulation, language),
+                                                 true);
+            }
         } else if (json) {
             all.insert(all.end(), findings.begin(), findings.end());
         } else {

@@ -82,6 +82,9 @@ struct Simulation {
     // uninstallation, and files that were there before and are gone.
     std::vector<std::string> left;
     std::vector<std::string> lost;
+    // An answer of the list that its box does not offer, in English: the
+    // simulation stopped there and shows nothing that counts.
+    std::optional<std::string> refusedAnswer;
 };
 
 // Runs both sequences on a fresh simulated machine.
