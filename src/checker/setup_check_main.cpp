@@ -37,8 +37,9 @@ const char kUsage[] =
     "  --quiet              show errors only\n"
     "  --exit-zero          exit 0 even with errors (2 still when nothing was checked)\n"
     "  --version            print the version and exit\n"
-    "  --format text|json   findings as FILE:LINE lines (default) or as JSON; with\n"
-    "                       --simulate the report as text or as JSON\n"
+    "  --format text|json|sarif\n"
+    "                       findings as FILE:LINE lines (default), as JSON or as a\n"
+    "                       SARIF 2.1.0 log; with --simulate the report as text or JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
     "                       language on the simulated machine (default en)\n"
     "  --simulate           run setup.exe's installation and then its uninstallation on\n"
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     setup::useUtf8Console();
     bool jsonWanted = false;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--format" && std::string(argv[i + 1]) == "json") {
+        const std::string format = i + 1 < argc ? argv[i + 1] : "";
+        if (std::string(argv[i]) == "--format" && (format == "json" || format == "sarif")) {
             jsonWanted = true;
         }
     }
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     setup::FindingFilter filter;
     bool exitZero = false;
     bool json = false;
+    bool sarif = false;
     bool simulate = false;
     setup::ReportLanguage language = setup::ReportLanguage::English;
     setup::MachineOptions machine;
@@ -169,10 +172,11 @@ int main(int argc, char** argv) {
                 if (!line.empty()) listed.push_back(line);
             }
         } else if (arg == "--format") {
-            if (!value(text) || (text != "text" && text != "json")) {
-                return usageError("--format takes text or json");
+            if (!value(text) || (text != "text" && text != "json" && text != "sarif")) {
+                return usageError("--format takes text, json or sarif");
             }
             json = text == "json";
+            sarif = text == "sarif";
         } else if (arg == "--lang") {
             if (!value(text) || (text != "en" && text != "ja")) {
                 return usageError("--lang takes en or ja");
@@ -237,6 +241,7 @@ int main(int argc, char** argv) {
     positional.insert(positional.end(), listed.begin(), listed.end());
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
+    if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
 
     int status = kExitClean;
     std::vector<setup::Finding> all;
@@ -277,7 +282,7 @@ int main(int argc, char** argv) {
                 std::cout << setup::terminalSafe(setup::formatSimulation(simulation, language),
                                                  true);
             }
-        } else if (json) {
+        } else if (json || sarif) {
             all.insert(all.end(), findings.begin(), findings.end());
         } else {
             for (const setup::Finding& finding : findings) {
@@ -289,6 +294,9 @@ int main(int argc, char** argv) {
     const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
     if (json && !simulate && !nothingChecked) {
         std::cout << setup::formatFindingsJson(all, language);
+    }
+    if (sarif && !simulate && !nothingChecked) {
+        std::cout << setup::formatFindingsSarif(all, language, SETUP_VERSION);
     }
     if (exitZero && status == kExitErrors) return kExitClean;
     return status;
