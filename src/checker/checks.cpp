@@ -154,6 +154,7 @@ public:
         std::vector<std::string> copied;
         const std::string readmeLower = platform_.lowerCase(readme);
         bool readmeSeen = false;
+        bool stopped = false;
         for (unsigned index = 0;; ++index) {
             const std::string key = decimalKey(index);
             std::string entry = readChecked(kSectionFiles, key, kCapacityFiles);
@@ -172,8 +173,13 @@ public:
             } else {
                 read.insert(index);
             }
-            if (!checkEntry(line, label, entry, copied, index + 1)) continue;
-            copied.push_back(show(entry));
+            if (!checkEntry(line, label, entry, copied, index + 1)) {
+                // setup.exe stops at the first: nothing after it is copied, so
+                // a later stop lists the same files as the first.
+                stopped = true;
+                continue;
+            }
+            if (!stopped) copied.push_back(show(entry));
             if (recordRemovals_) removals_.push_back({line, kTypicalPluginFolder + entry, true});
             if (listedReadme || fromReadme) {
                 report(lineOf(kSectionGeneral, readmeKey), "readme-copied",
