@@ -488,9 +488,11 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
                           std::vector<Finding>& out) {
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
+    // Reads of the description file only: the other files need not be there.
     MemoryPlatform platform(CodePage::Western);
     platform.setCallRecording(false);
-    placePackage(platform, package, CodePage::Western, kSourceFolder);
+    platform.addFile(std::string(kSourceFolder) + package.baseName + ".inf",
+                     package.descriptionBytes);
     DescriptionFile description(platform, std::string(kSourceFolder) + package.baseName + ".inf");
     const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
     std::set<std::string> seen;
@@ -645,6 +647,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
+    // The path rules of each code page, for every file: one platform each.
+    MemoryPlatform lowerCasers[2] = {MemoryPlatform(CodePage::Western),
+                                     MemoryPlatform(CodePage::Japanese)};
+    for (MemoryPlatform& lowerCaser : lowerCasers) lowerCaser.setCallRecording(false);
     for (const PackageFile& packageFile : package.files) {
         const std::string lower = asciiLowerCase(packageFile.path);
         if (lower == "setup.exe") setupFound = true;
@@ -662,7 +668,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             const auto name = ansiName(packageFile.path, codePage);
             if (!name) continue;
-            MemoryPlatform lowerCaser(codePage);
+            MemoryPlatform& lowerCaser = lowerCasers[codePage == CodePage::Japanese ? 1 : 0];
             const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
             const std::string full = lowerCaser.fullPath(kSourceFolder + *name).value_or(*name);
             if (set.count(lowerCaser.lowerCase(full))) listed = true;
