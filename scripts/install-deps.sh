@@ -25,12 +25,13 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 # osslsigncode and openssl: signing (scripts/sign.sh) and its tests;
-# fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws; python3: the
-# Wine harness, the demonstration and the benchmark; time: the peak memory of
-# the checker benchmark (scripts/bench-check.sh).
+# fonts-ipafont-gothic: Japanese glyphs in the boxes Wine draws; fonts-wine:
+# Wine's Marlett, for the title bars' buttons; python3: the Wine harness, the
+# demonstration and the benchmark; time: the peak memory of the checker
+# benchmark (scripts/bench-check.sh).
 install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-mingw-w64-i686-posix \
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
-  osslsigncode openssl fonts-ipafont-gothic python3 time
+  osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
 # libFuzzer and the sanitizer run-times of the installed clang's own version.
 clang_major=$(clang -dumpversion | cut -d. -f1)

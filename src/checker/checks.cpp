@@ -161,6 +161,7 @@ public:
         std::vector<std::string> copied;
         const std::string readmeLower = platform_.lowerCase(readme);
         bool readmeSeen = false;
+        bool stopped = false;
         for (unsigned index = 0;; ++index) {
             const std::string key = decimalKey(index);
             std::string entry = readChecked(kSectionFiles, key, kCapacityFiles);
@@ -179,8 +180,13 @@ public:
             } else {
                 read.insert(index);
             }
-            if (!checkEntry(line, label, entry, copied, index + 1)) continue;
-            copied.push_back(show(entry));
+            if (!checkEntry(line, label, entry, copied, index + 1)) {
+                // setup.exe stops at the first: nothing after it is copied, so
+                // a later stop lists the same files as the first.
+                stopped = true;
+                continue;
+            }
+            if (!stopped) copied.push_back(show(entry));
             if (recordRemovals_) removals_.push_back({line, kTypicalPluginFolder + entry, true});
             if (listedReadme || fromReadme) {
                 report(lineOf(kSectionGeneral, readmeKey), "readme-copied",
@@ -489,9 +495,11 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
                           std::vector<Finding>& out) {
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
+    // Reads of the description file only: the other files need not be there.
     MemoryPlatform platform(CodePage::Western);
     platform.setCallRecording(false);
-    placePackage(platform, package, CodePage::Western, kSourceFolder);
+    platform.addFile(std::string(kSourceFolder) + package.baseName + ".inf",
+                     package.descriptionBytes);
     DescriptionFile description(platform, std::string(kSourceFolder) + package.baseName + ".inf");
     const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
     std::set<std::string> seen;
@@ -646,6 +654,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
+    // The path rules of each code page, for every file: one platform each.
+    MemoryPlatform lowerCasers[2] = {MemoryPlatform(CodePage::Western),
+                                     MemoryPlatform(CodePage::Japanese)};
+    for (MemoryPlatform& lowerCaser : lowerCasers) lowerCaser.setCallRecording(false);
     for (const PackageFile& packageFile : package.files) {
         const std::string lower = asciiLowerCase(packageFile.path);
         if (lower == "setup.exe") setupFound = true;
@@ -663,7 +675,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             const auto name = ansiName(packageFile.path, codePage);
             if (!name) continue;
-            MemoryPlatform lowerCaser(codePage);
+            MemoryPlatform& lowerCaser = lowerCasers[codePage == CodePage::Japanese ? 1 : 0];
             const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
             const std::string full = lowerCaser.fullPath(kSourceFolder + *name).value_or(*name);
             if (set.count(lowerCaser.lowerCase(full))) listed = true;

@@ -400,4 +400,68 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
     return out;
 }
 
+namespace {
+
+// The file name as a URI reference: "/" between parts, every byte that a
+// URI does not take as it is percent-encoded.
+std::string uriOf(const std::string& file) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : file) {
+        if (c == '\\') c = '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formatFindingsSarif(const std::vector<Finding>& findings, ReportLanguage language,
+                                const std::string& toolVersion) {
+    std::string out =
+        "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
+        "  \"version\": \"2.1.0\",\n  \"runs\": [{\n    \"tool\": {\"driver\": {\"name\": "
+        "\"setup-check\", \"version\": ";
+    appendJsonString(out, toolVersion);
+    out += ", \"rules\": [";
+    const std::vector<FindingKind>& kinds = findingKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        out += i == 0 ? "\n      {\"id\": " : ",\n      {\"id\": ";
+        appendJsonString(out, kinds[i].code);
+        out += ", \"shortDescription\": {\"text\": ";
+        appendJsonString(
+            out, language == ReportLanguage::Japanese ? kinds[i].japanese : kinds[i].english);
+        out += "}, \"defaultConfiguration\": {\"level\": ";
+        appendJsonString(out, severityName(kinds[i].severity));
+        out += "}}";
+    }
+    out += "]}},\n    \"results\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& finding = findings[i];
+        std::size_t rule = 0;
+        while (rule < kinds.size() && finding.code != kinds[rule].code) ++rule;
+        out += i == 0 ? "\n      {\"ruleId\": " : ",\n      {\"ruleId\": ";
+        appendJsonString(out, finding.code);
+        if (rule < kinds.size()) out += ", \"ruleIndex\": " + std::to_string(rule);
+        out += ", \"level\": ";
+        appendJsonString(out, severityName(finding.severity));
+        out += ", \"message\": {\"text\": ";
+        appendJsonString(out, findingText(finding, language));
+        out += "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
+        appendJsonString(out, uriOf(finding.file));
+        out += "}, \"region\": {\"startLine\": " + std::to_string(finding.line) + "}}}]}";
+    }
+    out += findings.empty() ? "]\n  }]\n}\n" : "\n    ]\n  }]\n}\n";
+    return out;
+}
+
 }  // namespace setup

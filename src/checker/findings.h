@@ -73,4 +73,12 @@ std::string hexBytes(const std::string& bytes);
 // file name or message that is no UTF-8.
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
 
+// A SARIF 2.1.0 log of one run of setup-check (the tool's version given):
+// one rule per finding kind, its id the code; one result per finding with
+// ruleId, level (error, warning, note), the message and the place: the
+// file as a relative URI reference with "/" (percent-encoded where a URI
+// needs it) and region.startLine.
+std::string formatFindingsSarif(const std::vector<Finding>& findings, ReportLanguage language,
+                                const std::string& toolVersion);
+
 }  // namespace setup

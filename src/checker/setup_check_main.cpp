@@ -37,8 +37,9 @@ const char kUsage[] =
     "  --quiet              show errors only\n"
     "  --exit-zero          exit 0 even with errors (2 still when nothing was checked)\n"
     "  --version            print the version and exit\n"
-    "  --format text|json   findings as FILE:LINE lines (default) or as JSON; with\n"
-    "                       --simulate the report as text or as JSON\n"
+    "  --format text|json|sarif\n"
+    "                       findings as FILE:LINE lines (default), as JSON or as a\n"
+    "                       SARIF 2.1.0 log; with --simulate the report as text or JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
     "                       language on the simulated machine (default en)\n"
     "  --simulate           run setup.exe's installation and then its uninstallation on\n"
@@ -61,7 +62,8 @@ const char kUsage[] =
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
-    "                       after the list, and by default, each box's default button\n"
+    "                       after the list, and by default, each box's default button,\n"
+    "                       Yes at the uninstallation's question\n"
     "exit status: 0 no errors, 1 errors found, 2 could not check (the worst of all folders)\n";
 
 // The list separated by commas, blanks around each word dropped.
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     setup::useUtf8Console();
     bool jsonWanted = false;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--format" && std::string(argv[i + 1]) == "json") {
+        const std::string format = i + 1 < argc ? argv[i + 1] : "";
+        if (std::string(argv[i]) == "--format" && (format == "json" || format == "sarif")) {
             jsonWanted = true;
         }
     }
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     setup::FindingFilter filter;
     bool exitZero = false;
     bool json = false;
+    bool sarif = false;
     bool simulate = false;
     setup::ReportLanguage language = setup::ReportLanguage::English;
     setup::MachineOptions machine;
@@ -175,10 +179,11 @@ int main(int argc, char** argv) {
                 if (!line.empty()) listed.push_back(line);
             }
         } else if (arg == "--format") {
-            if (!value(text) || (text != "text" && text != "json")) {
-                return usageError("--format takes text or json");
+            if (!value(text) || (text != "text" && text != "json" && text != "sarif")) {
+                return usageError("--format takes text, json or sarif");
             }
             json = text == "json";
+            sarif = text == "sarif";
         } else if (arg == "--lang") {
             if (!value(text) || (text != "en" && text != "ja")) {
                 return usageError("--lang takes en or ja");
@@ -253,6 +258,7 @@ int main(int argc, char** argv) {
     positional.insert(positional.end(), listed.begin(), listed.end());
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
+    if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
 
     int status = kExitClean;
     std::vector<setup::Finding> all;
@@ -277,18 +283,27 @@ int main(int argc, char** argv) {
         if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
 
         if (simulate) {
-            // The machine's own state may stop the installation too.
             const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            if (simulation.refusedAnswer) {
+                return usageError("--answers: " + *simulation.refusedAnswer);
+            }
             if (json) {
                 std::cout << setup::formatSimulationJson(simulation);
             } else {
+                // A package with errors shows its findings first: why the run fails.
+                if (setup::hasErrors(findings)) {
+                    for (const setup::Finding& finding : findings) {
+                        std::cout << setup::formatFindingLine(finding, language) << "\n";
+                    }
+                }
                 std::cout << setup::terminalSafe(setup::formatSimulation(simulation, language),
                                                  true);
             }
+            // The machine's own state may stop the installation too.
             if (setup::hasErrors(simulation.findings) && status == kExitClean) {
                 status = kExitErrors;
             }
-        } else if (json) {
+        } else if (json || sarif) {
             all.insert(all.end(), findings.begin(), findings.end());
         } else {
             for (const setup::Finding& finding : findings) {
@@ -300,6 +315,9 @@ int main(int argc, char** argv) {
     const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
     if (json && !simulate && !nothingChecked) {
         std::cout << setup::formatFindingsJson(all, language);
+    }
+    if (sarif && !simulate && !nothingChecked) {
+        std::cout << setup::formatFindingsSarif(all, language, SETUP_VERSION);
     }
     if (exitZero && status == kExitErrors) return kExitClean;
     return status;

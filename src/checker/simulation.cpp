@@ -165,18 +165,44 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
 
 // Runs runSetup once and gathers what happened from the platform's logs,
 // counting from their lengths before the run.
-SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t& nextAnswer) {
+// In the uninstall run the question that opens it is answered Yes when no
+// answer is listed for it: the user who starts the uninstallation means it,
+// whatever the box's own default.
+SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t& nextAnswer,
+                     std::optional<std::string>* refused = nullptr, bool uninstallRun = false) {
     MemoryPlatform& memory = machine.memory;
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t eventsBefore = memory.events().size();
     const std::size_t changesBefore = memory.changes().size();
     std::vector<bool> byDefault;
-    memory.setAnswerer(
-        [&](const std::string&, const std::string&, DialogKind kind) -> std::optional<Button> {
-            byDefault.push_back(nextAnswer >= answers.size());
-            if (nextAnswer < answers.size()) return answers[nextAnswer++];
-            return defaultButton(kind);
-        });
+    memory.setAnswerer([&](const std::string&, const std::string&,
+                           DialogKind kind) -> std::optional<Button> {
+        const bool first = byDefault.empty();
+        byDefault.push_back(nextAnswer >= answers.size());
+        const auto& buttons = dialogShape(kind).buttons;
+        if (nextAnswer < answers.size()) {
+            const Button answer = answers[nextAnswer++];
+            const bool offered =
+                std::find(std::begin(buttons), std::end(buttons), answer) != std::end(buttons);
+            if (!offered && refused && !*refused) {
+                std::string offers;
+                for (const Button button : buttons) {
+                    if (button == Button::None) continue;
+                    offers +=
+                        (offers.empty() ? "" : ", ") + buttonName(button, ReportLanguage::English);
+                }
+                *refused = "answer " + std::to_string(nextAnswer) + " (" +
+                           buttonName(answer, ReportLanguage::English) +
+                           ") is no button of its box, which offers " + offers;
+            }
+            return answer;
+        }
+        if (uninstallRun && first &&
+            std::find(std::begin(buttons), std::end(buttons), Button::Yes) != std::end(buttons)) {
+            return Button::Yes;
+        }
+        return defaultButton(kind);
+    });
     runSetup(memory);
     memory.setAnswerer(nullptr);
 
@@ -275,7 +301,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     const std::vector<std::string> before = memory.entries();
     std::vector<Button> answers = options.answers;
     std::size_t nextAnswer = 0;
-    simulation.install = runOnce(*machine, answers, nextAnswer);
+    simulation.install = runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer);
 
     const std::string hostCopy = options.hostFolder + package.baseName + ".inf";
     for (unsigned key = 0;; ++key) {
@@ -320,7 +346,8 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
         memory.setOwnPath(argument(tokens, 0));
         memory.setCommandLine(*simulation.uninstallCommand);
-        simulation.uninstall = runOnce(*machine, answers, nextAnswer);
+        simulation.uninstall =
+            runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer, true);
         simulation.uninstallCommand = displayUtf8(*simulation.uninstallCommand, machine->codePage);
     }
     if (simulation.displayName) {
@@ -485,13 +512,16 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
                *simulation.uninstallCommand + "\n";
         formatRun(out, *simulation.uninstall, language);
         const auto& boxes = simulation.uninstall->boxes;
-        if (!boxes.empty() && boxes.front().byDefault && boxes.front().answer == Button::No) {
-            out +=
-                say({"  (the uninstall question's default is No; list a yes for it in --answers "
-                     "to see the removal)\n",
-                     "  （アンインストールの確認の既定は「いいえ」です。削除を見るには --answers "
-                     "でこの箱に yes を与えてください）\n"},
-                    language);
+        if (!boxes.empty() && boxes.front().byDefault && boxes.front().answer == Button::Yes &&
+            boxes.front().defaultChoice == Button::No) {
+            out += say(
+                {"  (the uninstall question answered Yes, as the user who starts the "
+                 "uninstallation means it, though its default button is No; list a no for "
+                 "it in --answers to see the uninstallation aborted)\n",
+                 "  （アンインストールを始めた利用者の意図どおり、確認には「はい」と答えました。"
+                 "既定のボタンは「いいえ」です。中止を見るには --answers "
+                 "でこの箱に no を与えてください）\n"},
+                language);
         }
     }
     out += "== " + say({"What stays", "残るもの"}, language) + "\n";

@@ -111,6 +111,9 @@ struct Simulation {
     std::vector<std::string> lost;
     // Errors the machine's own state causes (entry-taken, base-name-taken).
     std::vector<Finding> findings;
+    // An answer of the list that its box does not offer, in English: the
+    // simulation stopped there and shows nothing that counts.
+    std::optional<std::string> refusedAnswer;
 };
 
 // Runs both sequences on a fresh simulated machine.

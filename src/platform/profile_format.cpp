@@ -267,6 +267,9 @@ void Profile::indexKeys(std::size_t section) {
 bool Profile::keepsOnReparse(const std::string& name, const std::string& value) const {
     if (hasLineEnd(name) || hasLineEnd(value) || name.find('=') != std::string::npos) return false;
     if (profileTrim(name) != name || profileTrim(value) != value) return false;
+    // Only a line that starts with "[" can read as a header (no copy of a
+    // value that may be a whole file's size otherwise).
+    if (name.empty() || name[0] != '[') return true;
     return !headerName(name + "=" + value, codePage_ == CodePage::Japanese);
 }
 

@@ -452,6 +452,22 @@ TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
 }
 
+// Every stop lists exactly what the installation copies before it stops:
+// a later stop, which setup.exe never reaches, lists no file copied after
+// the first stop.
+TEST(CopiedBefore, ListsOnlyWhatIsCopiedBeforeTheFirstStop) {
+    CheckRow row{"stops",
+                 kHead + "[Files]\r\n0=a.dll\r\n1=gone.dll\r\n2=b.dll\r\n3=lost.dll\r\n",
+                 {"a.dll", "b.dll"},
+                 {}};
+    std::vector<std::pair<unsigned, std::vector<std::string>>> stops;
+    for (const Finding& finding : checkPackage(packageOf(row), "")) {
+        if (finding.code == "file-missing") stops.emplace_back(finding.line, finding.copiedBefore);
+    }
+    EXPECT_EQ(stops, (std::vector<std::pair<unsigned, std::vector<std::string>>>{{6, {"a.dll"}},
+                                                                                 {8, {"a.dll"}}}));
+}
+
 TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},

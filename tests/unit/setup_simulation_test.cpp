@@ -64,10 +64,10 @@ MachineOptions machine(void (*change)(MachineOptions&)) {
 }
 
 const MachineRow kMachines[] = {
-    {"defaults: the uninstall question defaults to No",
+    {"defaults: each box's default, Yes at the uninstall question",
      {},
      {"Start to install the \"Sample\" -> Yes", "Setup successfully complete. -> Yes"},
-     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+     {"Start to uninstall the \"Sample\" -> Yes", "Uninstall successfully complete. -> OK"}},
     {"answers given, then the defaults",
      machine([](MachineOptions& o) {
          o.answers = {Button::Yes, Button::No, Button::Yes};
@@ -82,7 +82,7 @@ const MachineRow kMachines[] = {
      machine([](MachineOptions& o) { o.tavikRunning = true; }),
      {"Start to install the \"Sample\" -> Yes", "Tavik is still running -> Yes",
       "Setup successfully complete. -> Yes"},
-     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+     {"Start to uninstall the \"Sample\" -> Yes", "Uninstall successfully complete. -> OK"}},
     {"both plug-in folders: the choice",
      machine([](MachineOptions& o) {
          o.dataFolder = o.dataPluginFolder = true;
@@ -91,7 +91,7 @@ const MachineRow kMachines[] = {
      {"Start to install the \"Sample\" -> Yes",
       "Are you ready to install under the Tavik\\PlugIns folder? -> No",
       "Setup successfully complete. -> Yes"},
-     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+     {"Start to uninstall the \"Sample\" -> Yes", "Uninstall successfully complete. -> OK"}},
     {"no plug-in folder at all",
      machine([](MachineOptions& o) {
          o.hostPluginFolder = false;
@@ -103,7 +103,7 @@ const MachineRow kMachines[] = {
      machine([](MachineOptions& o) { o.alreadyInstalled = true; }),
      {"Start to install the \"Sample\" -> Yes", "\"Sample\" is already exists. -> OK",
       "Setup successfully complete. -> Yes"},
-     {"Start to uninstall the \"Sample\" -> No", "Abort to setup... -> OK"}},
+     {"Start to uninstall the \"Sample\" -> Yes", "Uninstall successfully complete. -> OK"}},
 };
 
 class SimulatedMachines : public ::testing::TestWithParam<MachineRow> {};
@@ -443,8 +443,14 @@ TEST(Simulation, MarksTheAnswersThatAreDefaults) {
     EXPECT_FALSE(simulation.install.boxes[0].byDefault);
     EXPECT_TRUE(simulation.install.boxes[1].byDefault);
     const std::string report = formatSimulation(simulation, ReportLanguage::English);
-    EXPECT_NE(report.find("answer: No (default)"), std::string::npos) << report;
-    EXPECT_NE(report.find("list a yes for it in --answers"), std::string::npos) << report;
+    // The uninstall question by default: Yes, though its default button is No.
+    ASSERT_TRUE(simulation.uninstall);
+    ASSERT_FALSE(simulation.uninstall->boxes.empty());
+    EXPECT_TRUE(simulation.uninstall->boxes[0].byDefault);
+    EXPECT_EQ(simulation.uninstall->boxes[0].answer, Button::Yes);
+    EXPECT_EQ(simulation.uninstall->boxes[0].defaultChoice, Button::No);
+    EXPECT_NE(report.find("list a no for it in --answers"), std::string::npos) << report;
+    EXPECT_TRUE(simulation.lost.empty());
 }
 
 }  // namespace
@@ -524,7 +530,7 @@ bool holds(const std::string& text, const std::string& part) {
 
 TEST(SimulationJson, HoldsTheBoxesRecordsEntryAndRemovals) {
     MachineOptions options;
-    options.answers = {Button::Yes, Button::No};  // the uninstall question then by default
+    options.answers = {Button::Yes, Button::No, Button::No};  // the uninstallation refused
     options.hostFolder = "C:\\T\\";
     const std::string json = formatSimulationJson(runSimulation(samplePackage(), options));
     const std::vector<std::string> parts = {
@@ -535,7 +541,7 @@ TEST(SimulationJson, HoldsTheBoxesRecordsEntryAndRemovals) {
         "\"buttons\": [\"yes\", \"no\", \"cancel\"], \"default\": \"yes\"",
         "\"answer\": \"no\", \"byDefault\": false",
         "\"default\": \"no\", \"text\": \"Start to uninstall the \\\"Sample\\\"\\u000aOK?\", "
-        "\"answer\": \"no\", \"byDefault\": true",
+        "\"answer\": \"no\", \"byDefault\": false",
         "\"records\": [\"C:\\\\T\\\\PlugIns\\\\a.dll\", \"C:\\\\T\\\\PlugIns\\\\sub\\\\b.dat\", "
         "\"C:\\\\T\\\\PlugIns\\\\readme.txt\", \"C:\\\\T\\\\PlugIns\\\\a.cfg\"]",
         "\"displayName\": \"Sample\"",

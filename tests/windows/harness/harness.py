@@ -29,7 +29,12 @@ TAVIK_SETTINGS = "Software\\Kestrava\\Tavik\\Settings"
 MAIN_WINDOW_CLASS = "Corvel2MainFrame"
 LANGUAGES = {"en": ("C.UTF-8", "cp1252"), "ja": ("ja_JP.UTF-8", "cp932")}
 STEP_TIMEOUT_MS = 90000
-TEMPLATE_VERSION = "5"  # raise when the template's making changes
+TEMPLATE_VERSION = "6"  # raise when the template's making changes
+# Wine draws the caption buttons (the close button's cross) with the Marlett
+# font, which it does not make in a prefix: without it the title bar shows
+# the letter "r". Debian's fonts-wine holds Wine's own copy.
+MARLETT_PLACES = ("/usr/share/wine/fonts/marlett.ttf", "/usr/lib/wine/fonts/marlett.ttf",
+                  "/usr/lib/x86_64-linux-gnu/wine/fonts/marlett.ttf")
 # Every prefix is a 64-bit one, whatever Wine packages the machine has: there
 # the 32-bit programs (setup.exe, the box driver) see HKLM\Software in the
 # 32-bit view (Software\WOW6432Node), as on most users' Windows.
@@ -214,6 +219,10 @@ def prepare_template(paths):
         if prefix_arch(building) != WINE_ARCH:
             raise RuntimeError("wineboot made a %s prefix, not %s (is wine64 installed?)"
                                % (prefix_arch(building) or "unknown", WINE_ARCH))
+        marlett = next((path for path in MARLETT_PLACES if os.path.exists(path)), None)
+        if not marlett:
+            raise RuntimeError("no marlett.ttf in %s (install fonts-wine)" % ", ".join(MARLETT_PLACES))
+        shutil.copy2(marlett, os.path.join(building, "drive_c", "windows", "Fonts", "marlett.ttf"))
         # The profile folders link to HOME: make them real folders of the prefix.
         user_folder, _ = prefix_user_folder(building)
         for name in os.listdir(user_folder):

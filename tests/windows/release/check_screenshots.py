@@ -17,6 +17,30 @@ sys.path.insert(0, HARNESS)
 import pictures  # noqa: E402
 
 
+def close_glyph_symmetry(width, rows):
+    """How mirror-symmetric the glyph on the title bar's close button is, 0 to
+    1: Marlett's cross is, while the letter "r" that Wine draws there without
+    the Marlett font is not. The button is the lightest box in the title
+    bar's right end; the glyph, its darker pixels."""
+    def level(x, y):
+        r, g, b = rows[y][3 * x:3 * x + 3]
+        return (r + g + b) // 3
+    # Below the frame's light top lines, above the light window body.
+    left, right = max(0, width - 30), width - 3
+    face = [(x, y) for y in range(3, min(21, len(rows))) for x in range(left, right)
+            if level(x, y) >= 200]
+    if not face:
+        return 0.0
+    x0, x1 = min(x for x, _ in face), max(x for x, _ in face)
+    y0, y1 = min(y for _, y in face), max(y for _, y in face)
+    ink = {(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if level(x, y) < 170}
+    if not ink:
+        return 0.0
+    low, high = min(x for x, _ in ink), max(x for x, _ in ink)
+    mirrored = sum(1 for x, y in ink if (low + high - x, y) in ink)
+    return mirrored / len(ink)
+
+
 def main():
     build, work, language = sys.argv[1:4]
     folder = os.path.join(work, "screenshots-" + language)
@@ -47,6 +71,12 @@ def main():
         if (shown_width, shown_height) != (int(width), int(height)):
             faults.append("%s: %dx%d, the box is %sx%s" % (name, shown_width, shown_height,
                                                            width, height))
+        # Wine draws the caption buttons with the Marlett font; without it
+        # the close button shows the letter "r".
+        symmetry = close_glyph_symmetry(shown_width, rows)
+        if symmetry < 0.7:
+            faults.append("%s: the close button's glyph is not Marlett's cross (symmetry %.2f):"
+                          " is the Marlett font missing from Wine?" % (name, symmetry))
         ink = pictures.ink_share(rows)
         if not 0.02 < ink < 0.9:
             faults.append("%s: %.1f%% of the pixels differ from the background: blank or noise"
