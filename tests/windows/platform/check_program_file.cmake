@@ -3,7 +3,7 @@
 # never executable (NX_COMPAT), and importing Known DLLs only. Prints one
 # "fault:" line for each fault found and then fails.
 #
-#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=32768
+#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=40960
 #         -P check_program_file.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM OBJDUMP MAX_BYTES)
