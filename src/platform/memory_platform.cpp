@@ -1193,11 +1193,9 @@ void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key, R
 std::optional<std::string> MemoryPlatform::registryText(RegistryRoot root, const std::string& key,
                                                         const std::string& valueName,
                                                         RegistryView view) const {
-    const RegistryKey* found = registryKey(root, key, view);
-    if (!found) return std::nullopt;
-    auto value = found->values.find(lowerBytes(valueName, japanese()));
-    if (value == found->values.end()) return std::nullopt;
-    return withoutTrailingZeros(value->second.bytes);
+    const auto value = registryValue(root, key, valueName, view);
+    if (!value) return std::nullopt;
+    return withoutTrailingZeros(value->bytes);
 }
 
 std::optional<RegistryEntry> MemoryPlatform::registryValue(RegistryRoot root,
