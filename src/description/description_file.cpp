@@ -29,7 +29,7 @@ std::string DescriptionFile::readValue(const std::string& section, const std::st
                                        std::size_t capacity) {
     std::string value = platform_.readProfileString(section, key, capacity, path_);
     platform_.pause(readPause(section));
-    if (capacity > 0 && value.size() > capacity - 1) value.resize(capacity - 1);
+    if (capacity > 0 && value.size() > capacity - 1) return trim(value.substr(0, capacity - 1));
     return trim(value);
 }
 

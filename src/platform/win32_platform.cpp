@@ -197,14 +197,13 @@ public:
                                         buffer.data(), nullptr);
         if (length >= buffer.size()) {
             // Too small: the result is the size needed, terminating zero included.
-            buffer.assign(length, '\0');
+            buffer = std::string(length, '\0');
             length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
                                       buffer.data(), nullptr);
             if (length >= buffer.size()) return std::nullopt;
         }
         if (length == 0) return std::nullopt;
-        buffer.resize(length);
-        return buffer;
+        return buffer.substr(0, length);
     }
 
     bool copyFile(const std::string& from, const std::string& to) override {
@@ -286,12 +285,9 @@ public:
             DWORD length =
                 GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
             if (length == 0) return {};
-            if (length < buffer.size()) {
-                buffer.resize(length);
-                return buffer;
-            }
+            if (length < buffer.size()) return buffer.substr(0, length);
             if (buffer.size() >= 32768) return {};
-            buffer.assign(buffer.size() * 2, '\0');
+            buffer = std::string(buffer.size() * 2, '\0');
         }
     }
 
