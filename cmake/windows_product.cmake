@@ -3,8 +3,8 @@
 # statics (one thread), link-time optimization, static, stripped; its own
 # process entry, throw helpers and operator new/delete instead of the C
 # run-time start-up and libstdc++'s (platform/product_runtime.cpp and
-# platform/product_throw.cpp); an
-# embedded manifest and version information made from the project's version.
+# platform/product_throw.cpp); an embedded manifest and version
+# information made from the project's version.
 #
 # Included from any folder: every path is taken from this file's own place.
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)

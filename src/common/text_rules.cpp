@@ -65,7 +65,7 @@ std::string fileNamePart(const std::string& path, const LeadByteTest& codePage) 
 }
 
 std::string addTrailingDelimiter(const std::string& text, const LeadByteTest& codePage) {
-    return endsWithDelimiter(text, codePage) ? text : text + '\\';
+    return endsWithDelimiter(text, codePage) ? text : joined({text, "\\"});
 }
 
 std::string removeTrailingDelimiter(const std::string& text, const LeadByteTest& codePage) {
@@ -81,12 +81,13 @@ std::string asciiLowerCase(const std::string& text) {
 }
 
 std::string decimalKey(unsigned number) {
-    std::string digits;
+    char digits[10];  // the most a 32-bit number has
+    std::size_t first = sizeof digits;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + number % 10));
+        digits[--first] = static_cast<char>('0' + number % 10);
         number /= 10;
     } while (number != 0);
-    return digits;
+    return std::string(digits + first, digits + sizeof digits);
 }
 
 bool directoryExists(PlatformServices& platform, const std::string& path) {

@@ -30,8 +30,8 @@ DescriptionFile::DescriptionFile(PlatformServices& platform, const std::string& 
 
 namespace {
 
-std::string cutAndTrimmed(std::string value, std::size_t capacity) {
-    if (capacity > 0 && value.size() > capacity - 1) value.resize(capacity - 1);
+std::string cutAndTrimmed(const std::string& value, std::size_t capacity) {
+    if (capacity > 0 && value.size() > capacity - 1) return trim(value.substr(0, capacity - 1));
     return trim(value);
 }
 
@@ -41,7 +41,7 @@ std::string DescriptionFile::readValue(const std::string& section, const std::st
                                        std::size_t capacity) {
     std::string value = platform_.readProfileString(section, key, capacity, path_);
     platform_.pause(readPause(section));
-    return cutAndTrimmed(std::move(value), capacity);
+    return cutAndTrimmed(value, capacity);
 }
 
 std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
