@@ -313,7 +313,8 @@ public:
             return std::nullopt;
         std::wstring buffer(kLongestPath, L'\0');
         const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
-        if (length == 0 || length >= kLongestPath) return std::nullopt;
+        // Nor does a result the A form's buffer could not hold with its zero.
+        if (length == 0 || length >= kLongestPathGiven) return std::nullopt;
         return systemPath(buffer.c_str());
     }
 
