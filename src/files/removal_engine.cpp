@@ -49,7 +49,8 @@ bool passesThroughLink(PlatformServices& platform, const std::string& fullPath,
 // names, and the length of its outermost plug-in folder; nothing otherwise.
 // The wildcard test comes first: a file search for such a record would
 // match other files. Installations record only absolute paths inside their
-// plug-in folder, so none of these tests costs them anything.
+// plug-in folder, so these tests pass over none of their own records; one in
+// a subfolder costs an attribute read per folder below the plug-in folder.
 struct Deletable {
     std::string path;
     std::string lower;
