@@ -236,6 +236,9 @@ void arrangeEarlierInstallation(MemoryPlatform& memory) {
         trim(*key).find('\\') != std::string::npos || !memory.folderExists(kWorldHostFolder)) {
         return;
     }
+    // Another product's entry of that name stays that product's.
+    const std::string entry = std::string(kUninstallRoot) + "\\" + trim(*key);
+    if (memory.registryKeyExists(RegistryRoot::LocalMachine, entry)) return;
     const std::string folder =
         memory.folderExists(kWorldDataPlugins) ? kWorldDataPlugins : kWorldHostPlugins;
     if (!memory.folderExists(folder)) return;
@@ -243,9 +246,7 @@ void arrangeEarlierInstallation(MemoryPlatform& memory) {
     memory.addFile(old, "an earlier version");
     memory.addFile(kWorldHostDescription, "[General]\r\nUninstallKey=" + trim(*key) +
                                               "\r\n[DelFiles]\r\n0=" + old + "\r\n");
-    memory.setRegistryText(RegistryRoot::LocalMachine,
-                           std::string(kUninstallRoot) + "\\" + trim(*key), "UninstallString",
-                           kEntryCommand);
+    memory.setRegistryText(RegistryRoot::LocalMachine, entry, "UninstallString", kEntryCommand);
 }
 
 void checkOthersKept(const MemoryPlatform& memory) {
