@@ -804,6 +804,35 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     return true;
 }
 
+bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& target) {
+    std::optional<Place> from = place(path);
+    std::optional<Place> to = place(target);
+    if (!from || !to || from->root || to->root || node(to->key)) return false;
+    const Node* folder = node(from->key);
+    const Node* parent = node(parentKey(to->key));
+    if (!folder || !folder->isFolder || !folder->linkTarget.empty() || !parent ||
+        !parent->isFolder) {
+        return false;
+    }
+    // Every key below the folder starts with its key and a backslash.
+    std::map<std::string, Node> moved;
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+        const bool below = it->first == from->key ||
+                           (it->first.size() > from->key.size() &&
+                            it->first.compare(0, from->key.size() + 1, from->key + "\\") == 0);
+        if (!below) {
+            ++it;
+            continue;
+        }
+        Node node = it->second;
+        node.path = to->full + node.path.substr(from->full.size());
+        moved[to->key + it->first.substr(from->key.size())] = node;
+        it = nodes_.erase(it);
+    }
+    nodes_.insert(moved.begin(), moved.end());
+    return addLink(path, target);
+}
+
 bool MemoryPlatform::fileExists(const std::string& path) const {
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;

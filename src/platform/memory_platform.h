@@ -315,6 +315,11 @@ public:
     // removeFolder removes without touching the target. False when the
     // place is taken or the target is no folder.
     bool addLink(const std::string& path, const std::string& target);
+    // Moves the folder, with all it holds, to target (which must not exist
+    // yet; its parent must) and leaves a link to it in its place, as a user
+    // who moves a folder elsewhere and links it back. False when either
+    // place does not allow it.
+    bool moveBehindLink(const std::string& path, const std::string& target);
 
     bool fileExists(const std::string& path) const;    // a file (not a folder) is there
     bool folderExists(const std::string& path) const;  // a folder or drive root is there

@@ -13,7 +13,9 @@
 // names it, whose copy in Tavik's folder records a file of the data plug-in
 // folder, of Tavik's own without one, registered as the plug-in's own;
 // bit 3: started without the base name, a double-click, when the source
-// names may add other description files).
+// names may add other description files; bit 4: after the installation the
+// user moves the plug-in folder's subfolder "sub" elsewhere and links it
+// back, and nothing behind the link may go).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -120,6 +122,7 @@ struct Input {
     bool failFromThenOn = false;
     bool earlierInstallation = false;
     bool noArgument = false;
+    bool linkedSubfolder = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -152,6 +155,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.failFromThenOn = (control(4) & 1) != 0;
     input.earlierInstallation = (control(4) & 2) != 0;
     input.noArgument = (control(4) & 4) != 0;
+    input.linkedSubfolder = (control(4) & 8) != 0;
     return input;
 }
 
@@ -206,9 +210,9 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
 // Things of others that no run may take: files in other products' and a
 // drive's PlugIns folders, one another installed plug-in records, and
 // another product's uninstall entry (a fuzzed UninstallKey may name it).
-const std::string kOthersFiles[] = {"C:\\Program Files\\OtherApp\\PlugIns\\core.dll",
-                                    "C:\\PlugIns\\core.dll",
-                                    std::string(kWorldHostFolder) + "tavik.exe"};
+const std::string kOthersFiles[] = {
+    "C:\\Program Files\\OtherApp\\PlugIns\\core.dll", "C:\\PlugIns\\core.dll",
+    std::string(kWorldDesktop) + "\\readme.txt", std::string(kWorldHostFolder) + "tavik.exe"};
 const std::string kSharedFile = std::string(kWorldHostPlugins) + "shared.dll";
 const std::string kOtherEntry = std::string(kUninstallRoot) + "\\OtherProduct";
 const std::string kOtherCommand = "\"C:\\Other\\uninst.exe\" /S";
@@ -398,6 +402,18 @@ void runOne(const Input& input) {
     // shipped, and nothing registered: that copy is no installation's.
     const bool ownInstallation = registered(memory);
 
+    // The user's folder the subfolder now lives in, behind a link.
+    const std::string moved = "C:\\Users\\me\\Documents\\moved sub";
+    std::vector<std::string> behindLink;
+    memory.addFolder("C:\\Users\\me\\Documents");
+    if (input.linkedSubfolder &&
+        memory.moveBehindLink(std::string(kWorldHostPlugins) + "sub", moved)) {
+        for (const std::string& entry : memory.entries()) {
+            if (memory.isInside(entry, moved) && memory.fileExists(entry))
+                behindLink.push_back(entry);
+        }
+    }
+
     // The uninstall, started as the entry's command would start it.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
     memory.setOwnPath(kHostSetup);
@@ -407,6 +423,9 @@ void runOne(const Input& input) {
     const std::size_t callsBefore = memory.totalCalls();
     checkRun(memory, runSetup(memory), changesBefore);
     if (ownInstallation) checkOthersKept(memory);
+    for (const std::string& path : behindLink) {
+        require(memory.fileExists(path), "deleted through a link:", path);
+    }
     // A failure the uninstall met may hide a file from it, as a missing one.
     for (const InjectedFailure& failure : memory.injectedFailures()) {
         if (failure.overallCall > callsBefore) return;

@@ -126,5 +126,20 @@ TEST(PlatformCases, FolderLink) {
     EXPECT_TRUE(platform.fileExists(folder + "target\\f.txt"));
 }
 
+// A folder moved elsewhere and linked back keeps what it holds where it went,
+// and the old place reaches it through the link.
+TEST(MemoryPlatformLinks, MovedBehindALinkTheFolderIsReachedThroughIt) {
+    MemoryPlatform platform;
+    platform.addFile("C:\\p\\sub\\deep\\a.bin", "bytes");
+    platform.addDrive("D:");
+    ASSERT_TRUE(platform.moveBehindLink("C:\\p\\sub", "D:\\moved"));
+    EXPECT_EQ(platform.attributes("C:\\p\\sub"), kDirectory | kReparsePoint);
+    EXPECT_EQ(platform.fileContents("C:\\p\\sub\\deep\\a.bin"), "bytes");
+    EXPECT_TRUE(platform.fileExists("D:\\moved\\deep\\a.bin"));
+    EXPECT_TRUE(platform.deleteFile("C:\\p\\sub\\deep\\a.bin"));
+    EXPECT_FALSE(platform.fileExists("D:\\moved\\deep\\a.bin"));
+    EXPECT_FALSE(platform.moveBehindLink("C:\\p\\sub", "D:\\elsewhere")) << "a link moves no more";
+}
+
 }  // namespace
 }  // namespace setup
