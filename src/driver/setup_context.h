@@ -1,11 +1,9 @@
-// The driver's record of one setup run: what start-up found out and the
-// install run's removal records. Plain data, filled by the driver's steps;
-// the parts below the driver get only the values they use.
+// The driver's record of one setup run: what start-up found out. Plain
+// data, filled by start-up; the install sequence keeps what it placed in a
+// local of its own, and the parts below the driver get only the values they use.
 #pragma once
 
 #include <string>
-
-#include "files/removal_records.h"
 
 namespace setup {
 
@@ -25,8 +23,6 @@ struct SetupContext {
     std::string hostFolder;
     // The file name of the program Tavik's own uninstall entry runs.
     std::string hostUninstaller;
-
-    RemovalRecords removalRecords;
 };
 
 }  // namespace setup

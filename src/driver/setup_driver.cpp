@@ -8,8 +8,8 @@
 #include "driver/command_line.h"
 #include "files/copy_engine.h"
 #include "files/extract_only.h"
+#include "files/installed_files.h"
 #include "files/removal_engine.h"
-#include "files/removal_records.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
@@ -41,11 +41,21 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
 // could not be written into the source description file, into its copy in
 // the host folder. False when they are in neither: the copy then holds
 // whatever records the source file already had.
-bool settleRecords(PlatformServices& platform, SetupContext& context) {
-    if (!context.removalRecords.writeFailed) return true;
+bool settleRecords(PlatformServices& platform, const SetupContext& context,
+                   const InstalledFiles& installed) {
+    if (!installed.writeFailed) return true;
     DescriptionFile hostCopy(
         platform, joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)}));
-    return writeRemovalRecordsInto(context.removalRecords, hostCopy);
+    return writeRemovalRecordsInto(installed, hostCopy);
+}
+
+// The extract-only mode in place of an installation or uninstallation. An
+// uninstall run reads the installation's copy in the host folder, whose
+// records the later uninstall still needs, so it writes none.
+void extractInstead(PlatformServices& platform, const Dialogs& dialogs, const SetupContext& context,
+                    DescriptionFile& description) {
+    extractOnly(platform, dialogs, context.firstArgument, context.secondArgument != "u",
+                description, context.readme);
 }
 
 // True when the key names an uninstall entry of the plug-in's own: not blank,
@@ -203,13 +213,7 @@ unsigned runSetup(PlatformServices& platform) {
     const Dialogs dialogs = dialogsOf(platform, context);
     const HostFolderLookup host = findHostFolder(platform, dialogs);
     if (!host.folder) {
-        if (host.answer == Button::Yes) {
-            // An uninstall run reads the installation's copy in the host
-            // folder, whose records the later uninstall still needs.
-            const bool writeRecords = context.secondArgument != "u";
-            extractOnly(platform, dialogs, context.firstArgument, writeRecords,
-                        context.descriptionPath, context.readme);
-        }
+        if (host.answer == Button::Yes) extractInstead(platform, dialogs, context, description);
         return kExitCode;
     }
     context.hostFolder = *host.folder;
@@ -223,19 +227,19 @@ unsigned runSetup(PlatformServices& platform) {
     }
 
     if (context.secondArgument == "u") {
-        runUninstall(platform, context);
+        runUninstall(platform, context, description);
     } else {
-        runInstall(platform, context);
+        runInstall(platform, context, description);
     }
     return kExitCode;
 }
 
-void runInstall(PlatformServices& platform, SetupContext& context) {
+void runInstall(PlatformServices& platform, const SetupContext& context,
+                DescriptionFile& description) {
     const Dialogs dialogs = dialogsOf(platform, context);
     const Button confirm = dialogs.show(MessageId::MsgConfirmInstall, context.pluginName);
     if (confirm == Button::No) {
-        extractOnly(platform, dialogs, context.firstArgument, /*writeRecords=*/true,
-                    context.descriptionPath, context.readme);
+        extractInstead(platform, dialogs, context, description);
         return;
     }
     if (confirm != Button::Yes) return;
@@ -245,32 +249,30 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     }
     if (!closeRunningHost(platform, dialogs)) return;
 
-    const FolderChoice choice = chooseTargetFolder(platform, dialogs, context.hostFolder,
-                                                   context.descriptionPath, context.pluginName);
+    const FolderChoice choice =
+        chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName);
     if (!choice.target) {
         dialogs.show(MessageId::MsgNoPluginFolder);
-        extractOnly(platform, dialogs, context.firstArgument, /*writeRecords=*/true,
-                    context.descriptionPath, context.readme);
+        extractInstead(platform, dialogs, context, description);
         return;
     }
     const std::string targetFolder = *choice.target;
 
-    DescriptionFile description(platform, context.descriptionPath);
-    context.removalRecords = RemovalRecords();
-    const bool copied = copyPluginFiles(platform, dialogs, context.removalRecords, description,
+    InstalledFiles installed;
+    const bool copied = copyPluginFiles(platform, dialogs, installed, description,
                                         folderPart(context.descriptionPath, platform), targetFolder,
                                         context.readme);
     if (copied) {
-        recordExtraDeletions(platform, context.removalRecords, description, targetFolder);
+        recordExtraDeletions(platform, installed, description, targetFolder);
         // An earlier installation into the other plug-in folder left files
         // there that Tavik still loads: the uninstall removes them too.
         const std::string hostCopy = hostCopyPath(platform, context);
         if (fileExists(platform, hostCopy)) {
             DescriptionFile earlier(platform, hostCopy);
-            carryOverRecords(platform, context.removalRecords, description, earlier, targetFolder);
+            carryOverRecords(platform, installed, description, earlier, targetFolder);
         }
     }
-    endRemovalRecords(context.removalRecords, description);
+    endRemovalRecords(installed, description);
     if (!copied) return;
 
     if (!copyIntoHostFolder(platform, context.descriptionPath, context.setupProgramPath,
@@ -279,7 +281,7 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     }
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
-    if (!settleRecords(platform, context)) return;
+    if (!settleRecords(platform, context, installed)) return;
     const std::string command = uninstallCommand(platform, context.hostFolder,
                                                  context.setupProgramPath, context.firstArgument);
     const std::string version = description.readGeneralWithoutPause("Version");
@@ -287,14 +289,15 @@ void runInstall(PlatformServices& platform, SetupContext& context) {
     const std::string hostProgram = context.hostFolder + kHostProgram;
     registerUninstallEntry(platform,
                            {context.uninstallKey, context.pluginName, command, version, publisher,
-                            hostProgram, targetFolder, context.removalRecords.placedBytes});
+                            hostProgram, targetFolder, installed.placedBytes()});
 
     const Button runHost = dialogs.show(MessageId::MsgInstallDone);
     if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);
     if (runHost == Button::Yes) platform.shellOpen(hostProgram);
 }
 
-void runUninstall(PlatformServices& platform, SetupContext& context) {
+void runUninstall(PlatformServices& platform, const SetupContext& context,
+                  DescriptionFile& description) {
     const Dialogs dialogs = dialogsOf(platform, context);
     // Only a Yes removes anything: a box that could not be shown aborts too.
     if (dialogs.show(MessageId::MsgConfirmUninstall, context.pluginName) != Button::Yes) {
@@ -303,8 +306,7 @@ void runUninstall(PlatformServices& platform, SetupContext& context) {
     }
     if (!closeRunningHost(platform, dialogs)) return;
 
-    if (!removeRecordedFiles(platform, context.descriptionPath,
-                             removalScopeOf(platform, context))) {
+    if (!removeRecordedFiles(platform, description, removalScopeOf(platform, context))) {
         dialogs.show(MessageId::MsgUninstallFailed);
         return;
     }

@@ -19,9 +19,11 @@ unsigned runSetup(PlatformServices& platform);
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation);
 
 // The install sequence, once start-up found the host folder.
-void runInstall(PlatformServices& platform, SetupContext& context);
+void runInstall(PlatformServices& platform, const SetupContext& context,
+                DescriptionFile& description);
 
 // The uninstall sequence, once start-up found the host folder.
-void runUninstall(PlatformServices& platform, SetupContext& context);
+void runUninstall(PlatformServices& platform, const SetupContext& context,
+                  DescriptionFile& description);
 
 }  // namespace setup

@@ -3,24 +3,25 @@
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
-#include "files/removal_records.h"
+#include "files/installed_files.h"
 #include "messages/messages.h"
 
 namespace setup {
 
 namespace {
 
-void addRecord(RemovalRecords& records, DescriptionFile& description, const std::string& path) {
+void addRecord(InstalledFiles& records, DescriptionFile& description, const std::string& path,
+               std::uint64_t bytes = 0) {
     if (records.intoFile &&
         !description.writeValue(kSectionDelFiles, decimalKey(records.counter()), path)) {
         records.writeFailed = true;
     }
-    records.paths.push_back(path);
+    records.files.push_back({path, bytes});
 }
 
 }  // namespace
 
-bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, RemovalRecords& records,
+bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
                      DescriptionFile& description, const std::string& sourceFolder,
                      const std::string& destinationFolder, const std::string& readme) {
     const std::string readmeLower = platform.lowerCase(readme);
@@ -62,12 +63,11 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Removal
         }
         clearReadOnly(platform, destination);
         if (records.installs) removeMarkOfTheWeb(platform, destination);
-        records.placedBytes += source->size;
-        addRecord(records, description, destination);
+        addRecord(records, description, destination, source->size);
     }
 }
 
-void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
+void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder) {
     for (unsigned index = 0;; ++index) {
         const std::string entry =
@@ -79,7 +79,7 @@ void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
     }
 }
 
-void carryOverRecords(PlatformServices& platform, RemovalRecords& records,
+void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
                       const std::string& destinationFolder) {
     const auto destination = folderKey(platform, destinationFolder);
@@ -116,14 +116,15 @@ bool endListAfter(unsigned counter, DescriptionFile& description) {
 
 }  // namespace
 
-void endRemovalRecords(RemovalRecords& records, DescriptionFile& description) {
+void endRemovalRecords(InstalledFiles& records, DescriptionFile& description) {
     if (!endListAfter(records.counter(), description)) records.writeFailed = true;
 }
 
-bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description) {
+bool writeRemovalRecordsInto(const InstalledFiles& records, DescriptionFile& description) {
     bool written = true;
     for (unsigned key = 0; key < records.counter() && written; ++key) {
-        written = description.writeValue(kSectionDelFiles, decimalKey(key), records.paths[key]);
+        written =
+            description.writeValue(kSectionDelFiles, decimalKey(key), records.files[key].path);
     }
     return written && endListAfter(records.counter(), description);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "description/description_file.h"
-#include "files/removal_records.h"
+#include "files/installed_files.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 
@@ -20,34 +20,34 @@ namespace setup {
 // MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
 // outside destinationFolder or holds a wildcard is refused like a failed copy,
 // one that names no file there (".", "sub\..", "CON") is missing.
-bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, RemovalRecords& records,
+bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
                      DescriptionFile& description, const std::string& sourceFolder,
                      const std::string& destinationFolder, const std::string& readme);
 
 // Records each Delete entry as destinationFolder + entry, after the records
 // already written. An entry that would point outside destinationFolder, holds
 // a wildcard or names no file there is not recorded. Cannot fail.
-void recordExtraDeletions(PlatformServices& platform, RemovalRecords& records,
+void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 
 // Adds, after the records already made, every record of the earlier
 // installation's description file that names an existing file outside
 // destinationFolder by an absolute path, so that the uninstall still removes
 // what a reinstall into another folder left behind. Cannot fail.
-void carryOverRecords(PlatformServices& platform, RemovalRecords& records,
+void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
                       const std::string& destinationFolder);
 
 // Ends the DelFiles list after the run's last record and deletes the keys an
 // earlier, longer run left beyond it, so that they are never read back; marks
 // the records failed when the file could not be written.
-void endRemovalRecords(RemovalRecords& records, DescriptionFile& description);
+void endRemovalRecords(InstalledFiles& records, DescriptionFile& description);
 
 // Writes all of the run's records into another description file (the copy in
 // the host folder) and ends the list there in the same way. False when a
 // write or the end of the list was refused: the copy's records are then not
 // the run's.
-bool writeRemovalRecordsInto(const RemovalRecords& records, DescriptionFile& description);
+bool writeRemovalRecordsInto(const InstalledFiles& records, DescriptionFile& description);
 
 // Creates the folder and every missing parent, one level at a time from the
 // top; doubled delimiters count as one. False when the folder is empty or a

@@ -3,7 +3,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "files/copy_engine.h"
-#include "files/removal_records.h"
+#include "files/installed_files.h"
 #include "messages/messages.h"
 
 namespace setup {
@@ -15,7 +15,7 @@ std::string findDesktopFolder(PlatformServices& platform) {
 }
 
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
-                 bool writeRecords, const std::string& descriptionPath, const std::string& readme) {
+                 bool writeRecords, DescriptionFile& description, const std::string& readme) {
     const std::string desktop = findDesktopFolder(platform);
     // "?" stands for what the code page cannot name: a folder made from it
     // would be another one, or none.
@@ -38,8 +38,7 @@ void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::
         dialogs.show(MessageId::MsgDesktopFolderFailed);
         return;
     }
-    DescriptionFile description(platform, descriptionPath);
-    RemovalRecords records;
+    InstalledFiles records;
     // Nothing reads an extraction's records back. An uninstall run that
     // extracts (Tavik's entry gone) reads the installation's copy in the host
     // folder, whose records the later uninstall still needs: it writes none.
@@ -47,7 +46,7 @@ void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::
     records.installs = false;
     const bool copied =
         copyPluginFiles(platform, dialogs, records, description,
-                        folderPart(descriptionPath, platform), extractFolder, readme);
+                        folderPart(description.path(), platform), extractFolder, readme);
     // A run that wrote no record leaves the list alone as well.
     if (records.intoFile && records.counter() > 0) endRemovalRecords(records, description);
     if (copied) platform.shellOpen(extractFolder);

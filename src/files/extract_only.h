@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "description/description_file.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 
@@ -16,7 +17,7 @@ namespace setup {
 // leads out of the desktop, or the copy engine's message. Without
 // writeRecords (an uninstall run's extraction) it writes no removal records.
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
-                 bool writeRecords, const std::string& descriptionPath, const std::string& readme);
+                 bool writeRecords, DescriptionFile& description, const std::string& readme);
 
 // The user's desktop folder, trimmed, with a trailing delimiter; empty when
 // the system cannot give it.

@@ -93,19 +93,19 @@ bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& tavi
 
 }  // namespace
 
-bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath,
+bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
                          const RemovalScope& scope) {
     // Tavik's plug-in folders normalized once, as records are compared with them.
     std::vector<std::string> taviksFolders;
     for (const std::string& folder : scope.pluginFolders) {
         if (const auto key = folderKey(platform, folder)) taviksFolders.push_back(*key);
     }
-    DescriptionFile description(platform, descriptionPath);
     for (unsigned index = 0;; ++index) {
         const std::string record =
             description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
         if (record.empty())
-            return retryWhileInUse(platform, [&] { return platform.deleteFile(descriptionPath); });
+            return retryWhileInUse(platform,
+                                   [&] { return platform.deleteFile(description.path()); });
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
         if (!deletable) continue;
         if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); }))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "description/description_file.h"
 #include "platform/platform_services.h"
 
 namespace setup {
@@ -40,7 +41,7 @@ struct RemovalScope {
 // not the own copy), passes through a link below its plug-in folder, or is
 // kept. False when a file that exists cannot be deleted (the rest is left
 // alone) or the description file cannot be deleted.
-bool removeRecordedFiles(PlatformServices& platform, const std::string& descriptionPath,
+bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
                          const RemovalScope& scope = RemovalScope());
 
 // The records of every other plug-in installed in Tavik's folder: the DelFiles

@@ -136,7 +136,7 @@ bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
 }
 
 FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
-                                const std::string& hostFolder, const std::string& descriptionPath,
+                                const std::string& hostFolder, DescriptionFile& description,
                                 const std::string& pluginName) {
     FolderChoice choice;
     choice.hostPluginFolder = pluginFolderIn(platform, hostFolder);
@@ -147,7 +147,6 @@ FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialo
     const bool dataUsable = choice.dataPluginFolderUsable;
     if (!hostUsable && !dataUsable) return choice;
 
-    DescriptionFile description(platform, descriptionPath);
     const bool installed =
         (hostUsable && isInstalledIn(platform, description, choice.hostPluginFolder)) ||
         (dataUsable && isInstalledIn(platform, description, choice.dataPluginFolder));

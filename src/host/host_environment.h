@@ -80,7 +80,7 @@ struct FolderChoice {
 // MsgAlreadyInstalled (with the plug-in's name) or MsgChooseFolder as the
 // situation asks.
 FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
-                                const std::string& hostFolder, const std::string& descriptionPath,
+                                const std::string& hostFolder, DescriptionFile& description,
                                 const std::string& pluginName);
 
 }  // namespace setup

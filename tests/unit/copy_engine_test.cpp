@@ -79,7 +79,7 @@ struct CopyWorld {
 
     MemoryPlatform platform;
     bool japanese = false;  // the user's language
-    RemovalRecords records;
+    InstalledFiles records;
     DescriptionFile description{platform, kDescription};
 };
 
@@ -126,7 +126,7 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
         EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
                   under(kDest, row.copied));
         EXPECT_EQ(world.platform.callCount(Operation::CopyFile), row.copied.size());
-        EXPECT_EQ(world.records.paths, under(kDest, row.copied));
+        EXPECT_EQ(world.records.paths(), under(kDest, row.copied));
         EXPECT_EQ(world.records.counter(), row.copied.size());
         EXPECT_FALSE(world.records.writeFailed);
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.copied)));
@@ -253,7 +253,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         expectOnlyBox(world.platform, row.id, row.japanese, row.value);
         EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
                   under(kDest, row.recorded));
-        EXPECT_EQ(world.records.paths, under(kDest, row.recorded));
+        EXPECT_EQ(world.records.paths(), under(kDest, row.recorded));
         EXPECT_EQ(delFiles(world.platform, kDescription), lines(under(kDest, row.recorded)));
         // A read and a record write per file done, then the read of the failing
         // entry; a destination in use is tried again for 10 s first.
@@ -527,7 +527,7 @@ TEST(CopyEngine, CopiesDoNotInheritTheReadOnlyAttribute) {
     // A second run replaces the copies, and the uninstall can delete them.
     EXPECT_TRUE(world.copy(""));
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, world.description));
     EXPECT_FALSE(world.platform.fileExists(kDest + "a.dll"));
     EXPECT_FALSE(world.platform.fileExists(kDest + "b.dll"));
 }
@@ -570,7 +570,7 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
         const std::vector<std::string> stale = oldRecords();
 
         // The uninstall reads this run's records and nothing of the earlier run.
-        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription));
+        EXPECT_TRUE(removeRecordedFiles(world.platform, world.description));
         for (const std::string& entry : entries) {
             EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
         }
@@ -601,7 +601,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
 
     EXPECT_TRUE(world.records.writeFailed);
     const std::vector<std::string> entries = {"a.dll", "sub\\b.dat", "x.cfg"};
-    EXPECT_EQ(world.records.paths, under(kDest, entries));
+    EXPECT_EQ(world.records.paths(), under(kDest, entries));
     EXPECT_EQ(delFiles(world.platform, kDescription), lines(oldRecords())) << "source unchanged";
 
     DescriptionFile hostCopy(world.platform, kHostCopy);
@@ -609,7 +609,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
 
     EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kHostCopy));
+    EXPECT_TRUE(removeRecordedFiles(world.platform, hostCopy));
     for (const std::string& entry : entries) {
         EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
     }
@@ -628,8 +628,10 @@ TEST(CopyEngine, HostCopyThatRefusesTheRecordsSaysSo) {
     for (const auto& [operation, nth] : refusals) {
         SCOPED_TRACE(std::string(operationName(operation)) + " " + std::to_string(nth));
         CopyWorld world(section("DelFiles", numbered(oldRecords())));
-        RemovalRecords records;
-        records.paths = under(kDest, {"a.dll", "b.dll", "c.dll"});
+        InstalledFiles records;
+        for (const std::string& path : under(kDest, {"a.dll", "b.dll", "c.dll"})) {
+            records.files.push_back({path, 0});
+        }
         world.platform.addFile(kHostCopy, *world.platform.fileContents(kDescription));
         world.platform.failCall(operation, nth);
         DescriptionFile hostCopy(world.platform, kHostCopy);

@@ -58,7 +58,8 @@ struct ExtractWorld {
     }
 
     void run() {
-        extractOnly(platform, Dialogs{platform, false}, baseName, writeRecords, kDescription,
+        DescriptionFile description(platform, kDescription);
+        extractOnly(platform, Dialogs{platform, false}, baseName, writeRecords, description,
                     "readme.txt");
     }
 

@@ -18,7 +18,8 @@ Dialogs english(MemoryPlatform& platform) { return Dialogs{platform, false}; }
 
 // The folder choice for the world's host and plug-in "My Plugin".
 FolderChoice chooseFor(MemoryPlatform& platform) {
-    return chooseTargetFolder(platform, english(platform), kWorldHostFolder, kWorldDescription,
+    DescriptionFile description(platform, kWorldDescription);
+    return chooseTargetFolder(platform, english(platform), kWorldHostFolder, description,
                               "My Plugin");
 }
 

@@ -44,7 +44,10 @@ struct RemovalWorld {
         for (const std::string& path : paths) platform.addFile(path, "bytes");
     }
 
-    bool run() { return removeRecordedFiles(platform, kDescription); }
+    bool run(const RemovalScope& scope = RemovalScope()) {
+        DescriptionFile description(platform, kDescription);
+        return removeRecordedFiles(platform, description, scope);
+    }
 
     std::vector<std::string> changed(ChangeKind kind) const {
         std::vector<std::string> out;
@@ -381,7 +384,7 @@ TEST(RemovalEngine, RecordsOfAnotherCopyReachOnlyTaviksPlugInFolders) {
         RemovalWorld world({row.record});
         world.files({row.file});
 
-        EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, foreign));
+        EXPECT_TRUE(world.run(foreign));
 
         EXPECT_EQ(world.platform.fileExists(row.file), !row.deleted) << row.file;
     }
@@ -438,7 +441,7 @@ TEST(RemovalEngine, FileAnotherPlugInStillRecordsStays) {
     EXPECT_EQ(kept, (std::vector<std::string>{"c:\\tavik\\plugins\\common.dll",
                                               "c:\\tavik\\plugins\\theirs.dll"}));
 
-    EXPECT_TRUE(removeRecordedFiles(world.platform, kDescription, {true, {}, kept}));
+    EXPECT_TRUE(world.run({true, {}, kept}));
 
     EXPECT_TRUE(world.platform.fileExists(plugin("common.dll")));
     EXPECT_FALSE(world.platform.fileExists(plugin("mine.dll")));
@@ -450,8 +453,7 @@ TEST(RemovalEngine, TaviksPlugInFoldersStayWhereverTheyLie) {
     RemovalWorld world({data + "a.dll"});
     world.files({data + "a.dll"});
 
-    EXPECT_TRUE(
-        removeRecordedFiles(world.platform, kDescription, {true, {kHostPlugins, data}, {}}));
+    EXPECT_TRUE(world.run({true, {kHostPlugins, data}, {}}));
 
     EXPECT_FALSE(world.platform.fileExists(data + "a.dll"));
     EXPECT_TRUE(world.platform.folderExists(data));
