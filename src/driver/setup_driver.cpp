@@ -20,7 +20,6 @@ namespace setup {
 namespace {
 
 constexpr unsigned kExitCode = 0;
-constexpr char kHostProgram[] = "tavik.exe";
 constexpr char kDescriptionExtension[] = ".inf";
 constexpr std::size_t kExtensionLength = sizeof kDescriptionExtension - 1;
 // As many start lines as a message box shows on the smallest screen.

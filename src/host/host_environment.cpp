@@ -3,6 +3,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "messages/messages.h"
+#include "registration/registration.h"
 
 namespace setup {
 
@@ -49,7 +50,7 @@ std::optional<std::string> readHostUninstallString(PlatformServices& platform) {
     // The program's own (32-bit) view first: where a 32-bit Tavik's installer wrote it.
     for (const RegistryView view : {RegistryView::Default, RegistryView::Bits64}) {
         auto value = platform.readRegistryValue(RegistryRoot::LocalMachine, kHostUninstallKey,
-                                                "UninstallString", view);
+                                                kUninstallStringValue, view);
         if (value) return uninstallStringOf(platform, std::move(*value), view);
     }
     return std::nullopt;
@@ -89,7 +90,7 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialo
 
 std::string findDataFolder(PlatformServices& platform) {
     const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, kHostSettingsKey,
-                                                  "DataDir", RegistryView::Default);
+                                                  kHostDataFolderValue, RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
     // a folder below whatever is current, so no data folder at all.

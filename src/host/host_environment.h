@@ -15,6 +15,9 @@ namespace setup {
 inline constexpr char kHostUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavik";
 inline constexpr char kHostSettingsKey[] = "Software\\Kestrava\\Tavik\\Settings";
+inline constexpr char kHostDataFolderValue[] = "DataDir";  // in kHostSettingsKey
+// Tavik's program in its folder, started after an installation.
+inline constexpr char kHostProgram[] = "tavik.exe";
 inline constexpr char kHostWindowClass[] = "Corvel2MainFrame";
 inline constexpr char kPluginFolderName[] = "PlugIns";
 

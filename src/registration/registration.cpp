@@ -44,8 +44,8 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
     const std::string icon = std::string(entry.hostProgram) + ",0";
     const std::string date = decimalKey(today.year * 10000 + today.month * 100 + today.day);
     const RegistryData all[] = {
-        {"DisplayName", entry.name},
-        {"UninstallString", entry.command},
+        {kDisplayNameValue, entry.name},
+        {kUninstallStringValue, entry.command},
         {"DisplayVersion", entry.version},
         {"Publisher", entry.publisher},
         {"DisplayIcon", icon},
@@ -72,7 +72,7 @@ bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
     if (!present) return false;
     if (!*present) return true;
     const auto command = platform.readRegistryText(RegistryRoot::LocalMachine, key,
-                                                   "UninstallString", RegistryView::Default);
+                                                   kUninstallStringValue, RegistryView::Default);
     if (!command) return false;
     const std::string value = platform.lowerCase(trim(*command));
     const std::string ours = platform.lowerCase(joined({"\"", firstArgument, "\" u"}));

@@ -12,6 +12,9 @@
 namespace setup {
 
 inline constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The values of an uninstall entry that Windows and Tavik's own entry share.
+inline constexpr char kUninstallStringValue[] = "UninstallString";
+inline constexpr char kDisplayNameValue[] = "DisplayName";
 
 // Copies the description file and the running program into the host folder
 // under their file names, replacing existing files. False on the first
