@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--ignore") {
             if (!value(text)) return usageError("--ignore takes codes such as file-unlisted");
             for (const std::string& code : commaList(text)) {
-                if (setup::findingKind(code).code != code) {
+                if (!setup::findingCodeNamed(code)) {
                     return usageError("--ignore: no finding has the code " + code);
                 }
                 filter.ignored.insert(code);

@@ -357,7 +357,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         const std::string file = package.baseName + ".inf";
         if (options.entryTaken) {
             simulation.findings.push_back(
-                makeFinding(file, 1, "entry-taken",
+                makeFinding(file, 1, FindingCode::EntryTaken,
                             {displayUtf8(std::string(kUninstallRoot) + "\\" +
                                              trim(memory
                                                       .profileValue(options.sourceFolder + file,
@@ -367,7 +367,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         }
         if (options.baseNameTaken) {
             simulation.findings.push_back(
-                makeFinding(file, 1, "base-name-taken",
+                makeFinding(file, 1, FindingCode::BaseNameTaken,
                             {displayUtf8(options.hostFolder + file, machine->codePage)}));
         }
     }
@@ -697,7 +697,7 @@ std::string formatSimulationJson(const Simulation& simulation) {
     out += ",\n  \"errors\": [";
     for (std::size_t i = 0; i < simulation.findings.size(); ++i) {
         out += i == 0 ? "" : ", ";
-        appendJsonString(out, simulation.findings[i].code);
+        appendJsonString(out, codeName(simulation.findings[i].code));
     }
     out += "]\n}\n";
     return out;
