@@ -15,6 +15,7 @@
 #include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
+#include "checker/simulation_report.h"
 #include "platform/code_page_conversion.h"
 
 namespace {

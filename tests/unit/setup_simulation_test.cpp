@@ -14,6 +14,7 @@
 #include "checker/checks.h"
 #include "checker/line_scanner.h"
 #include "checker/simulation.h"
+#include "checker/simulation_report.h"
 
 namespace setup {
 namespace {
