@@ -27,8 +27,8 @@ std::string boxStart(MessageId id, bool japanese) {
 
 }  // namespace
 
-// A stop of a simulated installation on a typical machine that the rules
-// above did not foresee: the first error box differs from the one the first
+// A stop of a simulated installation on a typical machine that the other
+// checks did not foresee: the first error box differs from the one the first
 // stop announces. Put at the entry the copy stopped at.
 void checkBySimulation(const Package& package, const ScannedFile& scan, const std::string& file,
                        std::vector<Finding>& findings) {
