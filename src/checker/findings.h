@@ -6,8 +6,11 @@
 // already decoded from the code page they were read in.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "messages/messages.h"
 
 namespace setup {
 
@@ -16,11 +19,284 @@ enum class Severity { Error, Warning, Note };
 // Which users' systems a finding holds for.
 enum class Systems { All, English, Japanese };
 
+enum class ReportLanguage { English, Japanese };
+
+// Every kind the checker can report, each code once, in the order the SARIF
+// log lists its rules: the enum name, the code the maker sees and ignores
+// it by, the severity, the box setup.exe shows at the stop the finding
+// foretells (std::nullopt when it foretells none, or one the in-memory
+// platform cannot show, such as a path past the length limit), then the
+// English and the Japanese text with %1, %2, ... for the values and %L for
+// the files copied before the stop.
+// clang-format off
+#define SETUP_FINDINGS(X) \
+    X(NameMissing, "name-missing", Error, MessageId::MsgAbort, \
+      "General/Name is missing or blank: setup.exe shows \"Abort to setup...\" and ends before " \
+      "installing anything.", \
+      "General/Name がないか空です: setup.exe " \
+      "は「セットアップを中止します」を表示し、何もインストールせずに終了します。") \
+    X(UninstallKeyMissing, "uninstall-key-missing", Error, MessageId::MsgAbort, \
+      "General/UninstallKey is missing or blank: setup.exe shows \"Abort to setup...\" and ends " \
+      "before installing anything.", \
+      "General/UninstallKey がないか空です: setup.exe " \
+      "は「セットアップを中止します」を表示し、何もインストールせずに終了します。") \
+    X(UninstallKeyHost, "uninstall-key-host", Error, MessageId::MsgAbort, \
+      "UninstallKey \"%1\" names Tavik's own uninstall entry: setup.exe aborts with \"Abort to " \
+      "setup...\" as for a blank key.", \
+      "UninstallKey「%1」は Tavik 自身のアンインストール項目です: setup.exe " \
+      "は空のときと同じく「セットアップを中止します」で中止します。") \
+    X(UninstallKeyBackslash, "uninstall-key-backslash", Error, MessageId::MsgAbort, \
+      "UninstallKey \"%1\" holds a backslash: setup.exe aborts with \"Abort to setup...\" as for " \
+      "a blank key.", \
+      "UninstallKey「%1」に円記号（バックスラッシュ）があります: setup.exe " \
+      "は空のときと同じく「セットアップを中止します」で中止します。") \
+    X(SetupNamedLikeTavik, "setup-named-like-tavik", Error, std::nullopt, \
+      "the setup program \"%1\" is named like Tavik's own program: started as that, setup.exe " \
+      "shows \"Abort to setup...\" before changing anything, since its copy in Tavik's folder " \
+      "would replace Tavik. Name it setup.exe.", \
+      "セットアッププログラム「%1」の名前が Tavik 自身のプログラムと同じです: " \
+      "この名前で起動すると、Tavik のフォルダに置くコピーが Tavik " \
+      "を置き換えてしまうため、setup.exe は何も変えずに「セットアップを中止します」を表示します。" \
+      "setup.exe という名前にしてください。") \
+    X(BaseNameNoFolder, "base-name-no-folder", Error, std::nullopt, \
+      "the base name \"%1\" names no folder of its own: an extraction to the desktop shows " \
+      "\"Cannot create folder on desktop\" and copies nothing. Give the description file a name " \
+      "before \".inf\".", \
+      "ベース名「%1」では独自のフォルダになりません: デスクトップへの解凍は" \
+      "「デスクトップにフォルダを作成できませんでした」を表示し、何もコピーしません。" \
+      "説明ファイルには「.inf」の前に名前を付けてください。") \
+    X(EntryTaken, "entry-taken", Error, std::nullopt, \
+      "on this machine the uninstall entry \"%1\" is another product's: setup.exe shows " \
+      "\"Abort to setup...\" before changing anything, so as not to overwrite it. Choose an " \
+      "UninstallKey of your own.", \
+      "このマシンではアンインストール項目「%1」がほかの製品のものです: " \
+      "上書きしないよう、setup.exe は何も変えずに「セットアップを中止します」を表示します。" \
+      "プラグイン固有の UninstallKey を選んでください。") \
+    X(BaseNameTaken, "base-name-taken", Error, std::nullopt, \
+      "on this machine Tavik's folder holds %1 of another plug-in: setup.exe shows \"Abort to " \
+      "setup...\" before changing anything, since its uninstall would read that one. Choose a " \
+      "base name of your own.", \
+      "このマシンでは Tavik のフォルダにほかのプラグインの %1 があります: " \
+      "アンインストールがそれを読んでしまうため、setup.exe " \
+      "は何も変えずに「セットアップを中止します」を表示します。プラグイン固有のベース名を選んでく" \
+      "ださい。") \
+    X(EntryEscapes, "entry-escapes", Error, MessageId::MsgCopyFailed, \
+      "%1 \"%2\" leads outside the plug-in folder (absolute or climbing out with ..): setup.exe " \
+      "refuses it with \"Fail to copy file...\" and stops; copied before it: %L.", \
+      "%1「%2」はプラグインフォルダの外を指しています（絶対パスか .. で上に出ます）: setup.exe " \
+      "は「ファイルコピーに失敗しました」で拒否して止まります。それまでにコピーされるもの: %L。") \
+    X(EntrySlash, "entry-slash", Error, MessageId::MsgCopyFailed, \
+      "%1 \"%2\" holds a forward slash: setup.exe makes the entry's folders only at " \
+      "backslashes, so the folder before the slash is never made, the copy fails with \"Fail to " \
+      "copy file...\" and setup.exe stops; write \\ instead; copied before it: %L.", \
+      "%1「%2」にスラッシュ / があります: setup.exe " \
+      "はフォルダを \\ の位置でしか作らないため、/ の前のフォルダが作られず、コピーは" \
+      "「ファイルコピーに失敗しました」で失敗して止まります。\\ で書いてください。" \
+      "それまでにコピーされるもの: %L。") \
+    X(UninstallKeyTemplate, "uninstall-key-template", Warning, std::nullopt, \
+      "UninstallKey is still the template's \"%1\": two plug-ins that keep it overwrite each " \
+      "other's uninstall entry, and uninstalling one leaves the other without its own; choose a " \
+      "name of your own.", \
+      "UninstallKey がテンプレートのままの「%1」です: これを残したプラグイン同士は" \
+      "アンインストール項目を上書きし合い、一方をアンインストールするともう一方の項目が" \
+      "なくなります。独自の名前にしてください。") \
+    X(EntryWildcard, "entry-wildcard", Error, MessageId::MsgCopyFailed, \
+      "%1 \"%2\" holds * or ?: setup.exe refuses it with \"Fail to copy file...\" and stops; " \
+      "copied before it: %L.", \
+      "%1「%2」に * か ? があります: setup.exe " \
+      "は「ファイルコピーに失敗しました」で拒否して止まります。それまでにコピーされるもの: %L。") \
+    X(EntryNoFile, "entry-no-file", Error, MessageId::MsgFileMissing, \
+      "%1 \"%2\" names no file (the folder itself or a device name such as CON or NUL): " \
+      "setup.exe stops with \"File not exists...\"; copied before it: %L.", \
+      "%1「%2」はファイルを指していません（フォルダそのものか CON、NUL などのデバイス名）: " \
+      "setup.exe は「ファイルが見つかりません」で止まります。それまでにコピーされるもの: %L。") \
+    X(FileMissing, "file-missing", Error, MessageId::MsgFileMissing, \
+      "%1 \"%2\" is not in the package: setup.exe stops with \"File not exists...\"; copied " \
+      "before it: %L.", \
+      "%1「%2」がパッケージにありません: setup.exe " \
+      "は「ファイルが見つかりません」で止まります。それまでにコピーされるもの: %L。") \
+    X(PathTooLong, "path-too-long", Error, std::nullopt, \
+      "under %1 the path of \"%2\" is %3 characters, more than Windows allows (259): the copy " \
+      "fails there and setup.exe stops with \"Fail to copy file...\".", \
+      "%1 の下では「%2」のパスが %3 文字になり、Windows の上限（259 文字）を超えます: " \
+      "コピーに失敗し、setup.exe は「ファイルコピーに失敗しました」で止まります。") \
+    X(DeleteEscapes, "delete-escapes", Error, std::nullopt, \
+      "Delete entry \"%1\" leads outside the plug-in folder: setup.exe does not record it, so " \
+      "the uninstall leaves that file.", \
+      "Delete の項目「%1」はプラグインフォルダの外を指しています: setup.exe " \
+      "はこれを記録しないので、アンインストールでそのファイルは残ります。") \
+    X(DeleteWildcard, "delete-wildcard", Error, std::nullopt, \
+      "Delete entry \"%1\" holds * or ?: setup.exe does not record it, so the uninstall deletes " \
+      "nothing for it.", \
+      "Delete の項目「%1」に * か ? があります: setup.exe " \
+      "はこれを記録しないので、アンインストールではこれについて何も削除しません。") \
+    X(SectionDuplicate, "section-duplicate", Error, std::nullopt, \
+      "a second [%1] section (the first is at line %2): setup.exe reads only the first, so the " \
+      "keys here are never read.", \
+      "2 つ目の [%1] セクションです（1 つ目は %2 行目）: setup.exe " \
+      "は最初のものだけを読むので、ここのキーは読まれません。") \
+    X(KeyDuplicate, "key-duplicate", Error, std::nullopt, \
+      "key %1 appears again (the first is at line %2): setup.exe reads only the first, so this " \
+      "line is never read.", \
+      "キー %1 が重複しています（1 つ目は %2 行目）: setup.exe " \
+      "は最初のものだけを読むので、この行は読まれません。") \
+    X(KeyNotDecimal, "key-not-decimal", Error, std::nullopt, \
+      "key \"%1\" in [%2] is no plain decimal number (0, 1, 2, ... without leading zeros or " \
+      "signs): setup.exe never reads it.", \
+      "[%2] のキー「%1」は 0, 1, 2, … の形（先頭のゼロや符号なし）の数ではありません: setup.exe " \
+      "はこれを読みません。") \
+    X(KeyAfterGap, "key-after-gap", Error, std::nullopt, \
+      "key %1 comes after the end of the [%2] list (key %3 is missing or blank): setup.exe never " \
+      "reads it.", \
+      "キー %1 は [%2] の一覧の終わり（キー %3 がないか空）より後にあります: setup.exe " \
+      "はこれを読みません。") \
+    X(InstallFails, "install-fails", Error, std::nullopt, \
+      "a simulated installation on a typical machine stops with \"%1\".", \
+      "典型的なマシンでのシミュレーションでは、インストールが「%2」で止まります。") \
+    X(ValueCut, "value-cut", Warning, std::nullopt, \
+      "%1 is %2 bytes long: setup.exe reads only its first %3 bytes, \"%4\".", \
+      "%1 は %2 バイトあります: setup.exe は先頭の %3 バイト「%4」だけを読みます。") \
+    X(ValueBlanks, "value-blanks", Warning, std::nullopt, \
+      "%1 has blanks or control characters around it: setup.exe uses it without them, \"%2\".", \
+      "%1 の前後に空白か制御文字があります: setup.exe はそれを除いた「%2」を使います。") \
+    X(RecordTooLong, "record-too-long", Warning, std::nullopt, \
+      "under %1 the removal record of \"%2\" is %3 characters, more than Windows allows (259): " \
+      "setup.exe does not record it, so the uninstall leaves the file.", \
+      "%1 の下では「%2」の削除記録が %3 文字になり、Windows の上限（259 文字）を超えます: " \
+      "setup.exe はこれを記録しないので、アンインストールでそのファイルは残ります。") \
+    X(TextUtf8, "text-utf8", Warning, std::nullopt, \
+      "%1 is UTF-8 text, but setup.exe takes it in the user's ANSI code page: English systems " \
+      "show \"%2\", Japanese systems \"%3\".", \
+      "%1 は UTF-8 ですが、setup.exe はユーザーの ANSI コードページで扱います: " \
+      "英語のシステムでは「%2」、日本語のシステムでは「%3」と表示されます。") \
+    X(TextJapanese, "text-japanese", Warning, std::nullopt, \
+      "%1 is Japanese (Shift_JIS) text: English systems show it as \"%2\".", \
+      "%1 は日本語（Shift_JIS）です: 英語のシステムでは「%2」と表示されます。") \
+    X(NameNotAnsi, "name-not-ansi", Warning, std::nullopt, \
+      "the file name \"%1\" has no form in the %2 code page: setup.exe on such systems cannot " \
+      "name it, so no entry can install it there.", \
+      "ファイル名「%1」は %2 のコードページで表せません: そのシステムの setup.exe " \
+      "はこの名前を扱えず、どの項目からもインストールできません。") \
+    X(ByteOrderMark, "byte-order-mark", Warning, std::nullopt, \
+      "the file starts with a UTF-8 byte-order mark: Windows versions that take these three " \
+      "bytes as part of the first line lose that line (the [General] header), so Name is missing " \
+      "there and the user sees \"Abort to setup...\"; save the file in the ANSI code page " \
+      "(Notepad: Save As, Encoding ANSI).", \
+      "ファイルが UTF-8 の BOM で始まっています: この 3 バイトを最初の行の一部として読む " \
+      "Windows ではその行（[General] の見出し）が失われ、Name がないので利用者には" \
+      "「Abort to setup...」が表示されます。ANSI（Shift_JIS）で保存し直してください" \
+      "（メモ帳の「名前を付けて保存」で文字コード ANSI）。") \
+    X(FileLink, "file-link", Warning, std::nullopt, \
+      "%1 is a symbolic link: setup-check does not follow links, which may lead out of the " \
+      "package, and takes it for a missing file; ship the file itself.", \
+      "%1 はシンボリックリンクです: setup-check はパッケージの外を指しうるリンクをたどらず、" \
+      "ないファイルとして扱います。ファイルそのものを入れてください。") \
+    X(TextUtf16, "text-utf16", Note, std::nullopt, \
+      "the file is UTF-16 (it starts with the UTF-16 byte-order mark): setup.exe reads it " \
+      "converted to the user's ANSI code page, where a character that code page lacks becomes " \
+      "\"?\".", \
+      "ファイルは UTF-16 です（UTF-16 の BOM で始まっています）: setup.exe はユーザーの ANSI " \
+      "コードページに変換して読み、そのコードページにない文字は「?」になります。") \
+    X(DelfilesShipped, "delfiles-shipped", Warning, std::nullopt, \
+      "the package ships a [DelFiles] section: setup.exe replaces it with the records of the " \
+      "installation, so its lines are never used.", \
+      "パッケージに [DelFiles] セクションがあります: setup.exe " \
+      "はこれをインストールの記録で置き換えるので、この内容は使われません。") \
+    X(FolderLeft, "folder-left", Warning, std::nullopt, \
+      "the uninstall leaves the empty folder %1: it removes only the folder of each deleted " \
+      "file, once, right after deleting it.", \
+      "アンインストールで空のフォルダ %1 が残ります: " \
+      "削除したファイルのフォルダだけを、削除の直後に一度だけ削除するためです。") \
+    X(SectionMisspelt, "section-misspelt", Error, std::nullopt, \
+      "[%1] is one letter off [%2]: setup.exe never reads it, so what it lists does not count " \
+      "(a misspelt [Files] or [General] installs nothing of the plug-in, yet the uninstall entry " \
+      "is registered).", \
+      "[%1] は [%2] と 1 文字違います: setup.exe はこれを読まないので、書いた内容は効きません" \
+      "（[Files] や [General] の書き違いではプラグインは何もインストールされず、" \
+      "アンインストール項目だけが登録されます）。") \
+    X(FilesEmpty, "files-empty", Error, std::nullopt, \
+      "[Files] lists no file (the section is missing or empty): setup.exe installs nothing of " \
+      "the plug-in, yet registers its uninstall entry.", \
+      "[Files] にファイルがありません（セクションがないか空です）: setup.exe " \
+      "はプラグインを何もインストールせず、アンインストール項目だけを登録します。") \
+    X(FilesNoZero, "files-no-zero", Error, std::nullopt, \
+      "[Files] has no key 0: without a readme setup.exe installs nothing (its list ends there); " \
+      "with one, the readme takes its place, and the test for an earlier installation then looks " \
+      "for the readme instead of the plug-in.", \
+      "[Files] にキー 0 がありません: readme がなければ setup.exe " \
+      "は何もインストールしません（一覧がそこで終わります）。readme があればそれが 0 " \
+      "の代わりになり、以前のインストールの確認はプラグインではなく readme を探します。") \
+    X(SectionUnknown, "section-unknown", Warning, std::nullopt, \
+      "setup.exe never reads the section [%1].", "setup.exe はセクション [%1] を読みません。") \
+    X(LinesBeforeSection, "lines-before-section", Warning, std::nullopt, \
+      "lines before the first section: setup.exe never reads them.", \
+      "最初のセクションより前の行です: setup.exe はこれを読みません。") \
+    X(ReadmeLanguageUnknown, "readme-language-unknown", Warning, std::nullopt, \
+      "%1: Windows language abbreviations have three letters (JPN, ENU, DEU, ...), so no user " \
+      "gets this readme.", \
+      "%1: Windows の言語の略称は 3 文字（JPN、ENU、DEU など）なので、この readme " \
+      "を受け取るユーザーはいません。") \
+    X(SetupMissing, "setup-missing", Warning, std::nullopt, \
+      "no setup.exe beside %1 yet: add it before you ship the package, as users start the " \
+      "installation with it.", \
+      "%1 の隣にまだ setup.exe がありません: 利用者はこれでインストールを始めるので、" \
+      "配布する前に入れてください。") \
+    X(FileUnlisted, "file-unlisted", Warning, std::nullopt, \
+      "\"%1\" is in the package but no entry lists it: setup.exe neither installs nor extracts " \
+      "it.", \
+      "「%1」はパッケージにありますが、どの項目にもありません: setup.exe " \
+      "はこれをインストールも解凍もしません。") \
+    X(ReadmeCopied, "readme-copied", Note, std::nullopt, \
+      "the readme \"%1\" goes to %2 as removal record %3; setup.exe opens it from there after " \
+      "the installation.", \
+      "readme「%1」は %2 にコピーされ、削除記録 %3 になります。setup.exe " \
+      "はインストールの後そこから開きます。") \
+    X(ReadmeLanguage, "readme-language", Note, std::nullopt, \
+      "users whose Windows language is %1 get the readme \"%2\"; the others get \"%3\".", \
+      "Windows の言語が %1 のユーザーは " \
+      "readme「%2」を、それ以外のユーザーは「%3」を受け取ります。") \
+    X(ReadmeNone, "readme-none", Note, std::nullopt, \
+      "no readme: setup.exe opens none after the installation.", \
+      "readme がありません: setup.exe はインストールの後に何も開きません。") \
+    X(VersionMissing, "version-missing", Note, std::nullopt, \
+      "no Version: the list of installed programs shows the plug-in without a version, and " \
+      "winget lists it as \"Unknown\".", \
+      "Version がありません: インストールされているプログラムの一覧ではプラグインのバージョンが" \
+      "空欄になり、winget では「Unknown」と表示されます。") \
+    X(PublisherMissing, "publisher-missing", Note, std::nullopt, \
+      "no Publisher: the list of installed programs shows the plug-in without a publisher.", \
+      "Publisher がありません: インストールされているプログラムの一覧ではプラグインの発行元が" \
+      "空欄になります。")
+// clang-format on
+
+enum class FindingCode : unsigned char {
+#define SETUP_FINDING_CODE(name, code, severity, box, english, japanese) name,
+    SETUP_FINDINGS(SETUP_FINDING_CODE)
+#undef SETUP_FINDING_CODE
+};
+
+// One catalogue row per code.
+struct FindingKind {
+    const char* code;
+    Severity severity;
+    std::optional<MessageId> announcedBox;
+    const char* english;
+    const char* japanese;
+};
+
+// Every kind, indexed by its FindingCode.
+const std::vector<FindingKind>& findingKinds();
+const FindingKind& findingKind(FindingCode code);
+// The code the maker sees ("name-missing").
+const char* codeName(FindingCode code);
+// The kind a maker's code names; nothing when it names none.
+std::optional<FindingCode> findingCodeNamed(const std::string& name);
+
 struct Finding {
     std::string file;  // as given on the command line, joined with the file's name
     unsigned line = 1;
     Severity severity = Severity::Error;
-    std::string code;
+    FindingCode code = FindingCode::NameMissing;
     std::vector<std::string> values;  // inserted as %1, %2, ...
     // Inserted as %L: the files setup.exe copies before stopping.
     std::vector<std::string> copiedBefore;
@@ -31,24 +307,8 @@ struct Finding {
     unsigned copyPosition = 0;
 };
 
-enum class ReportLanguage { English, Japanese };
-
-// One catalogue row per code.
-struct FindingKind {
-    const char* code;
-    Severity severity;
-    const char* english;
-    const char* japanese;
-};
-
-// Every kind the checker can report, each code once: the errors, then the
-// warnings, then the notes.
-const std::vector<FindingKind>& findingKinds();
-// The kind of the code; the program's own error when unknown.
-const FindingKind& findingKind(const std::string& code);
-
 // A finding of the code at the file's line, with the severity its kind has.
-Finding makeFinding(std::string file, unsigned line, const std::string& code,
+Finding makeFinding(std::string file, unsigned line, FindingCode code,
                     std::vector<std::string> values = {});
 
 // The finding's text with its values inserted, and a lead-in naming the

@@ -15,6 +15,7 @@
 #include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
+#include "checker/simulation_report.h"
 #include "platform/code_page_conversion.h"
 
 namespace {
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--ignore") {
             if (!value(text)) return usageError("--ignore takes codes such as file-unlisted");
             for (const std::string& code : commaList(text)) {
-                if (setup::findingKind(code).code != code) {
+                if (!setup::findingCodeNamed(code)) {
                     return usageError("--ignore: no finding has the code " + code);
                 }
                 filter.ignored.insert(code);

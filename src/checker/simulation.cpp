@@ -1,16 +1,17 @@
-// The simulated machine and the report. The runs are the product's own
+// The simulated machine and its runs. The runs are the product's own
 // runSetup; the machine's answers come through the in-memory platform's box
 // answerer, which gives the listed answers in order and then each box's
-// default button.
+// default button. The reports of a simulation are apart
+// (simulation_report.h).
 #include "checker/simulation.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <set>
 
 #include "checker/code_page_text.h"
+#include "checker/simulation_names.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
@@ -32,23 +33,6 @@ const char* iconName(DialogIcon icon) {
             return "information";
     }
     return "error";
-}
-
-std::string buttonName(Button button, ReportLanguage language) {
-    const bool ja = language == ReportLanguage::Japanese;
-    switch (button) {
-        case Button::Yes:
-            return ja ? "はい" : "Yes";
-        case Button::No:
-            return ja ? "いいえ" : "No";
-        case Button::Cancel:
-            return ja ? "キャンセル" : "Cancel";
-        case Button::Ok:
-            return "OK";
-        case Button::None:
-            break;
-    }
-    return ja ? "（なし）" : "(none)";
 }
 
 // The machine: the package in its source folder, Tavik and its settings.
@@ -261,16 +245,11 @@ std::optional<std::vector<Button>> parseAnswers(const std::string& list) {
         std::size_t end = list.find(',', begin);
         if (end == std::string::npos) end = list.size();
         const std::string word = asciiLowerCase(trim(list.substr(begin, end - begin)));
-        if (word == "yes")
-            answers.push_back(Button::Yes);
-        else if (word == "no")
-            answers.push_back(Button::No);
-        else if (word == "cancel")
-            answers.push_back(Button::Cancel);
-        else if (word == "ok")
-            answers.push_back(Button::Ok);
-        else if (!(word.empty() && list.empty()))
+        if (const std::optional<Button> answer = answerNamed(word)) {
+            answers.push_back(*answer);
+        } else if (!(word.empty() && list.empty())) {
             return std::nullopt;
+        }
         begin = end + 1;
     }
     return answers;
@@ -357,7 +336,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         const std::string file = package.baseName + ".inf";
         if (options.entryTaken) {
             simulation.findings.push_back(
-                makeFinding(file, 1, "entry-taken",
+                makeFinding(file, 1, FindingCode::EntryTaken,
                             {displayUtf8(std::string(kUninstallRoot) + "\\" +
                                              trim(memory
                                                       .profileValue(options.sourceFolder + file,
@@ -367,7 +346,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         }
         if (options.baseNameTaken) {
             simulation.findings.push_back(
-                makeFinding(file, 1, "base-name-taken",
+                makeFinding(file, 1, FindingCode::BaseNameTaken,
                             {displayUtf8(options.hostFolder + file, machine->codePage)}));
         }
     }
@@ -382,325 +361,6 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
             change.path = displayUtf8(change.path, machine->codePage);
     }
     return simulation;
-}
-
-namespace {
-
-struct Words {
-    const char* english;
-    const char* japanese;
-};
-
-std::string say(const Words& words, ReportLanguage language) {
-    return language == ReportLanguage::Japanese ? words.japanese : words.english;
-}
-
-void formatRun(std::string& out, const SimulatedRun& run, ReportLanguage language) {
-    unsigned number = 0;
-    for (const SimulatedBox& box : run.boxes) {
-        out += "  [" + say({"box", "ボックス"}, language) + " " + std::to_string(++number) + "] " +
-               box.caption + " (" + box.icon + "; ";
-        for (std::size_t i = 0; i < box.buttons.size(); ++i) {
-            if (i > 0) out += " ";
-            out += buttonName(box.buttons[i], language);
-            if (box.buttons[i] == box.defaultChoice) out += "*";
-        }
-        out += ")\n";
-        std::size_t begin = 0;
-        while (begin <= box.text.size()) {
-            std::size_t end = box.text.find('\n', begin);
-            if (end == std::string::npos) end = box.text.size();
-            out += "      " + box.text.substr(begin, end - begin) + "\n";
-            begin = end + 1;
-        }
-        out += "    " + say({"answer: ", "答え: "}, language) + buttonName(box.answer, language) +
-               (box.byDefault ? say({" (default)", "（既定）"}, language) : "") + "\n";
-    }
-    const struct {
-        ChangeKind kind;
-        Words words;
-    } groups[] = {
-        {ChangeKind::FolderCreated, {"folder created", "フォルダ作成"}},
-        {ChangeKind::FileWritten, {"file written", "ファイル書き込み"}},
-        {ChangeKind::AttributesSet, {"attributes set", "属性設定"}},
-        {ChangeKind::FileDeleted, {"file deleted", "ファイル削除"}},
-        {ChangeKind::FolderRemoved, {"folder removed", "フォルダ削除"}},
-        {ChangeKind::RegistryKeyCreated, {"registry key created", "レジストリキー作成"}},
-        {ChangeKind::RegistryValueWritten, {"registry value written", "レジストリ値書き込み"}},
-        {ChangeKind::RegistryKeyDeleted, {"registry key deleted", "レジストリキー削除"}},
-    };
-    // A file written several times (the description file, once per record)
-    // is listed once, where it was first written, with the number of writes.
-    std::vector<std::pair<Change, unsigned>> listed;
-    for (const Change& change : run.changes) {
-        auto same = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) {
-            return entry.first.kind == change.kind && entry.first.path == change.path &&
-                   entry.first.valueName == change.valueName && entry.first.root == change.root;
-        });
-        if (same != listed.end()) {
-            ++same->second;
-        } else {
-            listed.emplace_back(change, 1);
-        }
-    }
-    for (const auto& [change, times] : listed) {
-        for (const auto& group : groups) {
-            if (group.kind != change.kind) continue;
-            std::string where = change.path;
-            if (change.kind == ChangeKind::RegistryKeyCreated ||
-                change.kind == ChangeKind::RegistryValueWritten ||
-                change.kind == ChangeKind::RegistryKeyDeleted) {
-                where = (change.root == RegistryRoot::LocalMachine ? "HKLM\\" : "HKCU\\") + where;
-                if (!change.valueName.empty()) where += " : " + change.valueName;
-            }
-            out += "  " + say(group.words, language) + ": " + where;
-            if (times > 1) {
-                out += " (" + std::to_string(times) + say({" times)", " 回)"}, language);
-            }
-            out += "\n";
-        }
-    }
-    for (const std::string& opened : run.opened) {
-        out += "  " + say({"opened: ", "開く: "}, language) + opened + "\n";
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f",
-                  static_cast<double>(run.pausedMilliseconds) / 1000);
-    out += "  " + say({"fixed pauses: ", "固定の待ち時間: "}, language) + seconds +
-           say({" s\n", " 秒\n"}, language);
-    if (run.aborted) out += "  " + say({"the run aborted\n", "実行は中止されました\n"}, language);
-}
-
-}  // namespace
-
-std::string formatSimulation(const Simulation& simulation, ReportLanguage language) {
-    std::string out;
-    if (simulation.setupStandIn) {
-        out += say({"(the package has no setup.exe; the simulation puts a stand-in beside the "
-                    ".inf)\n",
-                    "（パッケージに setup.exe がないので、シミュレーションでは .inf "
-                    "の隣に代わりのものを置きます）\n"},
-                   language);
-    }
-    out += "== " + say({"Installation from ", "インストール: "}, language) +
-           simulation.sourceFolder + "\n";
-    formatRun(out, simulation.install, language);
-    out += "  " +
-           say({"removal records (DelFiles of the copy in Tavik's folder):",
-                "削除記録（Tavik のフォルダにあるコピーの DelFiles）:"},
-               language) +
-           (simulation.records.empty() ? say({" none", " なし"}, language) : "") + "\n";
-    for (std::size_t i = 0; i < simulation.records.size(); ++i) {
-        out += "    " + std::to_string(i) + "=" + simulation.records[i] + "\n";
-    }
-    if (simulation.uninstallCommand) {
-        out += "  " + say({"uninstall entry: ", "アンインストール項目: "}, language) +
-               simulation.displayName.value_or("") + "\n";
-        out += "    UninstallString=" + *simulation.uninstallCommand + "\n";
-        for (const SimulatedValue& value : simulation.entryValues) {
-            if (value.name == "DisplayName" || value.name == "UninstallString") continue;
-            out += "    " + value.name + "=" + value.data +
-                   (value.type == "REG_SZ" ? "" : " (" + value.type + ")") + "\n";
-        }
-    } else {
-        out += "  " + say({"no uninstall entry was registered\n",
-                           "アンインストール項目は登録されませんでした\n"},
-                          language);
-    }
-    if (simulation.uninstall) {
-        out += "== " + say({"Uninstallation: ", "アンインストール: "}, language) +
-               *simulation.uninstallCommand + "\n";
-        formatRun(out, *simulation.uninstall, language);
-        const auto& boxes = simulation.uninstall->boxes;
-        if (!boxes.empty() && boxes.front().byDefault && boxes.front().answer == Button::Yes &&
-            boxes.front().defaultChoice == Button::No) {
-            out += say(
-                {"  (the uninstall question answered Yes, as the user who starts the "
-                 "uninstallation means it, though its default button is No; list a no for "
-                 "it in --answers to see the uninstallation aborted)\n",
-                 "  （アンインストールを始めた利用者の意図どおり、確認には「はい」と答えました。"
-                 "既定のボタンは「いいえ」です。中止を見るには --answers "
-                 "でこの箱に no を与えてください）\n"},
-                language);
-        }
-    }
-    out += "== " + say({"What stays", "残るもの"}, language) + "\n";
-    if (simulation.left.empty() && simulation.lost.empty()) {
-        out += "  " + say({"the machine is as before\n", "マシンは元のとおりです\n"}, language);
-    }
-    for (const std::string& entry : simulation.left) {
-        out += "  " + say({"added: ", "追加: "}, language) + entry + "\n";
-    }
-    for (const std::string& entry : simulation.lost) {
-        out += "  " + say({"gone: ", "消失: "}, language) + entry + "\n";
-    }
-    for (const Finding& finding : simulation.findings) {
-        out += formatFindingLine(finding, language) + "\n";
-    }
-    return out;
-}
-
-namespace {
-
-const char* jsonButton(Button button) {
-    switch (button) {
-        case Button::Yes:
-            return "yes";
-        case Button::No:
-            return "no";
-        case Button::Cancel:
-            return "cancel";
-        case Button::Ok:
-            return "ok";
-        case Button::None:
-            break;
-    }
-    return "none";
-}
-
-const char* jsonChangeKind(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::FileWritten:
-            return "file written";
-        case ChangeKind::FileDeleted:
-            return "file deleted";
-        case ChangeKind::FolderCreated:
-            return "folder created";
-        case ChangeKind::FolderRemoved:
-            return "folder removed";
-        case ChangeKind::AttributesSet:
-            return "attributes set";
-        case ChangeKind::RegistryKeyCreated:
-            return "registry key created";
-        case ChangeKind::RegistryValueWritten:
-            return "registry value written";
-        case ChangeKind::RegistryKeyDeleted:
-            return "registry key deleted";
-    }
-    return "";
-}
-
-bool isRegistryChange(ChangeKind kind) {
-    return kind == ChangeKind::RegistryKeyCreated || kind == ChangeKind::RegistryValueWritten ||
-           kind == ChangeKind::RegistryKeyDeleted;
-}
-
-void appendJsonStrings(std::string& out, const std::vector<std::string>& texts) {
-    out += "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) out += ", ";
-        appendJsonString(out, texts[i]);
-    }
-    out += "]";
-}
-
-void appendJsonRun(std::string& out, const SimulatedRun& run) {
-    out += "{\n    \"boxes\": [";
-    for (std::size_t i = 0; i < run.boxes.size(); ++i) {
-        const SimulatedBox& box = run.boxes[i];
-        out += i == 0 ? "\n      {\"caption\": " : ",\n      {\"caption\": ";
-        appendJsonString(out, box.caption);
-        out += ", \"icon\": ";
-        appendJsonString(out, box.icon);
-        out += ", \"buttons\": [";
-        for (std::size_t b = 0; b < box.buttons.size(); ++b) {
-            out += b == 0 ? "" : ", ";
-            appendJsonString(out, jsonButton(box.buttons[b]));
-        }
-        out += "], \"default\": ";
-        appendJsonString(out, jsonButton(box.defaultChoice));
-        out += ", \"text\": ";
-        appendJsonString(out, box.text);
-        out += ", \"answer\": ";
-        appendJsonString(out, jsonButton(box.answer));
-        out += std::string(", \"byDefault\": ") + (box.byDefault ? "true" : "false") + "}";
-    }
-    out += "],\n    \"changes\": [";
-    for (std::size_t i = 0; i < run.changes.size(); ++i) {
-        const Change& change = run.changes[i];
-        out += i == 0 ? "\n      {\"kind\": " : ",\n      {\"kind\": ";
-        appendJsonString(out, jsonChangeKind(change.kind));
-        if (isRegistryChange(change.kind)) {
-            out += ", \"root\": ";
-            appendJsonString(out, change.root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU");
-        }
-        out += ", \"path\": ";
-        appendJsonString(out, change.path);
-        if (change.kind == ChangeKind::RegistryValueWritten) {
-            out += ", \"value\": ";
-            appendJsonString(out, change.valueName);
-        }
-        out += "}";
-    }
-    out += "],\n    \"opened\": ";
-    appendJsonStrings(out, run.opened);
-    out += ",\n    \"pausedMilliseconds\": " + std::to_string(run.pausedMilliseconds) +
-           ",\n    \"aborted\": " + (run.aborted ? "true" : "false") + "\n  }";
-}
-
-}  // namespace
-
-std::string formatSimulationJson(const Simulation& simulation) {
-    std::string out = "{\n  \"sourceFolder\": ";
-    appendJsonString(out, simulation.sourceFolder);
-    out += ",\n  \"hostFolder\": ";
-    appendJsonString(out, simulation.hostFolder);
-    out += std::string(",\n  \"setupStandIn\": ") + (simulation.setupStandIn ? "true" : "false");
-    out += ",\n  \"install\": ";
-    appendJsonRun(out, simulation.install);
-    out += ",\n  \"records\": ";
-    appendJsonStrings(out, simulation.records);
-    out += ",\n  \"displayName\": ";
-    if (simulation.displayName) {
-        appendJsonString(out, *simulation.displayName);
-    } else {
-        out += "null";
-    }
-    out += ",\n  \"uninstallString\": ";
-    if (simulation.uninstallCommand) {
-        appendJsonString(out, *simulation.uninstallCommand);
-    } else {
-        out += "null";
-    }
-    out += ",\n  \"entryValues\": [";
-    for (std::size_t i = 0; i < simulation.entryValues.size(); ++i) {
-        const SimulatedValue& value = simulation.entryValues[i];
-        out += i == 0 ? "\n    {\"name\": " : ",\n    {\"name\": ";
-        appendJsonString(out, value.name);
-        out += ", \"type\": ";
-        appendJsonString(out, value.type);
-        out += ", \"data\": ";
-        appendJsonString(out, value.data);
-        out += "}";
-    }
-    out += "]";
-    out += ",\n  \"uninstall\": ";
-    if (simulation.uninstall) {
-        appendJsonRun(out, *simulation.uninstall);
-    } else {
-        out += "null";
-    }
-    // The files and folders the uninstallation deleted, in order.
-    std::vector<std::string> removed;
-    if (simulation.uninstall) {
-        for (const Change& change : simulation.uninstall->changes) {
-            if (change.kind == ChangeKind::FileDeleted || change.kind == ChangeKind::FolderRemoved)
-                removed.push_back(change.path);
-        }
-    }
-    out += ",\n  \"removed\": ";
-    appendJsonStrings(out, removed);
-    out += ",\n  \"left\": ";
-    appendJsonStrings(out, simulation.left);
-    out += ",\n  \"lost\": ";
-    appendJsonStrings(out, simulation.lost);
-    out += ",\n  \"errors\": [";
-    for (std::size_t i = 0; i < simulation.findings.size(); ++i) {
-        out += i == 0 ? "" : ", ";
-        appendJsonString(out, simulation.findings[i].code);
-    }
-    out += "]\n}\n";
-    return out;
 }
 
 std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage) {
@@ -726,11 +386,6 @@ std::optional<std::string> machineFolder(const std::string& utf8, CodePage codeP
         afterDelimiter = byte == '\\';
     }
     return folder;
-}
-
-std::string simulate(const Package& package, const MachineOptions& options,
-                     ReportLanguage language) {
-    return formatSimulation(runSimulation(package, options), language);
 }
 
 }  // namespace setup

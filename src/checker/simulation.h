@@ -1,8 +1,9 @@
 // The dry run: setup.exe's own runSetup, over the in-memory platform, on a
 // simulated machine built from the package: first the installation from the
-// package folder, then the uninstall command it registered. Reports every
+// package folder, then the uninstall command it registered. Gathers every
 // box with its answer, every change to files, folders and registry, the
-// removal records and the fixed pauses, as UTF-8 text.
+// removal records and the fixed pauses, as UTF-8 text; the reports of it
+// are in simulation_report.h.
 //
 // Nothing of the real machine is touched: the package's bytes are copied
 // into memory first.
@@ -119,25 +120,10 @@ struct Simulation {
 // Runs both sequences on a fresh simulated machine.
 Simulation runSimulation(const Package& package, const MachineOptions& options);
 
-// The report of the simulation for the terminal.
-std::string formatSimulation(const Simulation& simulation, ReportLanguage language);
-
-// The same as one JSON document, for programs: the folders, per run its
-// boxes (caption, icon, buttons, default, text, answer, by default), changes,
-// shell opens and paused milliseconds; the records, the entry (its name,
-// command and every value with its type) and what the
-// uninstallation removed, left and lost. Button names are yes, no, cancel,
-// ok and none; texts are UTF-8 with lines separated by "\n".
-std::string formatSimulationJson(const Simulation& simulation);
-
 // Turns a folder as given on a command line (UTF-8) into the form of
 // MachineOptions: bytes of the code page, one backslash at the end; nothing
 // when it is empty, has no drive ("C:\\") or cannot be written in the code
 // page.
 std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage);
-
-// runSimulation and formatSimulation.
-std::string simulate(const Package& package, const MachineOptions& options,
-                     ReportLanguage language);
 
 }  // namespace setup

@@ -45,7 +45,7 @@ Package packageOf(const CheckRow& row) {
 std::vector<std::string> found(const std::vector<Finding>& findings) {
     std::vector<std::string> out;
     for (const Finding& finding : findings) {
-        std::string text = std::to_string(finding.line) + ":" + finding.code;
+        std::string text = std::to_string(finding.line) + ":" + codeName(finding.code);
         if (finding.file != "p.inf") text = finding.file + ":" + text;
         if (finding.systems == Systems::English) text += "/en";
         if (finding.systems == Systems::Japanese) text += "/ja";
@@ -338,8 +338,9 @@ TEST_P(CheckTable, GivesTheExpectedFindings) {
     std::sort(actual.begin(), actual.end());
     EXPECT_EQ(actual, expected);
     for (const Finding& finding : findings) {
-        EXPECT_EQ(finding.severity, findingKind(finding.code).severity) << finding.code;
-        EXPECT_NE(std::string(findingKind(finding.code).code), "internal") << finding.code;
+        EXPECT_EQ(finding.severity, findingKind(finding.code).severity) << codeName(finding.code);
+        EXPECT_NE(std::string(findingKind(finding.code).code), "internal")
+            << codeName(finding.code);
     }
 }
 
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckTable, ::testing::ValuesIn(kRows));
 namespace setup {
 namespace {
 
-const Finding* findingOf(const std::vector<Finding>& findings, const std::string& code) {
+const Finding* findingOf(const std::vector<Finding>& findings, FindingCode code) {
     for (const Finding& finding : findings) {
         if (finding.code == code) return &finding;
     }
@@ -377,7 +378,7 @@ TEST(CheckNames, BaseNameThatNamesNoFolderIsAnError) {
         package.baseName = row.baseName;
         const std::vector<Finding> findings = checkPackage(package, "");
         const bool reported = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-            return f.code == "base-name-no-folder";
+            return f.code == FindingCode::BaseNameNoFolder;
         });
         EXPECT_EQ(reported, row.error) << "[" << row.baseName << "]";
     }
@@ -388,7 +389,7 @@ TEST(CheckTexts, SayWhatSetupDoesAndAfterWhichFilesItStops) {
         checkPackage(packageWith(kHead + "[Files]\r\n0=a.dll\r\n1=sub\\b.dll\r\n2=c.dll\r\n",
                                  {"a.dll", "sub\\b.dll"}),
                      "pkg/");
-    const Finding* missing = findingOf(findings, "file-missing");
+    const Finding* missing = findingOf(findings, FindingCode::FileMissing);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(formatFindingLine(*missing, ReportLanguage::English),
               "pkg/p.inf:7: error: [Files] 2 \"c.dll\" is not in the package: setup.exe stops with "
@@ -401,10 +402,10 @@ TEST(CheckTexts, SayWhatSetupDoesAndAfterWhichFilesItStops) {
 TEST(CheckTexts, ShowShiftJisValuesDecodedForTheTerminal) {
     const auto findings =
         checkPackage(packageWith("[General]\r\nName=\x95\x5C\r\nUninstallKey=Tavik\r\n", {}), "");
-    const Finding* host = findingOf(findings, "uninstall-key-host");
+    const Finding* host = findingOf(findings, FindingCode::UninstallKeyHost);
     ASSERT_NE(host, nullptr);
     EXPECT_NE(findingText(*host, ReportLanguage::English).find("\"Tavik\""), std::string::npos);
-    const Finding* japanese = findingOf(findings, "text-japanese");
+    const Finding* japanese = findingOf(findings, FindingCode::TextJapanese);
     ASSERT_NE(japanese, nullptr);
     // 0x95 0x5C on an English system: a bullet and a backslash.
     EXPECT_NE(findingText(*japanese, ReportLanguage::English).find("\"\xE2\x80\xA2\\\""),
@@ -462,7 +463,8 @@ TEST(CopiedBefore, ListsOnlyWhatIsCopiedBeforeTheFirstStop) {
                  {}};
     std::vector<std::pair<unsigned, std::vector<std::string>>> stops;
     for (const Finding& finding : checkPackage(packageOf(row), "")) {
-        if (finding.code == "file-missing") stops.emplace_back(finding.line, finding.copiedBefore);
+        if (finding.code == FindingCode::FileMissing)
+            stops.emplace_back(finding.line, finding.copiedBefore);
     }
     EXPECT_EQ(stops, (std::vector<std::pair<unsigned, std::vector<std::string>>>{{6, {"a.dll"}},
                                                                                  {8, {"a.dll"}}}));
@@ -541,12 +543,12 @@ TEST(FilterFindings, LeavesOutWhatTheMakerAskedToIgnore) {
     const Package package = packageOf(row);
     std::vector<Finding> all = checkPackage(package, "");
     // A finding for English systems only, as a trail backslash gives.
-    all.push_back(makeFinding("p.inf", 9, "text-japanese", {"[Files] 3", "x"}));
+    all.push_back(makeFinding("p.inf", 9, FindingCode::TextJapanese, {"[Files] 3", "x"}));
     all.back().systems = Systems::English;
     auto codes = [](const std::vector<Finding>& findings) {
         std::vector<std::string> out;
         for (const Finding& f : findings) {
-            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + f.code +
+            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + codeName(f.code) +
                           (f.systems == Systems::English    ? "/en"
                            : f.systems == Systems::Japanese ? "/ja"
                                                             : ""));
@@ -658,7 +660,7 @@ TEST_F(PackageFolder, ReadsOnlyTheDescriptionBytesAndTakesEachFilesTime) {
     }
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
-        found.push_back(std::to_string(finding.line) + ":" + finding.code);
+        found.push_back(std::to_string(finding.line) + ":" + codeName(finding.code));
     }
     EXPECT_NE(std::find(found.begin(), found.end(), "6:file-missing"), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), "5:file-missing"), found.end());
@@ -691,7 +693,8 @@ TEST_F(PackageFolder, FollowsNoSymbolicLink) {
     }
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
-        found.push_back(finding.file + ":" + std::to_string(finding.line) + ":" + finding.code);
+        found.push_back(finding.file + ":" + std::to_string(finding.line) + ":" +
+                        codeName(finding.code));
     }
     EXPECT_NE(std::find(found.begin(), found.end(), "a.inf:5:file-missing"), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), "link.dll:1:file-link"), found.end());
@@ -707,10 +710,10 @@ TEST(ShippedExamples, PassTheChecks) {
         EXPECT_FALSE(hasErrors(findings)) << folder;
         for (const Finding& finding : findings) {
             // The demonstration puts setup.exe beside the package when it runs.
-            if (finding.code == "setup-missing") continue;
+            if (finding.code == FindingCode::SetupMissing) continue;
             // The template's own key is there to be replaced, and says so.
             if (std::string(folder) == "/examples/template" &&
-                finding.code == "uninstall-key-template") {
+                finding.code == FindingCode::UninstallKeyTemplate) {
                 continue;
             }
             EXPECT_NE(finding.severity, Severity::Warning)

@@ -14,6 +14,7 @@
 #include "checker/checks.h"
 #include "checker/line_scanner.h"
 #include "checker/simulation.h"
+#include "checker/simulation_report.h"
 
 namespace setup {
 namespace {
@@ -179,7 +180,8 @@ TEST(Simulation, OthersThingsOnTheMachine) {
         EXPECT_TRUE(simulation.install.aborted);
         EXPECT_TRUE(simulation.install.changes.empty());
         ASSERT_EQ(simulation.findings.size(), 1u);
-        EXPECT_EQ(simulation.findings[0].code, entry ? "entry-taken" : "base-name-taken");
+        EXPECT_EQ(simulation.findings[0].code,
+                  entry ? FindingCode::EntryTaken : FindingCode::BaseNameTaken);
         EXPECT_TRUE(hasErrors(simulation.findings));
     }
     {
@@ -280,7 +282,7 @@ Generated generate(std::mt19937& random) {
     return generated;
 }
 
-bool hasCode(const std::vector<Finding>& findings, const std::string& code) {
+bool hasCode(const std::vector<Finding>& findings, FindingCode code) {
     return std::any_of(findings.begin(), findings.end(),
                        [&](const Finding& finding) { return finding.code == code; });
 }
@@ -335,7 +337,8 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             std::vector<std::string> expectedLeft = {std::string(kSimulatedHostFolder) +
                                                      "setup.exe"};
             for (const Finding& finding : findings) {
-                if (finding.code == "folder-left") expectedLeft.push_back(finding.values[0]);
+                if (finding.code == FindingCode::FolderLeft)
+                    expectedLeft.push_back(finding.values[0]);
             }
             std::sort(expectedLeft.begin(), expectedLeft.end());
             EXPECT_EQ(simulation.left, expectedLeft);
@@ -343,9 +346,10 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             continue;
         }
         ++failing;
-        if (hasCode(findings, "name-missing") || hasCode(findings, "uninstall-key-missing") ||
-            hasCode(findings, "uninstall-key-host") ||
-            hasCode(findings, "uninstall-key-backslash")) {
+        if (hasCode(findings, FindingCode::NameMissing) ||
+            hasCode(findings, FindingCode::UninstallKeyMissing) ||
+            hasCode(findings, FindingCode::UninstallKeyHost) ||
+            hasCode(findings, FindingCode::UninstallKeyBackslash)) {
             EXPECT_TRUE(simulation.install.aborted);
             EXPECT_TRUE(boxShown(simulation.install, "Abort to setup..."));
             EXPECT_TRUE(written.empty());
@@ -354,9 +358,10 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
         // The first failing entry of the copy order names the box setup.exe stops with.
         const Finding* first = nullptr;
         for (const Finding& finding : findings) {
-            const std::string& code = finding.code;
-            if (code != "entry-escapes" && code != "entry-wildcard" && code != "entry-no-file" &&
-                code != "file-missing" && code != "install-fails") {
+            const FindingCode code = finding.code;
+            if (code != FindingCode::EntryEscapes && code != FindingCode::EntryWildcard &&
+                code != FindingCode::EntryNoFile && code != FindingCode::FileMissing &&
+                code != FindingCode::InstallFails) {
                 continue;
             }
             if (finding.systems == Systems::Japanese) continue;
@@ -364,20 +369,20 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
         }
         if (first) {
             // The first error box is the one the first stop announces.
-            std::string announced =
-                first->code == "entry-escapes" || first->code == "entry-wildcard"
-                    ? "Fail to copy file...\n"
-                    : "File not exists...\n";
+            std::string announced = first->code == FindingCode::EntryEscapes ||
+                                            first->code == FindingCode::EntryWildcard
+                                        ? "Fail to copy file...\n"
+                                        : "File not exists...\n";
             const auto box =
                 std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),
                              [](const SimulatedBox& shownBox) { return shownBox.icon == "error"; });
-            ASSERT_NE(box, simulation.install.boxes.end()) << first->code;
+            ASSERT_NE(box, simulation.install.boxes.end()) << codeName(first->code);
             std::string text = box->text;
-            if (first->code == "install-fails") {
+            if (first->code == FindingCode::InstallFails) {
                 announced = first->values[0];
                 std::replace(text.begin(), text.end(), '\n', ' ');
             }
-            EXPECT_EQ(text.rfind(announced, 0), 0u) << first->code << ": " << text;
+            EXPECT_EQ(text.rfind(announced, 0), 0u) << codeName(first->code) << ": " << text;
             for (const std::string& copied : first->copiedBefore) {
                 EXPECT_TRUE(written.count(plugins + lower(copied))) << copied;
             }
@@ -388,8 +393,9 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
         const ScannedFile scan =
             scanDescription(generated.package.descriptionBytes, CodePage::Western);
         for (const Finding& finding : findings) {
-            if (finding.code != "key-after-gap" && finding.code != "key-not-decimal" &&
-                finding.code != "key-duplicate") {
+            if (finding.code != FindingCode::KeyAfterGap &&
+                finding.code != FindingCode::KeyNotDecimal &&
+                finding.code != FindingCode::KeyDuplicate) {
                 continue;
             }
             const ScannedSection* files = firstSection(scan, "Files");
@@ -407,7 +413,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             }
         }
         // A list that installs nothing of the plug-in, yet the entry is registered.
-        if (hasCode(findings, "files-empty")) {
+        if (hasCode(findings, FindingCode::FilesEmpty)) {
             for (const char* file : {"a.dll", "b.dll", "sub\\c.dat", "sub\\d\\e.dat"}) {
                 EXPECT_FALSE(written.count(plugins + file)) << file;
             }
@@ -418,7 +424,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                 EXPECT_TRUE(simulation.uninstallCommand) << "files-empty: no entry registered";
             }
         }
-        if (hasCode(findings, "delete-escapes")) {
+        if (hasCode(findings, FindingCode::DeleteEscapes)) {
             for (const std::string& record : simulation.records) {
                 EXPECT_EQ(record.find(".."), std::string::npos) << record;
             }

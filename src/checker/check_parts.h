@@ -1,0 +1,48 @@
+// The parts checkPackage is made of, each in its own file: the walks of the
+// description file's lists on one system, the layout of its lines, and the
+// cross-check against a simulated installation. Internal to the checker.
+#pragma once
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/checks.h"
+#include "checker/findings.h"
+#include "checker/line_scanner.h"
+#include "checker/package.h"
+#include "platform/memory_platform.h"
+
+namespace setup {
+
+// Where the checks place the package on their in-memory systems.
+inline constexpr char kCheckSourceFolder[] = "C:\\Package\\";
+
+// A key of a Files or Delete list as setup.exe forms them: 0, 1, 2, ...
+// without leading zeros or signs.
+inline bool isDecimalKey(const std::string& key) {
+    if (key.empty() || key.size() > 9) return false;
+    if (key.size() > 1 && key[0] == '0') return false;
+    return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The findings of the General values and the Files and Delete walks on a
+// system of the code page (scan read in that code page); returns the files
+// some entry installs, as full source paths in that system's lower case.
+std::set<std::string> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
+                                 const std::string& file, std::vector<Finding>& out);
+
+// The notes on which users get which readme.
+void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const std::string& file,
+                          std::vector<Finding>& out);
+
+// Findings of the file's layout, from the lines alone.
+void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out);
+
+// A stop of a simulated installation on a typical machine that the findings
+// so far did not foresee, as one more finding.
+void checkBySimulation(const Package& package, const ScannedFile& scan, const std::string& file,
+                       std::vector<Finding>& findings);
+
+}  // namespace setup

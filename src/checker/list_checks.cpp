@@ -1,0 +1,433 @@
+// The checks of the description file's lists: each run places the package on
+// an in-memory system of one code page and walks the General values and the
+// Files and Delete lists in the order and by the rules of the copy engine,
+// recordExtraDeletions and the removal engine, asking the product's text
+// rules (placeOfEntry, fileExists, folderKey) at each entry. It does not
+// merge the runs of the two systems: checkPackage does.
+#include <map>
+#include <set>
+
+#include "checker/check_parts.h"
+#include "checker/code_page_text.h"
+#include "common/text_rules.h"
+#include "description/description_file.h"
+#include "driver/setup_driver.h"
+#include "messages/messages.h"
+
+namespace setup {
+
+namespace {
+
+// The UninstallKey of examples/template: left unchanged in two plug-ins,
+// each installation overwrites the other's uninstall entry.
+constexpr char kTemplateUninstallKey[] = "MyPlugIn";
+// Reads with this capacity give the whole value, for comparing with what
+// setup.exe reads.
+constexpr std::size_t kWholeValue = 1 << 20;
+
+enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
+
+class CheckRun {
+public:
+    CheckRun(const Package& package, const ScannedFile& scan, CodePage codePage,
+             const std::string& descriptionFile, std::vector<Finding>& out)
+        : platform_(codePage),
+          codePage_(codePage),
+          scan_(scan),
+          descriptionFile_(descriptionFile),
+          out_(out),
+          descriptionPath_(std::string(kCheckSourceFolder) + package.baseName + ".inf"),
+          description_(platform_, descriptionPath_) {
+        platform_.setCallRecording(false);
+        placePackage(platform_, package, codePage, kCheckSourceFolder);
+        platform_.addFolder(kTypicalPluginFolder);
+    }
+
+    std::string show(const std::string& bytes) const { return displayUtf8(bytes, codePage_); }
+
+    unsigned lineOf(const std::string& section, const std::string& key) const {
+        const ScannedSection* found = firstSection(scan_, section);
+        if (!found) return 1;
+        if (const ScannedKey* line = firstKey(scan_, *found, key)) return line->line;
+        return found->line == 0 ? 1 : found->line;
+    }
+
+    void report(unsigned line, FindingCode code, std::vector<std::string> values,
+                std::vector<std::string> copiedBefore = {}, unsigned copyPosition = 0) {
+        Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
+        finding.copiedBefore = std::move(copiedBefore);
+        finding.copyPosition = copyPosition;
+        out_.push_back(std::move(finding));
+    }
+
+    // The value setup.exe reads, with the findings about its length and blanks.
+    std::string readChecked(const std::string& section, const std::string& key,
+                            std::size_t capacity) {
+        const std::string whole =
+            platform_.readProfileString(section, key, kWholeValue, descriptionPath_);
+        const std::string value = description_.readValue(section, key, capacity);
+        const unsigned line = lineOf(section, key);
+        const std::string label = section + "/" + key;
+        if (trim(whole) != value) {
+            report(line, FindingCode::ValueCut,
+                   {label, std::to_string(trim(whole).size()), std::to_string(capacity - 1),
+                    show(value)});
+        } else if (whole != value) {
+            report(line, FindingCode::ValueBlanks, {label, show(value)});
+        }
+        checkCodePage(line, label, value);
+        return value;
+    }
+
+    void checkCodePage(unsigned line, const std::string& label, const std::string& value) {
+        if (isNonAsciiUtf8(value)) {
+            report(line, FindingCode::TextUtf8,
+                   {label, displayUtf8(value, CodePage::Western),
+                    displayUtf8(value, CodePage::Japanese)});
+        } else if (hasNonAscii(value) && toUtf8(value, CodePage::Japanese)) {
+            report(line, FindingCode::TextJapanese, {label, displayUtf8(value, CodePage::Western)});
+        }
+    }
+
+    // What setup.exe makes of an entry under the typical plug-in folder, by
+    // the copy engine's own rule: a wildcard or an entry that leaves the
+    // folder is refused; one that lands on the folder itself or on a device
+    // names no file.
+    EntryProblem classify(const std::string& entry) {
+        if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        // The full-path call refuses a path past the limit, and setup.exe
+        // then takes the entry for one that leads out.
+        const std::string destination = kTypicalPluginFolder + entry;
+        if (destination.size() >= kMaxPath && !platform_.fullPath(destination)) {
+            return EntryProblem::TooLong;
+        }
+        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
+            case EntryPlace::Outside:
+                return EntryProblem::Escapes;
+            case EntryPlace::Nowhere:
+                return EntryProblem::NoFile;
+            case EntryPlace::Inside:
+                break;
+        }
+        return EntryProblem::None;
+    }
+
+    void checkGeneral() {
+        const std::string name = readChecked(kSectionGeneral, "Name", kCapacityGeneral);
+        if (name.empty()) report(lineOf(kSectionGeneral, "Name"), FindingCode::NameMissing, {});
+        const std::string key = readChecked(kSectionGeneral, "UninstallKey", kCapacityGeneral);
+        const unsigned keyLine = lineOf(kSectionGeneral, "UninstallKey");
+        if (key.empty()) {
+            report(keyLine, FindingCode::UninstallKeyMissing, {});
+        } else if (asciiLowerCase(key) == "tavik") {
+            report(keyLine, FindingCode::UninstallKeyHost, {show(key)});
+        } else if (hasBackslash(key, platform_)) {
+            report(keyLine, FindingCode::UninstallKeyBackslash, {show(key)});
+        } else if (asciiLowerCase(key) == asciiLowerCase(kTemplateUninstallKey)) {
+            report(keyLine, FindingCode::UninstallKeyTemplate, {show(key)});
+        }
+        // Optional: only the list of installed programs shows them.
+        const std::pair<const char*, FindingCode> shown[] = {
+            {"Version", FindingCode::VersionMissing}, {"Publisher", FindingCode::PublisherMissing}};
+        for (const auto& [shownKey, code] : shown) {
+            if (readChecked(kSectionGeneral, shownKey, kCapacityGeneral).empty())
+                report(lineOf(kSectionGeneral, shownKey), code, {});
+        }
+    }
+
+    // The Files walk of the copy engine for one readme; returns the keys it
+    // reads from the list (the gap the readme fills excluded) and the key
+    // that ends it.
+    std::pair<std::set<unsigned>, unsigned> walkFiles(const std::string& readme,
+                                                      const std::string& readmeKey) {
+        std::set<unsigned> read;
+        std::vector<std::string> copied;
+        const std::string readmeLower = platform_.lowerCase(readme);
+        bool readmeSeen = false;
+        bool stopped = false;
+        for (unsigned index = 0;; ++index) {
+            const std::string key = decimalKey(index);
+            std::string entry = readChecked(kSectionFiles, key, kCapacityFiles);
+            unsigned line = lineOf(kSectionFiles, key);
+            std::string label = "[Files] " + key;
+            const bool listedReadme = !entry.empty() && platform_.lowerCase(entry) == readmeLower;
+            if (platform_.lowerCase(entry) == readmeLower) readmeSeen = true;
+            bool fromReadme = false;
+            if (entry.empty()) {
+                if (readmeSeen) return {read, index};
+                fromReadme = true;
+                entry = readme;
+                readmeSeen = true;
+                line = lineOf(kSectionGeneral, readmeKey);
+                label = "[General] " + readmeKey;
+            } else {
+                read.insert(index);
+            }
+            if (!checkEntry(line, label, entry, copied, index + 1)) {
+                // setup.exe stops at the first: nothing after it is copied, so
+                // a later stop lists the same files as the first.
+                stopped = true;
+                continue;
+            }
+            if (!stopped) copied.push_back(show(entry));
+            if (recordRemovals_) removals_.push_back({line, kTypicalPluginFolder + entry, true});
+            if (listedReadme || fromReadme) {
+                report(lineOf(kSectionGeneral, readmeKey), FindingCode::ReadmeCopied,
+                       {show(readme), show(std::string(kTypicalPluginFolder) + entry),
+                        std::to_string(index)});
+            }
+        }
+    }
+
+    // False when setup.exe stops at the entry.
+    bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
+                    const std::vector<std::string>& copied, unsigned position) {
+        switch (classify(entry)) {
+            case EntryProblem::Escapes:
+                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied, position);
+                return false;
+            case EntryProblem::Wildcard:
+                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied, position);
+                return false;
+            case EntryProblem::NoFile:
+                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied, position);
+                return false;
+            case EntryProblem::TooLong:
+                if (fileExists(platform_, kCheckSourceFolder + entry)) {
+                    listed_.insert(platform_.lowerCase(
+                        platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+                }
+                report(line, FindingCode::PathTooLong,
+                       {kTypicalPluginFolder, show(entry),
+                        std::to_string((kTypicalPluginFolder + entry).size())},
+                       copied, position);
+                return false;
+            case EntryProblem::None:
+                break;
+        }
+        if (!fileExists(platform_, kCheckSourceFolder + entry)) {
+            report(line, FindingCode::FileMissing, {label, show(entry)}, copied, position);
+            return false;
+        }
+        listed_.insert(
+            platform_.lowerCase(platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+        // The folders are made at backslashes only: a folder named before a
+        // forward slash after the last backslash is never made.
+        const std::size_t lastBackslash = entry.rfind('\\');
+        if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
+            std::string::npos) {
+            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied, position);
+            return false;
+        }
+        const std::string destination = kTypicalPluginFolder + entry;
+        if (destination.size() >= kMaxPath) {
+            report(line, FindingCode::PathTooLong,
+                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())}, copied,
+                   position);
+            return false;
+        }
+        return true;
+    }
+
+    std::pair<std::set<unsigned>, unsigned> walkDelete() {
+        std::set<unsigned> read;
+        for (unsigned index = 0;; ++index) {
+            const std::string key = decimalKey(index);
+            const std::string entry = readChecked(kSectionDelete, key, kCapacityDelete);
+            if (entry.empty()) return {read, index};
+            read.insert(index);
+            const unsigned line = lineOf(kSectionDelete, key);
+            const EntryProblem problem = classify(entry);
+            if (problem == EntryProblem::None || problem == EntryProblem::NoFile) {
+                removals_.push_back({line, kTypicalPluginFolder + entry, false});
+            }
+            if (problem == EntryProblem::Escapes) {
+                report(line, FindingCode::DeleteEscapes, {show(entry)});
+            } else if (problem == EntryProblem::Wildcard) {
+                report(line, FindingCode::DeleteWildcard, {show(entry)});
+            } else if (problem == EntryProblem::TooLong) {
+                report(line, FindingCode::RecordTooLong,
+                       {kTypicalPluginFolder, show(entry),
+                        std::to_string((kTypicalPluginFolder + entry).size())});
+            }
+        }
+    }
+
+    // Keys of a list that setup.exe never reaches.
+    void reportUnread(const char* sectionName, const std::set<unsigned>& read, unsigned end) {
+        const ScannedSection* section = firstSection(scan_, sectionName);
+        if (!section) return;
+        std::set<std::string> seen;
+        for (const ScannedKey& key : section->keys) {
+            if (!isDecimalKey(key.name) || !seen.insert(key.name).second) continue;
+            if (!key.value || trim(*key.value).empty()) continue;
+            if (!read.count(static_cast<unsigned>(std::stoul(key.name)))) {
+                report(key.line, FindingCode::KeyAfterGap,
+                       {key.name, sectionName, decimalKey(end)});
+            }
+        }
+    }
+
+    // Every user language the package gives a readme for, and the readme
+    // each gets, for this code page's users.
+    std::vector<std::string> languages() const {
+        if (codePage_ == CodePage::Japanese) return {"JPN"};
+        std::vector<std::string> result = {"ENU"};
+        if (const ScannedSection* general = firstSection(scan_, kSectionGeneral)) {
+            for (const ScannedKey& key : general->keys) {
+                const std::string lower = asciiLowerCase(key.name);
+                if (lower.size() > 6 && lower.compare(0, 6, "readme") == 0 &&
+                    lower != "readmejpn") {
+                    result.push_back(key.name.substr(6));
+                }
+            }
+        }
+        return result;
+    }
+
+    void run() {
+        checkGeneral();
+        std::set<std::string> walked;
+        bool first = true;
+        for (const std::string& language : languages()) {
+            const std::string specific = "Readme" + language;
+            const std::string readme = chooseReadme(description_, language);
+            const bool own =
+                !description_.readValue(kSectionGeneral, specific, kCapacityGeneral).empty();
+            readChecked(kSectionGeneral, own ? specific : "Readme", kCapacityGeneral);
+            if (!walked.insert(platform_.lowerCase(readme)).second) continue;
+            const auto [read, end] = walkFiles(readme, own ? specific : "Readme");
+            if (readme.empty())
+                report(lineOf(kSectionGeneral, "Readme"), FindingCode::ReadmeNone, {});
+            if (first) reportUnread(kSectionFiles, read, end);
+            first = false;
+            recordRemovals_ = false;
+        }
+        checkFilesList();
+        const auto [deleteRead, deleteEnd] = walkDelete();
+        reportUnread(kSectionDelete, deleteRead, deleteEnd);
+        checkFoldersLeft();
+    }
+
+    // A Files list that installs nothing of the plug-in: missing, empty, or
+    // without key 0 (the list then ends at once, or the readme takes its
+    // place). The uninstall entry is registered all the same.
+    void checkFilesList() {
+        bool anyEntry = false;
+        if (const ScannedSection* files = firstSection(scan_, kSectionFiles)) {
+            for (const ScannedKey& key : files->keys) {
+                if (isDecimalKey(key.name) && key.value && !trim(*key.value).empty()) {
+                    anyEntry = true;
+                }
+            }
+        }
+        // A run that aborts before installing registers nothing either.
+        for (const Finding& finding : out_) {
+            if (findingKind(finding.code).announcedBox == MessageId::MsgAbort) return;
+        }
+        const unsigned line = lineOf(kSectionFiles, "0");
+        if (!anyEntry) {
+            report(line, FindingCode::FilesEmpty, {});
+        } else if (trim(description_.readValue(kSectionFiles, "0", kCapacityFiles)).empty()) {
+            report(line, FindingCode::FilesNoZero, {});
+        }
+    }
+
+    // The removal engine's walk over the records of the installation: each
+    // deleted file's own folder is tried once, right after it, so a folder
+    // that empties later stays.
+    void checkFoldersLeft() {
+        const std::string base = *folderKey(platform_, kTypicalPluginFolder);
+        std::set<std::string> files;
+        // Created folder -> the line of its first entry and its name as created.
+        std::map<std::string, std::pair<unsigned, std::string>> folders;
+        for (const Removal& removal : removals_) {
+            if (!removal.placed) continue;
+            const std::string full = *platform_.fullPath(removal.path);
+            files.insert(platform_.lowerCase(full));
+            for (std::string folder = folderPart(full, platform_); folder.size() > base.size();
+                 folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
+                folders.emplace(platform_.lowerCase(folder), std::make_pair(removal.line, folder));
+            }
+        }
+        auto isEmpty = [&](const std::string& folder) {
+            const auto under = [&](const std::string& path) {
+                return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+            };
+            return std::none_of(files.begin(), files.end(), under) &&
+                   std::none_of(folders.begin(), folders.end(),
+                                [&](const auto& other) { return under(other.first); });
+        };
+        for (const Removal& removal : removals_) {
+            const auto full = platform_.fullPath(removal.path);
+            if (!full) continue;
+            const std::string key = platform_.lowerCase(*full);
+            if (full->size() >= kMaxPath || !files.erase(key)) continue;
+            const std::string folder = folderPart(key, platform_);
+            if (folders.count(folder) && isEmpty(folder)) folders.erase(folder);
+        }
+        for (const auto& [key, folder] : folders) {
+            report(folder.first, FindingCode::FolderLeft, {show(folder.second)});
+        }
+    }
+
+    // The files some entry installs: full source paths in the platform's lower case.
+    const std::set<std::string>& listed() const { return listed_; }
+
+private:
+    MemoryPlatform platform_;
+    CodePage codePage_;
+    const ScannedFile& scan_;
+    std::string descriptionFile_;
+    std::vector<Finding>& out_;
+    std::string descriptionPath_;
+    DescriptionFile description_;
+    std::set<std::string> listed_;
+    struct Removal {
+        unsigned line;
+        std::string path;
+        bool placed;  // copied by the installation, not only listed for deletion
+    };
+    // The records of the installation in key order, from the first walk.
+    std::vector<Removal> removals_;
+    bool recordRemovals_ = true;
+};
+
+}  // namespace
+
+std::set<std::string> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
+                                 const std::string& file, std::vector<Finding>& out) {
+    CheckRun run(package, scan, codePage, file, out);
+    run.run();
+    return run.listed();
+}
+
+void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const std::string& file,
+                          std::vector<Finding>& out) {
+    const ScannedSection* general = firstSection(scan, kSectionGeneral);
+    if (!general) return;
+    // Reads of the description file only: the other files need not be there.
+    MemoryPlatform platform(CodePage::Western);
+    platform.setCallRecording(false);
+    platform.addFile(std::string(kCheckSourceFolder) + package.baseName + ".inf",
+                     package.descriptionBytes);
+    DescriptionFile description(platform,
+                                std::string(kCheckSourceFolder) + package.baseName + ".inf");
+    const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
+    std::set<std::string> seen;
+    for (const ScannedKey& key : general->keys) {
+        const std::string lower = asciiLowerCase(key.name);
+        if (lower.size() <= 6 || lower.compare(0, 6, "readme") != 0 || !seen.insert(lower).second) {
+            continue;
+        }
+        const std::string specific =
+            description.readValue(kSectionGeneral, key.name, kCapacityGeneral);
+        if (specific.empty()) continue;
+        const CodePage shown = lower == "readmejpn" ? CodePage::Japanese : CodePage::Western;
+        out.push_back(makeFinding(file, key.line, FindingCode::ReadmeLanguage,
+                                  {key.name.substr(6), displayUtf8(specific, shown),
+                                   displayUtf8(common, CodePage::Western)}));
+    }
+}
+
+}  // namespace setup
