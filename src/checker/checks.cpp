@@ -14,6 +14,7 @@
 #include "checker/code_page_text.h"
 #include "checker/line_scanner.h"
 #include "common/text_rules.h"
+#include "host/host_environment.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -108,7 +109,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // Names setup.exe refuses to run under: a setup program named like
     // Tavik's own, a base name that leaves the extraction no folder of its own.
     for (const PackageFile& packageFile : package.files) {
-        if (asciiLowerCase(packageFile.path) == "tavik.exe") {
+        if (asciiLowerCase(packageFile.path) == kHostProgram) {
             findings.push_back(makeFinding(displayFolder + packageFile.path, 1,
                                            FindingCode::SetupNamedLikeTavik, {packageFile.path}));
         }

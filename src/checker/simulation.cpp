@@ -78,8 +78,9 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
     const std::string entry = std::string(kUninstallRoot) + "\\" + key;
     const std::string hostPlugins = host + kPluginFolderName + "\\";
     if (options.entryTaken && !key.empty()) {
-        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "DisplayName", "Another Product");
-        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "UninstallString",
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, kDisplayNameValue,
+                               "Another Product");
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, kUninstallStringValue,
                                kAnotherProductCommand);
     }
     if (options.baseNameTaken) {
@@ -103,7 +104,7 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
             memory.addFile(records.back(), "an earlier version");
         }
         memory.addFile(host + package.baseName + ".inf", copyText("Earlier", key, records));
-        memory.setRegistryText(RegistryRoot::LocalMachine, entry, "UninstallString",
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, kUninstallStringValue,
                                "\"" + host + "setup.exe\" \"" + package.baseName + "\" u");
     }
 }
@@ -129,16 +130,16 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
                            : blanks           ? " \"" + package.baseName + "\""
                                               : " " + package.baseName));
     if (options.tavikInstalled) {
-        memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
+        memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, kUninstallStringValue,
                                host + "unins000.exe");
-        memory.addFile(host + "tavik.exe", "MZ");
+        memory.addFile(host + kHostProgram, "MZ");
         memory.addFile(host + "unins000.exe", "MZ");
         if (options.hostPluginFolder) memory.addFolder(host + kPluginFolderName);
     }
     if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
     arrangeOthers(memory, package, options);
     if (options.dataFolder || options.earlierInDataFolder) {
-        memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
+        memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, kHostDataFolderValue,
                                kSimulatedDataFolder);
         memory.addFolder(kSimulatedDataFolder);
         if (options.dataPluginFolder || options.earlierInDataFolder) {
@@ -292,15 +293,15 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     std::string uninstallKey;
     for (const Change& change : simulation.install.changes) {
         if (change.kind == ChangeKind::RegistryValueWritten &&
-            change.valueName == "UninstallString") {
+            change.valueName == kUninstallStringValue) {
             uninstallKey = change.path;
         }
     }
     if (!uninstallKey.empty()) {
         simulation.uninstallCommand =
-            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "UninstallString");
+            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, kUninstallStringValue);
         simulation.displayName =
-            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, "DisplayName");
+            memory.registryText(RegistryRoot::LocalMachine, uninstallKey, kDisplayNameValue);
         for (const Change& change : simulation.install.changes) {
             if (change.kind != ChangeKind::RegistryValueWritten || change.path != uninstallKey)
                 continue;

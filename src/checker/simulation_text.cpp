@@ -9,6 +9,7 @@
 
 #include "checker/simulation_names.h"
 #include "checker/simulation_report.h"
+#include "registration/registration.h"
 
 namespace setup {
 
@@ -108,7 +109,7 @@ std::string formatSimulation(const Simulation& simulation, ReportLanguage langua
                simulation.displayName.value_or("") + "\n";
         out += "    UninstallString=" + *simulation.uninstallCommand + "\n";
         for (const SimulatedValue& value : simulation.entryValues) {
-            if (value.name == "DisplayName" || value.name == "UninstallString") continue;
+            if (value.name == kDisplayNameValue || value.name == kUninstallStringValue) continue;
             out += "    " + value.name + "=" + value.data +
                    (value.type == "REG_SZ" ? "" : " (" + value.type + ")") + "\n";
         }
