@@ -12,12 +12,13 @@
 
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "checker/simulation.h"
 
 namespace setup {
 
-// The typical plug-in folder the path lengths are measured under.
-inline constexpr char kTypicalHostFolder[] = "C:\\Program Files (x86)\\Tavik\\";
-inline constexpr char kTypicalPluginFolder[] = "C:\\Program Files (x86)\\Tavik\\PlugIns\\";
+// The typical plug-in folder the path lengths are measured under: that of
+// the dry run's Tavik.
+inline const std::string kTypicalPluginFolder = std::string(kSimulatedHostFolder) + "PlugIns\\";
 
 // Every finding for the package, in line order. displayFolder is put before
 // the file names of the findings (the folder as the maker named it, with its
