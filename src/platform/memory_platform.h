@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/call_log.h"
 #include "platform/platform_operations.h"
 #include "platform/platform_services.h"
 #include "platform/profile_format.h"
@@ -57,19 +58,6 @@ struct FileTime {
 enum class WindowsBits {
     Bits64,  // HKLM\Software of the default view redirected to Software\WOW6432Node
     Bits32,  // one view only: the 64-bit view flag changes nothing
-};
-
-// How long an injected failure lasts.
-enum class FailMode {
-    Once,        // only the chosen call fails
-    FromThenOn,  // the chosen call and every later one fail
-};
-
-// A failure that was actually injected into a call.
-struct InjectedFailure {
-    Operation operation;
-    std::size_t operationCall;  // 1-based number of the call among this operation's calls
-    std::size_t overallCall;    // 1-based number of the call among all platform calls
 };
 
 // How a window reacts to close requests.
@@ -126,15 +114,6 @@ struct Change {
 struct RegistryEntry {
     std::uint32_t type = 1;
     std::string bytes;
-};
-
-// One platform call as the program made it. result holds the text that came
-// back where the operation gives one (profile value, registry text, full
-// path, desktop folder, attribute bits in decimal), else nothing.
-struct PlatformCall {
-    Operation operation = Operation::Pause;
-    std::vector<std::string> arguments;
-    std::optional<std::string> result;
 };
 
 // The button for a box from its text, caption and kind, or nothing when the
@@ -437,8 +416,13 @@ public:
     // Some call came after the budget was spent.
     bool callBudgetSpent() const;
 
+    // The log behind the counting, injection, budget and record above; its
+    // mark() and since() give the calls of one part of a run.
+    CallLog& callLog() { return log_; }
+    const CallLog& callLog() const { return log_; }
+
 private:
-    enum class Outcome { Run, Fail, AfterEnd };
+    using Outcome = CallLog::Outcome;
     // A path made full: without its final backslash (a root is "C:"), whether
     // it had one, and the lower-case form that keys the nodes.
     struct Place {
@@ -565,24 +549,8 @@ private:
 
     std::vector<Event> events_;
     std::optional<unsigned> exitCode_;
-    std::vector<Operation> callsAfterEnd_;
-    std::vector<PlatformCall> calls_;
-    bool lastCallRecorded_ = false;
-    bool recordCalls_ = true;
     std::vector<Change> changes_;
-
-    struct FailRule {
-        bool overall = false;
-        Operation operation = Operation::ReadProfileString;
-        std::size_t nth = 0;
-        FailMode mode = FailMode::Once;
-    };
-    std::vector<FailRule> failRules_;
-    std::size_t counts_[kOperationCount] = {};
-    std::size_t totalCalls_ = 0;
-    std::optional<std::size_t> callBudget_;
-    bool callBudgetSpent_ = false;
-    std::vector<InjectedFailure> injected_;
+    CallLog log_;
 };
 
 }  // namespace setup
