@@ -117,22 +117,23 @@ inline BoxAnswerer answerByMessage(Button chooseFolder) {
 
 // ---- the machine and the run ----
 
-enum class RunKind { Install, ExtractOnly, Uninstall, ReadOnlyInstall, DoubleClickInstall };
+// The runs, each with the name a failure shows.
+#define SWEEP_RUN_KINDS(X)                             \
+    X(Install, "install")                              \
+    X(ExtractOnly, "extract-only")                     \
+    X(Uninstall, "uninstall")                          \
+    X(ReadOnlyInstall, "install from read-only media") \
+    X(DoubleClickInstall, "install started without a name")
+
+#define SWEEP_RUN_KIND_ENUM(name, text) name,
+enum class RunKind { SWEEP_RUN_KINDS(SWEEP_RUN_KIND_ENUM) };
+#undef SWEEP_RUN_KIND_ENUM
 
 inline const char* kindName(RunKind kind) {
-    switch (kind) {
-        case RunKind::Install:
-            return "install";
-        case RunKind::ExtractOnly:
-            return "extract-only";
-        case RunKind::Uninstall:
-            return "uninstall";
-        case RunKind::ReadOnlyInstall:
-            return "install from read-only media";
-        case RunKind::DoubleClickInstall:
-            return "install started without a name";
-    }
-    return "?";
+#define SWEEP_RUN_KIND_NAME(name, text) text,
+    static const char* const names[] = {SWEEP_RUN_KINDS(SWEEP_RUN_KIND_NAME)};
+#undef SWEEP_RUN_KIND_NAME
+    return names[static_cast<std::size_t>(kind)];
 }
 
 inline std::optional<std::string> entryCommand(const MemoryPlatform& memory) {
