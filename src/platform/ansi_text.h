@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_services.h"
+
 namespace setup {
 
 // The ANSI code page the fake system runs in.
@@ -22,6 +24,17 @@ enum class CodePage {
 
 // Whether the byte starts a double-byte character in the code page.
 bool isLeadByteIn(CodePage codePage, unsigned char byte);
+
+// The code page's lead bytes where the logic asks for a LeadByteTest (the
+// text rules of src/common) without any platform.
+class CodePageLeadBytes final : public LeadByteTest {
+public:
+    explicit CodePageLeadBytes(CodePage codePage) : codePage_(codePage) {}
+    bool isLeadByte(unsigned char byte) const override { return isLeadByteIn(codePage_, byte); }
+
+private:
+    CodePage codePage_;
+};
 
 // The length of the character at i: a lead byte and its trail byte (2), or 1.
 std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage);

@@ -1,4 +1,6 @@
-// MemoryPlatform: the in-memory PlatformServices.
+// MemoryPlatform: the in-memory PlatformServices, the machine (files,
+// folders, links, registry, windows, boxes) over the rules of ansi_text,
+// full_path, profile_format and call_log.
 //
 // The rules follow what the real functions were measured to do under Wine 8
 // (code pages 1252 and 932) where Windows and Wine agree, and Windows where

@@ -15,6 +15,11 @@
 // system; it knows no UNC paths, no short names, no time zones (file times are
 // local times) and no other code pages than 932 and 1252.
 //
+// The pure rules it follows stand apart: profile_format (the profile files),
+// ansi_text (lead bytes, lower case), full_path (GetFullPathNameA) and
+// call_log (counting, injection, budget, the record of calls); this is the
+// machine they act on.
+//
 // Members named after a PlatformServices operation are the platform; every
 // other member is the caller's side (a test's or a checker's) and is neither
 // counted nor logged.
@@ -176,12 +181,7 @@ public:
     std::optional<FoundEntry> findFile(const std::string& path) override;
     // The names findFile's rules match, in its order.
     std::vector<std::string> findNames(const std::string& pattern) override;
-    // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
-    // separators merged, trailing dots and blanks of the last part dropped,
-    // one trailing dot of an inner part dropped (a part of dots only kept),
-    // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
-    // relative and drive-relative forms against the current folder. Fails on
-    // a path of more than 260 characters or a result of more than 259.
+    // fullPathOf (full_path.h) with the current folder and the code page.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open
@@ -218,10 +218,7 @@ public:
                       DialogKind kind) override;
 
     std::string userLanguage() override;
-    // CharLowerBuffA as measured under Wine (see lowerBytes in the .cpp):
-    // A-Z; in 1252 also 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F; in 932
-    // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
-    // left alone.
+    // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;
     // The clock's date (setClock).
     LocalDate localDate() override;

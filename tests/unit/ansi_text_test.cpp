@@ -60,6 +60,8 @@ TEST(AnsiText, LowerCaseLikeCharLowerBuff) {
         const auto b = static_cast<unsigned char>(byte);
         EXPECT_EQ(isLeadByteIn(J, b), MemoryPlatform(J).isLeadByte(b)) << byte;
         EXPECT_FALSE(isLeadByteIn(W, b)) << byte;
+        EXPECT_EQ(CodePageLeadBytes(J).isLeadByte(b), isLeadByteIn(J, b)) << byte;
+        EXPECT_FALSE(CodePageLeadBytes(W).isLeadByte(b)) << byte;
     }
 }
 

@@ -1,8 +1,9 @@
 // MemoryPlatform's own rules, where the fake could be wrong: profile parsing
-// and rewriting beyond the shared cases, path normalization, file and folder
-// semantics, lower case, the registry length limit, window behaviours, boxes
-// and the event log, and failure injection. The expected values of the
-// profile, path and file rows are what Wine 8 gave for the same calls.
+// and rewriting beyond the shared cases, file and folder semantics, the
+// registry length limit, window behaviours, boxes and the event log, and each
+// operation's failure value. The expected values of the profile and file rows
+// are what Wine 8 gave for the same calls. The rules apart from the machine
+// have their own tests: ansi_text_test, full_path_test, call_log_test.
 #include "platform/memory_platform.h"
 
 #include <gtest/gtest.h>
