@@ -34,7 +34,7 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 std::optional<std::string> normalizedPath(const std::string& path, const PathStyle& style) {
     if (path.empty()) return std::nullopt;
     const CodePage codePage = style.codePage;
-    const std::string& currentFolder = style.currentFolder;
+    const std::string_view currentFolder = style.currentFolder;
     std::string text = path;
     std::replace(text.begin(), text.end(), '/', '\\');  // 0x2F is never a trail byte
 
@@ -45,8 +45,9 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
     bool endsWithSeparator = false;
 
     auto useCurrentFolder = [&] {
-        root = currentFolder.substr(0, 3);
-        for (std::string& part : splitAtBackslashes(currentFolder.substr(3), codePage)) {
+        root = std::string(currentFolder.substr(0, 3));
+        for (std::string& part :
+             splitAtBackslashes(std::string(currentFolder.substr(3)), codePage)) {
             if (!part.empty()) parts.push_back(std::move(part));
         }
     };
@@ -62,7 +63,7 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
         } else {
             rest = text.substr(2);
             if (lowerAsciiLetters(text.substr(0, 2)) ==
-                lowerAsciiLetters(currentFolder.substr(0, 2))) {
+                lowerAsciiLetters(std::string(currentFolder.substr(0, 2)))) {
                 useCurrentFolder();
                 endsWithSeparator = rest.empty();
             } else {
@@ -70,7 +71,7 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
             }
         }
     } else if (text[0] == '\\') {
-        root = currentFolder.substr(0, 3);
+        root = std::string(currentFolder.substr(0, 3));
         rest = text.substr(1);
     } else {
         useCurrentFolder();

@@ -9,14 +9,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ansi_text.h"
 
 namespace setup {
 
-// What a full path depends on besides the path.
+// What a full path depends on besides the path. A view: every path
+// operation of the in-memory system makes one.
 struct PathStyle {
-    std::string currentFolder;  // full, with its final backslash ("C:\Work\")
+    std::string_view currentFolder;  // full, with its final backslash ("C:\Work\")
     CodePage codePage = CodePage::Western;
 };
 
