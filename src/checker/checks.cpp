@@ -15,6 +15,8 @@
 #include "checker/line_scanner.h"
 #include "common/text_rules.h"
 #include "host/host_environment.h"
+#include "platform/ansi_text.h"
+#include "platform/full_path.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -68,10 +70,6 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
-    // The path rules of each code page, for every file: one platform each.
-    MemoryPlatform lowerCasers[2] = {MemoryPlatform(CodePage::Western),
-                                     MemoryPlatform(CodePage::Japanese)};
-    for (MemoryPlatform& lowerCaser : lowerCasers) lowerCaser.setCallRecording(false);
     for (const PackageFile& packageFile : package.files) {
         const std::string lower = asciiLowerCase(packageFile.path);
         if (lower == "setup.exe") setupFound = true;
@@ -89,11 +87,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             const auto name = ansiName(packageFile.path, codePage);
             if (!name) continue;
-            MemoryPlatform& lowerCaser = lowerCasers[codePage == CodePage::Japanese ? 1 : 0];
             const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
-            const std::string full =
-                lowerCaser.fullPath(kCheckSourceFolder + *name).value_or(*name);
-            if (set.count(lowerCaser.lowerCase(full))) listed = true;
+            const PathStyle style{kCheckSourceFolder, codePage};
+            const std::string full = fullPathOf(kCheckSourceFolder + *name, style).value_or(*name);
+            if (set.count(ansiLowerCase(full, codePage))) listed = true;
         }
         if (!listed) {
             findings.push_back(

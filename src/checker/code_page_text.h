@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/memory_platform.h"
+#include "platform/ansi_text.h"
 
 namespace setup {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
+#include "platform/profile_format.h"
 
 namespace setup {
 

@@ -17,6 +17,7 @@
 #include "driver/command_line.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
+#include "platform/ansi_text.h"
 #include "registration/registration.h"
 
 namespace setup {
@@ -372,7 +373,7 @@ std::optional<std::string> machineFolder(const std::string& utf8, CodePage codeP
                        std::isalpha(static_cast<unsigned char>((*bytes)[0])) &&
                        (*bytes)[1] == ':' && (*bytes)[2] == '\\';
     if (!drive) return std::nullopt;
-    const MemoryPlatform rules(codePage);
+    const CodePageLeadBytes rules(codePage);
     const std::string folder = addTrailingDelimiter(*bytes, rules);
     // A doubled backslash would name no folder the program could build paths in.
     bool afterDelimiter = false;

@@ -1,4 +1,6 @@
-// MemoryPlatform: the in-memory PlatformServices.
+// MemoryPlatform: the in-memory PlatformServices, the machine (files,
+// folders, links, registry, windows, boxes) over the rules of ansi_text,
+// full_path, profile_format and call_log.
 //
 // The rules follow what the real functions were measured to do under Wine 8
 // (code pages 1252 and 932) where Windows and Wine agree, and Windows where
@@ -11,124 +13,19 @@
 #include <utility>
 
 #include "platform/code_page_conversion.h"
+#include "platform/full_path.h"
 
 namespace setup {
 
 // ---------------------------------------------------------------------------
-// Text helpers
+// Search and registry helpers
 // ---------------------------------------------------------------------------
 namespace {
-
-bool japaneseLead(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// The characters of the text: one byte, or a lead byte and its trail byte. A
-// lead byte at the very end stands alone.
-std::vector<std::string> characters(const std::string& text, bool japanese) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 1;
-        if (japanese && japaneseLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            length = 2;
-        }
-        out.push_back(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-// CharLowerBuffA as measured under Wine: in 932 A-Z and the double-byte
-// full-width Latin, Greek and Cyrillic capitals; in 1252 A-Z, the Latin-1
-// capitals 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F (S, OE, Z with
-// caron, Y with diaeresis).
-std::string lowerBytes(const std::string& text, bool japanese) {
-    std::string out = text;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(out[i]);
-        if (japanese && japaneseLead(byte) && i + 1 < out.size()) {
-            unsigned char trail = static_cast<unsigned char>(out[i + 1]);
-            if (byte == 0x82 && trail >= 0x60 && trail <= 0x79) {
-                trail = static_cast<unsigned char>(trail + 0x21);
-            } else if (byte == 0x83 && trail >= 0x9F && trail <= 0xB6) {
-                trail = static_cast<unsigned char>(trail + 0x20);
-            } else if (byte == 0x84 && trail >= 0x40 && trail <= 0x60) {
-                // The small letters skip 0x7F, which is no trail byte.
-                unsigned index = trail - 0x40u;
-                trail = static_cast<unsigned char>(index < 15 ? 0x70 + index : 0x71 + index);
-            }
-            out[i + 1] = static_cast<char>(trail);
-            ++i;
-            continue;
-        }
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = static_cast<unsigned char>(byte + 32);
-        } else if (!japanese) {
-            if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {
-                byte = static_cast<unsigned char>(byte + 0x10);
-            } else if (byte == 0x9F) {
-                byte = 0xFF;
-            } else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) {
-                byte = static_cast<unsigned char>(byte + 32);
-            }
-        }
-        out[i] = static_cast<char>(byte);
-    }
-    return out;
-}
-
-std::string asciiLower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
-// The length of the character at i: a lead byte and its trail byte, or one
-// byte (a lead byte at the very end stands alone).
-std::size_t characterAt(const std::string& text, std::size_t i, bool japanese) {
-    return japanese && japaneseLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
-                                                                                                : 1;
-}
-
-std::size_t characterCount(const std::string& text, bool japanese) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) ++count;
-    return count;
-}
-
-// Splits at real backslashes (not trail bytes); keeps empty parts. Walked by
-// index: every path operation calls it.
-std::vector<std::string> splitAtBackslashes(const std::string& text, bool japanese) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '\\') {
-            parts.push_back(text.substr(start, i - start));
-            start = ++i;
-            continue;
-        }
-        i += characterAt(text, i, japanese);
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-bool endsWithBackslash(const std::string& text, bool japanese) {
-    if (text.empty() || text.back() != '\\') return false;
-    if (!japanese) return true;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < text.size(); i += characterAt(text, i, japanese)) last = i;
-    return last == text.size() - 1;
-}
 
 bool hasWildcard(const std::string& text) {
     // '*' and '?' are below 0x40 and so never trail bytes.
     return text.find_first_of("*?") != std::string::npos;
 }
-
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // FindFirstFile's matching of one name part: * any run, ? one character,
 // "*.*" everything. Both sides are already lower case.
@@ -166,28 +63,13 @@ std::uint16_t dosTimeOf(const FileTime& t) {
 // A registry key path as its parts; nothing for a path with a leading
 // backslash (ERROR_BAD_PATHNAME). Empty parts (doubled or trailing
 // backslashes) are skipped, as Wine does.
-std::optional<std::vector<std::string>> registryParts(const std::string& key, bool japanese) {
+std::optional<std::vector<std::string>> registryParts(const std::string& key, CodePage codePage) {
     if (!key.empty() && key[0] == '\\') return std::nullopt;
     std::vector<std::string> parts;
-    for (std::string& part : splitAtBackslashes(key, japanese)) {
+    for (std::string& part : splitAtBackslashes(key, codePage)) {
         if (!part.empty()) parts.push_back(std::move(part));
     }
     return parts;
-}
-
-// The device a last path part names (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
-// any case, with any extension or trailing blanks), as written; else nothing.
-std::optional<std::string> deviceName(const std::string& part) {
-    std::string base = part.substr(0, part.find('.'));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    std::string lowered = asciiLower(base);
-    const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
-    const bool numbered =
-        lowered.size() == 4 &&
-        (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
-        lowered[3] >= '1' && lowered[3] <= '9';
-    if (!plain && !numbered) return std::nullopt;
-    return base;
 }
 
 std::string withoutTrailingZeros(std::string bytes) {
@@ -209,37 +91,12 @@ std::string rootName(RegistryRoot root) {
 
 MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
                                               std::vector<std::string> arguments) {
-    ++totalCalls_;
-    std::size_t count = ++counts_[static_cast<std::size_t>(operation)];
-    lastCallRecorded_ = false;
-    if (callBudget_ && totalCalls_ > *callBudget_) {
-        callBudgetSpent_ = true;
-        return Outcome::AfterEnd;
-    }
-    if (recordCalls_) {
-        calls_.push_back({operation, std::move(arguments), std::nullopt});
-        lastCallRecorded_ = true;
-    }
-    if (exitCode_) {
-        callsAfterEnd_.push_back(operation);
-        return Outcome::AfterEnd;
-    }
-    if (!canFail(operation)) return Outcome::Run;
-    for (const FailRule& rule : failRules_) {
-        if (!rule.overall && rule.operation != operation) continue;
-        std::size_t number = rule.overall ? totalCalls_ : count;
-        bool hit = rule.mode == FailMode::Once ? number == rule.nth : number >= rule.nth;
-        if (hit) {
-            injected_.push_back({operation, count, totalCalls_});
-            return Outcome::Fail;
-        }
-    }
-    return Outcome::Run;
+    return log_.begin(operation, std::move(arguments), exitCode_.has_value());
 }
 
 template <typename Result>
 Result MemoryPlatform::keep(Result result) {
-    if (lastCallRecorded_) calls_.back().result = result;
+    log_.keepResult(result);
     return result;
 }
 
@@ -267,13 +124,13 @@ void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
 void MemoryPlatform::setCurrentFolder(const std::string& folder) {
     std::optional<std::string> full = normalize(folder);
     if (!full) return;
-    if (!endsWithBackslash(*full, japanese())) *full += "\\";
+    if (!endsWithBackslash(*full, codePage_)) *full += "\\";
     currentFolder_ = *full;
 }
 void MemoryPlatform::setWindowsFolder(const std::string& folder) {
     std::optional<std::string> full = normalize(folder);
     if (!full) return;
-    if (!endsWithBackslash(*full, japanese())) *full += "\\";
+    if (!endsWithBackslash(*full, codePage_)) *full += "\\";
     windowsFolder_ = *full;
 }
 void MemoryPlatform::setClock(FileTime now) { clock_ = now; }
@@ -282,93 +139,8 @@ void MemoryPlatform::setClock(FileTime now) { clock_ = now; }
 // Paths
 // ---------------------------------------------------------------------------
 
-// GetFullPathNameA as measured under Wine: see the header for the rules.
-// "C:" alone is the current folder with its final backslash when the current
-// folder is on C:, another drive's root otherwise; "." is the current folder
-// without one. Only the last part loses trailing dots and blanks ("a\...\b"
-// keeps its "..."); a last part made only of them leaves a final backslash.
 std::optional<std::string> MemoryPlatform::normalize(const std::string& path) const {
-    if (path.empty()) return std::nullopt;
-    const bool dbcs = japanese();
-    std::string text = path;
-    std::replace(text.begin(), text.end(), '/', '\\');  // 0x2F is never a trail byte
-
-    std::string root;                // "C:\" or "\\"
-    std::vector<std::string> parts;  // below the root
-    std::size_t minimum = 0;         // parts ".." cannot pop (UNC server and share)
-    std::string rest;
-    bool endsWithSeparator = false;
-
-    auto useCurrentFolder = [&] {
-        root = currentFolder_.substr(0, 3);
-        for (std::string& part : splitAtBackslashes(currentFolder_.substr(3), dbcs)) {
-            if (!part.empty()) parts.push_back(std::move(part));
-        }
-    };
-
-    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
-        root = "\\\\";
-        rest = text.substr(2);
-        minimum = 2;
-    } else if (text.size() >= 2 && isDriveLetter(text[0]) && text[1] == ':') {
-        if (text.size() >= 3 && text[2] == '\\') {
-            root = text.substr(0, 2) + "\\";
-            rest = text.substr(3);
-        } else {
-            rest = text.substr(2);
-            if (asciiLower(text.substr(0, 2)) == asciiLower(currentFolder_.substr(0, 2))) {
-                useCurrentFolder();
-                endsWithSeparator = rest.empty();
-            } else {
-                root = text.substr(0, 2) + "\\";
-            }
-        }
-    } else if (text[0] == '\\') {
-        root = currentFolder_.substr(0, 3);
-        rest = text.substr(1);
-    } else {
-        useCurrentFolder();
-        rest = text;
-    }
-
-    if (!rest.empty()) {
-        std::vector<std::string> pieces = splitAtBackslashes(rest, dbcs);
-        endsWithSeparator = pieces.back().empty();
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            std::string piece = pieces[i];
-            if (piece == ".") continue;
-            if (piece == "..") {
-                if (parts.size() > minimum) parts.pop_back();
-                continue;
-            }
-            if (i + 1 == pieces.size()) {
-                while (!piece.empty() && (piece.back() == '.' || piece.back() == ' '))
-                    piece.pop_back();
-                if (piece.empty()) {
-                    endsWithSeparator = true;
-                    continue;
-                }
-            } else if (!piece.empty() && piece.back() == '.' &&
-                       piece.find_first_not_of('.') != std::string::npos) {
-                // An inner part loses one trailing dot; a part of dots only
-                // stays a name (Windows; Wine drops a dot of it too).
-                piece.pop_back();
-            }
-            if (!piece.empty()) parts.push_back(piece);
-        }
-    }
-
-    if (!endsWithSeparator && !parts.empty()) {
-        std::optional<std::string> device = deviceName(parts.back());
-        if (device) return "\\\\.\\" + *device;
-    }
-    std::string out = root;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += "\\";
-        out += parts[i];
-    }
-    if (endsWithSeparator && !parts.empty()) out += "\\";
-    return out;
+    return normalizedPath(path, PathStyle{currentFolder_, codePage_});
 }
 
 std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& path) const {
@@ -376,18 +148,18 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     std::optional<std::string> full = normalize(path);
     if (!full) return std::nullopt;
     Place result;
-    result.trailing = endsWithBackslash(*full, japanese());
+    result.trailing = endsWithBackslash(*full, codePage_);
     result.full = *full;
     if (result.trailing) result.full.pop_back();
     result.root = result.full.size() == 2 && result.full[1] == ':';
-    result.key = lowerBytes(result.full, japanese());
+    result.key = ansiLowerCase(result.full, codePage_);
     // A path that passes through a link goes on in the link's target; the
     // last part is followed only when a trailing backslash makes it a part
     // passed through (GetFileAttributesA of "link\\" gives the target's
     // attributes under Wine), so that the link itself can be looked at and
     // removed. Too many links in a row name nothing, as on Windows.
     for (int links = 0;; ++links) {
-        const std::vector<std::string> parts = splitAtBackslashes(result.key, japanese());
+        const std::vector<std::string> parts = splitAtBackslashes(result.key, codePage_);
         const std::size_t followed = result.trailing ? parts.size() : parts.size() - 1;
         std::string passed;
         const Node* link = nullptr;
@@ -399,12 +171,12 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
         if (!link) return result;
         if (links == 31) return std::nullopt;
         result.full = link->linkTarget + result.full.substr(passed.size());
-        result.key = lowerBytes(result.full, japanese());
+        result.key = ansiLowerCase(result.full, codePage_);
     }
 }
 
 std::string MemoryPlatform::parentKey(const std::string& key) const {
-    std::vector<std::string> parts = splitAtBackslashes(key, japanese());
+    std::vector<std::string> parts = splitAtBackslashes(key, codePage_);
     if (parts.size() <= 1) return "";
     std::string out = parts[0];
     for (std::size_t i = 1; i + 1 < parts.size(); ++i) out += "\\" + parts[i];
@@ -412,7 +184,7 @@ std::string MemoryPlatform::parentKey(const std::string& key) const {
 }
 
 std::string MemoryPlatform::lastPart(const std::string& key) const {
-    return splitAtBackslashes(key, japanese()).back();
+    return splitAtBackslashes(key, codePage_).back();
 }
 
 MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) {
@@ -508,7 +280,7 @@ FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint32_t size)
 // unless all are asked for.
 std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& path, bool all) const {
     std::vector<Match> found;
-    if (path.empty() || endsWithBackslash(path, japanese())) return found;
+    if (path.empty() || endsWithBackslash(path, codePage_)) return found;
     if (!hasWildcard(path)) {
         std::optional<Place> where = place(path);
         if (!where || where->trailing || where->root) return found;
@@ -516,7 +288,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
         return found;
     }
     // Wildcards only in the last part: match the folder's entries.
-    std::vector<std::string> pieces = splitAtBackslashes(path, japanese());
+    std::vector<std::string> pieces = splitAtBackslashes(path, codePage_);
     std::string pattern = pieces.back();
     std::string folderText = path.substr(0, path.size() - pattern.size());
     if (folderText.empty() && pattern.size() >= 2 && isDriveLetter(pattern[0]) &&
@@ -530,13 +302,13 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     if (!folder) return found;
     const Node* folderNode = node(folder->key);
     if (!folderNode || !folderNode->isFolder) return found;
-    pattern = lowerBytes(pattern, japanese());
+    pattern = ansiLowerCase(pattern, codePage_);
     if (pattern == "*.*") pattern = "*";
-    std::vector<std::string> patternChars = characters(pattern, japanese());
+    std::vector<std::string> patternChars = charactersOf(pattern, codePage_);
     // Wine lists "." and ".." first in every folder but a root.
     if (!folder->root) {
         for (const char* dots : {".", ".."}) {
-            if (wildcardMatch(patternChars, 0, characters(dots, false), 0)) {
+            if (wildcardMatch(patternChars, 0, charactersOf(dots, CodePage::Western), 0)) {
                 const Node* dotsNode =
                     std::string(dots) == "." ? folderNode : node(parentKey(folder->key));
                 found.push_back({dots, dotsNode ? dotsNode : folderNode});
@@ -546,7 +318,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     }
     for (const auto& [key, entry] : nodes_) {
         if (key == folder->key || parentKey(key) != folder->key) continue;
-        if (wildcardMatch(patternChars, 0, characters(lastPart(key), japanese()), 0)) {
+        if (wildcardMatch(patternChars, 0, charactersOf(lastPart(key), codePage_), 0)) {
             found.push_back({lastPart(entry.path), &entry});
             if (!all) return found;
         }
@@ -572,11 +344,7 @@ std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     if (begin(Operation::FullPath, {path}) != Outcome::Run)
         return keep(std::optional<std::string>());
-    // GetFullPathNameA works on at most MAX_PATH characters in and MAX_PATH
-    // less one out (measured under Wine; a double-byte character counts once).
-    std::optional<std::string> full = normalize(path);
-    if (characterCount(path, japanese()) > 260 || (full && characterCount(*full, japanese()) > 259))
-        full.reset();
+    const std::optional<std::string> full = fullPathOf(path, PathStyle{currentFolder_, codePage_});
     return keep(full);
 }
 
@@ -618,7 +386,7 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
         std::optional<Place> file = place(path.substr(0, colon));
         Node* target = file && !file->trailing && !file->root ? node(file->key) : nullptr;
         if (!target || target->isFolder || !target->zoneIdentifier ||
-            lowerBytes(path.substr(colon + 1), japanese()) != "zone.identifier")
+            ansiLowerCase(path.substr(colon + 1), codePage_) != "zone.identifier")
             return {};
         if (!writable(*target)) return refusal(target);
         target->zoneIdentifier = false;
@@ -657,7 +425,7 @@ void MemoryPlatform::removeFolder(const std::string& path) {
     const Node* target = node(where->key);
     if (!target || !target->isFolder || !writable(*target) || hasChildren(where->key)) return;
     // Windows refuses to remove the process's current folder.
-    std::string current = lowerBytes(currentFolder_, japanese());
+    std::string current = ansiLowerCase(currentFolder_, codePage_);
     current.pop_back();
     if (current == where->key) return;
     std::string stored = target->path;
@@ -671,7 +439,7 @@ void MemoryPlatform::removeFolder(const std::string& path) {
 
 void MemoryPlatform::addDrive(const std::string& drive) {
     if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return;
-    std::string key = asciiLower(drive.substr(0, 2));
+    std::string key = lowerAsciiLetters(drive.substr(0, 2));
     if (nodes_.count(key)) return;
     Node root;
     root.path = drive.substr(0, 2);
@@ -684,11 +452,11 @@ void MemoryPlatform::addFolder(const std::string& path) {
     std::optional<Place> where = place(path);
     if (!where || where->full.size() < 2 || where->full[1] != ':') return;
     addDrive(where->full);
-    std::vector<std::string> parts = splitAtBackslashes(where->full, japanese());
+    std::vector<std::string> parts = splitAtBackslashes(where->full, codePage_);
     std::string full = parts[0];
     for (std::size_t i = 1; i < parts.size(); ++i) {
         full += "\\" + parts[i];
-        std::string key = lowerBytes(full, japanese());
+        std::string key = ansiLowerCase(full, codePage_);
         Node* existing = node(key);
         if (existing) {
             if (!existing->isFolder) return;  // a file stands in the way
@@ -1035,7 +803,7 @@ void MemoryPlatform::setWindowsBits(WindowsBits bits) {
 
 void MemoryPlatform::setEnvironmentVariable(const std::string& name,
                                             std::optional<std::string> value) {
-    const std::string key = asciiLower(name);
+    const std::string key = lowerAsciiLetters(name);
     if (value) {
         environment_[key] = *value;
     } else {
@@ -1050,12 +818,12 @@ void MemoryPlatform::setEnvironmentVariable(const std::string& name,
 std::optional<std::vector<std::string>> MemoryPlatform::storedParts(
     RegistryRoot root, const std::string& key, RegistryView view, std::size_t* redirectedAt) const {
     *redirectedAt = std::string::npos;
-    std::optional<std::vector<std::string>> parts = registryParts(key, japanese());
+    std::optional<std::vector<std::string>> parts = registryParts(key, codePage_);
     if (!parts || parts->empty()) return parts;
     const bool redirected =
         windowsBits_ == WindowsBits::Bits64 && view == RegistryView::Default &&
-        root == RegistryRoot::LocalMachine && lowerBytes((*parts)[0], japanese()) == "software" &&
-        (parts->size() < 2 || lowerBytes((*parts)[1], japanese()) != "wow6432node");
+        root == RegistryRoot::LocalMachine && ansiLowerCase((*parts)[0], codePage_) == "software" &&
+        (parts->size() < 2 || ansiLowerCase((*parts)[1], codePage_) != "wow6432node");
     if (redirected) {
         parts->insert(parts->begin() + 1, "WOW6432Node");
         *redirectedAt = 1;
@@ -1077,7 +845,7 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
         const std::string& part = (*parts)[index];
         const bool systemPart = index == redirectedAt;
         if (!systemPart) path += (path.empty() ? "" : "\\") + part;
-        std::string lowered = lowerBytes(part, japanese());
+        std::string lowered = ansiLowerCase(part, codePage_);
         auto it = current->subkeys.find(lowered);
         if (it == current->subkeys.end()) {
             if (!created) return nullptr;
@@ -1122,7 +890,7 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
             out += text[at++];
             continue;
         }
-        auto found = environment_.find(asciiLower(text.substr(at + 1, close - at - 1)));
+        auto found = environment_.find(lowerAsciiLetters(text.substr(at + 1, close - at - 1)));
         out += found != environment_.end() ? found->second : text.substr(at, close - at + 1);
         at = close + 1;
     }
@@ -1134,7 +902,7 @@ std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, cons
                                                          RegistryView view) const {
     const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
-    auto value = opened->values.find(lowerBytes(valueName, japanese()));
+    auto value = opened->values.find(ansiLowerCase(valueName, codePage_));
     if (value == opened->values.end()) return std::nullopt;
     // RegQueryValueExA gives the stored bytes as they are: 256 fit the
     // buffer (unterminated when no zero was stored), more give ERROR_MORE_DATA.
@@ -1155,7 +923,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
         changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
     }
     for (const RegistryData& value : values) {
-        RegistryValue& stored = target->values[lowerBytes(value.name, japanese())];
+        RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
         if (value.number) {
             stored.type = kRegistryNumber;
             stored.bytes.clear();
@@ -1180,11 +948,11 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
     std::vector<std::string> parentParts(parts->begin(), parts->end() - 1);
     RegistryKey* parent = &registry_[rootIndex(root)];
     for (const std::string& part : parentParts) {
-        auto it = parent->subkeys.find(lowerBytes(part, japanese()));
+        auto it = parent->subkeys.find(ansiLowerCase(part, codePage_));
         if (it == parent->subkeys.end()) return;
         parent = &it->second;
     }
-    auto target = parent->subkeys.find(lowerBytes(parts->back(), japanese()));
+    auto target = parent->subkeys.find(ansiLowerCase(parts->back(), codePage_));
     if (target == parent->subkeys.end() || !target->second.subkeys.empty()) return;
     parent->subkeys.erase(target);
     changes_.push_back({ChangeKind::RegistryKeyDeleted, key, root, ""});
@@ -1211,7 +979,7 @@ void MemoryPlatform::setRegistryBytes(RegistryRoot root, const std::string& key,
     std::vector<std::string> created;
     RegistryKey* target = registryKey(root, key, view, &created);
     if (!target) return;
-    target->values[lowerBytes(valueName, japanese())] = RegistryValue{bytes, type};
+    target->values[ansiLowerCase(valueName, codePage_)] = RegistryValue{bytes, type};
 }
 
 void MemoryPlatform::addRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
@@ -1233,7 +1001,7 @@ std::optional<RegistryEntry> MemoryPlatform::registryValue(RegistryRoot root,
                                                            RegistryView view) const {
     const RegistryKey* found = registryKey(root, key, view);
     if (!found) return std::nullopt;
-    auto value = found->values.find(lowerBytes(valueName, japanese()));
+    auto value = found->values.find(ansiLowerCase(valueName, codePage_));
     if (value == found->values.end()) return std::nullopt;
     return RegistryEntry{value->second.type, value->second.bytes};
 }
@@ -1275,7 +1043,8 @@ std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& classN
     if (begin(Operation::FindWindow, {className}) != Outcome::Run) return std::nullopt;
     std::optional<WindowHandle> found;
     for (Window& window : windows_) {
-        if (!window.open || asciiLower(window.className) != asciiLower(className)) continue;
+        if (!window.open || lowerAsciiLetters(window.className) != lowerAsciiLetters(className))
+            continue;
         if (window.closeRequested && window.behaviour == WindowBehaviour::ClosesAfterPolls) {
             if (window.pollsLeft == 0) {
                 window.open = false;
@@ -1393,7 +1162,7 @@ std::string MemoryPlatform::userLanguage() {
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {
     begin(Operation::LowerCase, {text});
-    return lowerBytes(text, japanese());
+    return ansiLowerCase(text, codePage_);
 }
 
 LocalDate MemoryPlatform::localDate() {
@@ -1458,28 +1227,27 @@ std::vector<std::string> MemoryPlatform::shellOpens() const {
 
 bool MemoryPlatform::ended() const { return exitCode_.has_value(); }
 std::optional<unsigned> MemoryPlatform::exitCode() const { return exitCode_; }
-const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return callsAfterEnd_; }
+const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return log_.afterEnd(); }
 const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
-const std::vector<PlatformCall>& MemoryPlatform::calls() const { return calls_; }
-void MemoryPlatform::clearCalls() { calls_.clear(); }
+const std::vector<PlatformCall>& MemoryPlatform::calls() const { return log_.calls(); }
+void MemoryPlatform::clearCalls() { log_.clear(); }
+void MemoryPlatform::setCallRecording(bool record) { log_.setRecording(record); }
 
-void MemoryPlatform::setCallRecording(bool record) { recordCalls_ = record; }
-
-std::size_t MemoryPlatform::callCount(Operation operation) const {
-    return counts_[static_cast<std::size_t>(operation)];
-}
-std::size_t MemoryPlatform::totalCalls() const { return totalCalls_; }
+std::size_t MemoryPlatform::callCount(Operation operation) const { return log_.count(operation); }
+std::size_t MemoryPlatform::totalCalls() const { return log_.total(); }
 
 void MemoryPlatform::failCall(Operation operation, std::size_t nth, FailMode mode) {
-    failRules_.push_back({false, operation, nth, mode});
+    log_.failCall(operation, nth, mode);
 }
 void MemoryPlatform::failOverallCall(std::size_t nth, FailMode mode) {
-    failRules_.push_back({true, Operation::ReadProfileString, nth, mode});
+    log_.failOverallCall(nth, mode);
 }
-void MemoryPlatform::clearFailures() { failRules_.clear(); }
-const std::vector<InjectedFailure>& MemoryPlatform::injectedFailures() const { return injected_; }
+void MemoryPlatform::clearFailures() { log_.clearFailures(); }
+const std::vector<InjectedFailure>& MemoryPlatform::injectedFailures() const {
+    return log_.injected();
+}
 
-void MemoryPlatform::setCallBudget(std::size_t calls) { callBudget_ = calls; }
-bool MemoryPlatform::callBudgetSpent() const { return callBudgetSpent_; }
+void MemoryPlatform::setCallBudget(std::size_t calls) { log_.setBudget(calls); }
+bool MemoryPlatform::callBudgetSpent() const { return log_.budgetSpent(); }
 
 }  // namespace setup

@@ -15,6 +15,11 @@
 // system; it knows no UNC paths, no short names, no time zones (file times are
 // local times) and no other code pages than 932 and 1252.
 //
+// The pure rules it follows stand apart: profile_format (the profile files),
+// ansi_text (lead bytes, lower case), full_path (GetFullPathNameA) and
+// call_log (counting, injection, budget, the record of calls); this is the
+// machine they act on.
+//
 // Members named after a PlatformServices operation are the platform; every
 // other member is the caller's side (a test's or a checker's) and is neither
 // counted nor logged.
@@ -30,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/call_log.h"
 #include "platform/platform_operations.h"
 #include "platform/platform_services.h"
 #include "platform/profile_format.h"
@@ -57,19 +63,6 @@ struct FileTime {
 enum class WindowsBits {
     Bits64,  // HKLM\Software of the default view redirected to Software\WOW6432Node
     Bits32,  // one view only: the 64-bit view flag changes nothing
-};
-
-// How long an injected failure lasts.
-enum class FailMode {
-    Once,        // only the chosen call fails
-    FromThenOn,  // the chosen call and every later one fail
-};
-
-// A failure that was actually injected into a call.
-struct InjectedFailure {
-    Operation operation;
-    std::size_t operationCall;  // 1-based number of the call among this operation's calls
-    std::size_t overallCall;    // 1-based number of the call among all platform calls
 };
 
 // How a window reacts to close requests.
@@ -126,15 +119,6 @@ struct Change {
 struct RegistryEntry {
     std::uint32_t type = 1;
     std::string bytes;
-};
-
-// One platform call as the program made it. result holds the text that came
-// back where the operation gives one (profile value, registry text, full
-// path, desktop folder, attribute bits in decimal), else nothing.
-struct PlatformCall {
-    Operation operation = Operation::Pause;
-    std::vector<std::string> arguments;
-    std::optional<std::string> result;
 };
 
 // The button for a box from its text, caption and kind, or nothing when the
@@ -197,12 +181,7 @@ public:
     std::optional<FoundEntry> findFile(const std::string& path) override;
     // The names findFile's rules match, in its order.
     std::vector<std::string> findNames(const std::string& pattern) override;
-    // GetFullPathNameA: "." and ".." resolved, / turned into \, doubled
-    // separators merged, trailing dots and blanks of the last part dropped,
-    // one trailing dot of an inner part dropped (a part of dots only kept),
-    // a last part naming a device (CON, NUL.TXT, COM1, ...) given as \\.\NAME,
-    // relative and drive-relative forms against the current folder. Fails on
-    // a path of more than 260 characters or a result of more than 259.
+    // fullPathOf (full_path.h) with the current folder and the code page.
     std::optional<std::string> fullPath(const std::string& path) override;
     // Fails on a missing source, a folder at either end, a missing
     // destination folder, the same file, a read-only, immutable or held-open
@@ -239,10 +218,7 @@ public:
                       DialogKind kind) override;
 
     std::string userLanguage() override;
-    // CharLowerBuffA as measured under Wine (see lowerBytes in the .cpp):
-    // A-Z; in 1252 also 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F; in 932
-    // the full-width Latin, Greek and Cyrillic capitals, other trail bytes
-    // left alone.
+    // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;
     // The clock's date (setClock).
     LocalDate localDate() override;
@@ -437,8 +413,13 @@ public:
     // Some call came after the budget was spent.
     bool callBudgetSpent() const;
 
+    // The log behind the counting, injection, budget and record above; its
+    // mark() and since() give the calls of one part of a run.
+    CallLog& callLog() { return log_; }
+    const CallLog& callLog() const { return log_; }
+
 private:
-    enum class Outcome { Run, Fail, AfterEnd };
+    using Outcome = CallLog::Outcome;
     // A path made full: without its final backslash (a root is "C:"), whether
     // it had one, and the lower-case form that keys the nodes.
     struct Place {
@@ -565,24 +546,8 @@ private:
 
     std::vector<Event> events_;
     std::optional<unsigned> exitCode_;
-    std::vector<Operation> callsAfterEnd_;
-    std::vector<PlatformCall> calls_;
-    bool lastCallRecorded_ = false;
-    bool recordCalls_ = true;
     std::vector<Change> changes_;
-
-    struct FailRule {
-        bool overall = false;
-        Operation operation = Operation::ReadProfileString;
-        std::size_t nth = 0;
-        FailMode mode = FailMode::Once;
-    };
-    std::vector<FailRule> failRules_;
-    std::size_t counts_[kOperationCount] = {};
-    std::size_t totalCalls_ = 0;
-    std::optional<std::size_t> callBudget_;
-    bool callBudgetSpent_ = false;
-    std::vector<InjectedFailure> injected_;
+    CallLog log_;
 };
 
 }  // namespace setup

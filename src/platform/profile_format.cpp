@@ -44,25 +44,8 @@ std::string trimStart(const std::string& text) {
     return text.substr(begin);
 }
 
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return text;
-}
-
 bool sameProfileName(const std::string& a, const std::string& b) {
-    return asciiLower(a) == asciiLower(b);
-}
-
-// The length of the character at i: a lead byte takes the next byte with it,
-// unless it is the last byte.
-std::size_t characterLength(const std::string& text, std::size_t i, bool japanese) {
-    if (japanese && isLeadByteIn(CodePage::Japanese, static_cast<unsigned char>(text[i])) &&
-        i + 1 < text.size()) {
-        return 2;
-    }
-    return 1;
+    return lowerAsciiLetters(a) == lowerAsciiLetters(b);
 }
 
 // The name of a header line ("[" ... last "]" as a character of its own), or
@@ -71,7 +54,8 @@ std::optional<std::string> headerName(const std::string& line, bool japanese) {
     if (line.empty() || line[0] != '[') return std::nullopt;
     std::size_t close = std::string::npos;
     for (std::size_t i = 1; i < line.size();) {
-        const std::size_t length = characterLength(line, i, japanese);
+        const std::size_t length =
+            characterLengthAt(line, i, japanese ? CodePage::Japanese : CodePage::Western);
         if (length == 1 && line[i] == ']') close = i;
         i += length;
     }
@@ -91,11 +75,6 @@ std::string cutAtZero(std::string text) {
 bool hasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
-
-bool isLeadByteIn(CodePage codePage, unsigned char byte) {
-    if (codePage != CodePage::Japanese) return false;
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 std::optional<std::u16string> utf16ProfileText(const std::string& bytes) {
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
@@ -210,7 +189,7 @@ std::string profileReadResult(const std::string& value, std::optional<std::size_
     std::size_t lastStart = 0;
     for (std::size_t i = 0; i < value.size(); ++count) {
         lastStart = i;
-        i += characterLength(value, i, japanese);
+        i += characterLengthAt(value, i, japanese ? CodePage::Japanese : CodePage::Western);
     }
     std::size_t begin = 0;
     bool quoted = false;
@@ -225,7 +204,8 @@ std::string profileReadResult(const std::string& value, std::optional<std::size_
     if (quoted && (!capacity || *capacity >= count) && keep > 0) --keep;
     std::size_t end = begin;
     for (std::size_t taken = 0; taken < keep; ++taken) {
-        const std::size_t length = characterLength(value, end, japanese);
+        const std::size_t length =
+            characterLengthAt(value, end, japanese ? CodePage::Japanese : CodePage::Western);
         if (capacity && end - begin + length > *capacity - 1) break;
         end += length;
     }
@@ -251,7 +231,7 @@ void Profile::index() {
     sectionIndex_.clear();
     keyIndex_.assign(sections_.size(), {});
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-        sectionIndex_[asciiLower(sections_[i].name)].push_back(i);
+        sectionIndex_[lowerAsciiLetters(sections_[i].name)].push_back(i);
         indexKeys(i);
     }
 }
@@ -260,7 +240,7 @@ void Profile::indexKeys(std::size_t section) {
     auto& keys = keyIndex_[section];
     keys.clear();
     const std::vector<ProfileKey>& list = sections_[section].keys;
-    for (std::size_t k = 0; k < list.size(); ++k) keys.emplace(asciiLower(list[k].name), k);
+    for (std::size_t k = 0; k < list.size(); ++k) keys.emplace(lowerAsciiLetters(list[k].name), k);
 }
 
 // A key line the parse of the rewritten file gives back as it stands.
@@ -310,7 +290,7 @@ void Profile::reparse() {
 }
 
 const ProfileSection* Profile::findSection(const std::string& section) const {
-    const auto found = sectionIndex_.find(asciiLower(profileTrim(cutAtZero(section))));
+    const auto found = sectionIndex_.find(lowerAsciiLetters(profileTrim(cutAtZero(section))));
     return found == sectionIndex_.end() ? nullptr : &sections_[found->second.front()];
 }
 
@@ -322,7 +302,7 @@ const ProfileKey* Profile::findKey(const std::string& section, const std::string
 const ProfileKey* Profile::keyIn(const ProfileSection& section, const std::string& name) const {
     const auto index = static_cast<std::size_t>(&section - sections_.data());
     if (index >= sections_.size()) return nullptr;
-    const auto found = keyIndex_[index].find(asciiLower(name));
+    const auto found = keyIndex_[index].find(lowerAsciiLetters(name));
     return found == keyIndex_[index].end() ? nullptr : &section.keys[found->second];
 }
 
@@ -331,17 +311,17 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
     const std::string section = cutAtZero(givenSection);
     const std::string key = cutAtZero(givenKey);
     const std::string value = cutAtZero(givenValue);
-    const std::string wantedKey = asciiLower(profileTrim(key));
+    const std::string wantedKey = lowerAsciiLetters(profileTrim(key));
     const std::string newKey = trimStart(key);
     const std::string newValue = trimStart(value);
     bool inPlace = canonical_ && keepsOnReparse(newKey, newValue);
-    const auto found = sectionIndex_.find(asciiLower(profileTrim(section)));
+    const auto found = sectionIndex_.find(lowerAsciiLetters(profileTrim(section)));
     if (found == sectionIndex_.end()) {
         const std::string name = trimStart(section);
         inPlace = inPlace && !name.empty() && !hasLineEnd(name) && profileTrim(name) == name &&
                   headerName("[" + name + "]", codePage_ == CodePage::Japanese) == name;
         sections_.push_back({name, 0, {{newKey, newValue, 0}}});
-        sectionIndex_[asciiLower(name)].push_back(sections_.size() - 1);
+        sectionIndex_[lowerAsciiLetters(name)].push_back(sections_.size() - 1);
         keyIndex_.emplace_back();
         indexKeys(sections_.size() - 1);
     } else {
@@ -350,7 +330,7 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
         const auto entry = keyIndex_[target].find(wantedKey);
         if (entry == keyIndex_[target].end()) {
             keys.push_back({newKey, newValue, 0});
-            keyIndex_[target].emplace(asciiLower(newKey), keys.size() - 1);
+            keyIndex_[target].emplace(lowerAsciiLetters(newKey), keys.size() - 1);
         } else {
             ProfileKey& existing = keys[entry->second];
             // Wine leaves the file alone when nothing changes.
@@ -367,10 +347,10 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
 bool Profile::remove(const std::string& givenSection, const std::string& givenKey) {
     const std::string section = cutAtZero(givenSection);
     const std::string key = cutAtZero(givenKey);
-    const auto found = sectionIndex_.find(asciiLower(section));
+    const auto found = sectionIndex_.find(lowerAsciiLetters(section));
     if (found == sectionIndex_.end()) return false;
     for (const std::size_t target : found->second) {
-        const auto entry = keyIndex_[target].find(asciiLower(key));
+        const auto entry = keyIndex_[target].find(lowerAsciiLetters(key));
         if (entry == keyIndex_[target].end()) continue;
         std::vector<ProfileKey>& keys = sections_[target].keys;
         keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(entry->second));

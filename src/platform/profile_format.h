@@ -14,16 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ansi_text.h"
+
 namespace setup {
-
-// The ANSI code page the fake system runs in.
-enum class CodePage {
-    Western,   // 1252: no lead bytes
-    Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
-};
-
-// Whether the byte starts a double-byte character in the code page.
-bool isLeadByteIn(CodePage codePage, unsigned char byte);
 
 // A profile file as the profile functions read it: its sections in file
 // order, the first being the nameless one before any header, each with its

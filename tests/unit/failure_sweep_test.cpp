@@ -38,208 +38,12 @@
 #include "platform/memory_platform.h"
 #include "support/deletion_invariant.h"
 #include "support/plugin_world.h"
+#include "support/sweep_machine.h"
 
 namespace setup {
 namespace {
 
-const std::string kHostPlugins = kWorldHostPlugins;
-const std::string kDataPlugins = kWorldDataPlugins;
-const std::string kSource = kWorldSource;
-const std::string kSourceDescription = kWorldDescription;
-const std::string kHostDescription = kWorldHostDescription;
-const std::string kHostSetup = std::string(kWorldHostFolder) + "setup.exe";
-const std::string kExtractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
-const std::string kEntryCommand = "\"C:\\Program Files\\Tavik\\setup.exe\" \"myplugin\" u";
-
-// The sample plug-in, with a second Delete entry in its subfolder.
-const std::string kSweepDescription = std::string(kWorldDescriptionText) + "1=sub\\cache.tmp\r\n";
-
-// Files outside the plug-in folders that stale records name, and those
-// records: more than a run writes, so that some lie beyond its own.
-const std::vector<std::string> kStaleTargets = {
-    "C:\\Users\\me\\report.doc", std::string(kWorldHostFolder) + "tavik.exe",
-    std::string(kWorldDesktop) + "\\notes.txt", std::string(kWorldHostFolder) + "unins000.exe"};
-const std::vector<std::string> kStaleRecords = {
-    kStaleTargets[0],
-    kStaleTargets[1],
-    kStaleTargets[2],
-    std::string(kWorldHostPlugins) + "..\\unins000.exe",
-    std::string(kWorldDesktop) + "\\*.txt",
-    std::string(kWorldDataPlugins) + "..\\..\\report.doc",
-    kStaleTargets[3],
-    "C:\\Users\\me\\Desktop\\.\\notes.txt",
-};
-
-std::string staleDescription() {
-    std::string text = kSweepDescription + "[DelFiles]\r\n";
-    for (std::size_t key = 0; key < kStaleRecords.size(); ++key) {
-        text += std::to_string(key) + "=" + kStaleRecords[key] + "\r\n";
-    }
-    return text;
-}
-
-// No run of the sample plug-in needs more calls than this.
-constexpr std::size_t kCallBudget = 20000;
-
-// ---- boxes ----
-
-std::string boxName(std::optional<MessageId> id) { return id ? messageName(*id) : "no box"; }
-
-// The message a box shows, told by its caption and its English fixed texts in
-// order (the sweep's user is English); nothing for a text of no message.
-std::optional<MessageId> messageOf(const std::string& text, const std::string& caption) {
-    std::optional<MessageId> found;
-    for (std::size_t i = 0; i < kMessageCount; ++i) {
-        const MessageId id = static_cast<MessageId>(i);
-        const Message message = buildMessage(id, false, {});
-        if (message.caption != caption) continue;
-        std::size_t at = 0;
-        bool fits = true;
-        for (const TextPiece& piece : message.text) {
-            if (piece.bytes.empty()) continue;
-            const std::size_t where = text.find(piece.bytes, at);
-            if (where == std::string::npos || (at == 0 && where != 0)) {
-                fits = false;
-                break;
-            }
-            at = where + piece.bytes.size();
-        }
-        if (!fits) continue;
-        EXPECT_FALSE(found) << "two messages fit the text " << text;
-        found = id;
-    }
-    return found;
-}
-
-// The script: questions answered Yes, errors and notices OK; the folder
-// question as the run kind says.
-BoxAnswerer answerByMessage(Button chooseFolder) {
-    return [chooseFolder](const std::string& text, const std::string& caption,
-                          DialogKind) -> std::optional<Button> {
-        const std::optional<MessageId> id = messageOf(text, caption);
-        if (!id) return std::nullopt;
-        switch (*id) {
-            case MessageId::MsgConfirmInstall:
-            case MessageId::MsgConfirmUninstall:
-            case MessageId::MsgHostNotInstalled:
-            case MessageId::MsgHostRunning:
-            case MessageId::MsgInstallDone:
-                return Button::Yes;
-            case MessageId::MsgChooseFolder:
-                return chooseFolder;
-            default:
-                return Button::Ok;
-        }
-    };
-}
-
-// ---- the machine and the run ----
-
-enum class RunKind { Install, ExtractOnly, Uninstall, ReadOnlyInstall, DoubleClickInstall };
-
-const char* kindName(RunKind kind) {
-    switch (kind) {
-        case RunKind::Install:
-            return "install";
-        case RunKind::ExtractOnly:
-            return "extract-only";
-        case RunKind::Uninstall:
-            return "uninstall";
-        case RunKind::ReadOnlyInstall:
-            return "install from read-only media";
-        case RunKind::DoubleClickInstall:
-            return "install started without a name";
-    }
-    return "?";
-}
-
-std::optional<std::string> entryCommand(const MemoryPlatform& memory) {
-    return memory.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString");
-}
-
-// The DelFiles list of a description file, up to its first missing key.
-std::vector<std::string> recordsOf(const MemoryPlatform& memory, const std::string& description) {
-    std::vector<std::string> records;
-    while (const auto value =
-               memory.profileValue(description, "DelFiles", std::to_string(records.size()))) {
-        if (value->empty()) break;
-        records.push_back(*value);
-    }
-    return records;
-}
-
-// One machine with the run under test ready to start; what came before it
-// (the install that precedes an uninstall) is left out of every observation.
-struct Machine {
-    explicit Machine(RunKind kind) : kind(kind) {
-        memory.setAnswerer(answerByMessage(kind == RunKind::Uninstall ? Button::No : Button::Yes));
-        memory.setCallBudget(kCallBudget);
-        PluginWorld world(memory);
-        if (kind == RunKind::ExtractOnly) {
-            world.withPlugin(kSweepDescription).startedForInstall();
-        } else if (kind == RunKind::ReadOnlyInstall) {
-            world.withHost().withDataFolder().withPlugin(staleDescription()).startedForInstall();
-            memory.setImmutable(kSourceDescription);
-            for (const auto& [name, contents] : PluginWorld::pluginFiles()) {
-                memory.setReadOnly(kSource + name);
-            }
-            memory.setReadOnly(kSource + "setup.exe");
-            for (const std::string& target : kStaleTargets) {
-                if (!memory.fileExists(target)) memory.addFile(target, "not the plug-in's");
-            }
-        } else {
-            world.withHost().withDataFolder().withPlugin(kSweepDescription).startedForInstall();
-        }
-        if (kind == RunKind::DoubleClickInstall) world.startedAs(kSource + "setup.exe", "");
-        if (kind == RunKind::Uninstall) {
-            // Installed into the data folder's plug-in folder (No to the
-            // folder question); the plug-in has since written its settings.
-            runSetup(memory);
-            memory.addFile(kDataPlugins + "myplugin.cfg", "written by the plug-in");
-            memory.setOwnPath(kHostSetup);
-            memory.setCommandLine(entryCommand(memory).value_or(""));
-            records = recordsOf(memory, kHostDescription);
-        }
-        markStart();
-    }
-
-    void markStart() {
-        callStart = memory.totalCalls();
-        boxStart = memory.messageBoxes().size();
-        changeStart = memory.changes().size();
-        openStart = memory.shellOpens().size();
-        memory.clearCalls();
-    }
-
-    std::vector<MessageBoxRecord> boxes() const {
-        return {memory.messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxStart),
-                memory.messageBoxes().end()};
-    }
-    std::vector<Change> changes() const {
-        return {memory.changes().begin() + static_cast<std::ptrdiff_t>(changeStart),
-                memory.changes().end()};
-    }
-    std::vector<std::string> opens() const {
-        const std::vector<std::string> all = memory.shellOpens();
-        return {all.begin() + static_cast<std::ptrdiff_t>(openStart), all.end()};
-    }
-    // The last box of the run that was shown.
-    std::optional<MessageId> lastBox() const {
-        std::optional<MessageId> last;
-        for (const MessageBoxRecord& box : boxes()) {
-            if (!box.failed) last = messageOf(box.text, box.caption);
-        }
-        return last;
-    }
-
-    RunKind kind;
-    MemoryPlatform memory;
-    std::vector<std::string> records;  // the host copy's DelFiles before an uninstall
-    std::size_t callStart = 0;
-    std::size_t boxStart = 0;
-    std::size_t changeStart = 0;
-    std::size_t openStart = 0;
-};
+using namespace sweep;
 
 // ---- how a run ends ----
 
@@ -814,7 +618,7 @@ SweepCount sweep(RunKind kind) {
     SCOPED_TRACE(kindName(kind));
     Machine clean(kind);
     checkRunHygiene(clean, runSetup(clean.memory));
-    const std::vector<PlatformCall> trace = clean.memory.calls();
+    const std::vector<PlatformCall> trace(clean.calls().begin(), clean.calls().end());
     const Observed cleanSeen = observe(clean);
     {
         SCOPED_TRACE("without failure");
@@ -848,8 +652,8 @@ SweepCount sweep(RunKind kind) {
                 const bool injected = !m.memory.injectedFailures().empty();
                 EXPECT_EQ(injected, canFail(trace[n - 1].operation));
                 // Calls up to the failing one are those of the run without it.
-                const bool sameStart = m.memory.calls().size() >= n &&
-                                       describe(m.memory.calls()[n - 1]) == describe(trace[n - 1]);
+                const bool sameStart =
+                    m.calls().size() >= n && describe(m.calls()[n - 1]) == describe(trace[n - 1]);
                 EXPECT_TRUE(sameStart) << "the run went another way before the failure";
                 if (!injected) {
                     EXPECT_TRUE(observe(m) == cleanSeen)
@@ -892,7 +696,7 @@ TEST(FailureSweep, EveryRunEndsWhenThePlatformStopsAtAnyCall) {
         SCOPED_TRACE(kindName(kind));
         Machine clean(kind);
         runSetup(clean.memory);
-        const std::size_t calls = clean.memory.calls().size();
+        const std::size_t calls = clean.calls().size();
         for (std::size_t n = 0; n < calls; ++n) {
             SCOPED_TRACE(::testing::Message() << "cut off after call " << n << " of " << calls);
             Machine m(kind);

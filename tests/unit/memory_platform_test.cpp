@@ -1,8 +1,9 @@
 // MemoryPlatform's own rules, where the fake could be wrong: profile parsing
-// and rewriting beyond the shared cases, path normalization, file and folder
-// semantics, lower case, the registry length limit, window behaviours, boxes
-// and the event log, and failure injection. The expected values of the
-// profile, path and file rows are what Wine 8 gave for the same calls.
+// and rewriting beyond the shared cases, file and folder semantics, the
+// registry length limit, window behaviours, boxes and the event log, and each
+// operation's failure value. The expected values of the profile and file rows
+// are what Wine 8 gave for the same calls. The rules apart from the machine
+// have their own tests: ansi_text_test, full_path_test, call_log_test.
 #include "platform/memory_platform.h"
 
 #include <gtest/gtest.h>
@@ -329,78 +330,6 @@ TEST(MemoryPlatformProfile, FilesThatRefuseWritesAndWhereFilesGo) {
 }
 
 // ---------------------------------------------------------------------------
-// Paths
-// ---------------------------------------------------------------------------
-
-struct PathRow {
-    CodePage codePage;
-    std::string path;
-    std::optional<std::string> full;
-};
-
-TEST(MemoryPlatformPaths, FullPathNormalizesLikeGetFullPathName) {
-    const PathRow rows[] = {
-        {W, "", std::nullopt},
-        {W, "C:\\", "C:\\"},
-        {W, "C:", "C:\\Work\\"},
-        {W, "C:a.txt", "C:\\Work\\a.txt"},
-        {W, "c:a.txt", "C:\\Work\\a.txt"},
-        {W, "D:", "D:\\"},
-        {W, "D:x", "D:\\x"},
-        {W, "\\a", "C:\\a"},
-        {W, "\\", "C:\\"},
-        {W, "a/b", "C:\\Work\\a\\b"},
-        {W, ".", "C:\\Work"},
-        {W, "..", "C:\\"},
-        {W, "..\\..\\x", "C:\\x"},
-        {W, "C:..", "C:\\"},
-        {W, "a\\.\\b", "C:\\Work\\a\\b"},
-        {W, "C:\\a\\\\b", "C:\\a\\b"},
-        {W, "C:\\\\", "C:\\"},
-        {W, "C:/a//b/", "C:\\a\\b\\"},
-        {W, "C:\\a\\", "C:\\a\\"},
-        {W, "C:\\a\\..\\..\\b", "C:\\b"},
-        {W, "C:\\a\\.", "C:\\a"},
-        {W, "C:\\a\\.\\", "C:\\a\\"},
-        {W, "C:\\a.", "C:\\a"},
-        {W, "C:\\a. ", "C:\\a"},
-        {W, "C:\\a .", "C:\\a"},
-        {W, "C:\\a\\...", "C:\\a\\"},
-        {W, "C:\\a\\...\\b", "C:\\a\\...\\b"},
-        {W, "C:\\a b \\c", "C:\\a b \\c"},
-        {W, " C:\\a", "C:\\Work\\ C:\\a"},
-        {W, "x:\\y", "x:\\y"},
-        {W, "\\\\", "\\\\"},
-        {W, "\\\\server\\share\\..\\x", "\\\\server\\share\\x"},
-        // 0x5C after 0x95 is a separator in 1252, a trail byte in 932.
-        {W, "C:\\" + kHyo + "\\d", "C:\\\x95\\d"},
-        {J, "C:\\" + kHyo + "\\d", "C:\\" + kHyo + "\\d"},
-        {J, "C:\\" + kHyo, "C:\\" + kHyo},
-        {J, "C:\\a\\" + kHyo + "\\.", "C:\\a\\" + kHyo},
-        {J, "C:\\" + kHyo + "\\..\\x", "C:\\x"},
-        {J, "C:/" + kHyo + "/y", "C:\\" + kHyo + "\\y"},
-    };
-    for (const PathRow& row : rows) {
-        SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.path));
-        MemoryPlatform platform(row.codePage);
-        EXPECT_EQ(shown(platform.fullPath(row.path)), shown(row.full));
-    }
-}
-
-TEST(MemoryPlatformPaths, CurrentFolderOnAnotherDrive) {
-    const PathRow rows[] = {
-        {W, "x", "D:\\Other\\x"}, {W, "\\x", "D:\\x"},      {W, "C:x", "C:\\x"},
-        {W, "C:", "C:\\"},        {W, "d:", "D:\\Other\\"},
-    };
-    for (const PathRow& row : rows) {
-        SCOPED_TRACE(shown(row.path));
-        MemoryPlatform platform;
-        platform.setCurrentFolder("D:/Other");
-        EXPECT_EQ(shown(platform.fullPath(row.path)), shown(row.full));
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Files and folders
 // ---------------------------------------------------------------------------
 
@@ -704,43 +633,6 @@ TEST(MemoryPlatformFiles, AFolderNamedHyoHoldsItsFilesInJapaneseOnly) {
     western.addFile("C:\\" + kHyo + "\\f.txt", "x");
     EXPECT_EQ(western.entries(),
               (std::vector<std::string>{"C:\\", "C:\\\x95\\", "C:\\\x95\\f.txt"}));
-}
-
-TEST(MemoryPlatformText, LowerCaseLikeCharLowerBuff) {
-    struct Row {
-        CodePage codePage;
-        std::string text;
-        std::string lower;
-    };
-    const Row rows[] = {
-        {W, "", ""},
-        {W, "ABC xyz 09[@]", "abc xyz 09[@]"},
-        {W, "\xC0\xC9\xD6\xD7\xD8\xDE\xDF", "\xE0\xE9\xF6\xD7\xF8\xFE\xDF"},
-        {W, "\x8A\x8C\x8E\x9F\x9A", "\x9A\x9C\x9E\xFF\x9A"},
-        {W, kHyo + "A", "\x95\\a"},
-        {J, "ABC", "abc"},
-        {J, kHyo + "A", kHyo + "a"},
-        {J,
-         "\x81"
-         "AA",
-         "\x81"
-         "Aa"},                                       // the first A is a trail byte
-        {J, "A\x81", "a\x81"},                        // a lead byte at the end
-        {J, "\x82\x60\x82\x79", "\x82\x81\x82\x9A"},  // full-width A and Z
-        {J, "\x83\x9F", "\x83\xBF"},                  // Greek Alpha
-        {J, "\x84\x40\x84\x4E\x84\x4F\x84\x60", "\x84\x70\x84\x7E\x84\x80\x84\x91"},  // Cyrillic
-        {J, "\xC0\xDE", "\xC0\xDE"},  // half-width katakana
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.text));
-        MemoryPlatform platform(row.codePage);
-        EXPECT_EQ(shown(platform.lowerCase(row.text)), shown(row.lower));
-    }
-    EXPECT_TRUE(MemoryPlatform(J).isLeadByte(0x95));
-    EXPECT_TRUE(MemoryPlatform(J).isLeadByte(0xFC));
-    EXPECT_FALSE(MemoryPlatform(J).isLeadByte(0xA0));
-    EXPECT_FALSE(MemoryPlatform(J).isLeadByte(0x80));
-    EXPECT_FALSE(MemoryPlatform(W).isLeadByte(0x95));
 }
 
 // ---------------------------------------------------------------------------
@@ -1216,69 +1108,6 @@ TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_TRUE(platform.messageBoxes()[0].failed);
     EXPECT_FALSE(platform.messageBoxes()[0].unexpected);
-}
-
-TEST(MemoryPlatformInjection, NthCallOnceOrFromThenOn) {
-    struct Row {
-        const char* name;
-        bool overall;
-        std::size_t nth;
-        FailMode mode;
-        std::vector<bool> results;  // of six attributes() calls, each after one pause
-    };
-    // The calls alternate pause, attributes: overall numbers 2, 4, 6... are attributes.
-    const Row rows[] = {
-        {"third call once", false, 3, FailMode::Once, {true, true, false, true, true, true}},
-        {"third call from then on",
-         false,
-         3,
-         FailMode::FromThenOn,
-         {true, true, false, false, false, false}},
-        {"first call once", false, 1, FailMode::Once, {false, true, true, true, true, true}},
-        {"a call that never comes", false, 9, FailMode::Once, {true, true, true, true, true, true}},
-        {"overall call 4 once", true, 4, FailMode::Once, {true, false, true, true, true, true}},
-        {"overall call 5 is a pause",
-         true,
-         5,
-         FailMode::Once,
-         {true, true, true, true, true, true}},
-        {"overall call 5 from then on",
-         true,
-         5,
-         FailMode::FromThenOn,
-         {true, true, false, false, false, false}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        MemoryPlatform platform;
-        if (row.overall) {
-            platform.failOverallCall(row.nth, row.mode);
-        } else {
-            platform.failCall(Operation::Attributes, row.nth, row.mode);
-        }
-        std::vector<bool> results;
-        for (int i = 0; i < 6; ++i) {
-            platform.pause(1);
-            results.push_back(platform.attributes("C:\\").has_value());
-        }
-        EXPECT_EQ(results, row.results);
-        EXPECT_EQ(platform.pauses().size(), 6u) << "pauses cannot fail";
-        EXPECT_EQ(platform.callCount(Operation::Attributes), 6u);
-        EXPECT_EQ(platform.callCount(Operation::Pause), 6u);
-        EXPECT_EQ(platform.totalCalls(), 12u);
-        std::size_t failures = 0;
-        for (bool ok : results) failures += ok ? 0 : 1;
-        ASSERT_EQ(platform.injectedFailures().size(), failures);
-        if (failures > 0) {
-            const InjectedFailure& first = platform.injectedFailures()[0];
-            EXPECT_EQ(first.overallCall, first.operationCall * 2);
-        }
-    }
-    MemoryPlatform platform;
-    platform.failCall(Operation::Attributes, 1, FailMode::FromThenOn);
-    EXPECT_FALSE(platform.attributes("C:\\"));
-    platform.clearFailures();
-    EXPECT_TRUE(platform.attributes("C:\\"));
 }
 
 // ---------------------------------------------------------------------------

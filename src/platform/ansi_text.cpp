@@ -1,0 +1,100 @@
+// The ANSI code pages' text rules; see ansi_text.h. Measured under Wine 8.
+#include "platform/ansi_text.h"
+
+namespace setup {
+
+bool isLeadByteIn(CodePage codePage, unsigned char byte) {
+    if (codePage != CodePage::Japanese) return false;
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
+    return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                              : 1;
+}
+
+std::size_t characterCountOf(const std::string& text, CodePage codePage) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) ++count;
+    return count;
+}
+
+std::vector<std::string> charactersOf(const std::string& text, CodePage codePage) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLengthAt(text, i, codePage);
+        out.push_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+// Walked by index: every path operation of the in-memory system calls it.
+std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage codePage) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            parts.push_back(text.substr(start, i - start));
+            start = ++i;
+            continue;
+        }
+        i += characterLengthAt(text, i, codePage);
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+bool endsWithBackslash(const std::string& text, CodePage codePage) {
+    if (text.empty() || text.back() != '\\') return false;
+    if (codePage != CodePage::Japanese) return true;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) last = i;
+    return last == text.size() - 1;
+}
+
+std::string ansiLowerCase(const std::string& text, CodePage codePage) {
+    const bool japanese = codePage == CodePage::Japanese;
+    std::string out = text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(out[i]);
+        if (characterLengthAt(out, i, codePage) == 2) {
+            unsigned char trail = static_cast<unsigned char>(out[i + 1]);
+            if (byte == 0x82 && trail >= 0x60 && trail <= 0x79) {
+                trail = static_cast<unsigned char>(trail + 0x21);
+            } else if (byte == 0x83 && trail >= 0x9F && trail <= 0xB6) {
+                trail = static_cast<unsigned char>(trail + 0x20);
+            } else if (byte == 0x84 && trail >= 0x40 && trail <= 0x60) {
+                // The small letters skip 0x7F, which is no trail byte.
+                unsigned index = trail - 0x40u;
+                trail = static_cast<unsigned char>(index < 15 ? 0x70 + index : 0x71 + index);
+            }
+            out[i + 1] = static_cast<char>(trail);
+            ++i;
+            continue;
+        }
+        if (byte >= 'A' && byte <= 'Z') {
+            byte = static_cast<unsigned char>(byte + 32);
+        } else if (!japanese) {
+            if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {
+                byte = static_cast<unsigned char>(byte + 0x10);
+            } else if (byte == 0x9F) {
+                byte = 0xFF;
+            } else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) {
+                byte = static_cast<unsigned char>(byte + 32);
+            }
+        }
+        out[i] = static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::string lowerAsciiLetters(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+}  // namespace setup

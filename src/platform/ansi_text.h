@@ -1,0 +1,60 @@
+// The text rules of the ANSI code pages the in-memory system knows (1252 and
+// 932): which bytes start a double-byte character, how a text splits into
+// characters and path parts, and CharLowerBuffA's lower case as measured
+// under Wine.
+//
+// Pure functions of the bytes and the code page: no system, no state. They
+// know no other code page; a 932 lead byte at the very end of a text stands
+// alone, as the system functions take it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/platform_services.h"
+
+namespace setup {
+
+// The ANSI code page the fake system runs in.
+enum class CodePage {
+    Western,   // 1252: no lead bytes
+    Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
+};
+
+// Whether the byte starts a double-byte character in the code page.
+bool isLeadByteIn(CodePage codePage, unsigned char byte);
+
+// The code page's lead bytes where the logic asks for a LeadByteTest (the
+// text rules of src/common) without any platform.
+class CodePageLeadBytes final : public LeadByteTest {
+public:
+    explicit CodePageLeadBytes(CodePage codePage) : codePage_(codePage) {}
+    bool isLeadByte(unsigned char byte) const override { return isLeadByteIn(codePage_, byte); }
+
+private:
+    CodePage codePage_;
+};
+
+// The length of the character at i: a lead byte and its trail byte (2), or 1.
+std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage);
+// How many characters the text holds (a double-byte character counts once).
+std::size_t characterCountOf(const std::string& text, CodePage codePage);
+// The characters of the text in order, each as its one or two bytes.
+std::vector<std::string> charactersOf(const std::string& text, CodePage codePage);
+
+// The text cut at real backslashes (never at a trail byte 0x5C); empty parts
+// kept, so that "a\\" gives "a" and "".
+std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage codePage);
+// The last character is a backslash (not the trail byte of one).
+bool endsWithBackslash(const std::string& text, CodePage codePage);
+
+// CharLowerBuffA as measured under Wine: A-Z everywhere; in 1252 also the
+// Latin-1 capitals 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F; in 932 the
+// double-byte full-width Latin, Greek and Cyrillic capitals, other trail
+// bytes left alone.
+std::string ansiLowerCase(const std::string& text, CodePage codePage);
+// A-Z only, whatever the code page (names the system compares that way).
+std::string lowerAsciiLetters(const std::string& text);
+
+}  // namespace setup
