@@ -231,9 +231,12 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
     if (!base || !full) return EntryPlace::Outside;
     const std::string inside = platform.lowerCase(*full);
     if (addTrailingDelimiter(inside, platform) == *base) return EntryPlace::Nowhere;
-    return inside.size() > base->size() && inside.compare(0, base->size(), *base) == 0
-               ? EntryPlace::Inside
-               : EntryPlace::Outside;
+    return liesBelow(inside, *base) ? EntryPlace::Inside : EntryPlace::Outside;
+}
+
+bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey) {
+    return lowerFullPath.size() > folderKey.size() &&
+           lowerFullPath.compare(0, folderKey.size(), folderKey) == 0;
 }
 
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry) {

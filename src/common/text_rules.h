@@ -112,6 +112,10 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
 // ".." and is no device name.
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);
 
+// True when the lower-case full path lies strictly below the folder whose
+// folderKey is given.
+bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey);
+
 // The folder's normalized full path in lower case with one trailing
 // delimiter, equal for every form of the same folder whatever its case or
 // trailing delimiter; nothing when the system cannot normalize it.

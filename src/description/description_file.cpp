@@ -72,4 +72,23 @@ bool DescriptionFile::deleteValue(const std::string& section, const std::string&
     return deleted;
 }
 
+std::vector<std::string> descriptionNamesIn(PlatformServices& platform, const std::string& folder) {
+    constexpr std::size_t kLength = sizeof kDescriptionExtension - 1;
+    std::vector<std::string> names;
+    for (std::string& file : platform.findNames(joined({folder, "*", kDescriptionExtension}))) {
+        const std::size_t size = file.size();
+        if (size < kLength) continue;
+        // Byte by byte, in any case: "| 0x20" lowers A to Z and keeps the dot.
+        std::size_t same = 0;
+        while (same < kLength &&
+               (file[size - kLength + same] | 0x20) == kDescriptionExtension[same]) {
+            ++same;
+        }
+        if (same < kLength) continue;
+        file.resize(size - kLength);
+        names.push_back(file);
+    }
+    return names;
+}
+
 }  // namespace setup

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/platform_services.h"
 
@@ -26,6 +27,16 @@ inline constexpr std::size_t kCapacityDelete = 256;
 inline constexpr std::size_t kCapacityDelFiles = 1024;
 // The longest path the ANSI file functions accept, terminating zero included.
 inline constexpr std::size_t kMaxPath = 260;
+
+// What a base name is followed by to name its description file.
+inline constexpr char kDescriptionExtension[] = ".inf";
+
+// The base names of what may be description files in the folder (ending with
+// its delimiter), in the system's order: the entries a search for "*.inf"
+// finds whose names end in ".inf" in any case. The search also finds longer
+// extensions through their short names ("a.infx"); those are passed over.
+// Whether each is a file (the file-exists rule) is the caller's to ask.
+std::vector<std::string> descriptionNamesIn(PlatformServices& platform, const std::string& folder);
 
 class DescriptionFile {
 public:

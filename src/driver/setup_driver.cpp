@@ -20,8 +20,6 @@ namespace setup {
 namespace {
 
 constexpr unsigned kExitCode = 0;
-constexpr char kDescriptionExtension[] = ".inf";
-constexpr std::size_t kExtensionLength = sizeof kDescriptionExtension - 1;
 // As many start lines as a message box shows on the smallest screen.
 constexpr std::size_t kMaxNamesShown = 16;
 
@@ -36,6 +34,11 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
     platform.endProcess(kExitCode);
 }
 
+// The copy of the description file in Tavik's folder, where the uninstall reads it.
+std::string hostCopyPath(PlatformServices& platform, const SetupContext& context) {
+    return joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)});
+}
+
 // Puts the run's records where the later uninstall reads them: when they
 // could not be written into the source description file, into its copy in
 // the host folder. False when they are in neither: the copy then holds
@@ -43,8 +46,7 @@ void abortSetup(PlatformServices& platform, const SetupContext& context) {
 bool settleRecords(PlatformServices& platform, const SetupContext& context,
                    const InstalledFiles& installed) {
     if (!installed.writeFailed) return true;
-    DescriptionFile hostCopy(
-        platform, joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)}));
+    DescriptionFile hostCopy(platform, hostCopyPath(platform, context));
     return writeRemovalRecordsInto(installed, hostCopy);
 }
 
@@ -77,11 +79,6 @@ bool replacesTaviksProgram(PlatformServices& platform, const SetupContext& conte
         }
     }
     return false;
-}
-
-// The copy of the description file in Tavik's folder, where the uninstall reads it.
-std::string hostCopyPath(PlatformServices& platform, const SetupContext& context) {
-    return joined({context.hostFolder, fileNamePart(context.descriptionPath, platform)});
 }
 
 // True when nothing of anyone else's stands where the installation would
@@ -122,27 +119,19 @@ bool maybeSameFolder(PlatformServices& platform, const std::string& one, const s
 }
 
 // Looks for the description files in the folder for a start without a base
-// name: entries of "*.inf" that pass the file-exists rule. True when there
-// is one, its base name then in name; false otherwise, with a start line per
-// name (as many as fit a box) in lines when there are several. The search
-// also matches longer extensions through their short names ("a.infx"), and a
-// base name of blanks and dots names no file of its own: both are passed over.
+// name: those that pass the file-exists rule. True when there is one, its
+// base name then in name; false otherwise,
+// with a start line per name (as many as fit a box) in lines when there are
+// several. A base name of blanks and dots names no file of its own and is
+// passed over.
 bool findOnlyDescription(PlatformServices& platform, const std::string& folder, std::string& name,
                          std::string& lines) {
     std::size_t found = 0;
-    for (std::string& file : platform.findNames(folder + "*.inf")) {
-        const std::size_t size = file.size();
+    for (const std::string& file : descriptionNamesIn(platform, folder)) {
         bool named = false;
-        for (std::size_t i = 0; i + kExtensionLength < size; ++i)
-            named |= file[i] != '.' && static_cast<unsigned char>(file[i]) > 32;
-        // Byte by byte, ".inf" in any case: "| 0x20" lowers A to Z and keeps the dot.
-        std::size_t extension = 0;
-        while (named && extension < kExtensionLength &&
-               (file[size - kExtensionLength + extension] | 0x20) ==
-                   kDescriptionExtension[extension])
-            ++extension;
-        if (extension < kExtensionLength || !fileExists(platform, folder + file)) continue;
-        file.resize(size - kExtensionLength);
+        for (const char c : file) named |= c != '.' && static_cast<unsigned char>(c) > 32;
+        if (!named || !fileExists(platform, joined({folder, file, kDescriptionExtension})))
+            continue;
         name = file;
         if (found++ < kMaxNamesShown) {
             // A name with a blank is one argument only in quotes.

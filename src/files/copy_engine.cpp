@@ -90,7 +90,7 @@ void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
         if (record.empty()) return;
         const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
                                                            : std::optional<std::string>();
-        if (!full || platform.lowerCase(*full).compare(0, destination->size(), *destination) == 0 ||
+        if (!full || liesBelow(platform.lowerCase(*full), *destination) ||
             !fileExists(platform, *full)) {
             continue;
         }

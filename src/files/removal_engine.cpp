@@ -26,10 +26,6 @@ bool isOwnAbsolute(const std::string& record, const LeadByteTest& codePage) {
            isAbsolutePath(record, codePage);
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // True when a folder between the outermost plug-in folder (plugins bytes
 // long) and the file is a link, or cannot be looked at: whatever lies below
 // a link may belong to anyone.
@@ -69,7 +65,7 @@ std::optional<Deletable> deletablePath(PlatformServices& platform, const std::st
     if (!plugins || !liesInPluginFolder(lower, platform)) return std::nullopt;
     if (!scope.ownCopy) {
         bool inTaviks = false;
-        for (const std::string& folder : taviksFolders) inTaviks |= startsWith(lower, folder);
+        for (const std::string& folder : taviksFolders) inTaviks |= liesBelow(lower, folder);
         if (!inTaviks) return std::nullopt;
     }
     for (const std::string& kept : scope.keptFiles) {
@@ -126,14 +122,12 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
                                                const std::string& excludedName) {
     std::vector<std::string> records;
     const std::string excluded = platform.lowerCase(excludedName);
-    for (const std::string& listed : platform.findNames(hostFolder + "*.inf")) {
-        const std::string name = platform.lowerCase(listed);
-        // A search for *.inf also finds longer extensions through their short names.
-        if (name == excluded || name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0 ||
-            !fileExists(platform, hostFolder + listed)) {
+    for (const std::string& base : descriptionNamesIn(platform, hostFolder)) {
+        const std::string file = joined({base, kDescriptionExtension});
+        if (platform.lowerCase(file) == excluded ||
+            !fileExists(platform, joined({hostFolder, file})))
             continue;
-        }
-        DescriptionFile other(platform, hostFolder + listed);
+        DescriptionFile other(platform, joined({hostFolder, file}));
         for (unsigned index = 0;; ++index) {
             const std::string record =
                 other.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);

@@ -20,6 +20,12 @@ bool copyInto(PlatformServices& platform, const std::string& path, const std::st
     return true;
 }
 
+// The arguments the command gives the program: the base name in double
+// quotes and u.
+std::string uninstallArguments(const std::string& firstArgument) {
+    return joined({"\"", firstArgument, "\" u"});
+}
+
 std::string entryKey(const std::string& uninstallKey) {
     return joined({kUninstallRoot, "\\", uninstallKey});
 }
@@ -35,8 +41,8 @@ bool copyIntoHostFolder(PlatformServices& platform, const std::string& descripti
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
                              const std::string& setupProgramPath,
                              const std::string& firstArgument) {
-    return joined({"\"", hostFolder, fileNamePart(setupProgramPath, platform), "\" \"",
-                   firstArgument, "\" u"});
+    return joined({"\"", hostFolder, fileNamePart(setupProgramPath, platform), "\" ",
+                   uninstallArguments(firstArgument)});
 }
 
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
@@ -75,7 +81,7 @@ bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
                                                    kUninstallStringValue, RegistryView::Default);
     if (!command) return false;
     const std::string value = platform.lowerCase(trim(*command));
-    const std::string ours = platform.lowerCase(joined({"\"", firstArgument, "\" u"}));
+    const std::string ours = platform.lowerCase(uninstallArguments(firstArgument));
     return value.size() >= ours.size() &&
            value.compare(value.size() - ours.size(), ours.size(), ours) == 0;
 }
