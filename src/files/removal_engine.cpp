@@ -51,7 +51,6 @@ struct Deletable {
     std::string path;
     std::string lower;
     std::size_t plugins = 0;  // bytes of the outermost plug-in folder
-    std::size_t name = 0;     // bytes of the file name
 };
 std::optional<Deletable> deletablePath(PlatformServices& platform, const std::string& record,
                                        const RemovalScope& scope,
@@ -73,13 +72,14 @@ std::optional<Deletable> deletablePath(PlatformServices& platform, const std::st
     }
     if (!fileExists(platform, *full) || passesThroughLink(platform, *full, *plugins))
         return std::nullopt;
-    return Deletable{*full, lower, *plugins, fileNamePart(*full, platform).size()};
+    return Deletable{*full, lower, *plugins};
 }
 
 // True when the folder is one the uninstall never removes: the outermost
 // folder named PlugIns on the deleted file's path, or one of Tavik's own.
-bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& taviksFolders) {
-    const std::string folder = deleted.lower.substr(0, deleted.lower.size() - deleted.name);
+bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& taviksFolders,
+                  const LeadByteTest& codePage) {
+    const std::string folder = folderPart(deleted.lower, codePage);
     if (folder.size() <= deleted.plugins) return true;
     for (const std::string& kept : taviksFolders) {
         if (kept == folder) return true;
@@ -111,7 +111,7 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
         // found no link above: the program never creates a plug-in folder,
         // so it never removes one, whether the host's, a data folder's of
         // any user, or one it cannot tell.
-        if (!isKeptFolder(*deletable, taviksFolders)) {
+        if (!isKeptFolder(*deletable, taviksFolders, platform)) {
             platform.removeFolder(folderPart(deletable->path, platform));
         }
     }
