@@ -76,11 +76,13 @@ constexpr DWORD kLongestPath = 32768;
 std::string ansiText(const wchar_t* wide, BOOL& lost) {
     lost = FALSE;
     const bool utf8 = GetACP() == CP_UTF8;
-    // Room for three bytes a character (UTF-8; two in the double-byte code pages).
-    constexpr int kRoom = 3 * kLongestPath;
-    std::string text(kRoom, '\0');
+    // Room for three bytes a character (UTF-8; two in the double-byte code
+    // pages), the zero included: a full path is converted at nearly every
+    // step, so the room is the text's own, not the longest path's.
+    const int room = 3 * (static_cast<int>(std::char_traits<wchar_t>::length(wide)) + 1);
+    std::string text(static_cast<std::size_t>(room), '\0');
     const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1,
-                                           text.data(), kRoom, nullptr, utf8 ? nullptr : &lost);
+                                           text.data(), room, nullptr, utf8 ? nullptr : &lost);
     text.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
     return text;
 }
@@ -311,9 +313,11 @@ public:
         if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPathGiven + 1) ==
             0)
             return std::nullopt;
-        std::wstring buffer(kLongestPath, L'\0');
-        const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
-        // Nor does a result the A form's buffer could not hold with its zero.
+        // Nor does a result the A form's buffer could not hold with its zero:
+        // given that buffer, the call tells a longer one by the size it needs.
+        std::wstring buffer(kLongestPathGiven, L'\0');
+        const DWORD length =
+            GetFullPathNameW(wide.c_str(), kLongestPathGiven, buffer.data(), nullptr);
         if (length == 0 || length >= kLongestPathGiven) return std::nullopt;
         return systemPath(buffer.c_str());
     }
