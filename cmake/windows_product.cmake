@@ -80,7 +80,8 @@ target_link_libraries(setup PRIVATE setup_logic msvcrt)
 # The program runs elevated: loaded at a random address (with its
 # relocations) and with data that never runs, whatever the linker's defaults.
 # No link time stamp, so that a build gives the same bytes every time.
-# The import tables go into .rdata (cmake/setup.ld), a section's padding less.
+# Read-only data and the import tables go into .text (cmake/setup.ld): two
+# sections' padding and half the headers less.
 target_link_options(setup PRIVATE -static -s -nostartfiles -Wl,-e,_setupEntry -Wl,--gc-sections
   -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp
   -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/setup.ld)

@@ -1,6 +1,7 @@
 # Checks a built Windows program file: stripped, no larger than MAX_BYTES,
 # loadable at a random address (DYNAMIC_BASE with its relocations) with data
-# never executable (NX_COMPAT), and importing Known DLLs only. Prints one
+# never executable (NX_COMPAT), no section both writable and executable,
+# and importing Known DLLs only. Prints one
 # "fault:" line for each fault found and then fails.
 #
 #   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=40960
@@ -50,6 +51,20 @@ endforeach()
 if(NOT headers MATCHES "Entry 5 [0-9a-f]+ 0*[1-9a-f][0-9a-f]* Base Relocation Directory")
   list(APPEND faults "no relocations")
 endif()
+
+# The headers say which sections run; none of them may also be written.
+execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}"
+  OUTPUT_VARIABLE sections RESULT_VARIABLE dumped ERROR_VARIABLE dump_errors)
+if(NOT dumped EQUAL 0)
+  message(FATAL_ERROR "check_program_file: ${OBJDUMP} failed: ${dump_errors}")
+endif()
+string(REGEX MATCHALL "[0-9]+ [.A-Za-z0-9_$]+ [^\n]*\n[ \t]+[A-Z, ]+" section_entries "${sections}")
+foreach(entry ${section_entries})
+  if(entry MATCHES "CODE" AND NOT entry MATCHES "READONLY")
+    string(REGEX MATCH "^[0-9]+ ([^ ]+)" name "${entry}")
+    list(APPEND faults "section ${CMAKE_MATCH_1} both writable and executable")
+  endif()
+endforeach()
 
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" import_lines "${headers}")
 if(NOT import_lines)
