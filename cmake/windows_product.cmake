@@ -10,21 +10,31 @@
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 # -Oz: GCC's choice of the smallest code even where -Os would take faster
 # code of nearly the same size (about 160 bytes less here). Of the other
-# code-generation choices, three only make the code smaller: 32-bit
-# Windows keeps the stack aligned to 4 bytes only and the program has no data
-# that needs more (a function that did would realign its own frame), so the
+# code-generation choices, two only make the code smaller: 32-bit Windows
+# keeps the stack aligned to 4 bytes only and the program has no data that
+# needs more (a function that did would realign its own frame), so the
 # 16-byte alignment kept at every call is padding; and under link-time
-# optimization, inlining each procedure into its one caller or early inlining
-# each small one repeats the callers' string clean-up (the three: about
-# 1.2 KB of code). Data is aligned as the ABI asks and no more: the compiler's
-# default pads every constant array of 32 bytes or longer to a 32-byte
-# boundary, for speed only.
+# optimization, inlining each procedure into its one caller repeats the
+# callers' string clean-up. (Early inlining of small procedures, which
+# repeated it too while a string was three words and a buffer, now saves
+# about 800 bytes with the one-pointer string, see below.) Data is
+# aligned as the ABI asks and no more: the compiler's default pads every
+# constant array of 32 bytes or longer to a 32-byte boundary, for speed only.
 set(product_compile_options -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections
-  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -fno-early-inlining
+  -mpreferred-stack-boundary=2 -fno-inline-functions-called-once
   -malign-data=abi)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
+# setup.exe uses the library's reference-counted string: a string is one
+# pointer there, so that making, copying and passing one takes less code than
+# the short-string form's three words and buffer (about 500 bytes, and the
+# early inlining above). Only its own copy of the logic and its own sources
+# are built so: the other Windows programs (the checker, the tests) link
+# library parts made for the short-string form only (std::filesystem), and
+# the two forms cannot meet across a call.
+set(product_compile_definitions _GLIBCXX_USE_CXX11_ABI=0)
+target_compile_definitions(setup_logic PRIVATE ${product_compile_definitions})
 
 add_library(win32_platform STATIC
   ${setup_source_dir}/platform/win32_platform.cpp)
@@ -74,6 +84,7 @@ add_executable(setup WIN32
   ${setup_source_dir}/platform/win32_platform.cpp
   ${setup_resources_dir}/setup_resources.o)
 target_compile_options(setup PRIVATE ${product_compile_options})
+target_compile_definitions(setup PRIVATE ${product_compile_definitions})
 # msvcrt is named here, ahead of CMake's list of system libraries (see below).
 target_link_libraries(setup PRIVATE setup_logic msvcrt)
 # No C run-time start-up files: the entry is setupEntry of product_runtime.cpp.

@@ -19,8 +19,8 @@ namespace {
 // The fixed start of the message's text as the terminal shows it.
 std::string boxStart(MessageId id, bool japanese) {
     const Message message = buildMessage(id, japanese, {});
-    std::string text =
-        displayUtf8(message.text.front().bytes, japanese ? CodePage::Japanese : CodePage::Western);
+    std::string text = displayUtf8(std::string(message.text.front().bytes),
+                                   japanese ? CodePage::Japanese : CodePage::Western);
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
 }

@@ -65,7 +65,7 @@ public:
                             std::size_t capacity) {
         const std::string whole =
             platform_.readProfileString(section, key, kWholeValue, descriptionPath_);
-        const std::string value = description_.readValue(section, key, capacity);
+        const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const unsigned line = lineOf(section, key);
         const std::string label = section + "/" + key;
         if (trim(whole) != value) {
@@ -293,7 +293,8 @@ public:
             const std::string specific = "Readme" + language;
             const std::string readme = chooseReadme(description_, language);
             const bool own =
-                !description_.readValue(kSectionGeneral, specific, kCapacityGeneral).empty();
+                !description_.readValue(kSectionGeneral, specific.c_str(), kCapacityGeneral)
+                     .empty();
             readChecked(kSectionGeneral, own ? specific : "Readme", kCapacityGeneral);
             if (!walked.insert(platform_.lowerCase(readme)).second) continue;
             const auto [read, end] = walkFiles(readme, own ? specific : "Readme");
@@ -421,7 +422,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
             continue;
         }
         const std::string specific =
-            description.readValue(kSectionGeneral, key.name, kCapacityGeneral);
+            description.readValue(kSectionGeneral, key.name.c_str(), kCapacityGeneral);
         if (specific.empty()) continue;
         const CodePage shown = lower == "readmejpn" ? CodePage::Japanese : CodePage::Western;
         out.push_back(makeFinding(file, key.line, FindingCode::ReadmeLanguage,

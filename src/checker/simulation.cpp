@@ -204,7 +204,7 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
             if (button != Button::None) box.buttons.push_back(button);
         }
         box.defaultChoice = shape.focus;
-        for (const TextPiece& piece : record.pieces) {
+        for (const RecordedPiece& piece : record.pieces) {
             const CodePage pieceCodePage =
                 piece.codePage == TextCodePage::Japanese ? CodePage::Japanese : machine.codePage;
             box.text += displayUtf8(piece.bytes, pieceCodePage);

@@ -15,7 +15,7 @@ constexpr unsigned kWritePause = 500;
 // that take nothing away.
 constexpr unsigned kMaxDeletions = 1000;
 
-unsigned readPause(const std::string& section) {
+unsigned readPause(const char* section) {
     // Section names match without regard to case.
     const std::string lower = asciiLowerCase(section);
     if (lower == "general") return 200;
@@ -37,35 +37,48 @@ std::string cutAndTrimmed(const std::string& value, std::size_t capacity) {
 
 }  // namespace
 
-std::string DescriptionFile::readValue(const std::string& section, const std::string& key,
-                                       std::size_t capacity) {
-    std::string value = platform_.readProfileString(section, key, capacity, path_);
+std::string DescriptionFile::readWithoutPause(const char* section, const char* key,
+                                              std::size_t capacity) {
+    return cutAndTrimmed(platform_.readProfileString(section, key, capacity, path_), capacity);
+}
+
+std::string DescriptionFile::readValue(const char* section, const char* key, std::size_t capacity) {
+    std::string value = readWithoutPause(section, key, capacity);
     platform_.pause(readPause(section));
-    return cutAndTrimmed(value, capacity);
+    return value;
 }
 
 std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
-    return cutAndTrimmed(platform_.readProfileString(kSectionGeneral, key, kCapacityGeneral, path_),
-                         kCapacityGeneral);
+    return readWithoutPause(kSectionGeneral, key, kCapacityGeneral);
 }
 
-bool DescriptionFile::writeValue(const std::string& section, const std::string& key,
-                                 const std::string& value) {
+std::string DescriptionFile::readEntry(const char* section, unsigned index, std::size_t capacity) {
+    return readValue(section, decimalKey(index).c_str(), capacity);
+}
+
+bool DescriptionFile::writeValue(const char* section, const char* key, const std::string& value) {
     const bool written = retryWhileInUse(
         platform_, [&] { return platform_.writeProfileString(section, key, value, path_); });
     platform_.pause(kWritePause);
     return written;
 }
 
-bool DescriptionFile::deleteValue(const std::string& section, const std::string& key) {
+bool DescriptionFile::writeEntry(const char* section, unsigned index, const std::string& value) {
+    return writeValue(section, decimalKey(index).c_str(), value);
+}
+
+bool DescriptionFile::deleteEntry(const char* section, unsigned index) {
+    return deleteValue(section, decimalKey(index).c_str());
+}
+
+bool DescriptionFile::deleteValue(const char* section, const char* key) {
     // A file may hold the key more than once, and one deletion takes away
     // only the first: delete until a read, as long as the longest list read,
     // finds it blank.
     const auto deleteOnce = [&] { return platform_.deleteProfileKey(section, key, path_); };
     bool deleted = retryWhileInUse(platform_, deleteOnce);
     for (unsigned more = 0; deleted && more < kMaxDeletions; ++more) {
-        if (trim(platform_.readProfileString(section, key, kCapacityDelFiles, path_)).empty())
-            break;
+        if (readWithoutPause(section, key, kCapacityDelFiles).empty()) break;
         deleted = retryWhileInUse(platform_, deleteOnce);
     }
     platform_.pause(kWritePause);

@@ -48,19 +48,28 @@ public:
 
     // The value cut to capacity - 1 bytes, then trimmed; empty when the
     // section or key is missing. Pauses for the section's read pause.
-    std::string readValue(const std::string& section, const std::string& key, std::size_t capacity);
+    // Sections and keys are taken as the zero-terminated texts the profile
+    // functions take: most are constants, and a std::string parameter would
+    // make a temporary at each of the many callers' sites.
+    std::string readValue(const char* section, const char* key, std::size_t capacity);
+    // The value of a list's key "index" (decimal), read as readValue reads.
+    std::string readEntry(const char* section, unsigned index, std::size_t capacity);
     // A General key read like the others but without the pause, for the
     // optional keys that only the uninstall entry shows, so that they cost an
     // installation no time.
     std::string readGeneralWithoutPause(const char* key);
     // Sets key=value, adding the key or section when absent; pauses 500 ms.
     // False when the file could not be written (tried again while in use).
-    bool writeValue(const std::string& section, const std::string& key, const std::string& value);
+    bool writeValue(const char* section, const char* key, const std::string& value);
+    bool writeEntry(const char* section, unsigned index, const std::string& value);
     // Removes the key, every copy of it that a read would find; pauses
     // 500 ms. False when the file could not be written.
-    bool deleteValue(const std::string& section, const std::string& key);
+    bool deleteValue(const char* section, const char* key);
+    bool deleteEntry(const char* section, unsigned index);
 
 private:
+    std::string readWithoutPause(const char* section, const char* key, std::size_t capacity);
+
     PlatformServices& platform_;
     std::string path_;
 };

@@ -151,7 +151,7 @@ bool findOnlyDescription(PlatformServices& platform, const std::string& folder, 
 std::string chooseReadme(DescriptionFile& description, const std::string& languageAbbreviation) {
     std::string readme = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
     const std::string specific = description.readValue(
-        kSectionGeneral, joined({"Readme", languageAbbreviation}), kCapacityGeneral);
+        kSectionGeneral, joined({"Readme", languageAbbreviation}).c_str(), kCapacityGeneral);
     return specific.empty() ? readme : specific;
 }
 

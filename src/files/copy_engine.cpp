@@ -12,8 +12,7 @@ namespace {
 
 void addRecord(InstalledFiles& records, DescriptionFile& description, const std::string& path,
                std::uint64_t bytes = 0) {
-    if (records.intoFile &&
-        !description.writeValue(kSectionDelFiles, decimalKey(records.counter()), path)) {
+    if (records.intoFile && !description.writeEntry(kSectionDelFiles, records.counter(), path)) {
         records.writeFailed = true;
     }
     records.files.push_back({path, bytes});
@@ -27,7 +26,7 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
     const std::string readmeLower = platform.lowerCase(readme);
     bool readmeSeen = false;
     for (unsigned index = 0;; ++index) {
-        std::string entry = description.readValue(kSectionFiles, decimalKey(index), kCapacityFiles);
+        std::string entry = description.readEntry(kSectionFiles, index, kCapacityFiles);
         if (platform.lowerCase(entry) == readmeLower) readmeSeen = true;
         if (entry.empty()) {
             if (readmeSeen) return true;
@@ -70,8 +69,7 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder) {
     for (unsigned index = 0;; ++index) {
-        const std::string entry =
-            description.readValue(kSectionDelete, decimalKey(index), kCapacityDelete);
+        const std::string entry = description.readEntry(kSectionDelete, index, kCapacityDelete);
         if (entry.empty()) return;
         if (staysInside(platform, destinationFolder, entry)) {
             addRecord(records, description, destinationFolder + entry);
@@ -85,8 +83,7 @@ void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
     const auto destination = folderKey(platform, destinationFolder);
     if (!destination) return;
     for (unsigned index = 0;; ++index) {
-        const std::string record =
-            earlier.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
+        const std::string record = earlier.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
         if (record.empty()) return;
         const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
                                                            : std::optional<std::string>();
@@ -105,10 +102,10 @@ namespace {
 // longer run left beyond it, so that the file carries no stale records.
 // False when the first deletion was refused.
 bool endListAfter(unsigned counter, DescriptionFile& description) {
-    if (!description.deleteValue(kSectionDelFiles, decimalKey(counter))) return false;
+    if (!description.deleteEntry(kSectionDelFiles, counter)) return false;
     for (unsigned key = counter + 1;; ++key) {
-        if (description.readValue(kSectionDelFiles, decimalKey(key), kCapacityDelFiles).empty() ||
-            !description.deleteValue(kSectionDelFiles, decimalKey(key))) {
+        if (description.readEntry(kSectionDelFiles, key, kCapacityDelFiles).empty() ||
+            !description.deleteEntry(kSectionDelFiles, key)) {
             return true;
         }
     }
@@ -123,8 +120,7 @@ void endRemovalRecords(InstalledFiles& records, DescriptionFile& description) {
 bool writeRemovalRecordsInto(const InstalledFiles& records, DescriptionFile& description) {
     bool written = true;
     for (unsigned key = 0; key < records.counter() && written; ++key) {
-        written =
-            description.writeValue(kSectionDelFiles, decimalKey(key), records.files[key].path);
+        written = description.writeEntry(kSectionDelFiles, key, records.files[key].path);
     }
     return written && endListAfter(records.counter(), description);
 }

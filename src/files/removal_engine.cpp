@@ -31,12 +31,13 @@ bool isOwnAbsolute(const std::string& record, const LeadByteTest& codePage) {
 // a link may belong to anyone.
 bool passesThroughLink(PlatformServices& platform, const std::string& fullPath,
                        std::size_t plugins) {
-    for (std::string folder = folderPart(fullPath, platform); folder.size() > plugins;
-         folder = folderPart(removeTrailingDelimiter(folder, platform), platform)) {
+    for (std::string folder = folderPart(fullPath, platform); folder.size() > plugins;) {
         // Asked without its trailing backslash, with which the system
         // follows a link and tells of its target instead.
-        const auto bits = platform.attributes(removeTrailingDelimiter(folder, platform));
+        const std::string bare = removeTrailingDelimiter(folder, platform);
+        const auto bits = platform.attributes(bare);
         if (!bits || (*bits & kAttributeReparsePoint)) return true;
+        folder = folderPart(bare, platform);
     }
     return false;
 }
@@ -98,7 +99,7 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     }
     for (unsigned index = 0;; ++index) {
         const std::string record =
-            description.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
+            description.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
         if (record.empty())
             return retryWhileInUse(platform,
                                    [&] { return platform.deleteFile(description.path()); });
@@ -129,8 +130,7 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
             continue;
         DescriptionFile other(platform, joined({hostFolder, file}));
         for (unsigned index = 0;; ++index) {
-            const std::string record =
-                other.readValue(kSectionDelFiles, decimalKey(index), kCapacityDelFiles);
+            const std::string record = other.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
             if (record.empty()) break;
             if (const auto full = platform.fullPath(record)) {
                 // Added as a copy, like the program's other additions to lists

@@ -41,7 +41,9 @@ std::optional<std::string> uninstallStringOf(PlatformServices& platform, Registr
     for (std::size_t at = 0; view == RegistryView::Bits64 &&
                              (at = lower.find("%programfiles%", at)) != std::string::npos;
          at += 14) {
-        text.replace(at + 8, 5, "W6432");  // %ProgramFiles% -> %ProgramW6432%
+        // %ProgramFiles% -> %ProgramW6432%: as long, so written in place.
+        char* const files = &text[at + 8];
+        for (std::size_t i = 0; i < 5; ++i) files[i] = "W6432"[i];
     }
     return platform.expandEnvironment(text);
 }

@@ -356,7 +356,7 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
         const char* fixed = kPacked.bytes + offsets[i];
         if (*fixed != '\0') message.text[next++] = {fixed, fixedCodePage};
         if (i < row.valueCount) {
-            message.text[next++] = {i < values.size() ? values[i] : std::string(),
+            message.text[next++] = {i < values.size() ? std::string_view(values[i]) : "",
                                     TextCodePage::Ansi};
         }
     }

@@ -62,7 +62,9 @@ constexpr const char* messageName(MessageId id) {
 // The caption of every box whose caption is not "Error".
 inline constexpr char kSetupTitle[] = "Tavik Plug-In Setup";
 
-// A message ready to show: the text is the pieces joined in order.
+// A message ready to show: the text is the pieces joined in order. The
+// pieces are views of the catalogue and of the values the message was built
+// with, which must outlive it.
 struct Message {
     std::string caption;
     DialogKind kind = DialogKind::ErrorOk;

@@ -1081,7 +1081,8 @@ Button MemoryPlatform::messageBox(const std::vector<TextPiece>& text, const std:
     if (outcome == Outcome::AfterEnd) return Button::None;
     MessageBoxRecord box;
     box.caption = caption;
-    box.pieces = text;
+    for (const TextPiece& piece : text)
+        box.pieces.push_back({std::string(piece.bytes), piece.codePage});
     box.text = joined;
     box.kind = kind;
     if (outcome == Outcome::Fail) {

@@ -72,11 +72,17 @@ enum class WindowBehaviour {
     NeverCloses,       // stays whatever happens
 };
 
+// A piece of a message box's text as handed over, kept.
+struct RecordedPiece {
+    std::string bytes;
+    TextCodePage codePage = TextCodePage::Ansi;
+};
+
 // One message box the program showed (or tried to show).
 struct MessageBoxRecord {
     std::string caption;
-    std::string text;               // the pieces' bytes joined in order
-    std::vector<TextPiece> pieces;  // as handed over, with their code pages
+    std::string text;                   // the pieces' bytes joined in order
+    std::vector<RecordedPiece> pieces;  // as handed over, with their code pages
     DialogKind kind = DialogKind::ErrorOk;
     Button answer = Button::None;  // what the fake returned
     bool unexpected = false;       // no scripted answer was left

@@ -61,8 +61,9 @@ struct FoundEntry {
 // catalogue are Shift_JIS whatever the system's code page is.
 enum class TextCodePage { Ansi, Japanese };
 
+// The bytes stay the caller's, for as long as the call that takes them.
 struct TextPiece {
-    std::string bytes;
+    std::string_view bytes;
     TextCodePage codePage = TextCodePage::Ansi;
 };
 

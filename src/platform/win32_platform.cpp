@@ -21,6 +21,8 @@
 // clang-format on
 
 #include <iterator>
+#include <memory>
+#include <span>
 
 namespace setup {
 namespace {
@@ -29,15 +31,29 @@ HKEY rootKey(RegistryRoot root) {
     return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-// The pieces of a message as UTF-16; each piece converted from its own code page.
-std::wstring wideText(const std::string& bytes, UINT codePage) {
-    if (bytes.empty()) return {};
-    int length =
-        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                        length);
+// A UTF-16 text made here: a buffer of the wide calls' own, not a
+// std::wstring, whose library code the program would carry only for these.
+using WideText = std::unique_ptr<wchar_t[]>;
+
+// The pieces as one UTF-16 text, each piece converted from its own code page.
+WideText wideText(std::span<const TextPiece> pieces) {
+    const auto codePageOf = [](const TextPiece& piece) -> UINT {
+        return piece.codePage == TextCodePage::Japanese ? 932 : CP_ACP;
+    };
+    // An empty piece converts to nothing: the call fails on it and gives 0.
+    int length = 0;
+    for (const TextPiece& piece : pieces) {
+        length += MultiByteToWideChar(codePageOf(piece), 0, piece.bytes.data(),
+                                      static_cast<int>(piece.bytes.size()), nullptr, 0);
+    }
+    WideText wide(new wchar_t[length + 1]);
+    int at = 0;
+    for (const TextPiece& piece : pieces) {
+        at +=
+            MultiByteToWideChar(codePageOf(piece), 0, piece.bytes.data(),
+                                static_cast<int>(piece.bytes.size()), wide.get() + at, length - at);
+    }
+    wide[at] = L'\0';
     return wide;
 }
 
@@ -94,10 +110,10 @@ std::string systemPath(const wchar_t* wide) {
     BOOL lost;
     std::string path = ansiText(wide, lost);
     if (!lost) return path;
-    std::wstring shortPath(kLongestPath, L'\0');
-    const DWORD length = GetShortPathNameW(wide, shortPath.data(), kLongestPath);
+    const WideText shortPath(new wchar_t[kLongestPath]);
+    const DWORD length = GetShortPathNameW(wide, shortPath.get(), kLongestPath);
     if (length != 0 && length < kLongestPath) {
-        std::string named = ansiText(shortPath.c_str(), lost);
+        std::string named = ansiText(shortPath.get(), lost);
         if (!lost) return named;
     }
     return path;
@@ -309,17 +325,16 @@ public:
 
     std::optional<std::string> fullPath(const std::string& path) override {
         // A path longer than the A forms take fails to convert.
-        std::wstring wide(kLongestPathGiven + 1, L'\0');
-        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), kLongestPathGiven + 1) ==
+        const WideText wide(new wchar_t[kLongestPathGiven + 1]);
+        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.get(), kLongestPathGiven + 1) ==
             0)
             return std::nullopt;
         // Nor does a result the A form's buffer could not hold with its zero:
         // given that buffer, the call tells a longer one by the size it needs.
-        std::wstring buffer(kLongestPathGiven, L'\0');
-        const DWORD length =
-            GetFullPathNameW(wide.c_str(), kLongestPathGiven, buffer.data(), nullptr);
+        const WideText buffer(new wchar_t[kLongestPathGiven]);
+        const DWORD length = GetFullPathNameW(wide.get(), kLongestPathGiven, buffer.get(), nullptr);
         if (length == 0 || length >= kLongestPathGiven) return std::nullopt;
-        return systemPath(buffer.c_str());
+        return systemPath(buffer.get());
     }
 
     FileResult copyFile(const std::string& from, const std::string& to) override {
@@ -369,11 +384,8 @@ public:
 
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                       DialogKind kind) override {
-        std::wstring wide;
-        for (const TextPiece& piece : text)
-            wide += wideText(piece.bytes, piece.codePage == TextCodePage::Japanese ? 932 : CP_ACP);
-        std::wstring wideCaption = wideText(caption, CP_ACP);
-        switch (MessageBoxW(nullptr, wide.c_str(), wideCaption.c_str(),
+        const TextPiece captionPiece{caption, TextCodePage::Ansi};
+        switch (MessageBoxW(nullptr, wideText(text).get(), wideText({&captionPiece, 1}).get(),
                             kDialogStyles[static_cast<std::size_t>(kind)])) {
             case IDOK:
                 return Button::Ok;
@@ -408,11 +420,11 @@ public:
     }
 
     std::string ownPath() override {
-        std::wstring buffer(kLongestPath, L'\0');
+        const WideText buffer(new wchar_t[kLongestPath]);
         // A path that fills the whole buffer was cut.
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kLongestPath);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.get(), kLongestPath);
         if (length == 0 || length >= kLongestPath) return {};
-        return systemPath(buffer.c_str());
+        return systemPath(buffer.get());
     }
 
     std::string commandLine() override { return std::string(GetCommandLineA()); }

@@ -49,7 +49,7 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
     const LocalDate today = platform.localDate();
     const std::string icon = std::string(entry.hostProgram) + ",0";
     const std::string date = decimalKey(today.year * 10000 + today.month * 100 + today.day);
-    const RegistryData all[] = {
+    RegistryData values[] = {
         {kDisplayNameValue, entry.name},
         {kUninstallStringValue, entry.command},
         {"DisplayVersion", entry.version},
@@ -61,10 +61,10 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
         {"NoModify", {}, 1},
         {"NoRepair", {}, 1},
     };
-    // A blank text is left out: only Version and Publisher may be blank.
-    RegistryData values[std::size(all)];
+    // A blank text is left out (only Version and Publisher may be blank):
+    // the values kept move up in place.
     std::size_t count = 0;
-    for (const RegistryData& value : all) {
+    for (const RegistryData& value : values) {
         if (value.number || !value.text.empty()) values[count++] = value;
     }
     platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(std::string(entry.key)),

@@ -33,11 +33,11 @@ TEST(DescriptionFile, ReadsAreCutThenTrimmedAndPaused) {
                                     "\r\nblank=  \t \r\n"
                                     "padded= \t a b \t\r\n");
         DescriptionFile description(platform, kPath);
-        EXPECT_EQ(description.readValue(row.section, "k", row.capacity), row.value);
-        EXPECT_EQ(description.readValue(row.section, "K", row.capacity), row.value);
-        EXPECT_EQ(description.readValue(row.section, "padded", row.capacity), "a b");
-        EXPECT_EQ(description.readValue(row.section, "blank", row.capacity), "");
-        EXPECT_EQ(description.readValue(row.section, "missing", row.capacity), "");
+        EXPECT_EQ(description.readValue(row.section.c_str(), "k", row.capacity), row.value);
+        EXPECT_EQ(description.readValue(row.section.c_str(), "K", row.capacity), row.value);
+        EXPECT_EQ(description.readValue(row.section.c_str(), "padded", row.capacity), "a b");
+        EXPECT_EQ(description.readValue(row.section.c_str(), "blank", row.capacity), "");
+        EXPECT_EQ(description.readValue(row.section.c_str(), "missing", row.capacity), "");
         EXPECT_EQ(description.readValue("NoSection", "k", row.capacity), "");
         EXPECT_EQ(platform.pauses(), (std::vector<unsigned>{row.pause, row.pause, row.pause,
                                                             row.pause, row.pause, 500}));

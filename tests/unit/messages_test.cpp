@@ -214,7 +214,7 @@ TEST(Messages, EveryCatalogueEntryInBothLanguages) {
             // the language's code page.
             std::vector<std::string> ansiPieces;
             for (const TextPiece& piece : message.text) {
-                if (piece.codePage == TextCodePage::Ansi) ansiPieces.push_back(piece.bytes);
+                if (piece.codePage == TextCodePage::Ansi) ansiPieces.emplace_back(piece.bytes);
             }
             if (isJapanese) {
                 EXPECT_EQ(ansiPieces, row.values);

@@ -76,9 +76,9 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
 
 // The text of MsgStartWithName with the start lines given.
 std::string startWithNameText(const std::string& lines) {
+    const std::vector<std::string> values = {lines};
     std::string text;
-    for (const TextPiece& piece :
-         buildMessage(MessageId::MsgStartWithName, false, std::vector<std::string>{lines}).text)
+    for (const TextPiece& piece : buildMessage(MessageId::MsgStartWithName, false, values).text)
         text += piece.bytes;
     return text;
 }

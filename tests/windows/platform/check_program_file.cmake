@@ -4,7 +4,7 @@
 # and importing Known DLLs only. Prints one
 # "fault:" line for each fault found and then fails.
 #
-#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=40960
+#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=32768
 #         -P check_program_file.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM OBJDUMP MAX_BYTES)
