@@ -1,6 +1,7 @@
 // Byte-level forms of the shared text and path rules.
 #include "common/text_rules.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace setup {
@@ -142,8 +143,9 @@ std::vector<std::string> splitParts(const std::string& path, const LeadByteTest&
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto byte = static_cast<unsigned char>(path[i]);
         if (codePage.isLeadByte(byte) && i + 1 < path.size()) {
-            parts.back() += path.substr(i, 2);
-            ++i;
+            // A lead byte and its trail byte, which may be a backslash.
+            parts.back() += path[i++];
+            parts.back() += path[i];
         } else if (isSlash(path[i])) {
             parts.emplace_back();
         } else {
@@ -169,11 +171,11 @@ bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
 bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 bool isDeviceName(const std::string& name) {
-    std::string base = name.substr(0, name.find_first_of(".:"));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    base = asciiLowerCase(base);
+    std::size_t end = std::min(name.find_first_of(".:"), name.size());
+    while (end > 0 && name[end - 1] == ' ') --end;
+    const std::string base = asciiLowerCase(name.substr(0, end));
     if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+    return end == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
            base[3] >= '1' && base[3] <= '9';
 }
 
