@@ -130,6 +130,12 @@ enum class ReportLanguage { English, Japanese };
       "nothing for it.", \
       "Delete の項目「%1」に * か ? があります: setup.exe " \
       "はこれを記録しないので、アンインストールではこれについて何も削除しません。") \
+    X(DeleteNoFile, "delete-no-file", Warning, std::nullopt, \
+      "Delete entry \"%1\" names no file (the plug-in folder itself or a device name such as " \
+      "CON or NUL): setup.exe does not record it, so the uninstall deletes nothing for it.", \
+      "Delete の項目「%1」はファイルを指していません（プラグインフォルダそのものか CON、NUL " \
+      "などのデバイス名）: setup.exe " \
+      "はこれを記録しないので、アンインストールではこれについて何も削除しません。") \
     X(SectionDuplicate, "section-duplicate", Error, std::nullopt, \
       "a second [%1] section (the first is at line %2): setup.exe reads only the first, so the " \
       "keys here are never read.", \

@@ -44,6 +44,11 @@ std::string DescriptionFile::readValue(const std::string& section, const std::st
     return cutAndTrimmed(value, capacity);
 }
 
+std::string DescriptionFile::readListValue(const char* section, unsigned key,
+                                           std::size_t capacity) {
+    return readValue(section, decimalKey(key), capacity);
+}
+
 std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
     return cutAndTrimmed(platform_.readProfileString(kSectionGeneral, key, kCapacityGeneral, path_),
                          kCapacityGeneral);

@@ -49,6 +49,9 @@ public:
     // The value cut to capacity - 1 bytes, then trimmed; empty when the
     // section or key is missing. Pauses for the section's read pause.
     std::string readValue(const std::string& section, const std::string& key, std::size_t capacity);
+    // The value under the decimal key of a numbered list (Files, Delete,
+    // DelFiles), read as readValue reads it.
+    std::string readListValue(const char* section, unsigned key, std::size_t capacity);
     // A General key read like the others but without the pause, for the
     // optional keys that only the uninstall entry shows, so that they cost an
     // installation no time.
