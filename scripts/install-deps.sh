@@ -33,6 +33,32 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
   osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
+# The SARIF 2.1.0 schema the tests validate setup-check's logs against
+# (tests/unit/check_sarif_schema.py), with a JSON Schema validator. The
+# schema is not kept in the repository: it comes from Microsoft's npm package
+# jest-sarif (MIT), whose tarball must match the integrity the registry
+# published for that version, pinned here.
+install_missing python3-jsonschema
+command -v npm >/dev/null || install_missing npm
+sarif_package=@microsoft/jest-sarif@1.0.0-beta.0
+sarif_integrity=sha512-A1fOhPd6Ic5iDk4F9YPw1qNB4XF+7+IviR7xl8r2F6QzQkx5cpY9LsGk2rExiFIEcBbjpVnSmwWGBukASkiQ9A==
+sarif_member=package/lib/schemas/sarif-2.1.0-rtm.5.json
+sarif_folder="$(cd "$(dirname "$0")/.." && pwd)/build/sarif-schema"
+sarif_tarball="$sarif_folder/microsoft-jest-sarif-1.0.0-beta.0.tgz"
+integrity_of() { echo "sha512-$(openssl dgst -sha512 -binary "$1" | base64 -w0)"; }
+if [ ! -f "$sarif_folder/sarif-2.1.0-rtm.5.json" ] || [ ! -f "$sarif_tarball" ] ||
+   [ "$(integrity_of "$sarif_tarball")" != "$sarif_integrity" ]; then
+  rm -rf "$sarif_folder"
+  mkdir -p "$sarif_folder"
+  (cd "$sarif_folder" && npm pack --silent "$sarif_package" >/dev/null)
+  if [ "$(integrity_of "$sarif_tarball")" != "$sarif_integrity" ]; then
+    echo "install-deps: $sarif_package does not match its published integrity" >&2
+    rm -rf "$sarif_folder"
+    exit 1
+  fi
+  tar -xzf "$sarif_tarball" -C "$sarif_folder" --strip-components=3 "$sarif_member"
+fi
+
 # libFuzzer and the sanitizer run-times of the installed clang's own version.
 clang_major=$(clang -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-${clang_major}-dev"

@@ -100,6 +100,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     for (const std::string& link : package.links) {
         findings.push_back(makeFinding(displayFolder + link, 1, FindingCode::FileLink, {link}));
     }
+    for (const UnreadEntry& entry : package.unreadable) {
+        findings.push_back(makeFinding(displayFolder + entry.path, 1, FindingCode::FileUnreadable,
+                                       {entry.path, entry.reason}));
+    }
     if (!setupFound) {
         findings.push_back(makeFinding(file, 1, FindingCode::SetupMissing, {descriptionName}));
     }

@@ -130,6 +130,12 @@ enum class ReportLanguage { English, Japanese };
       "nothing for it.", \
       "Delete の項目「%1」に * か ? があります: setup.exe " \
       "はこれを記録しないので、アンインストールではこれについて何も削除しません。") \
+    X(DeleteNoFile, "delete-no-file", Warning, std::nullopt, \
+      "Delete entry \"%1\" names no file (the plug-in folder itself or a device name such as " \
+      "CON or NUL): setup.exe does not record it, so the uninstall deletes nothing for it.", \
+      "Delete の項目「%1」はファイルを指していません（プラグインフォルダそのものか CON、NUL " \
+      "などのデバイス名）: setup.exe " \
+      "はこれを記録しないので、アンインストールではこれについて何も削除しません。") \
     X(SectionDuplicate, "section-duplicate", Error, std::nullopt, \
       "a second [%1] section (the first is at line %2): setup.exe reads only the first, so the " \
       "keys here are never read.", \
@@ -191,6 +197,12 @@ enum class ReportLanguage { English, Japanese };
       "package, and takes it for a missing file; ship the file itself.", \
       "%1 はシンボリックリンクです: setup-check はパッケージの外を指しうるリンクをたどらず、" \
       "ないファイルとして扱います。ファイルそのものを入れてください。") \
+    X(FileUnreadable, "file-unreadable", Warning, std::nullopt, \
+      "%1 cannot be read (%2): setup-check leaves it out, with all it holds if it is a folder, " \
+      "and takes it for a missing file; make it readable and check again.", \
+      "%1 を読めません（%2）: setup-check " \
+      "はこれを（フォルダならその中身もすべて）除外し、ないファイルとして扱います。" \
+      "読めるようにしてから、もう一度検査してください。") \
     X(TextUtf16, "text-utf16", Note, std::nullopt, \
       "the file is UTF-16 (it starts with the UTF-16 byte-order mark): setup.exe reads it " \
       "converted to the user's ANSI code page, where a character that code page lacks becomes " \

@@ -1,9 +1,10 @@
 // The checks of the description file's lists: each run places the package on
 // an in-memory system of one code page and walks the General values and the
-// Files and Delete lists in the order and by the rules of the copy engine,
-// recordExtraDeletions and the removal engine, asking the product's text
-// rules (placeOfEntry, fileExists, folderKey) at each entry. It does not
-// merge the runs of the two systems: checkPackage does.
+// Files and Delete lists with the walks of the copy engine and
+// recordExtraDeletions themselves (files/list_walk.h), asking the product's
+// text rules (placeOfEntry, fileExists, folderKey) at each entry as those and
+// the removal engine do. It does not merge the runs of the two systems:
+// checkPackage does.
 #include <map>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "files/list_walk.h"
 #include "messages/messages.h"
 
 namespace setup {
@@ -135,48 +137,50 @@ public:
         }
     }
 
-    // The Files walk of the copy engine for one readme; returns the keys it
-    // reads from the list (the gap the readme fills excluded) and the key
-    // that ends it.
+    // The Files walk of the copy engine for one readme, through the engine's
+    // own walk; returns the keys it reads from the list (the gap the readme
+    // fills excluded) and the key that ends it. Unlike setup.exe it goes on
+    // after a stop, to check every entry.
     std::pair<std::set<unsigned>, unsigned> walkFiles(const std::string& readme,
                                                       const std::string& readmeKey) {
         std::set<unsigned> read;
         std::vector<std::string> copied;
         const std::string readmeLower = platform_.lowerCase(readme);
-        bool readmeSeen = false;
         bool stopped = false;
-        for (unsigned index = 0;; ++index) {
-            const std::string key = decimalKey(index);
-            std::string entry = readChecked(kSectionFiles, key, kCapacityFiles);
-            unsigned line = lineOf(kSectionFiles, key);
-            std::string label = "[Files] " + key;
-            const bool listedReadme = !entry.empty() && platform_.lowerCase(entry) == readmeLower;
-            if (platform_.lowerCase(entry) == readmeLower) readmeSeen = true;
-            bool fromReadme = false;
-            if (entry.empty()) {
-                if (readmeSeen) return {read, index};
-                fromReadme = true;
-                entry = readme;
-                readmeSeen = true;
-                line = lineOf(kSectionGeneral, readmeKey);
-                label = "[General] " + readmeKey;
-            } else {
-                read.insert(index);
-            }
-            if (!checkEntry(line, label, entry, copied, index + 1)) {
-                // setup.exe stops at the first: nothing after it is copied, so
-                // a later stop lists the same files as the first.
-                stopped = true;
-                continue;
-            }
-            if (!stopped) copied.push_back(show(entry));
-            if (recordRemovals_) removals_.push_back({line, kTypicalPluginFolder + entry, true});
-            if (listedReadme || fromReadme) {
-                report(lineOf(kSectionGeneral, readmeKey), FindingCode::ReadmeCopied,
-                       {show(readme), show(std::string(kTypicalPluginFolder) + entry),
-                        std::to_string(index)});
-            }
-        }
+        unsigned end = 0;
+        const auto readKey = [&](unsigned index) {
+            return readChecked(kSectionFiles, decimalKey(index), kCapacityFiles);
+        };
+        walkFilesList(platform_, readme, readKey,
+                      [&](unsigned index, const std::string& entry, bool fromReadme) {
+                          end = index + 1;
+                          const std::string key = decimalKey(index);
+                          unsigned line = lineOf(kSectionFiles, key);
+                          std::string label = "[Files] " + key;
+                          if (fromReadme) {
+                              line = lineOf(kSectionGeneral, readmeKey);
+                              label = "[General] " + readmeKey;
+                          } else {
+                              read.insert(index);
+                          }
+                          if (!checkEntry(line, label, entry, copied, index + 1)) {
+                              // setup.exe stops at the first: nothing after it
+                              // is copied, so a later stop lists the same files
+                              // as the first.
+                              stopped = true;
+                              return true;
+                          }
+                          if (!stopped) copied.push_back(show(entry));
+                          if (recordRemovals_)
+                              removals_.push_back({line, kTypicalPluginFolder + entry, true});
+                          if (fromReadme || platform_.lowerCase(entry) == readmeLower) {
+                              report(lineOf(kSectionGeneral, readmeKey), FindingCode::ReadmeCopied,
+                                     {show(readme), show(std::string(kTypicalPluginFolder) + entry),
+                                      std::to_string(index)});
+                          }
+                          return true;
+                      });
+        return {read, end};
     }
 
     // False when setup.exe stops at the entry.
@@ -229,28 +233,33 @@ public:
         return true;
     }
 
+    // The Delete walk of recordExtraDeletions, through its own walk.
     std::pair<std::set<unsigned>, unsigned> walkDelete() {
         std::set<unsigned> read;
-        for (unsigned index = 0;; ++index) {
-            const std::string key = decimalKey(index);
-            const std::string entry = readChecked(kSectionDelete, key, kCapacityDelete);
-            if (entry.empty()) return {read, index};
+        const auto readKey = [&](unsigned index) {
+            return readChecked(kSectionDelete, decimalKey(index), kCapacityDelete);
+        };
+        const unsigned end = walkList(readKey, [&](unsigned index, const std::string& entry) {
             read.insert(index);
-            const unsigned line = lineOf(kSectionDelete, key);
+            const unsigned line = lineOf(kSectionDelete, decimalKey(index));
             const EntryProblem problem = classify(entry);
-            if (problem == EntryProblem::None || problem == EntryProblem::NoFile) {
+            if (problem == EntryProblem::None) {
                 removals_.push_back({line, kTypicalPluginFolder + entry, false});
             }
             if (problem == EntryProblem::Escapes) {
                 report(line, FindingCode::DeleteEscapes, {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
                 report(line, FindingCode::DeleteWildcard, {show(entry)});
+            } else if (problem == EntryProblem::NoFile) {
+                report(line, FindingCode::DeleteNoFile, {show(entry)});
             } else if (problem == EntryProblem::TooLong) {
                 report(line, FindingCode::RecordTooLong,
                        {kTypicalPluginFolder, show(entry),
                         std::to_string((kTypicalPluginFolder + entry).size())});
             }
-        }
+            return true;
+        });
+        return {read, end};
     }
 
     // Keys of a list that setup.exe never reaches.

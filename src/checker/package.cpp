@@ -32,10 +32,9 @@ bool readWhole(const fs::path& path, std::string& contents) {
     return !in.bad();
 }
 
-// The file's last-write time in local time; the default time when the
-// system gives none.
-FileTime localWriteTime(const fs::path& path) {
-    std::error_code error;
+// The file's last-write time in local time; the default time when it has no
+// local form. Sets error when the system cannot give the time.
+FileTime localWriteTime(const fs::path& path, std::error_code& error) {
     const fs::file_time_type written = fs::last_write_time(path, error);
     if (error) return FileTime{};
     const std::time_t seconds = std::chrono::system_clock::to_time_t(
@@ -62,6 +61,42 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
+// The path below the package folder, with backslashes.
+std::string relativeName(const fs::path& path, const fs::path& folder) {
+    // The iterator gives paths under the folder as named: no need to ask the
+    // disk (fs::relative resolves links, a system call per part).
+    std::string relative = utf8(path.lexically_relative(folder));
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    return relative;
+}
+
+// Gathers the regular files of folder and its subfolders into found, the
+// links into package.links; an entry that cannot be looked at, or a
+// subfolder that cannot be listed (what was listed of it is kept), goes into
+// package.unreadable and the scan goes on with the rest. Links are never
+// followed (a link to a folder is not entered either): they may lead out of
+// the package. Returns what kept folder itself from being listed.
+std::error_code scanFolder(const fs::path& root, const fs::path& folder, Package& package,
+                           std::vector<fs::path>& found) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        if (statusError) {
+            package.unreadable.push_back({relativeName(it->path(), root), statusError.message()});
+        } else if (fs::is_symlink(status)) {
+            package.links.push_back(relativeName(it->path(), root));
+        } else if (fs::is_directory(status)) {
+            if (const std::error_code inner = scanFolder(root, it->path(), package, found))
+                package.unreadable.push_back({relativeName(it->path(), root), inner.message()});
+        } else if (fs::is_regular_file(status)) {
+            found.push_back(it->path());
+        }
+    }
+    return error;
+}
+
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -81,42 +116,31 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     Package package;
     std::vector<std::string> descriptions;
     std::vector<fs::path> found;
-    // Links are never followed (a link to a folder is not entered either):
-    // they may lead out of the package.
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code statusError;
-        const fs::file_status status = it->symlink_status(statusError);
-        if (fs::is_symlink(status)) {
-            std::string relative = utf8(it->path().lexically_relative(folder));
-            std::replace(relative.begin(), relative.end(), '/', '\\');
-            package.links.push_back(relative);
-        } else if (fs::is_regular_file(status)) {
-            found.push_back(it->path());
-        }
-    }
-    std::sort(package.links.begin(), package.links.end());
-    if (error) {
-        load.problem = "cannot read the folder " + folder + ": " + error.message();
+    if (const std::error_code listing = scanFolder(folder, folder, package, found)) {
+        load.problem = "cannot read the folder " + folder + ": " + listing.message();
         return load;
     }
+    std::sort(package.links.begin(), package.links.end());
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
         PackageFile file;
-        // The iterator gives paths under the folder as named: no need to ask the
-        // disk (fs::relative resolves links, a system call per part).
-        std::string relative = utf8(path.lexically_relative(folder));
-        std::replace(relative.begin(), relative.end(), '/', '\\');
-        file.path = relative;
-        std::error_code sizeError;
-        file.size = fs::file_size(path, sizeError);
-        if (sizeError) file.size = 0;
-        file.time = localWriteTime(path);
-        if (relative.find('\\') == std::string::npos && isDescriptionName(path)) {
+        file.path = relativeName(path, folder);
+        std::error_code readError;
+        file.size = fs::file_size(path, readError);
+        if (!readError) file.time = localWriteTime(path, readError);
+        // Listed, but its size or time cannot be had: left out like a file
+        // that is not there, and named.
+        if (readError) {
+            package.unreadable.push_back({file.path, readError.message()});
+            continue;
+        }
+        if (file.path.find('\\') == std::string::npos && isDescriptionName(path)) {
             descriptions.push_back(utf8(path.stem()));
         }
         package.files.push_back(std::move(file));
     }
+    std::sort(package.unreadable.begin(), package.unreadable.end(),
+              [](const UnreadEntry& a, const UnreadEntry& b) { return a.path < b.path; });
     if (baseName.empty()) {
         if (descriptions.size() != 1) {
             load.problem = descriptions.empty()

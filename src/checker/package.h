@@ -29,6 +29,13 @@ struct PackageFile {
     FileTime time{};
 };
 
+// A file or folder of the package that could not be looked at (its status,
+// size or time unknown, or the folder not listed), with the system's reason.
+struct UnreadEntry {
+    std::string path;  // relative like the files' paths
+    std::string reason;
+};
+
 struct Package {
     std::string baseName;  // the description file's name without ".inf"
     std::string descriptionBytes;
@@ -37,6 +44,8 @@ struct Package {
     // Symbolic links found, relative like the files' paths: never followed,
     // and not among the files.
     std::vector<std::string> links;
+    // What could not be read: left out of the files, a folder with all it holds.
+    std::vector<UnreadEntry> unreadable;
 };
 
 struct PackageLoad {

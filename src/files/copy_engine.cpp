@@ -4,6 +4,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "files/installed_files.h"
+#include "files/list_walk.h"
 #include "messages/messages.h"
 
 namespace setup {
@@ -23,16 +24,10 @@ void addRecord(InstalledFiles& records, DescriptionFile& description, const std:
 bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
                      DescriptionFile& description, const std::string& sourceFolder,
                      const std::string& destinationFolder, const std::string& readme) {
-    const std::string readmeLower = platform.lowerCase(readme);
-    bool readmeSeen = false;
-    for (unsigned index = 0;; ++index) {
-        std::string entry = description.readEntry(kSectionFiles, index, kCapacityFiles);
-        if (platform.lowerCase(entry) == readmeLower) readmeSeen = true;
-        if (entry.empty()) {
-            if (readmeSeen) return true;
-            entry = readme;
-            readmeSeen = true;
-        }
+    const auto read = [&](unsigned key) {
+        return description.readEntry(kSectionFiles, key, kCapacityFiles);
+    };
+    return walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
         // An entry that would land outside the destination, or holds a
         // wildcard, is refused whatever its source: an absolute one names no
         // file below the source folder. One that stays but names no file (the
@@ -63,18 +58,20 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
         clearReadOnly(platform, destination);
         if (records.installs) removeMarkOfTheWeb(platform, destination);
         addRecord(records, description, destination, source->size);
-    }
+        return true;
+    });
 }
 
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder) {
-    for (unsigned index = 0;; ++index) {
-        const std::string entry = description.readEntry(kSectionDelete, index, kCapacityDelete);
-        if (entry.empty()) return;
-        if (staysInside(platform, destinationFolder, entry)) {
-            addRecord(records, description, destinationFolder + entry);
-        }
-    }
+    walkList(
+        [&](unsigned key) { return description.readEntry(kSectionDelete, key, kCapacityDelete); },
+        [&](unsigned, const std::string& entry) {
+            if (staysInside(platform, destinationFolder, entry)) {
+                addRecord(records, description, destinationFolder + entry);
+            }
+            return true;
+        });
 }
 
 void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
@@ -82,17 +79,17 @@ void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       const std::string& destinationFolder) {
     const auto destination = folderKey(platform, destinationFolder);
     if (!destination) return;
-    for (unsigned index = 0;; ++index) {
-        const std::string record = earlier.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
-        if (record.empty()) return;
-        const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
-                                                           : std::optional<std::string>();
-        if (!full || liesBelow(platform.lowerCase(*full), *destination) ||
-            !fileExists(platform, *full)) {
-            continue;
-        }
-        addRecord(records, description, record);
-    }
+    walkList(
+        [&](unsigned key) { return earlier.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
+        [&](unsigned, const std::string& record) {
+            const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
+                                                               : std::optional<std::string>();
+            if (full && !liesBelow(platform.lowerCase(*full), *destination) &&
+                fileExists(platform, *full)) {
+                addRecord(records, description, record);
+            }
+            return true;
+        });
 }
 
 namespace {
@@ -103,12 +100,15 @@ namespace {
 // False when the first deletion was refused.
 bool endListAfter(unsigned counter, DescriptionFile& description) {
     if (!description.deleteEntry(kSectionDelFiles, counter)) return false;
-    for (unsigned key = counter + 1;; ++key) {
-        if (description.readEntry(kSectionDelFiles, key, kCapacityDelFiles).empty() ||
-            !description.deleteEntry(kSectionDelFiles, key)) {
-            return true;
-        }
-    }
+    walkList(
+        [&](unsigned key) {
+            return description.readEntry(kSectionDelFiles, key, kCapacityDelFiles);
+        },
+        [&](unsigned key, const std::string&) {
+            return description.deleteEntry(kSectionDelFiles, key);
+        },
+        counter + 1);
+    return true;
 }
 
 }  // namespace

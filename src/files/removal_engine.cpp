@@ -7,6 +7,7 @@
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "files/list_walk.h"
 
 namespace setup {
 
@@ -97,16 +98,17 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     for (const std::string& folder : scope.pluginFolders) {
         if (const auto key = folderKey(platform, folder)) taviksFolders.push_back(*key);
     }
-    for (unsigned index = 0;; ++index) {
-        const std::string record =
-            description.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
-        if (record.empty())
-            return retryWhileInUse(platform,
-                                   [&] { return platform.deleteFile(description.path()); });
+    const auto read = [&](unsigned key) {
+        return description.readEntry(kSectionDelFiles, key, kCapacityDelFiles);
+    };
+    bool refused = false;
+    const auto remove = [&](unsigned, const std::string& record) {
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
-        if (!deletable) continue;
-        if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); }))
+        if (!deletable) return true;
+        if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); })) {
+            refused = true;
             return false;
+        }
         platform.pause(kPauseAfterDeletion);
         // The folder part of a normalized path is normalized too, and was
         // found no link above: the program never creates a plug-in folder,
@@ -115,7 +117,12 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
         if (!isKeptFolder(*deletable, taviksFolders, platform)) {
             platform.removeFolder(folderPart(deletable->path, platform));
         }
-    }
+        return true;
+    };
+    // A file that could not be deleted ends the run before the list's end.
+    walkList(read, remove);
+    if (refused) return false;
+    return retryWhileInUse(platform, [&] { return platform.deleteFile(description.path()); });
 }
 
 std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
@@ -129,17 +136,18 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
             !fileExists(platform, joined({hostFolder, file})))
             continue;
         DescriptionFile other(platform, joined({hostFolder, file}));
-        for (unsigned index = 0;; ++index) {
-            const std::string record = other.readEntry(kSectionDelFiles, index, kCapacityDelFiles);
-            if (record.empty()) break;
-            if (const auto full = platform.fullPath(record)) {
-                // Added as a copy, like the program's other additions to lists
-                // of texts: a text moved in would need a growth path of its own
-                // in setup.exe.
-                const std::string lower = platform.lowerCase(*full);
-                records.push_back(lower);
-            }
-        }
+        walkList(
+            [&](unsigned key) { return other.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
+            [&](unsigned, const std::string& record) {
+                if (const auto full = platform.fullPath(record)) {
+                    // Added as a copy, like the program's other additions to
+                    // lists of texts: a text moved in would need a growth path
+                    // of its own in setup.exe.
+                    const std::string lower = platform.lowerCase(*full);
+                    records.push_back(lower);
+                }
+                return true;
+            });
     }
     return records;
 }

@@ -134,7 +134,7 @@ bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
                    const std::string& folder) {
     // An entry the copy engine refuses is never installed: "*.dll" would match
     // any plug-in's file and "..\tavik.exe" the host's own program.
-    const std::string entry = description.readValue(kSectionFiles, "0", kCapacityFiles);
+    const std::string entry = description.readEntry(kSectionFiles, 0, kCapacityFiles);
     return staysInside(platform, folder, entry) && fileExists(platform, folder + entry);
 }
 

@@ -7,7 +7,8 @@ its ruleIndex, a level (error, warning, note), a message text, and one
 physical location with a relative URI reference ("/" between parts, no
 backslash, no blank) and region.startLine of at least 1.
 
-Structure only: no copy of the OASIS schema is at hand to validate against."""
+Structure and agreement only; check_sarif_schema.py validates against the
+SARIF 2.1.0 schema."""
 import json
 import subprocess
 import sys

@@ -2,7 +2,11 @@
 // and the package's files, with every finding expected (line, code, and the
 // systems it holds for when not all). Then the output forms, the catalogue's
 // two languages and the reading of a package folder.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -699,6 +703,112 @@ TEST_F(PackageFolder, FollowsNoSymbolicLink) {
     EXPECT_NE(std::find(found.begin(), found.end(), "a.inf:5:file-missing"), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), "link.dll:1:file-link"), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), "linked:1:file-link"), found.end());
+}
+
+// Below the folder, a chain of subfolders made one level at a time (each
+// relative to the one above), so deep that a name in the deepest one gives a
+// path longer than the system takes in one call: even root can then neither
+// stat a file there nor list a folder there, which is what an unreadable
+// entry is to the scan. Returns the chain's relative path and an open
+// descriptor of its deepest folder.
+std::pair<std::string, int> makeDeepChain(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string relative;
+    std::size_t length = folder.string().size();
+    for (int level = 0; fd >= 0 && length < 3850; ++level) {
+        const std::string name(200, static_cast<char>('a' + level % 26));
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+        relative += (relative.empty() ? "" : "\\") + name;
+        length += 1 + name.size();
+    }
+    return {relative, fd};
+}
+
+// Removes the entry and all below it, one level at a time.
+void removeTreeAt(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    if (DIR* dir = ::fdopendir(fd)) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        }
+        for (const std::string& inner : names) removeTreeAt(::dirfd(dir), inner.c_str());
+        ::closedir(dir);
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A file that cannot be read and a folder that cannot be listed are each a
+// finding naming them; every other file, before and after them, is still
+// scanned and checked.
+TEST_F(PackageFolder, NamesWhatCannotBeReadAndChecksTheRest) {
+    write("a.inf", "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=a.dll\r\n");
+    write("a.dll", "a");
+    write("setup.exe", "MZ");
+    write("z.dll", "z");
+    const auto [chain, deepest] = makeDeepChain(folder);
+    ASSERT_GE(deepest, 0);
+    const std::string file(250, 'f');
+    const std::string inner(250, 's');
+    const int made = ::openat(deepest, file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    ASSERT_EQ(::mkdirat(deepest, inner.c_str(), 0755), 0);
+    ::close(::openat(deepest, "ok.dll", O_WRONLY | O_CREAT, 0644));
+    // The first level is listed as any folder: a file there is found.
+    const std::string first = chain.substr(0, chain.find('\\'));
+    write(first + "/near.dll", "n");
+    ::close(deepest);
+
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    const int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    removeTreeAt(top, first.c_str());
+    ::close(top);
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> unreadable;
+    for (const UnreadEntry& entry : load.package->unreadable) {
+        unreadable.push_back(entry.path);
+        EXPECT_FALSE(entry.reason.empty()) << entry.path;
+    }
+    EXPECT_EQ(unreadable, (std::vector<std::string>{chain + "\\" + file, chain + "\\" + inner}));
+    std::vector<std::string> paths;
+    for (const PackageFile& scanned : load.package->files) paths.push_back(scanned.path);
+    // The deepest folder itself is still listed, and its short name is found.
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> expectedPaths = {
+        "a.dll", "a.inf", first + "\\near.dll", chain + "\\ok.dll", "setup.exe", "z.dll"};
+    std::sort(expectedPaths.begin(), expectedPaths.end());
+    EXPECT_EQ(paths, expectedPaths);
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        if (finding.code == FindingCode::FileUnreadable) {
+            EXPECT_EQ(finding.file, finding.values[0]);
+            EXPECT_NE(formatFindingLine(finding, ReportLanguage::English).find(finding.values[1]),
+                      std::string::npos);
+            found.push_back("unreadable:" + finding.values[0]);
+        } else {
+            found.push_back(finding.file + ":" + codeName(finding.code));
+        }
+    }
+    for (const std::string& expected :
+         {"unreadable:" + chain + "\\" + file, "unreadable:" + chain + "\\" + inner,
+          std::string("z.dll:file-unlisted"), first + "\\near.dll:file-unlisted",
+          chain + "\\ok.dll:file-unlisted"}) {
+        EXPECT_NE(std::find(found.begin(), found.end(), expected), found.end()) << expected;
+    }
+    EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                            [](const std::string& f) { return f.rfind("unreadable:", 0) == 0; }),
+              2);
 }
 
 // The sample plug-in of the demonstration and the makers' template.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -383,9 +384,17 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                 std::replace(text.begin(), text.end(), '\n', ' ');
             }
             EXPECT_EQ(text.rfind(announced, 0), 0u) << codeName(first->code) << ": " << text;
-            for (const std::string& copied : first->copiedBefore) {
-                EXPECT_TRUE(written.count(plugins + lower(copied))) << copied;
+            // Exactly the files copied before the stop, in order.
+            std::vector<std::string> copiedBefore;
+            for (const std::string& copied : first->copiedBefore)
+                copiedBefore.push_back(plugins + lower(copied));
+            std::vector<std::string> copiedInOrder;
+            for (const Change& change : simulation.install.changes) {
+                if (change.kind == ChangeKind::FileWritten &&
+                    lower(change.path).rfind(plugins, 0) == 0)
+                    copiedInOrder.push_back(lower(change.path));
             }
+            if (first->code != FindingCode::InstallFails) EXPECT_EQ(copiedBefore, copiedInOrder);
             EXPECT_FALSE(simulation.uninstallCommand) << "registered after a failed copy";
         }
         // Lines setup.exe never reads: their files are not installed unless
@@ -434,6 +443,212 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
     EXPECT_GT(clean, 20u);
     EXPECT_GT(failing, 80u);
 }
+
+// ---- What the checks say is copied, against what the installation copies ----
+
+// A package whose Files and Delete lists are written key by key, one line
+// each, so that each finding's line names its key.
+struct ListRow {
+    const char* name;
+    std::string readme;                                      // General/Readme, "" for none
+    std::vector<std::pair<std::string, std::string>> files;  // key, value
+    std::vector<std::pair<std::string, std::string>> deletes;
+    std::vector<std::string> shipped;  // beside p.inf and setup.exe
+};
+
+std::ostream& operator<<(std::ostream& out, const ListRow& row) { return out << row.name; }
+
+const std::vector<std::string> kListShipped = {"a.dll", "b.dll", "c.dll", "readme.txt"};
+
+const ListRow kListRows[] = {
+    {"plain list with its readme",
+     "readme.txt",
+     {{"0", "a.dll"}, {"1", "b.dll"}},
+     {},
+     kListShipped},
+    {"a gap the readme fills",
+     "readme.txt",
+     {{"0", "a.dll"}, {"2", "b.dll"}, {"4", "c.dll"}},
+     {},
+     kListShipped},
+    {"a gap after the readme was listed",
+     "readme.txt",
+     {{"0", "README.TXT"}, {"2", "b.dll"}},
+     {},
+     kListShipped},
+    {"the readme listed after the gap it filled",
+     "readme.txt",
+     {{"0", "a.dll"}, {"2", "Readme.txt"}, {"3", "b.dll"}},
+     {},
+     kListShipped},
+    {"no key 0, with a readme", "readme.txt", {{"1", "a.dll"}, {"2", "b.dll"}}, {}, kListShipped},
+    {"no key 0, without a readme", "", {{"1", "a.dll"}}, {}, kListShipped},
+    {"a gap without a readme", "", {{"0", "a.dll"}, {"2", "b.dll"}}, {}, kListShipped},
+    {"a blank key without a readme",
+     "",
+     {{"0", "a.dll"}, {"1", "  "}, {"2", "b.dll"}},
+     {},
+     kListShipped},
+    {"no Files at all, a readme", "readme.txt", {}, {}, kListShipped},
+    {"stop at the first entry",
+     "readme.txt",
+     {{"0", "gone.dll"}, {"1", "a.dll"}},
+     {},
+     kListShipped},
+    {"stop in the middle, a later stop too",
+     "readme.txt",
+     {{"0", "a.dll"}, {"1", "gone.dll"}, {"2", "b.dll"}, {"3", "lost.dll"}},
+     {},
+     kListShipped},
+    {"stop after the readme filled a gap",
+     "readme.txt",
+     {{"0", "a.dll"}, {"2", "gone.dll"}, {"3", "b.dll"}},
+     {},
+     kListShipped},
+    {"stop at the readme that fills the gap",
+     "nofile.txt",
+     {{"0", "a.dll"}, {"1", "b.dll"}},
+     {},
+     kListShipped},
+    {"stop at an entry leading out",
+     "",
+     {{"0", "a.dll"}, {"1", "..\\x.dll"}, {"2", "b.dll"}},
+     {},
+     kListShipped},
+    {"stop at a wildcard",
+     "readme.txt",
+     {{"0", "a.dll"}, {"1", "b.dll"}, {"2", "*.dll"}},
+     {},
+     kListShipped},
+    {"stop at the folder itself", "", {{"0", "a.dll"}, {"1", "."}}, {}, kListShipped},
+    {"a stop after the end is never reached",
+     "",
+     {{"0", "a.dll"}, {"1", "b.dll"}, {"3", "gone.dll"}},
+     {},
+     kListShipped},
+    {"Delete list with a gap and a refused entry",
+     "readme.txt",
+     {{"0", "a.dll"}},
+     {{"0", "a.cfg"}, {"1", "..\\out.cfg"}, {"2", "b.cfg"}, {"4", "late.cfg"}},
+     kListShipped},
+    {"Delete without key 0", "", {{"0", "a.dll"}}, {{"1", "a.cfg"}}, kListShipped},
+    {"Delete with a wildcard and a folder entry",
+     "",
+     {{"0", "a.dll"}},
+     {{"0", "*.cfg"},
+      {"1", "sub\\x.cfg"},
+      {"2", "."},
+      {"3", "sub\\con"},
+      {"4", "sub"},
+      {"5", "c.cfg"}},
+     kListShipped},
+};
+
+// The checks of a list row and a simulated installation on a typical English
+// machine, answered Yes: every stop lists exactly the files the installation
+// copies before its error box, or, without a stop, the files the checks
+// leave unlisted are the ones not copied, each readme record is where the
+// checks say, and the Delete entries the checks neither refuse nor find
+// unread are the records after the copies.
+class ListWalks : public ::testing::TestWithParam<ListRow> {};
+
+TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
+    const ListRow& row = GetParam();
+    std::string text = "[General]\r\nName=P\r\nUninstallKey=PKey\r\n";  // lines 1-3
+    unsigned line = 3;
+    if (!row.readme.empty()) text += "Readme=" + row.readme + "\r\n", ++line;
+    std::map<unsigned, std::string> deleteLines;  // line -> entry
+    const auto section = [&](const char* name, const auto& keys,
+                             std::map<unsigned, std::string>* lines) {
+        if (keys.empty()) return;
+        text += std::string("[") + name + "]\r\n";
+        ++line;
+        for (const auto& [key, value] : keys) {
+            text += key + "=" + value + "\r\n";
+            if (lines)
+                (*lines)[++line] = value;
+            else
+                ++line;
+        }
+    };
+    section("Files", row.files, nullptr);
+    section("Delete", row.deletes, &deleteLines);
+    Package package;
+    package.baseName = "p";
+    package.descriptionBytes = text;
+    package.files = {{"p.inf", text}, {"setup.exe", "MZ"}};
+    for (const std::string& file : row.shipped) package.files.push_back({file, file});
+
+    const std::vector<Finding> findings = checkPackage(package, "");
+    MachineOptions options;
+    options.answers = std::vector<Button>(8, Button::Yes);
+    options.installOnly = true;
+    const Simulation simulation = runSimulation(package, options);
+    std::string shown = text;
+    for (const Finding& finding : findings)
+        shown += formatFindingLine(finding, ReportLanguage::English) + "\n";
+    SCOPED_TRACE(shown + formatSimulation(simulation, ReportLanguage::English));
+
+    const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
+    std::vector<std::string> copied;  // in order, as the entries name them
+    for (const Change& change : simulation.install.changes) {
+        if (change.kind == ChangeKind::FileWritten && change.path.rfind(plugins, 0) == 0)
+            copied.push_back(change.path.substr(plugins.size()));
+    }
+    const bool errorBox =
+        std::any_of(simulation.install.boxes.begin(), simulation.install.boxes.end(),
+                    [](const SimulatedBox& box) { return box.icon == "error"; });
+    EXPECT_FALSE(hasCode(findings, FindingCode::InstallFails));
+
+    unsigned stops = 0;
+    for (const Finding& finding : findings) {
+        if (finding.copyPosition == 0 || finding.systems == Systems::Japanese) continue;
+        ++stops;
+        EXPECT_EQ(finding.copiedBefore, copied) << codeName(finding.code) << " at " << finding.line;
+    }
+    EXPECT_EQ(stops > 0, errorBox);
+    if (stops > 0) return;
+
+    // Without a stop: the shipped files the checks call unlisted are exactly
+    // the ones not copied.
+    std::set<std::string> copiedLower;
+    for (const std::string& file : copied) copiedLower.insert(lower(file));
+    for (const std::string& file : row.shipped) {
+        const bool unlisted = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.code == FindingCode::FileUnlisted && f.values[0] == file;
+        });
+        EXPECT_NE(unlisted, copiedLower.count(lower(file)) > 0) << file;
+    }
+    EXPECT_EQ(copiedLower.size() + std::count_if(row.shipped.begin(), row.shipped.end(),
+                                                 [&](const std::string& file) {
+                                                     return !copiedLower.count(lower(file));
+                                                 }),
+              row.shipped.size())
+        << "a file copied that the package does not ship";
+    // The readme's records are where the checks put them.
+    for (const Finding& finding : findings) {
+        if (finding.code != FindingCode::ReadmeCopied) continue;
+        const unsigned record = static_cast<unsigned>(std::stoul(finding.values[2]));
+        ASSERT_LT(record, simulation.records.size());
+        EXPECT_EQ(simulation.records[record], finding.values[1]);
+    }
+    // The Delete entries recorded after the copies, in key order.
+    std::vector<std::string> recordedDeletes;
+    for (const auto& [deleteLine, entry] : deleteLines) {
+        const bool left = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.line == deleteLine &&
+                   (f.code == FindingCode::KeyAfterGap || f.code == FindingCode::DeleteEscapes ||
+                    f.code == FindingCode::DeleteWildcard || f.code == FindingCode::DeleteNoFile);
+        });
+        if (!left) recordedDeletes.push_back(plugins + entry);
+    }
+    ASSERT_GE(simulation.records.size(), copied.size());
+    EXPECT_EQ(std::vector<std::string>(simulation.records.begin() + copied.size(),
+                                       simulation.records.end()),
+              recordedDeletes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListWalks, ::testing::ValuesIn(kListRows));
 
 }  // namespace
 }  // namespace setup
