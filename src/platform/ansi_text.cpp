@@ -3,17 +3,13 @@
 
 namespace setup {
 
-bool isLeadByteIn(CodePage codePage, unsigned char byte) {
-    if (codePage != CodePage::Japanese) return false;
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
     return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
                                                                                               : 1;
 }
 
 std::size_t characterCountOf(const std::string& text, CodePage codePage) {
+    if (codePage != CodePage::Japanese) return text.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) ++count;
     return count;
@@ -45,6 +41,15 @@ std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage co
     return parts;
 }
 
+std::size_t lastBackslashOf(const std::string& text, CodePage codePage) {
+    if (codePage != CodePage::Japanese) return text.rfind('\\');
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) {
+        if (text[i] == '\\') last = i;
+    }
+    return last;
+}
+
 bool endsWithBackslash(const std::string& text, CodePage codePage) {
     if (text.empty() || text.back() != '\\') return false;
     if (codePage != CodePage::Japanese) return true;
@@ -53,12 +58,27 @@ bool endsWithBackslash(const std::string& text, CodePage codePage) {
     return last == text.size() - 1;
 }
 
+namespace {
+
+// A single-byte character's lower case: A-Z, and in 1252 its other capitals.
+unsigned char lowerSingle(unsigned char byte, bool japanese) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 32);
+    if (japanese) return byte;
+    if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
+        return static_cast<unsigned char>(byte + 0x10);
+    if (byte == 0x9F) return 0xFF;
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 32);
+    return byte;
+}
+
+}  // namespace
+
 std::string ansiLowerCase(const std::string& text, CodePage codePage) {
     const bool japanese = codePage == CodePage::Japanese;
     std::string out = text;
     for (std::size_t i = 0; i < out.size(); ++i) {
         unsigned char byte = static_cast<unsigned char>(out[i]);
-        if (characterLengthAt(out, i, codePage) == 2) {
+        if (japanese && characterLengthAt(out, i, codePage) == 2) {
             unsigned char trail = static_cast<unsigned char>(out[i + 1]);
             if (byte == 0x82 && trail >= 0x60 && trail <= 0x79) {
                 trail = static_cast<unsigned char>(trail + 0x21);
@@ -73,18 +93,7 @@ std::string ansiLowerCase(const std::string& text, CodePage codePage) {
             ++i;
             continue;
         }
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = static_cast<unsigned char>(byte + 32);
-        } else if (!japanese) {
-            if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {
-                byte = static_cast<unsigned char>(byte + 0x10);
-            } else if (byte == 0x9F) {
-                byte = 0xFF;
-            } else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) {
-                byte = static_cast<unsigned char>(byte + 32);
-            }
-        }
-        out[i] = static_cast<char>(byte);
+        out[i] = static_cast<char>(lowerSingle(byte, japanese));
     }
     return out;
 }

@@ -437,8 +437,9 @@ private:
 
     // Counts and records the call; tells whether it runs, fails or comes
     // after the end (or beyond the budget).
-    Outcome begin(Operation operation, std::vector<std::string> arguments);
-    // Keeps the result in the call's record, when it was recorded.
+    Outcome begin(Operation operation, std::initializer_list<std::string_view> arguments);
+    // Keeps the result in the call's record, when it was recorded (a run
+    // that records nothing copies no result).
     template <typename Result>
     Result keep(Result result);
     std::string readProfile(const std::string& section, const std::string& key,
@@ -457,6 +458,9 @@ private:
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
+    std::map<std::string, Node>::const_iterator childrenStart(const std::string& key) const;
+    // The entry at the iterator lies below the key (a child or deeper).
+    bool isChildAt(std::map<std::string, Node>::const_iterator at, const std::string& key) const;
     bool hasChildren(const std::string& key) const;
     bool held(const Node& target) const;
     bool writable(const Node& target) const;
@@ -511,6 +515,8 @@ private:
         bool zoneIdentifier = false;
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
+    // Some link was ever made: without one, no path passes through a link.
+    bool anyLink_ = false;
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ

@@ -72,7 +72,18 @@ std::string cutAtZero(std::string text) {
     return text;
 }
 
-bool hasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A line's end from pos on; one pass over the bytes (find_first_of would
+// search the set once per byte, and a search for each end alone would scan
+// to the file's end on every line of a file without the other).
+std::size_t lineEndFrom(const std::string& text, std::size_t pos) {
+    const auto end =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), isLineEnd);
+    return static_cast<std::size_t>(end - text.begin());
+}
+
+bool hasLineEnd(const std::string& text) { return lineEndFrom(text, 0) != text.size(); }
 
 }  // namespace
 
@@ -106,8 +117,7 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     unsigned lineNumber = 1;
     while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
+        const std::size_t end = lineEndFrom(bytes, pos);
         std::size_t first = pos;
         std::size_t last = end;
         while (first < last && profileBlank(bytes[first])) ++first;
