@@ -3,11 +3,6 @@
 
 namespace setup {
 
-std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
-    return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
-                                                                                              : 1;
-}
-
 std::size_t characterCountOf(const std::string& text, CodePage codePage) {
     if (codePage != CodePage::Japanese) return text.size();
     std::size_t count = 0;
@@ -61,7 +56,7 @@ bool endsWithBackslash(const std::string& text, CodePage codePage) {
 namespace {
 
 // A single-byte character's lower case: A-Z, and in 1252 its other capitals.
-unsigned char lowerSingle(unsigned char byte, bool japanese) {
+constexpr unsigned char lowerSingle(unsigned char byte, bool japanese) {
     if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 32);
     if (japanese) return byte;
     if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
@@ -71,14 +66,29 @@ unsigned char lowerSingle(unsigned char byte, bool japanese) {
     return byte;
 }
 
+// lowerSingle for every byte of 1252, looked up: every path the in-memory
+// system keys is lowered.
+struct WesternLower {
+    unsigned char of[256] = {};
+    constexpr WesternLower() {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            of[byte] = lowerSingle(static_cast<unsigned char>(byte), false);
+        }
+    }
+};
+constexpr WesternLower kWesternLower;
+
 }  // namespace
 
 std::string ansiLowerCase(const std::string& text, CodePage codePage) {
-    const bool japanese = codePage == CodePage::Japanese;
     std::string out = text;
+    if (codePage != CodePage::Japanese) {
+        for (char& c : out) c = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(c)]);
+        return out;
+    }
     for (std::size_t i = 0; i < out.size(); ++i) {
         unsigned char byte = static_cast<unsigned char>(out[i]);
-        if (japanese && characterLengthAt(out, i, codePage) == 2) {
+        if (characterLengthAt(out, i, codePage) == 2) {
             unsigned char trail = static_cast<unsigned char>(out[i + 1]);
             if (byte == 0x82 && trail >= 0x60 && trail <= 0x79) {
                 trail = static_cast<unsigned char>(trail + 0x21);
@@ -93,7 +103,7 @@ std::string ansiLowerCase(const std::string& text, CodePage codePage) {
             ++i;
             continue;
         }
-        out[i] = static_cast<char>(lowerSingle(byte, japanese));
+        out[i] = static_cast<char>(lowerSingle(byte, true));
     }
     return out;
 }

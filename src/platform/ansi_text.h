@@ -41,7 +41,10 @@ private:
 };
 
 // The length of the character at i: a lead byte and its trail byte (2), or 1.
-std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage);
+inline std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
+    return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                              : 1;
+}
 // How many characters the text holds (a double-byte character counts once).
 std::size_t characterCountOf(const std::string& text, CodePage codePage);
 // The characters of the text in order, each as its one or two bytes.

@@ -52,6 +52,30 @@ void forEachPart(std::string_view text, CodePage codePage, Part part) {
     part(text.substr(start));
 }
 
+// A full path already: "X:\" and parts that none of the rules below
+// change (no "." or "..", no empty inner part, no inner part ending in a dot,
+// no last part ending in a dot or blank or naming a device). Most paths the
+// in-memory system is given are such, and come back as they are.
+bool alreadyFull(std::string_view path, CodePage codePage) {
+    if (path.size() < 3 || !isDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
+        return false;
+    }
+    bool full = true;
+    bool first = true;
+    std::string_view previous;
+    forEachPart(path.substr(3), codePage, [&](std::string_view part) {
+        if (!first &&
+            (previous.empty() || previous == "." || previous == ".." || previous.back() == '.')) {
+            full = false;
+        }
+        first = false;
+        previous = part;
+    });
+    if (previous.empty()) return full;  // after a final backslash, or the root alone
+    return full && previous != "." && previous != ".." && previous.back() != '.' &&
+           previous.back() != ' ' && !deviceName(previous);
+}
+
 }  // namespace
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -72,10 +96,12 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
         std::replace(slashes.begin(), slashes.end(), '/', '\\');
         text = slashes;
     }
+    if (alreadyFull(text, codePage)) return std::string(text);
 
     std::string root;                     // "C:\" or "\\"
     std::vector<std::string_view> parts;  // below the root, in text or the current folder
-    std::size_t minimum = 0;              // parts ".." cannot pop (UNC server and share)
+    parts.reserve(16);
+    std::size_t minimum = 0;  // parts ".." cannot pop (UNC server and share)
     std::string_view rest;
     bool endsWithSeparator = false;
 

@@ -150,7 +150,7 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     if (!full) return std::nullopt;
     Place result;
     result.trailing = endsWithBackslash(*full, codePage_);
-    result.full = *full;
+    result.full = std::move(*full);
     if (result.trailing) result.full.pop_back();
     result.root = result.full.size() == 2 && result.full[1] == ':';
     result.key = ansiLowerCase(result.full, codePage_);
@@ -484,7 +484,7 @@ void MemoryPlatform::addFolder(const std::string& path) {
     }
 }
 
-void MemoryPlatform::addFile(const std::string& path, const std::string& contents, FileTime time) {
+void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, FileTime time) {
     std::optional<Place> where = place(path);
     if (!where || where->trailing || where->root || where->full.size() < 2 ||
         where->full[1] != ':') {
@@ -500,7 +500,7 @@ void MemoryPlatform::addFile(const std::string& path, const std::string& content
     if (existing && existing->isFolder) return;
     Node file;
     file.path = existing ? existing->path : where->full;
-    file.contents = contents;
+    file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
     nodes_[where->key] = std::move(file);
@@ -727,18 +727,21 @@ const std::string& MemoryPlatform::bytesOf(const Node& file) const {
         file.contents = file.profile->bytes();
         file.contentsCurrent = true;
     }
-    return file.contents;
+    return file.contents.str();
 }
 
 // Parsed once per content: every read and write after it looks up the
 // parse instead of the bytes.
 const Profile& MemoryPlatform::profileOf(const Node& file) const {
     if (!file.profile) {
-        const std::optional<std::u16string> wide = utf16ProfileText(file.contents);
-        file.profile = std::make_shared<Profile>(
-            wide ? wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)
-                 : file.contents,
-            codePage_);
+        // Parsed where they are: a description file may be as large as memory allows.
+        const std::string& bytes = file.contents;
+        const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+        file.profile =
+            wide ? std::make_shared<Profile>(
+                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
+                       codePage_)
+                 : std::make_shared<Profile>(bytes, codePage_);
     }
     return *file.profile;
 }
@@ -771,7 +774,7 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
 
 void MemoryPlatform::storeProfile(const Place& where) {
     Node& file = *node(where.key);
-    file.contents.clear();
+    file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
     record(ChangeKind::FileWritten, file.path);

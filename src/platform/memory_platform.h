@@ -121,6 +121,30 @@ struct RegistryEntry {
     std::string bytes;
 };
 
+// A file's bytes as every holder of them shares them: files placed from one
+// source on several machines, and copies of a file, keep the bytes once.
+// Nothing changes them in place; a change of the file gives it new bytes.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    SharedBytes(std::string bytes)  // NOLINT: bytes are given as text everywhere
+        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+    SharedBytes(const char* bytes) : SharedBytes(std::string(bytes)) {}  // NOLINT: as above
+
+    const std::string& str() const { return bytes_ ? *bytes_ : empty_; }
+    operator const std::string&() const { return str(); }  // NOLINT: read as text
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    // The same bytes, not only equal ones (for the tests of the sharing).
+    bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+    friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const SharedBytes& a, const char* b) { return a.str() == b; }
+
+private:
+    static inline const std::string empty_;
+    std::shared_ptr<const std::string> bytes_;
+};
+
 // The button for a box from its text, caption and kind, or nothing when the
 // script has no answer for it (the box is then recorded as unexpected).
 using BoxAnswerer = std::function<std::optional<Button>(
@@ -264,8 +288,8 @@ public:
     void addFolder(const std::string& path);
     // Makes or replaces the file, with missing parent folders; attributes
     // become kAttributeArchive.
-    void addFile(const std::string& path, const std::string& contents = "",
-                 FileTime time = FileTime{});
+    // The bytes are shared with the caller's and any other holder's.
+    void addFile(const std::string& path, SharedBytes contents = {}, FileTime time = FileTime{});
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
@@ -501,7 +525,7 @@ private:
         // The bytes; after a profile write only the profile, turned into
         // bytes when they are asked for (a write of many keys would
         // otherwise rewrite the whole file each time).
-        mutable std::string contents;
+        mutable SharedBytes contents;
         mutable bool contentsCurrent = true;
         // The parse of the bytes, kept until they change; shared by copies.
         mutable std::shared_ptr<Profile> profile;
