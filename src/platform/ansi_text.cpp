@@ -1,10 +1,24 @@
 // The ANSI code pages' text rules; see ansi_text.h. Measured under Wine 8.
 #include "platform/ansi_text.h"
 
+#include <algorithm>
+
 namespace setup {
 
+namespace {
+
+// Every byte of the text is a character of its own: a 1252 text, or a 932
+// text of ASCII only (every lead byte is 0x81 or above). Most paths are.
+bool singleBytes(const std::string& text, CodePage codePage) {
+    return codePage != CodePage::Japanese || std::all_of(text.begin(), text.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
+}
+
+}  // namespace
+
 std::size_t characterCountOf(const std::string& text, CodePage codePage) {
-    if (codePage != CodePage::Japanese) return text.size();
+    if (singleBytes(text, codePage)) return text.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) ++count;
     return count;
@@ -37,7 +51,7 @@ std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage co
 }
 
 std::size_t lastBackslashOf(const std::string& text, CodePage codePage) {
-    if (codePage != CodePage::Japanese) return text.rfind('\\');
+    if (singleBytes(text, codePage)) return text.rfind('\\');
     std::size_t last = std::string::npos;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) {
         if (text[i] == '\\') last = i;
@@ -47,7 +61,7 @@ std::size_t lastBackslashOf(const std::string& text, CodePage codePage) {
 
 bool endsWithBackslash(const std::string& text, CodePage codePage) {
     if (text.empty() || text.back() != '\\') return false;
-    if (codePage != CodePage::Japanese) return true;
+    if (singleBytes(text, codePage)) return true;
     std::size_t last = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) last = i;
     return last == text.size() - 1;
@@ -82,7 +96,8 @@ constexpr WesternLower kWesternLower;
 
 std::string ansiLowerCase(const std::string& text, CodePage codePage) {
     std::string out = text;
-    if (codePage != CodePage::Japanese) {
+    // ASCII lowers alike in both code pages: A-Z only.
+    if (singleBytes(text, codePage)) {
         for (char& c : out) c = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(c)]);
         return out;
     }
