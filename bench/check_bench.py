@@ -2,7 +2,8 @@
 """The benchmark of setup-check (not a test): packages per second over a
 generated catalogue, one process per package and one run over all of them,
 and the time and peak memory for description files of 1,000, 10,000 and
-100,000 keys, a description file of one 50 MB line and a 200 MB payload file.
+100,000 keys, the dry run of 100,000 keys, a description file of one 50 MB
+line and a 200 MB payload file.
 
 Packages are generated under --work (removed first); each figure is one run
 of the program given with --checker, its peak memory the maximum resident
@@ -92,17 +93,21 @@ def main():
 
     cases = []
     for keys in ([100, 1000] if quick else [1000, 10000, 100000]):
-        cases.append(("%d keys" % keys, lambda f, k=keys: package(f, k)))
+        cases.append(("%d keys" % keys, lambda f, k=keys: package(f, k), []))
+    # The dry run reports every change of both runs: its report must stay
+    # linear too.
+    dry = 1000 if quick else 100000
+    cases.append(("dry run (--simulate) of %d keys" % dry, lambda f: package(f, dry), ["--simulate"]))
     line_size = (1 if quick else 50) * 1000 * 1000
     cases.append(("description file of one %d MB line" % (line_size // 1000000),
-                  lambda f: package(f, 1, description=b"Name=" + b"x" * line_size)))
+                  lambda f: package(f, 1, description=b"Name=" + b"x" * line_size), []))
     payload = (2 if quick else 200) * 1000 * 1000
     cases.append(("payload file of %d MB" % (payload // 1000000),
-                  lambda f: package(f, 1, payload_size=payload)))
-    for label, make in cases:
-        folder = os.path.join(args.work, label.replace(" ", "-"))
+                  lambda f: package(f, 1, payload_size=payload), []))
+    for label, make, options in cases:
+        folder = os.path.join(args.work, "".join(c if c.isalnum() else "-" for c in label))
         make(folder)
-        seconds, memory, status = run([args.checker, folder], args.work)
+        seconds, memory, status = run([args.checker] + options + [folder], args.work)
         rows.append((label, "%.2f s" % seconds, "%.1f MiB" % memory, status))
         shutil.rmtree(folder)
 

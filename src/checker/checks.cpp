@@ -35,20 +35,22 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::string file = displayFolder + descriptionName;
     std::vector<Finding> findings;
 
-    const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
-    checkLayout(scan, file, findings);
-    checkReadmeLanguages(package, scan, file, findings);
-
-    std::vector<Finding> english;
+    // The Japanese system's lists first, so that its scan is gone before the
+    // other is made: each holds the whole file's names and values.
     std::vector<Finding> japanese;
-    std::set<std::string> listedEnglish;
     std::set<std::string> listedJapanese;
-    listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
     {
         const ScannedFile japaneseScan =
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
+    const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+    checkLayout(scan, file, findings);
+    checkReadmeLanguages(package, scan, file, findings);
+
+    std::vector<Finding> english;
+    std::set<std::string> listedEnglish;
+    listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
     for (Finding& finding : english) {
         const bool inBoth =
             std::any_of(japanese.begin(), japanese.end(),
@@ -141,13 +143,17 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
                                     const FindingFilter& filter, const Package& package,
                                     const std::string& descriptionFile) {
     // Every line the reader keeps (headers and keys; comments are keys), in
-    // order; a comment silences its codes on the next of them.
+    // order; a comment silences its codes on the next of them. Only the
+    // comments' text is kept.
     std::vector<std::pair<unsigned, std::string>> lines;
     for (const ProfileSection& section :
          parseProfile(package.descriptionBytes, CodePage::Western)) {
         if (section.line > 0) lines.emplace_back(section.line, "");
         for (const ProfileKey& key : section.keys) {
-            lines.emplace_back(key.line, key.value ? key.name + "=" + *key.value : key.name);
+            const bool comment = key.name.rfind(";", 0) == 0;
+            lines.emplace_back(key.line, !comment    ? ""
+                                         : key.value ? key.name + "=" + *key.value
+                                                     : key.name);
         }
     }
     std::sort(lines.begin(), lines.end());

@@ -15,11 +15,15 @@ unsigned number(CodePage codePage) {
 
 }  // namespace
 
+// ASCII is the same bytes in 1252, 932 and UTF-8: most names and values
+// need no conversion (the system's converter is opened per call).
 std::optional<std::string> toUtf8(const std::string& bytes, CodePage codePage) {
+    if (!hasNonAscii(bytes)) return bytes;
     return convertCodePage(bytes, number(codePage), kCodePageUtf8);
 }
 
 std::optional<std::string> fromUtf8(const std::string& text, CodePage codePage) {
+    if (!hasNonAscii(text)) return text;
     return convertCodePage(text, kCodePageUtf8, number(codePage));
 }
 

@@ -12,11 +12,13 @@ ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
     // Read as the profile functions read it: UTF-16 in the code page.
     const std::optional<std::u16string> wide = utf16ProfileText(bytes);
     file.utf16 = wide.has_value();
+    // Parsed where they are (no copy of a file that may be as large as memory).
     std::vector<ProfileSection> sections =
-        parseProfile(wide ? wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese
-                                                                                 : kCodePageWestern)
-                          : bytes,
-                     codePage);
+        wide
+            ? parseProfile(wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese
+                                                                                : kCodePageWestern),
+                           codePage)
+            : parseProfile(bytes, codePage);
     for (ScannedSection& section : sections) {
         std::erase_if(section.keys,
                       [](const ScannedKey& key) { return key.name.rfind(";", 0) == 0; });

@@ -166,10 +166,12 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         return load;
     }
     // The only file read: an unreadable other file cannot stop the check.
-    if (!readWhole(fs::path(folder) / fs::u8path(description->path), description->contents)) {
+    std::string bytes;
+    if (!readWhole(fs::path(folder) / fs::u8path(description->path), bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
+    description->contents = std::move(bytes);
     package.descriptionBytes = description->contents;
     load.package = std::move(package);
     return load;

@@ -21,8 +21,9 @@ struct PackageFile {
     std::string path;
     // The bytes of the description file; of other files nothing: the checks
     // need their names and existence only, and a payload may be larger than
-    // memory.
-    std::string contents;
+    // memory. Shared with descriptionBytes and every machine the package is
+    // placed on.
+    SharedBytes contents;
     std::uintmax_t size = 0;  // on disk
     // Last written, in local time as Windows shows it: setup.exe takes a
     // file without a DOS time (before 1980) for a missing one.
@@ -38,7 +39,7 @@ struct UnreadEntry {
 
 struct Package {
     std::string baseName;  // the description file's name without ".inf"
-    std::string descriptionBytes;
+    SharedBytes descriptionBytes;
     // Every file of the folder and its subfolders, the description file too.
     std::vector<PackageFile> files;
     // Symbolic links found, relative like the files' paths: never followed,

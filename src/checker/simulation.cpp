@@ -279,7 +279,10 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     MemoryPlatform& memory = machine->memory;
     simulation.sourceFolder = displayUtf8(options.sourceFolder, machine->codePage);
     simulation.hostFolder = displayUtf8(options.hostFolder, machine->codePage);
-    const std::vector<std::string> before = memory.entries();
+    // What stays is gathered for a whole run only (a cross-check that stops
+    // after the installation does not ask, and a package may hold many files).
+    const std::vector<std::string> before =
+        options.installOnly ? std::vector<std::string>() : memory.entries();
     std::vector<Button> answers = options.answers;
     std::size_t nextAnswer = 0;
     simulation.install = runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer);
@@ -352,9 +355,11 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
                             {displayUtf8(options.hostFolder + file, machine->codePage)}));
         }
     }
-    const std::vector<std::string> after = memory.entries();
-    simulation.left = difference(after, before, machine->codePage);
-    simulation.lost = difference(before, after, machine->codePage);
+    if (!options.installOnly) {
+        const std::vector<std::string> after = memory.entries();
+        simulation.left = difference(after, before, machine->codePage);
+        simulation.lost = difference(before, after, machine->codePage);
+    }
     // The change paths as the terminal shows them.
     for (SimulatedRun* run :
          {&simulation.install, simulation.uninstall ? &*simulation.uninstall : nullptr}) {

@@ -52,7 +52,8 @@ struct MachineOptions {
     std::string sourceFolder = kSimulatedSource;
     // Answers in order; every box after them gets its default button.
     std::vector<Button> answers;
-    // Stop after the installation: no uninstallation runs.
+    // Stop after the installation: no uninstallation runs, and what stays on
+    // the machine (left, lost) is not gathered.
     bool installOnly = false;
 };
 

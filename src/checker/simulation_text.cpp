@@ -3,7 +3,9 @@
 // removal records, the uninstall entry and what stays.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,16 +49,17 @@ void formatRun(std::string& out, const SimulatedRun& run, ReportLanguage languag
     }
     // A file written several times (the description file, once per record)
     // is listed once, where it was first written, with the number of writes.
+    // Found by an index of what is listed: a run may write many thousand files.
     std::vector<std::pair<Change, unsigned>> listed;
+    std::map<std::tuple<ChangeKind, std::string, std::string, RegistryRoot>, std::size_t> at;
     for (const Change& change : run.changes) {
-        auto same = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) {
-            return entry.first.kind == change.kind && entry.first.path == change.path &&
-                   entry.first.valueName == change.valueName && entry.first.root == change.root;
-        });
-        if (same != listed.end()) {
-            ++same->second;
-        } else {
+        const auto [same, isNew] =
+            at.emplace(std::make_tuple(change.kind, change.path, change.valueName, change.root),
+                       listed.size());
+        if (isNew) {
             listed.emplace_back(change, 1);
+        } else {
+            ++listed[same->second].second;
         }
     }
     for (const auto& [change, times] : listed) {

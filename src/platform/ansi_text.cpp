@@ -1,19 +1,24 @@
 // The ANSI code pages' text rules; see ansi_text.h. Measured under Wine 8.
 #include "platform/ansi_text.h"
 
+#include <algorithm>
+
 namespace setup {
 
-bool isLeadByteIn(CodePage codePage, unsigned char byte) {
-    if (codePage != CodePage::Japanese) return false;
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+namespace {
+
+// Every byte of the text is a character of its own: a 1252 text, or a 932
+// text of ASCII only (every lead byte is 0x81 or above). Most paths are.
+bool singleBytes(const std::string& text, CodePage codePage) {
+    return codePage != CodePage::Japanese || std::all_of(text.begin(), text.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
 }
 
-std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
-    return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
-                                                                                              : 1;
-}
+}  // namespace
 
 std::size_t characterCountOf(const std::string& text, CodePage codePage) {
+    if (singleBytes(text, codePage)) return text.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) ++count;
     return count;
@@ -45,17 +50,57 @@ std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage co
     return parts;
 }
 
+std::size_t lastBackslashOf(const std::string& text, CodePage codePage) {
+    if (singleBytes(text, codePage)) return text.rfind('\\');
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) {
+        if (text[i] == '\\') last = i;
+    }
+    return last;
+}
+
 bool endsWithBackslash(const std::string& text, CodePage codePage) {
     if (text.empty() || text.back() != '\\') return false;
-    if (codePage != CodePage::Japanese) return true;
+    if (singleBytes(text, codePage)) return true;
     std::size_t last = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) last = i;
     return last == text.size() - 1;
 }
 
+namespace {
+
+// A single-byte character's lower case: A-Z, and in 1252 its other capitals.
+constexpr unsigned char lowerSingle(unsigned char byte, bool japanese) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 32);
+    if (japanese) return byte;
+    if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
+        return static_cast<unsigned char>(byte + 0x10);
+    if (byte == 0x9F) return 0xFF;
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 32);
+    return byte;
+}
+
+// lowerSingle for every byte of 1252, looked up: every path the in-memory
+// system keys is lowered.
+struct WesternLower {
+    unsigned char of[256] = {};
+    constexpr WesternLower() {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            of[byte] = lowerSingle(static_cast<unsigned char>(byte), false);
+        }
+    }
+};
+constexpr WesternLower kWesternLower;
+
+}  // namespace
+
 std::string ansiLowerCase(const std::string& text, CodePage codePage) {
-    const bool japanese = codePage == CodePage::Japanese;
     std::string out = text;
+    // ASCII lowers alike in both code pages: A-Z only.
+    if (singleBytes(text, codePage)) {
+        for (char& c : out) c = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(c)]);
+        return out;
+    }
     for (std::size_t i = 0; i < out.size(); ++i) {
         unsigned char byte = static_cast<unsigned char>(out[i]);
         if (characterLengthAt(out, i, codePage) == 2) {
@@ -73,18 +118,7 @@ std::string ansiLowerCase(const std::string& text, CodePage codePage) {
             ++i;
             continue;
         }
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = static_cast<unsigned char>(byte + 32);
-        } else if (!japanese) {
-            if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {
-                byte = static_cast<unsigned char>(byte + 0x10);
-            } else if (byte == 0x9F) {
-                byte = 0xFF;
-            } else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) {
-                byte = static_cast<unsigned char>(byte + 32);
-            }
-        }
-        out[i] = static_cast<char>(byte);
+        out[i] = static_cast<char>(lowerSingle(byte, true));
     }
     return out;
 }

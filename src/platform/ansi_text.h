@@ -22,8 +22,12 @@ enum class CodePage {
     Japanese,  // 932 (Shift_JIS): lead bytes 0x81-0x9F and 0xE0-0xFC
 };
 
-// Whether the byte starts a double-byte character in the code page.
-bool isLeadByteIn(CodePage codePage, unsigned char byte);
+// Whether the byte starts a double-byte character in the code page. Inline:
+// every walk of a text by character asks it of each byte.
+inline bool isLeadByteIn(CodePage codePage, unsigned char byte) {
+    if (codePage != CodePage::Japanese) return false;
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 // The code page's lead bytes where the logic asks for a LeadByteTest (the
 // text rules of src/common) without any platform.
@@ -37,7 +41,10 @@ private:
 };
 
 // The length of the character at i: a lead byte and its trail byte (2), or 1.
-std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage);
+inline std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
+    return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                              : 1;
+}
 // How many characters the text holds (a double-byte character counts once).
 std::size_t characterCountOf(const std::string& text, CodePage codePage);
 // The characters of the text in order, each as its one or two bytes.
@@ -46,6 +53,9 @@ std::vector<std::string> charactersOf(const std::string& text, CodePage codePage
 // The text cut at real backslashes (never at a trail byte 0x5C); empty parts
 // kept, so that "a\\" gives "a" and "".
 std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage codePage);
+// Where the last real backslash stands, or npos when there is none: the
+// parts before it are the text's folder, the part after it its last part.
+std::size_t lastBackslashOf(const std::string& text, CodePage codePage);
 // The last character is a backslash (not the trail byte of one).
 bool endsWithBackslash(const std::string& text, CodePage codePage);
 

@@ -7,7 +7,8 @@ namespace setup {
 
 // The budget comes first: a call beyond it is not even recorded, so that a
 // run that would not end keeps no growing record.
-CallLog::Outcome CallLog::begin(Operation operation, std::vector<std::string> arguments,
+CallLog::Outcome CallLog::begin(Operation operation,
+                                std::initializer_list<std::string_view> arguments,
                                 bool processEnded) {
     ++total_;
     const std::size_t count = ++counts_[static_cast<std::size_t>(operation)];
@@ -17,7 +18,8 @@ CallLog::Outcome CallLog::begin(Operation operation, std::vector<std::string> ar
         return Outcome::AfterEnd;
     }
     if (record_) {
-        calls_.push_back({operation, std::move(arguments), std::nullopt});
+        calls_.push_back({operation, std::vector<std::string>(arguments.begin(), arguments.end()),
+                          std::nullopt});
         lastRecorded_ = true;
     }
     if (processEnded) {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform_operations.h"
@@ -55,10 +57,14 @@ public:
     };
 
     // Counts the call and records it (unless beyond the budget or recording
-    // is off); its outcome. processEnded: endProcess came before it.
-    Outcome begin(Operation operation, std::vector<std::string> arguments, bool processEnded);
+    // is off); its outcome. processEnded: endProcess came before it. The
+    // arguments are copied only into a record.
+    Outcome begin(Operation operation, std::initializer_list<std::string_view> arguments,
+                  bool processEnded);
     // Keeps the text result in the last call's record, when it was recorded.
     void keepResult(std::optional<std::string> result);
+    // The last call was recorded: a result is worth making for keepResult.
+    bool lastRecorded() const { return lastRecorded_; }
 
     std::size_t count(Operation operation) const;
     std::size_t total() const { return total_; }

@@ -10,17 +10,70 @@ namespace {
 
 // The device a last path part names (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
 // any case, with any extension or trailing blanks), as written; else nothing.
-std::optional<std::string> deviceName(const std::string& part) {
-    std::string base = part.substr(0, part.find('.'));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    std::string lowered = lowerAsciiLetters(base);
+std::optional<std::string> deviceName(std::string_view part) {
+    std::string_view base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    if (base.size() != 3 && base.size() != 4) return std::nullopt;
+    const std::string lowered = lowerAsciiLetters(std::string(base));
     const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
     const bool numbered =
         lowered.size() == 4 &&
         (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
         lowered[3] >= '1' && lowered[3] <= '9';
     if (!plain && !numbered) return std::nullopt;
-    return base;
+    return std::string(base);
+}
+
+// Calls part(view) for each piece of the text between real backslashes
+// (never at a trail byte 0x5C), empty pieces included, as splitAtBackslashes
+// cuts it; views, not copies: every path operation of the in-memory system
+// comes here.
+template <typename Part>
+void forEachPart(std::string_view text, CodePage codePage, Part part) {
+    std::size_t start = 0;
+    if (codePage != CodePage::Japanese) {
+        for (std::size_t at; (at = text.find('\\', start)) != std::string_view::npos;) {
+            part(text.substr(start, at - start));
+            start = at + 1;
+        }
+        part(text.substr(start));
+        return;
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            part(text.substr(start, i - start));
+            start = ++i;
+            continue;
+        }
+        const bool pair =
+            isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        i += pair ? 2 : 1;
+    }
+    part(text.substr(start));
+}
+
+// A full path already: "X:\" and parts that none of the rules below
+// change (no "." or "..", no empty inner part, no inner part ending in a dot,
+// no last part ending in a dot or blank or naming a device). Most paths the
+// in-memory system is given are such, and come back as they are.
+bool alreadyFull(std::string_view path, CodePage codePage) {
+    if (path.size() < 3 || !isDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
+        return false;
+    }
+    bool full = true;
+    bool first = true;
+    std::string_view previous;
+    forEachPart(path.substr(3), codePage, [&](std::string_view part) {
+        if (!first &&
+            (previous.empty() || previous == "." || previous == ".." || previous.back() == '.')) {
+            full = false;
+        }
+        first = false;
+        previous = part;
+    });
+    if (previous.empty()) return full;  // after a final backslash, or the root alone
+    return full && previous != "." && previous != ".." && previous.back() != '.' &&
+           previous.back() != ' ' && !deviceName(previous);
 }
 
 }  // namespace
@@ -35,21 +88,28 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
     if (path.empty()) return std::nullopt;
     const CodePage codePage = style.codePage;
     const std::string_view currentFolder = style.currentFolder;
-    std::string text = path;
-    std::replace(text.begin(), text.end(), '/', '\\');  // 0x2F is never a trail byte
+    // 0x2F is never a trail byte; most paths hold none and are not copied.
+    std::string slashes;
+    std::string_view text = path;
+    if (path.find('/') != std::string::npos) {
+        slashes = path;
+        std::replace(slashes.begin(), slashes.end(), '/', '\\');
+        text = slashes;
+    }
+    if (alreadyFull(text, codePage)) return std::string(text);
 
-    std::string root;                // "C:\" or "\\"
-    std::vector<std::string> parts;  // below the root
-    std::size_t minimum = 0;         // parts ".." cannot pop (UNC server and share)
-    std::string rest;
+    std::string root;                     // "C:\" or "\\"
+    std::vector<std::string_view> parts;  // below the root, in text or the current folder
+    parts.reserve(16);
+    std::size_t minimum = 0;  // parts ".." cannot pop (UNC server and share)
+    std::string_view rest;
     bool endsWithSeparator = false;
 
     auto useCurrentFolder = [&] {
         root = std::string(currentFolder.substr(0, 3));
-        for (std::string& part :
-             splitAtBackslashes(std::string(currentFolder.substr(3)), codePage)) {
-            if (!part.empty()) parts.push_back(std::move(part));
-        }
+        forEachPart(currentFolder.substr(3), codePage, [&](std::string_view part) {
+            if (!part.empty()) parts.push_back(part);
+        });
     };
 
     if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
@@ -58,16 +118,16 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
         minimum = 2;
     } else if (text.size() >= 2 && isDriveLetter(text[0]) && text[1] == ':') {
         if (text.size() >= 3 && text[2] == '\\') {
-            root = text.substr(0, 2) + "\\";
+            root = std::string(text.substr(0, 2)) + "\\";
             rest = text.substr(3);
         } else {
             rest = text.substr(2);
-            if (lowerAsciiLetters(text.substr(0, 2)) ==
+            if (lowerAsciiLetters(std::string(text.substr(0, 2))) ==
                 lowerAsciiLetters(std::string(currentFolder.substr(0, 2)))) {
                 useCurrentFolder();
                 endsWithSeparator = rest.empty();
             } else {
-                root = text.substr(0, 2) + "\\";
+                root = std::string(text.substr(0, 2)) + "\\";
             }
         }
     } else if (text[0] == '\\') {
@@ -79,30 +139,32 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
     }
 
     if (!rest.empty()) {
-        std::vector<std::string> pieces = splitAtBackslashes(rest, codePage);
-        endsWithSeparator = pieces.back().empty();
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            std::string piece = pieces[i];
-            if (piece == ".") continue;
+        std::size_t count = 0;
+        forEachPart(rest, codePage, [&](std::string_view) { ++count; });
+        std::size_t i = 0;
+        forEachPart(rest, codePage, [&](std::string_view piece) {
+            const bool last = ++i == count;
+            if (last) endsWithSeparator = piece.empty();
+            if (piece == ".") return;
             if (piece == "..") {
                 if (parts.size() > minimum) parts.pop_back();
-                continue;
+                return;
             }
-            if (i + 1 == pieces.size()) {
+            if (last) {
                 while (!piece.empty() && (piece.back() == '.' || piece.back() == ' '))
-                    piece.pop_back();
+                    piece.remove_suffix(1);
                 if (piece.empty()) {
                     endsWithSeparator = true;
-                    continue;
+                    return;
                 }
             } else if (!piece.empty() && piece.back() == '.' &&
-                       piece.find_first_not_of('.') != std::string::npos) {
+                       piece.find_first_not_of('.') != std::string_view::npos) {
                 // An inner part loses one trailing dot; a part of dots only
                 // stays a name (Windows; Wine drops a dot of it too).
-                piece.pop_back();
+                piece.remove_suffix(1);
             }
             if (!piece.empty()) parts.push_back(piece);
-        }
+        });
     }
 
     if (!endsWithSeparator && !parts.empty()) {
@@ -110,11 +172,12 @@ std::optional<std::string> normalizedPath(const std::string& path, const PathSty
         if (device) return "\\\\.\\" + *device;
     }
     std::string out = root;
+    out.reserve(root.size() + text.size() + currentFolder.size() + 1);
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += "\\";
+        if (i > 0) out += '\\';
         out += parts[i];
     }
-    if (endsWithSeparator && !parts.empty()) out += "\\";
+    if (endsWithSeparator && !parts.empty()) out += '\\';
     return out;
 }
 

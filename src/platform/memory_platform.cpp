@@ -23,8 +23,9 @@ namespace setup {
 namespace {
 
 bool hasWildcard(const std::string& text) {
-    // '*' and '?' are below 0x40 and so never trail bytes.
-    return text.find_first_of("*?") != std::string::npos;
+    // '*' and '?' are below 0x40 and so never trail bytes. Two scans of the
+    // text: find_first_of would search the set once per byte.
+    return text.find('*') != std::string::npos || text.find('?') != std::string::npos;
 }
 
 // FindFirstFile's matching of one name part: * any run, ? one character,
@@ -90,13 +91,13 @@ std::string rootName(RegistryRoot root) {
 // ---------------------------------------------------------------------------
 
 MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
-                                              std::vector<std::string> arguments) {
-    return log_.begin(operation, std::move(arguments), exitCode_.has_value());
+                                              std::initializer_list<std::string_view> arguments) {
+    return log_.begin(operation, arguments, exitCode_.has_value());
 }
 
 template <typename Result>
 Result MemoryPlatform::keep(Result result) {
-    log_.keepResult(result);
+    if (log_.lastRecorded()) log_.keepResult(result);
     return result;
 }
 
@@ -149,7 +150,7 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     if (!full) return std::nullopt;
     Place result;
     result.trailing = endsWithBackslash(*full, codePage_);
-    result.full = *full;
+    result.full = std::move(*full);
     if (result.trailing) result.full.pop_back();
     result.root = result.full.size() == 2 && result.full[1] == ':';
     result.key = ansiLowerCase(result.full, codePage_);
@@ -158,6 +159,7 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     // passed through (GetFileAttributesA of "link\\" gives the target's
     // attributes under Wine), so that the link itself can be looked at and
     // removed. Too many links in a row name nothing, as on Windows.
+    if (!anyLink_) return result;
     for (int links = 0;; ++links) {
         const std::vector<std::string> parts = splitAtBackslashes(result.key, codePage_);
         const std::size_t followed = result.trailing ? parts.size() : parts.size() - 1;
@@ -176,15 +178,13 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
 }
 
 std::string MemoryPlatform::parentKey(const std::string& key) const {
-    std::vector<std::string> parts = splitAtBackslashes(key, codePage_);
-    if (parts.size() <= 1) return "";
-    std::string out = parts[0];
-    for (std::size_t i = 1; i + 1 < parts.size(); ++i) out += "\\" + parts[i];
-    return out;
+    const std::size_t last = lastBackslashOf(key, codePage_);
+    return last == std::string::npos ? "" : key.substr(0, last);
 }
 
 std::string MemoryPlatform::lastPart(const std::string& key) const {
-    return splitAtBackslashes(key, codePage_).back();
+    const std::size_t last = lastBackslashOf(key, codePage_);
+    return last == std::string::npos ? key : key.substr(last + 1);
 }
 
 MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) {
@@ -205,9 +205,22 @@ const MemoryPlatform::Node* MemoryPlatform::nodeAt(const Place& where) const {
     return found;
 }
 
+// A child's key is its parent's key, a backslash and its name: the
+// children stand together in key order, right after that prefix.
+std::map<std::string, MemoryPlatform::Node>::const_iterator MemoryPlatform::childrenStart(
+    const std::string& key) const {
+    return nodes_.lower_bound(key + "\\");
+}
+
+bool MemoryPlatform::isChildAt(std::map<std::string, Node>::const_iterator at,
+                               const std::string& key) const {
+    return at != nodes_.end() && at->first.size() > key.size() &&
+           at->first.compare(0, key.size() + 1, key + "\\") == 0;
+}
+
 bool MemoryPlatform::hasChildren(const std::string& key) const {
-    for (const auto& [childKey, child] : nodes_) {
-        if (childKey != key && parentKey(childKey) == key) return true;
+    for (auto it = childrenStart(key); isChildAt(it, key); ++it) {
+        if (parentKey(it->first) == key) return true;
     }
     return false;
 }
@@ -238,7 +251,7 @@ void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
 std::optional<std::uint32_t> MemoryPlatform::attributes(const std::string& path) {
     if (begin(Operation::Attributes, {path}) != Outcome::Run) return std::nullopt;
     const std::optional<std::uint32_t> bits = attributesOf(path);
-    if (bits) keep(std::optional<std::string>(std::to_string(*bits)));
+    if (bits && log_.lastRecorded()) keep(std::optional<std::string>(std::to_string(*bits)));
     return bits;
 }
 
@@ -316,8 +329,9 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
             }
         }
     }
-    for (const auto& [key, entry] : nodes_) {
-        if (key == folder->key || parentKey(key) != folder->key) continue;
+    for (auto it = childrenStart(folder->key); isChildAt(it, folder->key); ++it) {
+        const auto& [key, entry] = *it;
+        if (parentKey(key) != folder->key) continue;
         if (wildcardMatch(patternChars, 0, charactersOf(lastPart(key), codePage_), 0)) {
             found.push_back({lastPart(entry.path), &entry});
             if (!all) return found;
@@ -373,8 +387,8 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.heldOpen = false;
     copy.refusalsLeft.reset();
     copy.immutable = false;
-    nodes_[destination->key] = copy;
     record(ChangeKind::FileWritten, copy.path);
+    nodes_[destination->key] = std::move(copy);
     return {true, false};
 }
 
@@ -470,24 +484,26 @@ void MemoryPlatform::addFolder(const std::string& path) {
     }
 }
 
-void MemoryPlatform::addFile(const std::string& path, const std::string& contents, FileTime time) {
+void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, FileTime time) {
     std::optional<Place> where = place(path);
     if (!where || where->trailing || where->root || where->full.size() < 2 ||
         where->full[1] != ':') {
         return;
     }
-    std::string parent = where->full.substr(0, where->full.size() - lastPart(where->full).size());
-    addFolder(parent);
-    const Node* parentNode = node(parentKey(where->key));
+    const std::string parentOfFile = parentKey(where->key);
+    if (!node(parentOfFile)) {
+        addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
+    }
+    const Node* parentNode = node(parentOfFile);
     if (!parentNode || !parentNode->isFolder) return;
     Node* existing = node(where->key);
     if (existing && existing->isFolder) return;
     Node file;
     file.path = existing ? existing->path : where->full;
-    file.contents = contents;
+    file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
-    nodes_[where->key] = file;
+    nodes_[where->key] = std::move(file);
 }
 
 bool MemoryPlatform::setReadOnly(const std::string& path, bool readOnly) {
@@ -569,6 +585,7 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     link.time = clock_;
     link.linkTarget = targetNode->path;
     nodes_[where->key] = link;
+    anyLink_ = true;
     return true;
 }
 
@@ -670,7 +687,8 @@ bool MemoryPlatform::isInside(const std::string& path, const std::string& folder
 // in the Windows folder; everything else is made full.
 std::optional<MemoryPlatform::Place> MemoryPlatform::profilePlace(const std::string& path) const {
     bool driveRelative = path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':';
-    if (!driveRelative && path.find_first_of("\\/") == std::string::npos) {
+    if (!driveRelative && path.find('\\') == std::string::npos &&
+        path.find('/') == std::string::npos) {
         return place(windowsFolder_ + path);
     }
     return place(path);
@@ -709,18 +727,21 @@ const std::string& MemoryPlatform::bytesOf(const Node& file) const {
         file.contents = file.profile->bytes();
         file.contentsCurrent = true;
     }
-    return file.contents;
+    return file.contents.str();
 }
 
 // Parsed once per content: every read and write after it looks up the
 // parse instead of the bytes.
 const Profile& MemoryPlatform::profileOf(const Node& file) const {
     if (!file.profile) {
-        const std::optional<std::u16string> wide = utf16ProfileText(file.contents);
-        file.profile = std::make_shared<Profile>(
-            wide ? wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)
-                 : file.contents,
-            codePage_);
+        // Parsed where they are: a description file may be as large as memory allows.
+        const std::string& bytes = file.contents;
+        const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+        file.profile =
+            wide ? std::make_shared<Profile>(
+                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
+                       codePage_)
+                 : std::make_shared<Profile>(bytes, codePage_);
     }
     return *file.profile;
 }
@@ -753,7 +774,7 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
 
 void MemoryPlatform::storeProfile(const Place& where) {
     Node& file = *node(where.key);
-    file.contents.clear();
+    file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
     record(ChangeKind::FileWritten, file.path);

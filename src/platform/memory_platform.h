@@ -127,6 +127,30 @@ struct RegistryEntry {
     std::string bytes;
 };
 
+// A file's bytes as every holder of them shares them: files placed from one
+// source on several machines, and copies of a file, keep the bytes once.
+// Nothing changes them in place; a change of the file gives it new bytes.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    SharedBytes(std::string bytes)  // NOLINT: bytes are given as text everywhere
+        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+    SharedBytes(const char* bytes) : SharedBytes(std::string(bytes)) {}  // NOLINT: as above
+
+    const std::string& str() const { return bytes_ ? *bytes_ : empty_; }
+    operator const std::string&() const { return str(); }  // NOLINT: read as text
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    // The same bytes, not only equal ones (for the tests of the sharing).
+    bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+    friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const SharedBytes& a, const char* b) { return a.str() == b; }
+
+private:
+    static inline const std::string empty_;
+    std::shared_ptr<const std::string> bytes_;
+};
+
 // The button for a box from its text, caption and kind, or nothing when the
 // script has no answer for it (the box is then recorded as unexpected).
 using BoxAnswerer = std::function<std::optional<Button>(
@@ -270,8 +294,8 @@ public:
     void addFolder(const std::string& path);
     // Makes or replaces the file, with missing parent folders; attributes
     // become kAttributeArchive.
-    void addFile(const std::string& path, const std::string& contents = "",
-                 FileTime time = FileTime{});
+    // The bytes are shared with the caller's and any other holder's.
+    void addFile(const std::string& path, SharedBytes contents = {}, FileTime time = FileTime{});
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
@@ -443,8 +467,9 @@ private:
 
     // Counts and records the call; tells whether it runs, fails or comes
     // after the end (or beyond the budget).
-    Outcome begin(Operation operation, std::vector<std::string> arguments);
-    // Keeps the result in the call's record, when it was recorded.
+    Outcome begin(Operation operation, std::initializer_list<std::string_view> arguments);
+    // Keeps the result in the call's record, when it was recorded (a run
+    // that records nothing copies no result).
     template <typename Result>
     Result keep(Result result);
     std::string readProfile(const std::string& section, const std::string& key,
@@ -463,6 +488,9 @@ private:
     const Node* node(const std::string& key) const;
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
+    std::map<std::string, Node>::const_iterator childrenStart(const std::string& key) const;
+    // The entry at the iterator lies below the key (a child or deeper).
+    bool isChildAt(std::map<std::string, Node>::const_iterator at, const std::string& key) const;
     bool hasChildren(const std::string& key) const;
     bool held(const Node& target) const;
     bool writable(const Node& target) const;
@@ -503,7 +531,7 @@ private:
         // The bytes; after a profile write only the profile, turned into
         // bytes when they are asked for (a write of many keys would
         // otherwise rewrite the whole file each time).
-        mutable std::string contents;
+        mutable SharedBytes contents;
         mutable bool contentsCurrent = true;
         // The parse of the bytes, kept until they change; shared by copies.
         mutable std::shared_ptr<Profile> profile;
@@ -517,6 +545,8 @@ private:
         bool zoneIdentifier = false;
     };
     std::map<std::string, Node> nodes_;  // by lower-case full path
+    // Some link was ever made: without one, no path passes through a link.
+    bool anyLink_ = false;
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ

@@ -72,7 +72,28 @@ std::string cutAtZero(std::string text) {
     return text;
 }
 
-bool hasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+// profileTrim and cutAtZero over a view, copying only what they keep.
+std::string_view trimmedView(std::string_view text) {
+    while (!text.empty() && profileBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && profileBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+std::string zeroEnded(std::string_view text) {
+    return std::string(text.substr(0, text.find('\0')));
+}
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A line's end from pos on; one pass over the bytes (find_first_of would
+// search the set once per byte, and a search for each end alone would scan
+// to the file's end on every line of a file without the other).
+std::size_t lineEndFrom(const std::string& text, std::size_t pos) {
+    const auto end =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), isLineEnd);
+    return static_cast<std::size_t>(end - text.begin());
+}
+
+bool hasLineEnd(const std::string& text) { return lineEndFrom(text, 0) != text.size(); }
 
 }  // namespace
 
@@ -106,13 +127,14 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     unsigned lineNumber = 1;
     while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
+        const std::size_t end = lineEndFrom(bytes, pos);
         std::size_t first = pos;
         std::size_t last = end;
         while (first < last && profileBlank(bytes[first])) ++first;
         while (last > first && profileBlank(bytes[last - 1])) --last;
-        std::string line = bytes.substr(first, last - first);
+        // A view: only the names and values are copied, once each (a line may
+        // be as long as the file).
+        const std::string_view line(bytes.data() + first, last - first);
         const unsigned thisLine = lineNumber;
         pos = end;
         while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) {
@@ -125,17 +147,19 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
         }
         if (line.empty()) continue;
 
-        if (std::optional<std::string> name = headerName(line, japanese)) {
-            sections.push_back({cutAtZero(std::move(*name)), thisLine, {}});
-            continue;
+        if (line[0] == '[') {
+            if (std::optional<std::string> name = headerName(std::string(line), japanese)) {
+                sections.push_back({cutAtZero(std::move(*name)), thisLine, {}});
+                continue;
+            }
         }
         // '=' is below 0x40 and so never a trail byte.
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            sections.back().keys.push_back({cutAtZero(std::move(line)), std::nullopt, thisLine});
+            sections.back().keys.push_back({zeroEnded(line), std::nullopt, thisLine});
         } else {
-            sections.back().keys.push_back({cutAtZero(profileTrim(line.substr(0, equals))),
-                                            cutAtZero(profileTrim(line.substr(equals + 1))),
+            sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
+                                            zeroEnded(trimmedView(line.substr(equals + 1))),
                                             thisLine});
         }
     }
@@ -246,7 +270,9 @@ void Profile::indexKeys(std::size_t section) {
 // A key line the parse of the rewritten file gives back as it stands.
 bool Profile::keepsOnReparse(const std::string& name, const std::string& value) const {
     if (hasLineEnd(name) || hasLineEnd(value) || name.find('=') != std::string::npos) return false;
-    if (profileTrim(name) != name || profileTrim(value) != value) return false;
+    if (trimmedView(name).size() != name.size() || trimmedView(value).size() != value.size()) {
+        return false;
+    }
     // Only a line that starts with "[" can read as a header (no copy of a
     // value that may be a whole file's size otherwise).
     if (name.empty() || name[0] != '[') return true;
@@ -274,7 +300,8 @@ bool Profile::canonical() const {
                 if (!keepsOnReparse(key.name, *key.value)) return false;
             } else if (key.name.empty() || hasLineEnd(key.name) ||
                        key.name.find('=') != std::string::npos ||
-                       profileTrim(key.name) != key.name || headerName(key.name, japanese)) {
+                       trimmedView(key.name).size() != key.name.size() ||
+                       headerName(key.name, japanese)) {
                 return false;
             }
         }

@@ -541,6 +541,43 @@ TEST(MemoryPlatformFiles, CopyDeleteAndFolderRules) {
     }
 }
 
+// The bytes of a placed file are shared by every machine it is placed on and
+// by its copies: a write, a rewrite or a deletion through one holder changes
+// that file alone, never what another machine, another copy or the caller sees.
+TEST(MemoryPlatformFiles, SharedBytesChangeOnlyThroughTheirOwnFile) {
+    const std::string original = "[General]\r\nName=One\r\n";
+    const SharedBytes placed = original;
+    MemoryPlatform first(W);
+    MemoryPlatform second(J);
+    first.addFile(kIni, placed);
+    second.addFile(kIni, placed);
+    first.addFolder("C:\\q");
+    const std::string copy = "C:\\q\\copy.ini";
+    // Read before the copy, so that the copy also shares what the read made of it.
+    EXPECT_EQ(first.profileValue(kIni, "General", "Name"), "One");
+    ASSERT_TRUE(first.copyFile(kIni, copy));
+
+    ASSERT_TRUE(first.writeProfileString("General", "Name", "Changed", kIni));
+    EXPECT_EQ(first.profileValue(kIni, "General", "Name"), "Changed");
+    EXPECT_EQ(first.profileValue(copy, "General", "Name"), "One");
+    EXPECT_EQ(first.fileContents(copy), original);
+    EXPECT_EQ(second.profileValue(kIni, "General", "Name"), "One");
+    EXPECT_EQ(second.fileContents(kIni), original);
+    EXPECT_EQ(placed.str(), original);
+
+    ASSERT_TRUE(first.writeProfileString("Files", "0", "a.dll", copy));
+    EXPECT_EQ(first.profileValue(kIni, "Files", "0"), std::nullopt);
+    EXPECT_EQ(second.profileValue(kIni, "Files", "0"), std::nullopt);
+    ASSERT_TRUE(second.deleteFile(kIni));
+    EXPECT_FALSE(second.fileExists(kIni));
+    EXPECT_EQ(first.profileValue(kIni, "General", "Name"), "Changed");
+    EXPECT_EQ(first.profileValue(copy, "Files", "0"), "a.dll");
+    const std::optional<FoundEntry> copied = first.findFile(copy);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->size, first.fileContents(copy)->size());
+    EXPECT_EQ(placed.str(), original);
+}
+
 TEST(MemoryPlatformFiles, EffectsOfTheOperations) {
     MemoryPlatform platform = fileWorld();
     // A copy takes the bytes, the time and the attributes, read-only included.
