@@ -61,10 +61,12 @@ public:
     // Sets key=value, adding the key or section when absent; pauses 500 ms.
     // False when the file could not be written (tried again while in use).
     bool writeValue(const char* section, const char* key, const std::string& value);
+    // writeValue for a list's key "index".
     bool writeEntry(const char* section, unsigned index, const std::string& value);
     // Removes the key, every copy of it that a read would find; pauses
     // 500 ms. False when the file could not be written.
     bool deleteValue(const char* section, const char* key);
+    // deleteValue for a list's key "index".
     bool deleteEntry(const char* section, unsigned index);
 
 private:
