@@ -16,6 +16,7 @@
 #include "description/description_file.h"
 #include "driver/command_line.h"
 #include "driver/setup_driver.h"
+#include "files/list_walk.h"
 #include "host/host_environment.h"
 #include "platform/ansi_text.h"
 #include "registration/registration.h"
@@ -51,11 +52,16 @@ struct Machine {
 std::vector<std::string> filesEntries(const MemoryPlatform& memory,
                                       const std::string& description) {
     std::vector<std::string> entries;
-    for (unsigned key = 0;; ++key) {
-        const auto value = memory.profileValue(description, kSectionFiles, decimalKey(key));
-        if (!value || trim(*value).empty()) return entries;
-        entries.push_back(trim(*value));
-    }
+    walkList(
+        [&](unsigned key) {
+            return trim(memory.profileValue(description, kSectionFiles, decimalKey(key))
+                            .value_or(std::string()));
+        },
+        [&](unsigned, const std::string& entry) {
+            entries.push_back(entry);
+            return true;
+        });
+    return entries;
 }
 
 // A description file of the given key holding the records.
@@ -288,11 +294,17 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     simulation.install = runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer);
 
     const std::string hostCopy = options.hostFolder + package.baseName + ".inf";
-    for (unsigned key = 0;; ++key) {
-        const auto record = memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key));
-        if (!record || trim(*record).empty()) break;
-        simulation.records.push_back(displayUtf8(*record, machine->codePage));
-    }
+    walkList(
+        [&](unsigned key) {
+            return memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key))
+                .value_or(std::string());
+        },
+        [&](unsigned, const std::string& record) {
+            // A record of blanks only ends the list too; the others show as written.
+            if (trim(record).empty()) return false;
+            simulation.records.push_back(displayUtf8(record, machine->codePage));
+            return true;
+        });
     // The entry key as the program names it: the trimmed UninstallKey.
     std::string uninstallKey;
     for (const Change& change : simulation.install.changes) {
