@@ -6,6 +6,7 @@
 // the removal engine do. It does not merge the runs of the two systems:
 // checkPackage does.
 #include <map>
+#include <memory>
 #include <set>
 
 #include "checker/check_parts.h"
@@ -28,6 +29,24 @@ constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 constexpr std::size_t kWholeValue = 1 << 20;
 
 enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
+
+// The files one Files walk has copied so far. setup.exe stops at the first
+// stop and copies nothing after it, so every stop of the walk lists the same
+// files: the list is taken into one shared list at the first stop, and
+// nothing is added after it.
+class CopiedSoFar {
+public:
+    bool stopped() const { return atStop_ != nullptr; }
+    void add(std::string name) { names_.push_back(std::move(name)); }
+    std::shared_ptr<const std::vector<std::string>> atStop() {
+        if (!atStop_) atStop_ = std::make_shared<const std::vector<std::string>>(std::move(names_));
+        return atStop_;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::shared_ptr<const std::vector<std::string>> atStop_;
+};
 
 class CheckRun {
 public:
@@ -55,7 +74,8 @@ public:
     }
 
     void report(unsigned line, FindingCode code, std::vector<std::string> values,
-                std::vector<std::string> copiedBefore = {}, unsigned copyPosition = 0) {
+                std::shared_ptr<const std::vector<std::string>> copiedBefore = nullptr,
+                unsigned copyPosition = 0) {
         Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
         finding.copiedBefore = std::move(copiedBefore);
         finding.copyPosition = copyPosition;
@@ -144,9 +164,8 @@ public:
     std::pair<std::set<unsigned>, unsigned> walkFiles(const std::string& readme,
                                                       const std::string& readmeKey) {
         std::set<unsigned> read;
-        std::vector<std::string> copied;
+        CopiedSoFar copied;
         const std::string readmeLower = platform_.lowerCase(readme);
-        bool stopped = false;
         unsigned end = 0;
         const auto readKey = [&](unsigned index) {
             return readChecked(kSectionFiles, decimalKey(index), kCapacityFiles);
@@ -163,14 +182,8 @@ public:
                           } else {
                               read.insert(index);
                           }
-                          if (!checkEntry(line, label, entry, copied, index + 1)) {
-                              // setup.exe stops at the first: nothing after it
-                              // is copied, so a later stop lists the same files
-                              // as the first.
-                              stopped = true;
-                              return true;
-                          }
-                          if (!stopped) copied.push_back(show(entry));
+                          if (!checkEntry(line, label, entry, copied, index + 1)) return true;
+                          if (!copied.stopped()) copied.add(show(entry));
                           if (recordRemovals_)
                               removals_.push_back({line, kTypicalPluginFolder + entry, true});
                           if (fromReadme || platform_.lowerCase(entry) == readmeLower) {
@@ -185,16 +198,19 @@ public:
 
     // False when setup.exe stops at the entry.
     bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
-                    const std::vector<std::string>& copied, unsigned position) {
+                    CopiedSoFar& copied, unsigned position) {
         switch (classify(entry)) {
             case EntryProblem::Escapes:
-                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::Wildcard:
-                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::NoFile:
-                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::TooLong:
                 if (fileExists(platform_, kCheckSourceFolder + entry)) {
@@ -204,13 +220,13 @@ public:
                 report(line, FindingCode::PathTooLong,
                        {kTypicalPluginFolder, show(entry),
                         std::to_string((kTypicalPluginFolder + entry).size())},
-                       copied, position);
+                       copied.atStop(), position);
                 return false;
             case EntryProblem::None:
                 break;
         }
         if (!fileExists(platform_, kCheckSourceFolder + entry)) {
-            report(line, FindingCode::FileMissing, {label, show(entry)}, copied, position);
+            report(line, FindingCode::FileMissing, {label, show(entry)}, copied.atStop(), position);
             return false;
         }
         listed_.insert(
@@ -220,14 +236,14 @@ public:
         const std::size_t lastBackslash = entry.rfind('\\');
         if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
             std::string::npos) {
-            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied, position);
+            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied.atStop(), position);
             return false;
         }
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, FindingCode::PathTooLong,
-                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())}, copied,
-                   position);
+                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())},
+                   copied.atStop(), position);
             return false;
         }
         return true;
@@ -360,13 +376,16 @@ public:
                 folders.emplace(platform_.lowerCase(folder), std::make_pair(removal.line, folder));
             }
         }
+        // Both are ordered by bytes, so what lies under a folder comes right
+        // after it: one look each, not a walk of every file per removal.
         auto isEmpty = [&](const std::string& folder) {
             const auto under = [&](const std::string& path) {
                 return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
             };
-            return std::none_of(files.begin(), files.end(), under) &&
-                   std::none_of(folders.begin(), folders.end(),
-                                [&](const auto& other) { return under(other.first); });
+            const auto file = files.upper_bound(folder);
+            const auto other = folders.upper_bound(folder);
+            return !(file != files.end() && under(*file)) &&
+                   !(other != folders.end() && under(other->first));
         };
         for (const Removal& removal : removals_) {
             const auto full = platform_.fullPath(removal.path);

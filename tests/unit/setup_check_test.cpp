@@ -468,10 +468,71 @@ TEST(CopiedBefore, ListsOnlyWhatIsCopiedBeforeTheFirstStop) {
     std::vector<std::pair<unsigned, std::vector<std::string>>> stops;
     for (const Finding& finding : checkPackage(packageOf(row), "")) {
         if (finding.code == FindingCode::FileMissing)
-            stops.emplace_back(finding.line, finding.copiedBefore);
+            stops.emplace_back(finding.line, copiedFiles(finding));
     }
     EXPECT_EQ(stops, (std::vector<std::pair<unsigned, std::vector<std::string>>>{{6, {"a.dll"}},
                                                                                  {8, {"a.dll"}}}));
+}
+
+// The stops after the first share the first one's list (one list, however
+// many stops), and a long list is named in short: its first ten files,
+// then how many more and how many in all, in both languages.
+TEST(CopiedBefore, StopsShareOneListNamedInShort) {
+    std::string description = kHead + "[Files]\r\n";
+    std::vector<std::string> shipped;
+    for (int i = 0; i < 12; ++i) {
+        description += std::to_string(i) + "=f" + std::to_string(i) + ".dll\r\n";
+        shipped.push_back("f" + std::to_string(i) + ".dll");
+    }
+    description += "12=gone.dll\r\n13=lost.dll\r\n";
+    const auto findings = checkPackage(packageWith(description, shipped), "");
+    std::vector<const Finding*> stops;
+    for (const Finding& finding : findings) {
+        if (finding.code == FindingCode::FileMissing) stops.push_back(&finding);
+    }
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(copiedFiles(*stops[0]), shipped);
+    EXPECT_EQ(stops[0]->copiedBefore, stops[1]->copiedBefore) << "two copies of one list";
+    EXPECT_EQ(findingText(*stops[1], ReportLanguage::English),
+              "[Files] 13 \"lost.dll\" is not in the package: setup.exe stops with \"File not "
+              "exists...\"; copied before it: f0.dll, f1.dll, f2.dll, f3.dll, f4.dll, f5.dll, "
+              "f6.dll, f7.dll, f8.dll, f9.dll and 2 more (12 files in all).");
+    EXPECT_EQ(findingText(*stops[1], ReportLanguage::Japanese),
+              "[Files] 13「lost.dll」がパッケージにありません: setup.exe "
+              "は「ファイルが見つかりません」で止まります。それまでにコピーされるもの: f0.dll, "
+              "f1.dll, f2.dll, f3.dll, f4.dll, f5.dll, f6.dll, f7.dll, f8.dll, f9.dll ほか 2 "
+              "個（計 12 個）。");
+
+    // The end of the list's text by its length: all named up to ten.
+    const std::string named = "a0, a1, a2, a3, a4, a5, a6, a7, a8, a9";
+    const struct {
+        std::size_t copied;
+        std::string english;
+        std::string japanese;
+    } rows[] = {
+        {0, "copied before it: nothing.", "それまでにコピーされるもの: なし。"},
+        {1, "copied before it: a0.", "それまでにコピーされるもの: a0。"},
+        {10, "copied before it: " + named + ".", "それまでにコピーされるもの: " + named + "。"},
+        {11, named + " and 1 more (11 files in all).", named + " ほか 1 個（計 11 個）。"},
+        {1000, named + " and 990 more (1,000 files in all).",
+         named + " ほか 990 個（計 1,000 個）。"},
+        {10000, named + " and 9,990 more (10,000 files in all).",
+         named + " ほか 9,990 個（計 10,000 個）。"},
+    };
+    for (const auto& row : rows) {
+        Finding finding = makeFinding("p.inf", 5, FindingCode::FileMissing, {"[Files] 1", "x"});
+        auto copied = std::make_shared<std::vector<std::string>>();
+        for (std::size_t i = 0; i < row.copied; ++i) copied->push_back("a" + std::to_string(i));
+        if (row.copied > 0) finding.copiedBefore = copied;
+        const std::string english = findingText(finding, ReportLanguage::English);
+        const std::string japanese = findingText(finding, ReportLanguage::Japanese);
+        EXPECT_EQ(english.substr(english.size() - std::min(english.size(), row.english.size())),
+                  row.english)
+            << row.copied;
+        EXPECT_EQ(japanese.substr(japanese.size() - std::min(japanese.size(), row.japanese.size())),
+                  row.japanese)
+            << row.copied;
+    }
 }
 
 TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
