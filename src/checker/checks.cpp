@@ -52,21 +52,27 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     std::vector<Finding> findings;
 
     // The Japanese system's lists first, so that its scan is gone before the
-    // other is made: each holds the whole file's names and values.
+    // other is made: each holds the whole file's names and values. Of each
+    // system's lists only which package files some entry installs is kept.
     std::vector<Finding> japanese;
-    std::set<std::string> listedJapanese;
+    std::vector<bool> listedJapanese;
     {
         const ScannedFile japaneseScan =
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
-    const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
-    checkLayout(scan, file, findings);
-    checkReadmeLanguages(package, scan, file, findings);
-
     std::vector<Finding> english;
-    std::set<std::string> listedEnglish;
-    listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
+    std::vector<bool> listedEnglish;
+    FilesLines filesLines;
+    {
+        const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+        checkLayout(scan, file, findings);
+        checkReadmeLanguages(package, scan, file, findings);
+        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
+        // The cross-check needs only where the Files keys are: the scan is
+        // gone before its installations run.
+        filesLines = filesLinesOf(scan);
+    }
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     for (std::size_t i = 0; i < english.size(); ++i) {
@@ -78,8 +84,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         japanese[i].systems = Systems::Japanese;
         findings.push_back(std::move(japanese[i]));
     }
+    english = std::vector<Finding>();
+    japanese = std::vector<Finding>();
 
-    checkBySimulation(package, scan, file, findings);
+    checkBySimulation(package, filesLines, file, findings);
 
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
@@ -97,16 +105,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             }
         }
         if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
-        bool listed = false;
-        for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-            const auto name = ansiName(packageFile.path, codePage);
-            if (!name) continue;
-            const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
-            const PathStyle style{kCheckSourceFolder, codePage};
-            const std::string full = fullPathOf(kCheckSourceFolder + *name, style).value_or(*name);
-            if (set.count(ansiLowerCase(full, codePage))) listed = true;
-        }
-        if (!listed) {
+        const std::size_t index = static_cast<std::size_t>(&packageFile - package.files.data());
+        if (!listedEnglish[index] && !listedJapanese[index]) {
             findings.push_back(
                 makeFinding(shown, 1, FindingCode::FileUnlisted, {packageFile.path}));
         }
