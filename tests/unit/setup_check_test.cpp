@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "cases/profile_cases.h"
+#include "checker/check_parts.h"
 #include "checker/checks.h"
 #include "checker/code_page_text.h"
 #include "checker/findings.h"
+#include "checker/line_scanner.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
 
@@ -535,6 +537,59 @@ TEST(CopiedBefore, StopsShareOneListNamedInShort) {
     }
 }
 
+// The cross-check reports the stop the findings did not foresee, at the key
+// the installation stopped at (the first line of that key), on both
+// systems; a stop foreseen gives nothing more.
+TEST(CrossCheck, ReportsOnlyAnUnforeseenStopAtItsKey) {
+    const Package package = packageWith(
+        kHead + "[Files]\r\n0=a.dll\r\n1=b.dll\r\n2=gone.dll\r\n2=b.dll\r\n", {"a.dll", "b.dll"});
+    const FilesLines lines =
+        filesLinesOf(scanDescription(package.descriptionBytes, CodePage::Western));
+    std::vector<Finding> unforeseen;
+    checkBySimulation(package, lines, "p.inf", unforeseen);
+    ASSERT_EQ(unforeseen.size(), 1u);
+    const Finding& stop = unforeseen[0];
+    EXPECT_EQ(stop.code, FindingCode::InstallFails);
+    EXPECT_EQ(stop.line, 7u);
+    EXPECT_EQ(stop.copyPosition, 3u);
+    EXPECT_EQ(stop.systems, Systems::All);
+    EXPECT_EQ(stop.values[0].rfind("File not exists...", 0), 0u) << stop.values[0];
+
+    std::vector<Finding> foreseen;
+    for (const Finding& finding : checkPackage(package, "")) {
+        if (finding.copyPosition > 0) foreseen.push_back(finding);
+    }
+    ASSERT_EQ(foreseen.size(), 1u);
+    checkBySimulation(package, lines, "p.inf", foreseen);
+    EXPECT_EQ(foreseen.size(), 1u) << codeName(foreseen.back().code);
+}
+
+// The lines kept for the cross-check are those the scan's own lookup gives,
+// for keys present, repeated, missing, and without a Files section.
+TEST(CrossCheck, KeepsTheLinesTheScanGives) {
+    const std::string texts[] = {
+        "",
+        "[General]\r\nName=x\r\n",
+        "[General]\r\n[Files]\r\n",
+        "[Files]\r\n1=a\r\n0=b\r\n1=c\r\n01=d\r\nx=e\r\n3\r\n",
+        "[Files]\r\n0=a\r\n[files]\r\n1=b\r\n[FILES]\r\n2=c\r\n",
+        "; lead\r\n[Files]\r\n;0=a\r\n 2 = b\r\n4=\r\n",
+    };
+    for (const std::string& text : texts) {
+        const ScannedFile scan = scanDescription(text, CodePage::Western);
+        const FilesLines lines = filesLinesOf(scan);
+        for (unsigned key = 0; key < 6; ++key) {
+            unsigned expected = 1;
+            if (const ScannedSection* files = firstSection(scan, "Files")) {
+                expected = files->line > 0 ? files->line : 1;
+                if (const ScannedKey* found = firstKey(scan, *files, std::to_string(key)))
+                    expected = found->line;
+            }
+            EXPECT_EQ(lines.lineOf(key), expected) << text << " key " << key;
+        }
+    }
+}
+
 TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
@@ -677,6 +732,30 @@ TEST_F(PackageFolder, TakesTheOneDescriptionFileAndEveryFileWithBackslashes) {
     std::vector<std::string> paths;
     for (const PackageFile& file : load.package->files) paths.push_back(file.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"a.inf", "sub\\x.dll"}));
+}
+
+// The files in the order paths compare, part by part: a folder's files
+// before a longer name it begins ("a\\b.dll" before "a-b.dll", though "-"
+// is a smaller byte than a backslash).
+TEST_F(PackageFolder, ListsTheFilesInTheOrderPathsCompare) {
+    write("p.inf", "[General]\r\n");
+    std::filesystem::create_directories(folder / "a" / "c");
+    for (const char* name :
+         {"a.b", "a-b.dll", "a/b.dll", "a/c/d.dll", "a/c-e.dll", "B.dll", "\xc3\xa9.dll"})
+        write(name, "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> paths;
+    for (const PackageFile& file : load.package->files) paths.push_back(file.path);
+    std::vector<std::filesystem::path> asPaths;
+    for (const std::string& path : paths) {
+        std::string generic = path;
+        std::replace(generic.begin(), generic.end(), '\\', '/');
+        asPaths.emplace_back(generic);
+    }
+    EXPECT_TRUE(std::is_sorted(asPaths.begin(), asPaths.end()));
+    EXPECT_EQ(paths, (std::vector<std::string>{"B.dll", "a\\b.dll", "a\\c\\d.dll", "a\\c-e.dll",
+                                               "a-b.dll", "a.b", "p.inf", "\xc3\xa9.dll"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
