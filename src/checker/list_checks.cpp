@@ -397,6 +397,7 @@ public:
         std::set<std::string_view> files;
         // Created folder -> the line of its first entry and its name as created.
         std::map<std::string, std::pair<unsigned, std::string>> folders;
+        std::string lastFolder;  // of the last placed record: its folders are in already
         for (std::size_t i = 0; i < removals_.size(); ++i) {
             const Removal& removal = removals_[i];
             const auto full = platform_.fullPath(removal.path);
@@ -405,7 +406,10 @@ public:
             records[i].tooLong = full->size() >= kMaxPath;
             if (!removal.placed) continue;
             files.insert(*records[i].key);
-            for (std::string folder = folderPart(*full, platform_); folder.size() > base.size();
+            std::string folder = folderPart(*full, platform_);
+            if (folder == lastFolder) continue;
+            lastFolder = folder;
+            for (; folder.size() > base.size();
                  folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
                 // A folder met before came with all the folders above it.
                 if (!folders.try_emplace(platform_.lowerCase(folder), removal.line, folder).second)
