@@ -17,7 +17,6 @@
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "platform/ansi_text.h"
-#include "platform/full_path.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
