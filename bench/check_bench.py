@@ -2,8 +2,11 @@
 """The benchmark of setup-check (not a test): packages per second over a
 generated catalogue, one process per package and one run over all of them,
 and the time and peak memory for description files of 1,000, 10,000 and
-100,000 keys, the dry run of 100,000 keys, a description file of one 50 MB
-line and a 200 MB payload file.
+100,000 keys, for packages of many findings or many folders (20,000 keys
+the last half missing, 50,000 files each in a folder of its own, 20,000 keys
+after a gap, 20,000 files no entry lists, 20,000 names without an ANSI
+form), the dry run of 100,000 keys, a description file of one 50 MB line
+and a 200 MB payload file.
 
 Packages are generated under --work (removed first); each figure is one run
 of the program given with --checker, its peak memory the maximum resident
@@ -44,6 +47,59 @@ def package(folder, keys, payload_size=0, description=None):
     write(os.path.join(folder, "setup.exe"), b"MZ")
     data = description if description is not None else b"\r\n".join(lines) + b"\r\n"
     write(os.path.join(folder, "bench.inf"), data)
+
+
+def package_of(folder, entries, files):
+    """A package whose [Files] lists `entries` (pairs of key and name, the
+    name with backslashes) and that ships `files` (names relative to the
+    folder, with backslashes), each empty, beside setup.exe."""
+    os.makedirs(folder)
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Files]"]
+    lines += [b"%d=%s" % (key, name.encode()) for key, name in entries]
+    made = set()
+    for name in files:
+        path = os.path.join(folder, *name.split("\\"))
+        parent = os.path.dirname(path)
+        if parent not in made:
+            os.makedirs(parent, exist_ok=True)
+            made.add(parent)
+        open(path, "wb").close()
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
+def last_half_missing(folder, keys):
+    """Every entry listed, the files of the second half not shipped: each of
+    those is a stop that lists the first half as copied before it."""
+    names = ["files\\f%d.dll" % i for i in range(keys)]
+    package_of(folder, list(enumerate(names)), names[:keys // 2])
+
+
+def own_folders(folder, keys):
+    """Every file in a subfolder of its own: the uninstall's walk of folders
+    left behind meets one folder per file."""
+    names = ["d%d\\f.dll" % i for i in range(keys)]
+    package_of(folder, list(enumerate(names)), names)
+
+
+def after_gap(folder, keys):
+    """Key 1 missing: every key after it is never read (key-after-gap), and
+    its file is shipped but installed by no entry (file-unlisted)."""
+    names = ["files\\f%d.dll" % i for i in range(keys)]
+    package_of(folder, [(i, names[i]) for i in range(keys) if i != 1], names)
+
+
+def unlisted(folder, keys):
+    """One entry, and many files that no entry lists."""
+    names = ["files\\f%d.dll" % i for i in range(keys)]
+    package_of(folder, [(0, names[0])], names)
+
+
+def not_ansi(folder, keys):
+    """Many files whose names have no form in either code page (U+0101), one
+    listed: each name is found twice (name-not-ansi) and unlisted."""
+    names = ["files\\\u0101%d.dll" % i for i in range(keys)]
+    package_of(folder, [(0, "files\\a.dll")], names + ["files\\a.dll"])
 
 
 def run(command, work):
@@ -93,11 +149,22 @@ def main():
 
     cases = []
     for keys in ([100, 1000] if quick else [1000, 10000, 100000]):
-        cases.append(("%d keys" % keys, lambda f, k=keys: package(f, k), []))
+        cases.append(("{:,} keys".format(keys), lambda f, k=keys: package(f, k), []))
+    # Many findings, or many folders: nothing may grow with the square of
+    # their number.
+    many = 1000 if quick else 20000
+    cases.append(("{:,} keys, the last half missing".format(many),
+                  lambda f: last_half_missing(f, many), []))
+    folders_count = 1000 if quick else 50000
+    cases.append(("{:,} keys, each file in a folder of its own".format(folders_count),
+                  lambda f: own_folders(f, folders_count), []))
+    cases.append(("{:,} keys after a gap (key 1 missing)".format(many), lambda f: after_gap(f, many), []))
+    cases.append(("{:,} files no entry lists".format(many), lambda f: unlisted(f, many), []))
+    cases.append(("{:,} file names without an ANSI form".format(many), lambda f: not_ansi(f, many), []))
     # The dry run reports every change of both runs: its report must stay
     # linear too.
     dry = 1000 if quick else 100000
-    cases.append(("dry run (--simulate) of %d keys" % dry, lambda f: package(f, dry), ["--simulate"]))
+    cases.append(("dry run (--simulate) of {:,} keys".format(dry), lambda f: package(f, dry), ["--simulate"]))
     line_size = (1 if quick else 50) * 1000 * 1000
     cases.append(("description file of one %d MB line" % (line_size // 1000000),
                   lambda f: package(f, 1, description=b"Name=" + b"x" * line_size), []))

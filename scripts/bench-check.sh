@@ -2,8 +2,9 @@
 # The benchmark of setup-check (not a test): builds the optimized checker
 # (release preset, build/release) and runs bench/check_bench.py over
 # generated packages under build/release/bench: packages per second for a
-# catalogue, time and peak memory for 1k, 10k and 100k keys, the dry run of
-# 100k keys, a 50 MB description line and a 200 MB payload file. Prints the
+# catalogue, time and peak memory for 1k, 10k and 100k keys, packages of
+# many findings or many folders, the dry run of 100k keys, a 50 MB
+# description line and a 200 MB payload file. Prints the
 # table and writes it to build/release/check-bench.md. A few minutes; --quick
 # for small packages.
 #

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/checks.h"
@@ -28,10 +29,10 @@ inline bool isDecimalKey(const std::string& key) {
 }
 
 // The findings of the General values and the Files and Delete walks on a
-// system of the code page (scan read in that code page); returns the files
-// some entry installs, as full source paths in that system's lower case.
-std::set<std::string> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
-                                 const std::string& file, std::vector<Finding>& out);
+// system of the code page (scan read in that code page); returns for each
+// of package.files whether some entry installs it on that system.
+std::vector<bool> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
+                             const std::string& file, std::vector<Finding>& out);
 
 // The notes on which users get which readme.
 void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const std::string& file,
@@ -40,9 +41,21 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
 // Findings of the file's layout, from the lines alone.
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out);
 
+// Where the Files list's keys are, kept from a scan for findings made
+// after it is gone: the line a finding at key N gets, as firstKey finds it.
+struct FilesLines {
+    unsigned section = 1;  // the first [Files] header's line; 1 without one
+    // The first line of each decimal key (number, line), by number.
+    std::vector<std::pair<unsigned, unsigned>> keys;
+
+    // The key's line; the section's when the key is not there.
+    unsigned lineOf(unsigned key) const;
+};
+FilesLines filesLinesOf(const ScannedFile& scan);
+
 // A stop of a simulated installation on a typical machine that the findings
 // so far did not foresee, as one more finding.
-void checkBySimulation(const Package& package, const ScannedFile& scan, const std::string& file,
-                       std::vector<Finding>& findings);
+void checkBySimulation(const Package& package, const FilesLines& filesLines,
+                       const std::string& file, std::vector<Finding>& findings);
 
 }  // namespace setup

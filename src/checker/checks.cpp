@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "checker/check_parts.h"
@@ -16,16 +17,30 @@
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "platform/ansi_text.h"
-#include "platform/full_path.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
 
 namespace {
 
-bool sameFinding(const Finding& a, const Finding& b) {
-    return a.line == b.line && a.code == b.code && a.values.size() == b.values.size() &&
-           (a.values.empty() || a.values[0] == b.values[0]);
+// What makes two findings one report: the line, the kind and the first
+// value (the entry or the name it is about). The views are into the
+// finding's own values: a key lives no longer than its finding stays put.
+using Place = std::tuple<unsigned, FindingCode, std::size_t, std::string_view>;
+
+Place placeOf(const Finding& finding) {
+    return {finding.line, finding.code, finding.values.size(),
+            finding.values.empty() ? std::string_view() : std::string_view(finding.values[0])};
+}
+
+// For each finding, whether the other system has one of the same place.
+std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vector<Finding>& other) {
+    std::set<Place> places;
+    for (const Finding& finding : other) places.insert(placeOf(finding));
+    std::vector<bool> found;
+    found.reserve(own.size());
+    for (const Finding& finding : own) found.push_back(places.count(placeOf(finding)) > 0);
+    return found;
 }
 
 }  // namespace
@@ -36,38 +51,42 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     std::vector<Finding> findings;
 
     // The Japanese system's lists first, so that its scan is gone before the
-    // other is made: each holds the whole file's names and values.
+    // other is made: each holds the whole file's names and values. Of each
+    // system's lists only which package files some entry installs is kept.
     std::vector<Finding> japanese;
-    std::set<std::string> listedJapanese;
+    std::vector<bool> listedJapanese;
     {
         const ScannedFile japaneseScan =
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
-    const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
-    checkLayout(scan, file, findings);
-    checkReadmeLanguages(package, scan, file, findings);
-
     std::vector<Finding> english;
-    std::set<std::string> listedEnglish;
-    listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
-    for (Finding& finding : english) {
-        const bool inBoth =
-            std::any_of(japanese.begin(), japanese.end(),
-                        [&](const Finding& other) { return sameFinding(finding, other); });
-        if (!inBoth) finding.systems = Systems::English;
-        findings.push_back(finding);
+    std::vector<bool> listedEnglish;
+    FilesLines filesLines;
+    {
+        const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+        checkLayout(scan, file, findings);
+        checkReadmeLanguages(package, scan, file, findings);
+        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
+        // The cross-check needs only where the Files keys are: the scan is
+        // gone before its installations run.
+        filesLines = filesLinesOf(scan);
     }
-    for (Finding& finding : japanese) {
-        const bool inBoth = std::any_of(english.begin(), english.end(), [&](const Finding& other) {
-            return sameFinding(finding, other);
-        });
-        if (inBoth) continue;
-        finding.systems = Systems::Japanese;
-        findings.push_back(finding);
+    const std::vector<bool> englishInBoth = foundInOther(english, japanese);
+    const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        if (!englishInBoth[i]) english[i].systems = Systems::English;
+        findings.push_back(std::move(english[i]));
     }
+    for (std::size_t i = 0; i < japanese.size(); ++i) {
+        if (japaneseInBoth[i]) continue;
+        japanese[i].systems = Systems::Japanese;
+        findings.push_back(std::move(japanese[i]));
+    }
+    english = std::vector<Finding>();
+    japanese = std::vector<Finding>();
 
-    checkBySimulation(package, scan, file, findings);
+    checkBySimulation(package, filesLines, file, findings);
 
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
@@ -85,16 +104,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             }
         }
         if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
-        bool listed = false;
-        for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-            const auto name = ansiName(packageFile.path, codePage);
-            if (!name) continue;
-            const auto& set = codePage == CodePage::Western ? listedEnglish : listedJapanese;
-            const PathStyle style{kCheckSourceFolder, codePage};
-            const std::string full = fullPathOf(kCheckSourceFolder + *name, style).value_or(*name);
-            if (set.count(ansiLowerCase(full, codePage))) listed = true;
-        }
-        if (!listed) {
+        const std::size_t index = static_cast<std::size_t>(&packageFile - package.files.data());
+        if (!listedEnglish[index] && !listedJapanese[index]) {
             findings.push_back(
                 makeFinding(shown, 1, FindingCode::FileUnlisted, {packageFile.path}));
         }
@@ -123,13 +134,18 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
 
     // One report per place and kind: a readme walked for several languages
     // meets the same entries again.
+    std::vector<bool> repeated(findings.size());
+    {
+        std::set<std::tuple<std::string_view, Place, Systems>> reported;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            const Finding& finding = findings[i];
+            repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
+        }
+    }
     std::vector<Finding> unique;
-    for (Finding& finding : findings) {
-        const bool repeated = std::any_of(unique.begin(), unique.end(), [&](const Finding& kept) {
-            return kept.file == finding.file && sameFinding(kept, finding) &&
-                   kept.systems == finding.systems;
-        });
-        if (!repeated) unique.push_back(std::move(finding));
+    unique.reserve(findings.size());
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (!repeated[i]) unique.push_back(std::move(findings[i]));
     }
     std::stable_sort(unique.begin(), unique.end(), [&](const Finding& a, const Finding& b) {
         const bool aOwn = a.file == file;

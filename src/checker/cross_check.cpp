@@ -27,11 +27,37 @@ std::string boxStart(MessageId id, bool japanese) {
 
 }  // namespace
 
+FilesLines filesLinesOf(const ScannedFile& scan) {
+    FilesLines lines;
+    const ScannedSection* files = firstSection(scan, kSectionFiles);
+    if (!files) return lines;
+    lines.section = files->line > 0 ? files->line : 1;
+    // A decimal key is named as decimalKey names it, so the first of each
+    // number is the one firstKey finds.
+    for (const ScannedKey& key : files->keys) {
+        if (isDecimalKey(key.name))
+            lines.keys.emplace_back(static_cast<unsigned>(std::stoul(key.name)), key.line);
+    }
+    std::stable_sort(lines.keys.begin(), lines.keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    lines.keys.erase(std::unique(lines.keys.begin(), lines.keys.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     lines.keys.end());
+    return lines;
+}
+
+unsigned FilesLines::lineOf(unsigned key) const {
+    const auto found = std::lower_bound(keys.begin(), keys.end(), key,
+                                        [](const std::pair<unsigned, unsigned>& entry,
+                                           unsigned number) { return entry.first < number; });
+    return found != keys.end() && found->first == key ? found->second : section;
+}
+
 // A stop of a simulated installation on a typical machine that the other
 // checks did not foresee: the first error box differs from the one the first
 // stop announces. Put at the entry the copy stopped at.
-void checkBySimulation(const Package& package, const ScannedFile& scan, const std::string& file,
-                       std::vector<Finding>& findings) {
+void checkBySimulation(const Package& package, const FilesLines& filesLines,
+                       const std::string& file, std::vector<Finding>& findings) {
     // The box text on each system, English first.
     std::optional<std::pair<unsigned, std::string>> stops[2];
     for (const bool japaneseUser : {false, true}) {
@@ -48,19 +74,12 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
         MachineOptions options;
         options.japaneseUser = japaneseUser;
         options.answers = std::vector<Button>(8, Button::Yes);
-        options.installOnly = true;
-        const Simulation simulation = runSimulation(package, options);
-        const auto box =
-            std::find_if(simulation.install.boxes.begin(), simulation.install.boxes.end(),
-                         [](const SimulatedBox& b) { return b.icon == "error"; });
-        if (box == simulation.install.boxes.end()) continue;
-        unsigned copied = 0;
-        for (const Change& change : simulation.install.changes) {
-            if (change.kind == ChangeKind::FileWritten &&
-                asciiLowerCase(change.path).rfind(asciiLowerCase(kTypicalPluginFolder), 0) == 0) {
-                ++copied;
-            }
-        }
+        const InstallationOutcome installation =
+            runInstallation(package, options, kTypicalPluginFolder);
+        const auto box = std::find_if(installation.boxes.begin(), installation.boxes.end(),
+                                      [](const SimulatedBox& b) { return b.icon == "error"; });
+        if (box == installation.boxes.end()) continue;
+        const unsigned copied = installation.filesWritten;
         // The same stop as foreseen, with the box it announces.
         const bool samePlace =
             first && (first->copyPosition == copied + 1 || first->copyPosition == 0);
@@ -75,13 +94,7 @@ void checkBySimulation(const Package& package, const ScannedFile& scan, const st
     }
     if (!stops[0] && !stops[1]) return;
     const auto& known = stops[0] ? stops[0] : stops[1];
-    unsigned line = 1;
-    if (const ScannedSection* files = firstSection(scan, kSectionFiles)) {
-        line = files->line > 0 ? files->line : 1;
-        if (const ScannedKey* key = firstKey(scan, *files, decimalKey(known->first)))
-            line = key->line;
-    }
-    Finding finding = makeFinding(file, line, FindingCode::InstallFails,
+    Finding finding = makeFinding(file, filesLines.lineOf(known->first), FindingCode::InstallFails,
                                   {stops[0] ? stops[0]->second : stops[1]->second,
                                    stops[1] ? stops[1]->second : stops[0]->second});
     finding.copyPosition = known->first + 1;

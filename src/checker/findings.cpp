@@ -1,6 +1,7 @@
 // The catalogue of finding kinds in both languages and the two output forms.
 #include "checker/findings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "checker/code_page_text.h"
@@ -28,7 +29,43 @@ const char* severityName(Severity severity) {
     return "error";
 }
 
+// The number with a comma between groups of three digits: 10,000.
+std::string groupedNumber(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// %L: the copied files, the first kCopiedNamed of a longer list by name and
+// then how many more and how many in all, so that a finding stays one
+// readable line however many files the package has.
+void appendCopiedList(std::string& text, const std::vector<std::string>& copied, bool japanese) {
+    if (copied.empty()) {
+        text += japanese ? "なし" : "nothing";
+        return;
+    }
+    const std::size_t named = std::min(copied.size(), kCopiedNamed);
+    for (std::size_t k = 0; k < named; ++k) {
+        if (k > 0) text += ", ";
+        text += copied[k];
+    }
+    if (named == copied.size()) return;
+    const std::string more = groupedNumber(copied.size() - named);
+    const std::string all = groupedNumber(copied.size());
+    text += japanese ? " ほか " + more + " 個（計 " + all + " 個）"
+                     : " and " + more + " more (" + all + " files in all)";
+}
+
 }  // namespace
+
+const std::vector<std::string>& copiedFiles(const Finding& finding) {
+    static const std::vector<std::string> none;
+    return finding.copiedBefore ? *finding.copiedBefore : none;
+}
 
 bool appendJsonText(std::string& out, const std::string& text) {
     bool replaced = false;
@@ -108,14 +145,7 @@ std::string findingText(const Finding& finding, ReportLanguage language) {
         if (pattern[i] == '%' && i + 1 < pattern.size()) {
             const char next = pattern[i + 1];
             if (next == 'L') {
-                if (finding.copiedBefore.empty()) {
-                    text += japanese ? "なし" : "nothing";
-                } else {
-                    for (std::size_t k = 0; k < finding.copiedBefore.size(); ++k) {
-                        if (k > 0) text += ", ";
-                        text += finding.copiedBefore[k];
-                    }
-                }
+                appendCopiedList(text, copiedFiles(finding), japanese);
                 ++i;
                 continue;
             }

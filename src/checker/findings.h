@@ -6,6 +6,8 @@
 // already decoded from the code page they were read in.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,8 @@ enum class ReportLanguage { English, Japanese };
 // foretells (std::nullopt when it foretells none, or one the in-memory
 // platform cannot show, such as a path past the length limit), then the
 // English and the Japanese text with %1, %2, ... for the values and %L for
-// the files copied before the stop.
+// the files copied before the stop (of a long list the first few by name,
+// then how many in all).
 // clang-format off
 #define SETUP_FINDINGS(X) \
     X(NameMissing, "name-missing", Error, MessageId::MsgAbort, \
@@ -310,14 +313,23 @@ struct Finding {
     Severity severity = Severity::Error;
     FindingCode code = FindingCode::NameMissing;
     std::vector<std::string> values;  // inserted as %1, %2, ...
-    // Inserted as %L: the files setup.exe copies before stopping.
-    std::vector<std::string> copiedBefore;
+    // Inserted as %L: the files setup.exe copies before stopping, in order;
+    // null for none. Every stop after the first lists the same files, so
+    // the stops of one walk share one list (copiedFiles reads it).
+    std::shared_ptr<const std::vector<std::string>> copiedBefore;
     Systems systems = Systems::All;
     // For an entry setup.exe stops at: its place in the copy order (1 for
     // the first entry read), which tells the stop the user meets first; 0
     // for every other finding.
     unsigned copyPosition = 0;
 };
+
+// The files the finding's %L names: empty when it has no list.
+const std::vector<std::string>& copiedFiles(const Finding& finding);
+
+// How many of the copied files %L names; of a longer list it names these
+// first and then how many there are in all.
+inline constexpr std::size_t kCopiedNamed = 10;
 
 // A finding of the code at the file's line, with the severity its kind has.
 Finding makeFinding(std::string file, unsigned line, FindingCode code,

@@ -6,7 +6,11 @@
 // the removal engine do. It does not merge the runs of the two systems:
 // checkPackage does.
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "checker/check_parts.h"
 #include "checker/code_page_text.h"
@@ -15,6 +19,8 @@
 #include "driver/setup_driver.h"
 #include "files/list_walk.h"
 #include "messages/messages.h"
+#include "platform/ansi_text.h"
+#include "platform/full_path.h"
 
 namespace setup {
 
@@ -28,6 +34,37 @@ constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 constexpr std::size_t kWholeValue = 1 << 20;
 
 enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
+
+// The keys of a list that a walk read, by number.
+class KeysRead {
+public:
+    void add(unsigned key) {
+        if (key >= read_.size()) read_.resize(key + 1);
+        read_[key] = true;
+    }
+    bool has(unsigned key) const { return key < read_.size() && read_[key]; }
+
+private:
+    std::vector<bool> read_;
+};
+
+// The files one Files walk has copied so far. setup.exe stops at the first
+// stop and copies nothing after it, so every stop of the walk lists the same
+// files: the list is taken into one shared list at the first stop, and
+// nothing is added after it.
+class CopiedSoFar {
+public:
+    bool stopped() const { return atStop_ != nullptr; }
+    void add(std::string name) { names_.push_back(std::move(name)); }
+    std::shared_ptr<const std::vector<std::string>> atStop() {
+        if (!atStop_) atStop_ = std::make_shared<const std::vector<std::string>>(std::move(names_));
+        return atStop_;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::shared_ptr<const std::vector<std::string>> atStop_;
+};
 
 class CheckRun {
 public:
@@ -55,29 +92,34 @@ public:
     }
 
     void report(unsigned line, FindingCode code, std::vector<std::string> values,
-                std::vector<std::string> copiedBefore = {}, unsigned copyPosition = 0) {
+                std::shared_ptr<const std::vector<std::string>> copiedBefore = nullptr,
+                unsigned copyPosition = 0) {
         Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
         finding.copiedBefore = std::move(copiedBefore);
         finding.copyPosition = copyPosition;
         out_.push_back(std::move(finding));
     }
 
-    // The value setup.exe reads, with the findings about its length and blanks.
+    // The value setup.exe reads, with the findings about its length and
+    // blanks. Only setup.exe's own read goes through the platform: the whole
+    // value is read from the scan, the same parse of the same bytes in the
+    // same code page, by the same lookup and the same read rule.
     std::string readChecked(const std::string& section, const std::string& key,
                             std::size_t capacity) {
-        const std::string whole =
-            platform_.readProfileString(section, key, kWholeValue, descriptionPath_);
+        const ProfileKey* scanned = scan_.profile.findKey(section, key);
+        const std::string whole = scanned && scanned->value
+                                      ? profileReadResult(*scanned->value, kWholeValue, codePage_)
+                                      : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
-        const unsigned line = lineOf(section, key);
-        const std::string label = section + "/" + key;
+        const auto label = [&] { return section + "/" + key; };
         if (trim(whole) != value) {
-            report(line, FindingCode::ValueCut,
-                   {label, std::to_string(trim(whole).size()), std::to_string(capacity - 1),
+            report(lineOf(section, key), FindingCode::ValueCut,
+                   {label(), std::to_string(trim(whole).size()), std::to_string(capacity - 1),
                     show(value)});
         } else if (whole != value) {
-            report(line, FindingCode::ValueBlanks, {label, show(value)});
+            report(lineOf(section, key), FindingCode::ValueBlanks, {label(), show(value)});
         }
-        checkCodePage(line, label, value);
+        if (hasNonAscii(value)) checkCodePage(lineOf(section, key), label(), value);
         return value;
     }
 
@@ -141,12 +183,11 @@ public:
     // own walk; returns the keys it reads from the list (the gap the readme
     // fills excluded) and the key that ends it. Unlike setup.exe it goes on
     // after a stop, to check every entry.
-    std::pair<std::set<unsigned>, unsigned> walkFiles(const std::string& readme,
-                                                      const std::string& readmeKey) {
-        std::set<unsigned> read;
-        std::vector<std::string> copied;
+    std::pair<KeysRead, unsigned> walkFiles(const std::string& readme,
+                                            const std::string& readmeKey) {
+        KeysRead read;
+        CopiedSoFar copied;
         const std::string readmeLower = platform_.lowerCase(readme);
-        bool stopped = false;
         unsigned end = 0;
         const auto readKey = [&](unsigned index) {
             return readChecked(kSectionFiles, decimalKey(index), kCapacityFiles);
@@ -161,16 +202,10 @@ public:
                               line = lineOf(kSectionGeneral, readmeKey);
                               label = "[General] " + readmeKey;
                           } else {
-                              read.insert(index);
+                              read.add(index);
                           }
-                          if (!checkEntry(line, label, entry, copied, index + 1)) {
-                              // setup.exe stops at the first: nothing after it
-                              // is copied, so a later stop lists the same files
-                              // as the first.
-                              stopped = true;
-                              return true;
-                          }
-                          if (!stopped) copied.push_back(show(entry));
+                          if (!checkEntry(line, label, entry, copied, index + 1)) return true;
+                          if (!copied.stopped()) copied.add(show(entry));
                           if (recordRemovals_)
                               removals_.push_back({line, kTypicalPluginFolder + entry, true});
                           if (fromReadme || platform_.lowerCase(entry) == readmeLower) {
@@ -185,16 +220,19 @@ public:
 
     // False when setup.exe stops at the entry.
     bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
-                    const std::vector<std::string>& copied, unsigned position) {
+                    CopiedSoFar& copied, unsigned position) {
         switch (classify(entry)) {
             case EntryProblem::Escapes:
-                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::Wildcard:
-                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::NoFile:
-                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied, position);
+                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied.atStop(),
+                       position);
                 return false;
             case EntryProblem::TooLong:
                 if (fileExists(platform_, kCheckSourceFolder + entry)) {
@@ -204,13 +242,13 @@ public:
                 report(line, FindingCode::PathTooLong,
                        {kTypicalPluginFolder, show(entry),
                         std::to_string((kTypicalPluginFolder + entry).size())},
-                       copied, position);
+                       copied.atStop(), position);
                 return false;
             case EntryProblem::None:
                 break;
         }
         if (!fileExists(platform_, kCheckSourceFolder + entry)) {
-            report(line, FindingCode::FileMissing, {label, show(entry)}, copied, position);
+            report(line, FindingCode::FileMissing, {label, show(entry)}, copied.atStop(), position);
             return false;
         }
         listed_.insert(
@@ -220,27 +258,27 @@ public:
         const std::size_t lastBackslash = entry.rfind('\\');
         if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
             std::string::npos) {
-            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied, position);
+            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied.atStop(), position);
             return false;
         }
         const std::string destination = kTypicalPluginFolder + entry;
         if (destination.size() >= kMaxPath) {
             report(line, FindingCode::PathTooLong,
-                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())}, copied,
-                   position);
+                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())},
+                   copied.atStop(), position);
             return false;
         }
         return true;
     }
 
     // The Delete walk of recordExtraDeletions, through its own walk.
-    std::pair<std::set<unsigned>, unsigned> walkDelete() {
-        std::set<unsigned> read;
+    std::pair<KeysRead, unsigned> walkDelete() {
+        KeysRead read;
         const auto readKey = [&](unsigned index) {
             return readChecked(kSectionDelete, decimalKey(index), kCapacityDelete);
         };
         const unsigned end = walkList(readKey, [&](unsigned index, const std::string& entry) {
-            read.insert(index);
+            read.add(index);
             const unsigned line = lineOf(kSectionDelete, decimalKey(index));
             const EntryProblem problem = classify(entry);
             if (problem == EntryProblem::None) {
@@ -263,17 +301,18 @@ public:
     }
 
     // Keys of a list that setup.exe never reaches.
-    void reportUnread(const char* sectionName, const std::set<unsigned>& read, unsigned end) {
+    void reportUnread(const char* sectionName, const KeysRead& read, unsigned end) {
         const ScannedSection* section = firstSection(scan_, sectionName);
         if (!section) return;
-        std::set<std::string> seen;
+        // Each number once, at its first key: the numbers read are never
+        // reported, so only the others need remembering.
+        std::unordered_set<unsigned> seen;
         for (const ScannedKey& key : section->keys) {
-            if (!isDecimalKey(key.name) || !seen.insert(key.name).second) continue;
+            if (!isDecimalKey(key.name)) continue;
+            const auto number = static_cast<unsigned>(std::stoul(key.name));
+            if (read.has(number) || !seen.insert(number).second) continue;
             if (!key.value || trim(*key.value).empty()) continue;
-            if (!read.count(static_cast<unsigned>(std::stoul(key.name)))) {
-                report(key.line, FindingCode::KeyAfterGap,
-                       {key.name, sectionName, decimalKey(end)});
-            }
+            report(key.line, FindingCode::KeyAfterGap, {key.name, sectionName, decimalKey(end)});
         }
     }
 
@@ -348,32 +387,49 @@ public:
     // that empties later stays.
     void checkFoldersLeft() {
         const std::string base = *folderKey(platform_, kTypicalPluginFolder);
-        std::set<std::string> files;
+        // Each record's full path once: its lower-case key, and whether it is
+        // too long to delete (no full path at all: nothing to delete).
+        struct Record {
+            std::optional<std::string> key;
+            bool tooLong = false;
+        };
+        std::vector<Record> records(removals_.size());
+        std::set<std::string_view> files;
         // Created folder -> the line of its first entry and its name as created.
         std::map<std::string, std::pair<unsigned, std::string>> folders;
-        for (const Removal& removal : removals_) {
-            if (!removal.placed) continue;
-            const std::string full = *platform_.fullPath(removal.path);
-            files.insert(platform_.lowerCase(full));
-            for (std::string folder = folderPart(full, platform_); folder.size() > base.size();
-                 folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
-                folders.emplace(platform_.lowerCase(folder), std::make_pair(removal.line, folder));
-            }
-        }
-        auto isEmpty = [&](const std::string& folder) {
-            const auto under = [&](const std::string& path) {
-                return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
-            };
-            return std::none_of(files.begin(), files.end(), under) &&
-                   std::none_of(folders.begin(), folders.end(),
-                                [&](const auto& other) { return under(other.first); });
-        };
-        for (const Removal& removal : removals_) {
+        std::string lastFolder;  // of the last placed record: its folders are in already
+        for (std::size_t i = 0; i < removals_.size(); ++i) {
+            const Removal& removal = removals_[i];
             const auto full = platform_.fullPath(removal.path);
             if (!full) continue;
-            const std::string key = platform_.lowerCase(*full);
-            if (full->size() >= kMaxPath || !files.erase(key)) continue;
-            const std::string folder = folderPart(key, platform_);
+            records[i].key = platform_.lowerCase(*full);
+            records[i].tooLong = full->size() >= kMaxPath;
+            if (!removal.placed) continue;
+            files.insert(*records[i].key);
+            std::string folder = folderPart(*full, platform_);
+            if (folder == lastFolder) continue;
+            lastFolder = folder;
+            for (; folder.size() > base.size();
+                 folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
+                // A folder met before came with all the folders above it.
+                if (!folders.try_emplace(platform_.lowerCase(folder), removal.line, folder).second)
+                    break;
+            }
+        }
+        // Both are ordered by bytes, so what lies under a folder comes right
+        // after it: one look each, not a walk of every file per removal.
+        auto isEmpty = [&](const std::string& folder) {
+            const auto under = [&](std::string_view path) {
+                return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+            };
+            const auto file = files.upper_bound(folder);
+            const auto other = folders.upper_bound(folder);
+            return !(file != files.end() && under(*file)) &&
+                   !(other != folders.end() && under(other->first));
+        };
+        for (const Record& record : records) {
+            if (!record.key || record.tooLong || !files.erase(*record.key)) continue;
+            const std::string folder = folderPart(*record.key, platform_);
             if (folders.count(folder) && isEmpty(folder)) folders.erase(folder);
         }
         for (const auto& [key, folder] : folders) {
@@ -381,8 +437,20 @@ public:
         }
     }
 
-    // The files some entry installs: full source paths in the platform's lower case.
-    const std::set<std::string>& listed() const { return listed_; }
+    // For each of the package's files, whether some entry installs it: its
+    // full source path on this system, in the system's lower case, is
+    // among those the entries named.
+    std::vector<bool> listedFiles(const Package& package) const {
+        std::vector<bool> listed(package.files.size());
+        const PathStyle style{kCheckSourceFolder, codePage_};
+        for (std::size_t i = 0; i < package.files.size(); ++i) {
+            const auto name = ansiName(package.files[i].path, codePage_);
+            if (!name) continue;
+            const std::string full = fullPathOf(kCheckSourceFolder + *name, style).value_or(*name);
+            listed[i] = listed_.count(ansiLowerCase(full, codePage_)) > 0;
+        }
+        return listed;
+    }
 
 private:
     MemoryPlatform platform_;
@@ -405,11 +473,11 @@ private:
 
 }  // namespace
 
-std::set<std::string> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
-                                 const std::string& file, std::vector<Finding>& out) {
+std::vector<bool> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
+                             const std::string& file, std::vector<Finding>& out) {
     CheckRun run(package, scan, codePage, file, out);
     run.run();
-    return run.listed();
+    return run.listedFiles(package);
 }
 
 void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const std::string& file,

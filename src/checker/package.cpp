@@ -9,6 +9,12 @@
 #include <limits>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
 #include "checker/code_page_text.h"
 
 namespace setup {
@@ -32,14 +38,9 @@ bool readWhole(const fs::path& path, std::string& contents) {
     return !in.bad();
 }
 
-// The file's last-write time in local time; the default time when it has no
-// local form. Sets error when the system cannot give the time.
-FileTime localWriteTime(const fs::path& path, std::error_code& error) {
-    const fs::file_time_type written = fs::last_write_time(path, error);
-    if (error) return FileTime{};
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(written)));
+// Seconds since 1970 as local time as Windows shows it; the default time
+// when they have no local form.
+FileTime localTime(std::time_t seconds) {
     std::tm local{};
 #ifdef _WIN32
     if (localtime_s(&local, &seconds) != 0) return FileTime{};
@@ -54,6 +55,48 @@ FileTime localWriteTime(const fs::path& path, std::error_code& error) {
                     static_cast<unsigned>(local.tm_sec)};
 }
 
+// What one look at an entry gives: its type without following a link, and
+// of a regular file its size and last-write time.
+struct EntryStatus {
+    fs::file_type type = fs::file_type::none;
+    std::uintmax_t size = 0;
+    FileTime time{};
+};
+
+// Sets error when the system cannot say what the entry is, or the size or
+// time of a regular file.
+EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
+    EntryStatus status;
+#ifdef _WIN32
+    status.type = entry.symlink_status(error).type();
+    if (error || status.type != fs::file_type::regular) return status;
+    status.size = fs::file_size(entry.path(), error);
+    if (error) return status;
+    const fs::file_time_type written = fs::last_write_time(entry.path(), error);
+    if (error) return status;
+    status.time = localTime(std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written))));
+#else
+    // One lstat gives all three: the scan costs one call per file.
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        return status;
+    }
+    status.type = S_ISLNK(info.st_mode)   ? fs::file_type::symlink
+                  : S_ISDIR(info.st_mode) ? fs::file_type::directory
+                  : S_ISREG(info.st_mode) ? fs::file_type::regular
+                                          : fs::file_type::unknown;
+    status.size = static_cast<std::uintmax_t>(info.st_size);
+    // Whole seconds toward zero, as a time point's conversion to time_t takes them.
+    std::time_t seconds = info.st_mtim.tv_sec;
+    if (seconds < 0 && info.st_mtim.tv_nsec > 0) ++seconds;
+    status.time = localTime(seconds);
+#endif
+    return status;
+}
+
 std::string asciiLower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -61,37 +104,57 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
-// The path below the package folder, with backslashes.
-std::string relativeName(const fs::path& path, const fs::path& folder) {
-    // The iterator gives paths under the folder as named: no need to ask the
-    // disk (fs::relative resolves links, a system call per part).
-    std::string relative = utf8(path.lexically_relative(folder));
+// A regular file the scan found: its path below the package folder with
+// "/" between parts, its size and time.
+struct FoundFile {
+    std::string relative;
+    std::uintmax_t size = 0;
+    FileTime time{};
+};
+
+// The order of paths part by part, as paths compare: "/" before every other
+// byte, the bytes unsigned.
+bool beforeAsPath(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/') return true;
+        if (b[i] == '/') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+std::string withBackslashes(std::string relative) {
     std::replace(relative.begin(), relative.end(), '/', '\\');
     return relative;
 }
 
-// Gathers the regular files of folder and its subfolders into found, the
-// links into package.links; an entry that cannot be looked at, or a
-// subfolder that cannot be listed (what was listed of it is kept), goes into
+// Gathers the regular files of folder and its subfolders into found (named
+// below the package folder: relative is folder's own name there, with "/"
+// after it, or empty for the package folder), the links into
+// package.links; an entry that cannot be looked at, or a subfolder that
+// cannot be listed (what was listed of it is kept), goes into
 // package.unreadable and the scan goes on with the rest. Links are never
 // followed (a link to a folder is not entered either): they may lead out of
 // the package. Returns what kept folder itself from being listed.
-std::error_code scanFolder(const fs::path& root, const fs::path& folder, Package& package,
-                           std::vector<fs::path>& found) {
+std::error_code scanFolder(const fs::path& folder, const std::string& relative, Package& package,
+                           std::vector<FoundFile>& found) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = relative + utf8(it->path().filename());
         std::error_code statusError;
-        const fs::file_status status = it->symlink_status(statusError);
+        const EntryStatus status = statusOf(*it, statusError);
         if (statusError) {
-            package.unreadable.push_back({relativeName(it->path(), root), statusError.message()});
-        } else if (fs::is_symlink(status)) {
-            package.links.push_back(relativeName(it->path(), root));
-        } else if (fs::is_directory(status)) {
-            if (const std::error_code inner = scanFolder(root, it->path(), package, found))
-                package.unreadable.push_back({relativeName(it->path(), root), inner.message()});
-        } else if (fs::is_regular_file(status)) {
-            found.push_back(it->path());
+            package.unreadable.push_back({withBackslashes(name), statusError.message()});
+        } else if (status.type == fs::file_type::symlink) {
+            package.links.push_back(withBackslashes(name));
+        } else if (status.type == fs::file_type::directory) {
+            if (const std::error_code inner = scanFolder(it->path(), name + "/", package, found))
+                package.unreadable.push_back({withBackslashes(name), inner.message()});
+        } else if (status.type == fs::file_type::regular) {
+            found.push_back({name, status.size, status.time});
         }
     }
     return error;
@@ -115,30 +178,28 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     }
     Package package;
     std::vector<std::string> descriptions;
-    std::vector<fs::path> found;
-    if (const std::error_code listing = scanFolder(folder, folder, package, found)) {
+    std::vector<FoundFile> found;
+    if (const std::error_code listing = scanFolder(folder, "", package, found)) {
         load.problem = "cannot read the folder " + folder + ": " + listing.message();
         return load;
     }
     std::sort(package.links.begin(), package.links.end());
-    std::sort(found.begin(), found.end());
-    for (const fs::path& path : found) {
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
+        return beforeAsPath(a.relative, b.relative);
+    });
+    package.files.reserve(found.size());
+    for (FoundFile& scanned : found) {
         PackageFile file;
-        file.path = relativeName(path, folder);
-        std::error_code readError;
-        file.size = fs::file_size(path, readError);
-        if (!readError) file.time = localWriteTime(path, readError);
-        // Listed, but its size or time cannot be had: left out like a file
-        // that is not there, and named.
-        if (readError) {
-            package.unreadable.push_back({file.path, readError.message()});
-            continue;
-        }
-        if (file.path.find('\\') == std::string::npos && isDescriptionName(path)) {
-            descriptions.push_back(utf8(path.stem()));
+        file.path = withBackslashes(std::move(scanned.relative));
+        file.size = scanned.size;
+        file.time = scanned.time;
+        if (file.path.find('\\') == std::string::npos) {
+            const fs::path name = fs::u8path(file.path);
+            if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
         }
         package.files.push_back(std::move(file));
     }
+    found = std::vector<FoundFile>();
     std::sort(package.unreadable.begin(), package.unreadable.end(),
               [](const UnreadEntry& a, const UnreadEntry& b) { return a.path < b.path; });
     if (baseName.empty()) {

@@ -160,8 +160,11 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
 // In the uninstall run the question that opens it is answered Yes when no
 // answer is listed for it: the user who starts the uninstallation means it,
 // whatever the box's own default.
+// keepChanges false leaves the run's changes out (they stay in the
+// platform's log): a caller that only counts them need not copy them.
 SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t& nextAnswer,
-                     std::optional<std::string>* refused = nullptr, bool uninstallRun = false) {
+                     std::optional<std::string>* refused = nullptr, bool uninstallRun = false,
+                     bool keepChanges = true) {
     MemoryPlatform& memory = machine.memory;
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t eventsBefore = memory.events().size();
@@ -229,9 +232,34 @@ SimulatedRun runOnce(Machine& machine, std::vector<Button>& answers, std::size_t
         }
         if (event.kind == EventKind::EndProcess) run.aborted = true;
     }
-    const auto& changes = memory.changes();
-    run.changes.assign(changes.begin() + static_cast<std::ptrdiff_t>(changesBefore), changes.end());
+    if (keepChanges) {
+        const auto& changes = memory.changes();
+        run.changes.assign(changes.begin() + static_cast<std::ptrdiff_t>(changesBefore),
+                           changes.end());
+    }
     return run;
+}
+
+// A fresh machine as the options shape it, with the earlier installation
+// already run when they ask for one.
+std::unique_ptr<Machine> preparedMachine(const Package& package, const MachineOptions& options,
+                                         bool& standIn) {
+    auto machine = std::make_unique<Machine>(options);
+    buildMachine(*machine, package, options, standIn);
+    if (options.alreadyInstalled) {
+        // An earlier installation with every box's default, from a copy of
+        // the package that is then put back as shipped.
+        std::vector<Button> none;
+        std::size_t next = 0;
+        runOnce(*machine, none, next, nullptr, false, false);
+        if (machine->memory.ended()) {
+            machine = std::make_unique<Machine>(options);
+            buildMachine(*machine, package, options, standIn);
+        } else {
+            placePackage(machine->memory, package, machine->codePage, options.sourceFolder);
+        }
+    }
+    return machine;
 }
 
 std::vector<std::string> difference(const std::vector<std::string>& a,
@@ -267,21 +295,7 @@ Button defaultButton(DialogKind kind) { return dialogShape(kind).focus; }
 
 Simulation runSimulation(const Package& package, const MachineOptions& options) {
     Simulation simulation;
-    auto machine = std::make_unique<Machine>(options);
-    buildMachine(*machine, package, options, simulation.setupStandIn);
-    if (options.alreadyInstalled) {
-        // An earlier installation with every box's default, from a copy of
-        // the package that is then put back as shipped.
-        std::vector<Button> none;
-        std::size_t next = 0;
-        runOnce(*machine, none, next);
-        if (machine->memory.ended()) {
-            machine = std::make_unique<Machine>(options);
-            buildMachine(*machine, package, options, simulation.setupStandIn);
-        } else {
-            placePackage(machine->memory, package, machine->codePage, options.sourceFolder);
-        }
-    }
+    const auto machine = preparedMachine(package, options, simulation.setupStandIn);
     MemoryPlatform& memory = machine->memory;
     simulation.sourceFolder = displayUtf8(options.sourceFolder, machine->codePage);
     simulation.hostFolder = displayUtf8(options.hostFolder, machine->codePage);
@@ -380,6 +394,27 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
             change.path = displayUtf8(change.path, machine->codePage);
     }
     return simulation;
+}
+
+InstallationOutcome runInstallation(const Package& package, const MachineOptions& options,
+                                    const std::string& folder) {
+    bool standIn = false;
+    const auto machine = preparedMachine(package, options, standIn);
+    const std::size_t changesBefore = machine->memory.changes().size();
+    std::vector<Button> answers = options.answers;
+    std::size_t nextAnswer = 0;
+    InstallationOutcome outcome;
+    outcome.boxes = runOnce(*machine, answers, nextAnswer, nullptr, false, false).boxes;
+    const std::string prefix = asciiLowerCase(folder);
+    const auto& changes = machine->memory.changes();
+    for (std::size_t i = changesBefore; i < changes.size(); ++i) {
+        // Compared as the dry run shows the path.
+        if (changes[i].kind == ChangeKind::FileWritten &&
+            asciiLowerCase(displayUtf8(changes[i].path, machine->codePage)).rfind(prefix, 0) == 0) {
+            ++outcome.filesWritten;
+        }
+    }
+    return outcome;
 }
 
 std::optional<std::string> machineFolder(const std::string& utf8, CodePage codePage) {

@@ -121,6 +121,20 @@ struct Simulation {
 // Runs both sequences on a fresh simulated machine.
 Simulation runSimulation(const Package& package, const MachineOptions& options);
 
+// What the checks ask of an installation alone: its boxes, and how many
+// files it wrote in the folder (ASCII; the paths compared as the dry run
+// shows them, without case).
+struct InstallationOutcome {
+    std::vector<SimulatedBox> boxes;
+    unsigned filesWritten = 0;
+};
+
+// Runs the installation of runSimulation on a fresh simulated machine and
+// nothing after it, gathering only the outcome: for a package of many files
+// it keeps no copy of the changes and reads no record back.
+InstallationOutcome runInstallation(const Package& package, const MachineOptions& options,
+                                    const std::string& folder);
+
 // Turns a folder as given on a command line (UTF-8) into the form of
 // MachineOptions: bytes of the code page, one backslash at the end; nothing
 // when it is empty, has no drive ("C:\\") or cannot be written in the code

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "cases/profile_cases.h"
+#include "checker/check_parts.h"
 #include "checker/checks.h"
 #include "checker/code_page_text.h"
 #include "checker/findings.h"
+#include "checker/line_scanner.h"
 #include "checker/package.h"
 #include "checker/simulation.h"
 
@@ -468,10 +470,124 @@ TEST(CopiedBefore, ListsOnlyWhatIsCopiedBeforeTheFirstStop) {
     std::vector<std::pair<unsigned, std::vector<std::string>>> stops;
     for (const Finding& finding : checkPackage(packageOf(row), "")) {
         if (finding.code == FindingCode::FileMissing)
-            stops.emplace_back(finding.line, finding.copiedBefore);
+            stops.emplace_back(finding.line, copiedFiles(finding));
     }
     EXPECT_EQ(stops, (std::vector<std::pair<unsigned, std::vector<std::string>>>{{6, {"a.dll"}},
                                                                                  {8, {"a.dll"}}}));
+}
+
+// The stops after the first share the first one's list (one list, however
+// many stops), and a long list is named in short: its first ten files,
+// then how many more and how many in all, in both languages.
+TEST(CopiedBefore, StopsShareOneListNamedInShort) {
+    std::string description = kHead + "[Files]\r\n";
+    std::vector<std::string> shipped;
+    for (int i = 0; i < 12; ++i) {
+        description += std::to_string(i) + "=f" + std::to_string(i) + ".dll\r\n";
+        shipped.push_back("f" + std::to_string(i) + ".dll");
+    }
+    description += "12=gone.dll\r\n13=lost.dll\r\n";
+    const auto findings = checkPackage(packageWith(description, shipped), "");
+    std::vector<const Finding*> stops;
+    for (const Finding& finding : findings) {
+        if (finding.code == FindingCode::FileMissing) stops.push_back(&finding);
+    }
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(copiedFiles(*stops[0]), shipped);
+    EXPECT_EQ(stops[0]->copiedBefore, stops[1]->copiedBefore) << "two copies of one list";
+    EXPECT_EQ(findingText(*stops[1], ReportLanguage::English),
+              "[Files] 13 \"lost.dll\" is not in the package: setup.exe stops with \"File not "
+              "exists...\"; copied before it: f0.dll, f1.dll, f2.dll, f3.dll, f4.dll, f5.dll, "
+              "f6.dll, f7.dll, f8.dll, f9.dll and 2 more (12 files in all).");
+    EXPECT_EQ(findingText(*stops[1], ReportLanguage::Japanese),
+              "[Files] 13「lost.dll」がパッケージにありません: setup.exe "
+              "は「ファイルが見つかりません」で止まります。それまでにコピーされるもの: f0.dll, "
+              "f1.dll, f2.dll, f3.dll, f4.dll, f5.dll, f6.dll, f7.dll, f8.dll, f9.dll ほか 2 "
+              "個（計 12 個）。");
+
+    // The end of the list's text by its length: all named up to ten.
+    const std::string named = "a0, a1, a2, a3, a4, a5, a6, a7, a8, a9";
+    const struct {
+        std::size_t copied;
+        std::string english;
+        std::string japanese;
+    } rows[] = {
+        {0, "copied before it: nothing.", "それまでにコピーされるもの: なし。"},
+        {1, "copied before it: a0.", "それまでにコピーされるもの: a0。"},
+        {10, "copied before it: " + named + ".", "それまでにコピーされるもの: " + named + "。"},
+        {11, named + " and 1 more (11 files in all).", named + " ほか 1 個（計 11 個）。"},
+        {1000, named + " and 990 more (1,000 files in all).",
+         named + " ほか 990 個（計 1,000 個）。"},
+        {10000, named + " and 9,990 more (10,000 files in all).",
+         named + " ほか 9,990 個（計 10,000 個）。"},
+    };
+    for (const auto& row : rows) {
+        Finding finding = makeFinding("p.inf", 5, FindingCode::FileMissing, {"[Files] 1", "x"});
+        auto copied = std::make_shared<std::vector<std::string>>();
+        for (std::size_t i = 0; i < row.copied; ++i) copied->push_back("a" + std::to_string(i));
+        if (row.copied > 0) finding.copiedBefore = copied;
+        const std::string english = findingText(finding, ReportLanguage::English);
+        const std::string japanese = findingText(finding, ReportLanguage::Japanese);
+        EXPECT_EQ(english.substr(english.size() - std::min(english.size(), row.english.size())),
+                  row.english)
+            << row.copied;
+        EXPECT_EQ(japanese.substr(japanese.size() - std::min(japanese.size(), row.japanese.size())),
+                  row.japanese)
+            << row.copied;
+    }
+}
+
+// The cross-check reports the stop the findings did not foresee, at the key
+// the installation stopped at (the first line of that key), on both
+// systems; a stop foreseen gives nothing more.
+TEST(CrossCheck, ReportsOnlyAnUnforeseenStopAtItsKey) {
+    const Package package = packageWith(
+        kHead + "[Files]\r\n0=a.dll\r\n1=b.dll\r\n2=gone.dll\r\n2=b.dll\r\n", {"a.dll", "b.dll"});
+    const FilesLines lines =
+        filesLinesOf(scanDescription(package.descriptionBytes, CodePage::Western));
+    std::vector<Finding> unforeseen;
+    checkBySimulation(package, lines, "p.inf", unforeseen);
+    ASSERT_EQ(unforeseen.size(), 1u);
+    const Finding& stop = unforeseen[0];
+    EXPECT_EQ(stop.code, FindingCode::InstallFails);
+    EXPECT_EQ(stop.line, 7u);
+    EXPECT_EQ(stop.copyPosition, 3u);
+    EXPECT_EQ(stop.systems, Systems::All);
+    EXPECT_EQ(stop.values[0].rfind("File not exists...", 0), 0u) << stop.values[0];
+
+    std::vector<Finding> foreseen;
+    for (const Finding& finding : checkPackage(package, "")) {
+        if (finding.copyPosition > 0) foreseen.push_back(finding);
+    }
+    ASSERT_EQ(foreseen.size(), 1u);
+    checkBySimulation(package, lines, "p.inf", foreseen);
+    EXPECT_EQ(foreseen.size(), 1u) << codeName(foreseen.back().code);
+}
+
+// The lines kept for the cross-check are those the scan's own lookup gives,
+// for keys present, repeated, missing, and without a Files section.
+TEST(CrossCheck, KeepsTheLinesTheScanGives) {
+    const std::string texts[] = {
+        "",
+        "[General]\r\nName=x\r\n",
+        "[General]\r\n[Files]\r\n",
+        "[Files]\r\n1=a\r\n0=b\r\n1=c\r\n01=d\r\nx=e\r\n3\r\n",
+        "[Files]\r\n0=a\r\n[files]\r\n1=b\r\n[FILES]\r\n2=c\r\n",
+        "; lead\r\n[Files]\r\n;0=a\r\n 2 = b\r\n4=\r\n",
+    };
+    for (const std::string& text : texts) {
+        const ScannedFile scan = scanDescription(text, CodePage::Western);
+        const FilesLines lines = filesLinesOf(scan);
+        for (unsigned key = 0; key < 6; ++key) {
+            unsigned expected = 1;
+            if (const ScannedSection* files = firstSection(scan, "Files")) {
+                expected = files->line > 0 ? files->line : 1;
+                if (const ScannedKey* found = firstKey(scan, *files, std::to_string(key)))
+                    expected = found->line;
+            }
+            EXPECT_EQ(lines.lineOf(key), expected) << text << " key " << key;
+        }
+    }
 }
 
 TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
@@ -616,6 +732,30 @@ TEST_F(PackageFolder, TakesTheOneDescriptionFileAndEveryFileWithBackslashes) {
     std::vector<std::string> paths;
     for (const PackageFile& file : load.package->files) paths.push_back(file.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"a.inf", "sub\\x.dll"}));
+}
+
+// The files in the order paths compare, part by part: a folder's files
+// before a longer name it begins ("a\\b.dll" before "a-b.dll", though "-"
+// is a smaller byte than a backslash).
+TEST_F(PackageFolder, ListsTheFilesInTheOrderPathsCompare) {
+    write("p.inf", "[General]\r\n");
+    std::filesystem::create_directories(folder / "a" / "c");
+    for (const char* name :
+         {"a.b", "a-b.dll", "a/b.dll", "a/c/d.dll", "a/c-e.dll", "B.dll", "\xc3\xa9.dll"})
+        write(name, "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> paths;
+    for (const PackageFile& file : load.package->files) paths.push_back(file.path);
+    std::vector<std::filesystem::path> asPaths;
+    for (const std::string& path : paths) {
+        std::string generic = path;
+        std::replace(generic.begin(), generic.end(), '\\', '/');
+        asPaths.emplace_back(generic);
+    }
+    EXPECT_TRUE(std::is_sorted(asPaths.begin(), asPaths.end()));
+    EXPECT_EQ(paths, (std::vector<std::string>{"B.dll", "a\\b.dll", "a\\c\\d.dll", "a\\c-e.dll",
+                                               "a-b.dll", "a.b", "p.inf", "\xc3\xa9.dll"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {

@@ -386,7 +386,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             EXPECT_EQ(text.rfind(announced, 0), 0u) << codeName(first->code) << ": " << text;
             // Exactly the files copied before the stop, in order.
             std::vector<std::string> copiedBefore;
-            for (const std::string& copied : first->copiedBefore)
+            for (const std::string& copied : copiedFiles(*first))
                 copiedBefore.push_back(plugins + lower(copied));
             std::vector<std::string> copiedInOrder;
             for (const Change& change : simulation.install.changes) {
@@ -604,7 +604,7 @@ TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
     for (const Finding& finding : findings) {
         if (finding.copyPosition == 0 || finding.systems == Systems::Japanese) continue;
         ++stops;
-        EXPECT_EQ(finding.copiedBefore, copied) << codeName(finding.code) << " at " << finding.line;
+        EXPECT_EQ(copiedFiles(finding), copied) << codeName(finding.code) << " at " << finding.line;
     }
     EXPECT_EQ(stops > 0, errorBox);
     if (stops > 0) return;
