@@ -177,19 +177,19 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
     }
 }
 
-std::string MemoryPlatform::parentKey(const std::string& key) const {
+std::string_view MemoryPlatform::parentKey(std::string_view key) const {
     const std::size_t last = lastBackslashOf(key, codePage_);
-    return last == std::string::npos ? "" : key.substr(0, last);
+    return last == std::string::npos ? std::string_view() : key.substr(0, last);
 }
 
-std::string MemoryPlatform::lastPart(const std::string& key) const {
+std::string_view MemoryPlatform::lastPart(std::string_view key) const {
     const std::size_t last = lastBackslashOf(key, codePage_);
     return last == std::string::npos ? key : key.substr(last + 1);
 }
 
-MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) { return nodes_.find(key); }
+MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) { return nodes_.find(key); }
 
-const MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) const {
+const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
     return nodes_.find(key);
 }
 
@@ -379,7 +379,8 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     if (!hasWildcard(path)) {
         std::optional<Place> where = place(path);
         if (!where || where->trailing || where->root) return found;
-        if (const Node* entry = node(where->key)) found.push_back({lastPart(entry->path), entry});
+        if (const Node* entry = node(where->key))
+            found.push_back({std::string(lastPart(entry->path)), entry});
         return found;
     }
     // Wildcards only in the last part: match the folder's entries.
@@ -414,8 +415,9 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     for (auto it = childrenStart(folder->key); isChildAt(it, folder->key); ++it) {
         const auto& [key, entry] = *it;
         if (parentKey(key) != folder->key) continue;
-        if (wildcardMatch(patternChars, 0, charactersOf(lastPart(key), codePage_), 0)) {
-            found.push_back({lastPart(entry.path), &entry});
+        if (wildcardMatch(patternChars, 0, charactersOf(std::string(lastPart(key)), codePage_),
+                          0)) {
+            found.push_back({std::string(lastPart(entry.path)), &entry});
             if (!all) return found;
         }
     }
@@ -424,9 +426,20 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
 
 std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
-    const std::vector<Match> found = search(path, false);
-    if (found.empty()) return std::nullopt;
-    const Node& entry = *found.front().node;
+    // A path without wildcards names one entry: search's first rule, without
+    // the list and the name it would make.
+    const Node* first = nullptr;
+    if (!hasWildcard(path)) {
+        if (path.empty() || endsWithBackslash(path, codePage_)) return std::nullopt;
+        std::optional<Place> where = place(path);
+        if (!where || where->trailing || where->root) return std::nullopt;
+        first = node(where->key);
+    } else {
+        const std::vector<Match> found = search(path, false);
+        if (!found.empty()) first = found.front().node;
+    }
+    if (!first) return std::nullopt;
+    const Node& entry = *first;
     return foundEntryOf(entry.isFolder, entry.time, entry.isFolder ? 0 : sizeOf(entry));
 }
 
@@ -440,8 +453,7 @@ std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     if (begin(Operation::FullPath, {path}) != Outcome::Run)
         return keep(std::optional<std::string>());
-    const std::optional<std::string> full = fullPathOf(path, PathStyle{currentFolder_, codePage_});
-    return keep(full);
+    return keep(fullPathOf(path, PathStyle{currentFolder_, codePage_}));
 }
 
 FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
@@ -571,7 +583,7 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
         where->full[1] != ':') {
         return;
     }
-    const std::string parentOfFile = parentKey(where->key);
+    const std::string_view parentOfFile = parentKey(where->key);
     if (!node(parentOfFile)) {
         addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
     }
@@ -756,7 +768,7 @@ bool MemoryPlatform::isInside(const std::string& path, const std::string& folder
     std::optional<Place> inner = place(path);
     std::optional<Place> outer = place(folder);
     if (!inner || !outer) return false;
-    for (std::string key = inner->key; !key.empty(); key = parentKey(key)) {
+    for (std::string_view key = inner->key; !key.empty(); key = parentKey(key)) {
         if (key == outer->key) return true;
     }
     return false;

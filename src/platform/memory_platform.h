@@ -483,12 +483,13 @@ private:
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
     std::optional<Place> profilePlace(const std::string& path) const;
-    std::string parentKey(const std::string& key) const;
-    std::string lastPart(const std::string& key) const;
+    // The key's folder and last part, as views of it.
+    std::string_view parentKey(std::string_view key) const;
+    std::string_view lastPart(std::string_view key) const;
     // What a search for the path finds, each with its name, in the order found.
     std::vector<std::pair<std::string, const Node*>> matching(const std::string& path) const;
-    Node* node(const std::string& key);
-    const Node* node(const std::string& key) const;
+    Node* node(std::string_view key);
+    const Node* node(std::string_view key) const;
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
     std::map<std::string, Node>::const_iterator childrenStart(const std::string& key) const;
