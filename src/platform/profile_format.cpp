@@ -119,9 +119,12 @@ std::string profileTrim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
-    const bool japanese = codePage == CodePage::Japanese;
-    std::vector<ProfileSection> sections(1);  // the nameless one before any header
+namespace {
+
+// Calls header(name, line) for each section header and key(line text,
+// line) for each other line that is not empty, in file order.
+template <typename Header, typename Key>
+void forEachProfileLine(const std::string& bytes, bool japanese, Header header, Key key) {
     std::size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     unsigned lineNumber = 1;
@@ -148,20 +151,45 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
 
         if (line[0] == '[') {
             if (std::optional<std::string> name = headerName(std::string(line), japanese)) {
-                sections.push_back({cutAtZero(std::move(*name)), thisLine, {}});
+                header(std::move(*name), thisLine);
                 continue;
             }
         }
-        // '=' is below 0x40 and so never a trail byte.
-        std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            sections.back().keys.push_back({zeroEnded(line), std::nullopt, thisLine});
-        } else {
-            sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
-                                            zeroEnded(trimmedView(line.substr(equals + 1))),
-                                            thisLine});
-        }
+        key(line, thisLine);
     }
+}
+
+}  // namespace
+
+// Two walks over the bytes: the first counts each section's keys, so that
+// the second makes each list at its size (a file of many keys would
+// otherwise hold a list of twice their size while it grows).
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
+    const bool japanese = codePage == CodePage::Japanese;
+    std::vector<std::size_t> counts(1);
+    forEachProfileLine(
+        bytes, japanese, [&](std::string, unsigned) { counts.push_back(0); },
+        [&](std::string_view, unsigned) { ++counts.back(); });
+    std::vector<ProfileSection> sections(1);  // the nameless one before any header
+    sections.reserve(counts.size());
+    sections.back().keys.reserve(counts.front());
+    forEachProfileLine(
+        bytes, japanese,
+        [&](std::string name, unsigned line) {
+            sections.push_back({cutAtZero(std::move(name)), line, {}});
+            sections.back().keys.reserve(counts[sections.size() - 1]);
+        },
+        [&](std::string_view line, unsigned number) {
+            // '=' is below 0x40 and so never a trail byte.
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) {
+                sections.back().keys.push_back({zeroEnded(line), std::nullopt, number});
+            } else {
+                sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
+                                                zeroEnded(trimmedView(line.substr(equals + 1))),
+                                                number});
+            }
+        });
     return sections;
 }
 
