@@ -249,6 +249,10 @@ const MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key
 
 MemoryPlatform::Node& MemoryPlatform::NodeTable::put(const std::string& key, Node node) {
     if (Node* existing = find(key)) return *existing = std::move(node);
+    return insert(key, std::move(node));
+}
+
+MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(const std::string& key, Node node) {
     auto& entry = *map_.emplace(key, std::move(node)).first;
     add(&entry, keyHash(entry.first));
     return entry.second;
@@ -482,7 +486,11 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.refusalsLeft.reset();
     copy.immutable = false;
     record(ChangeKind::FileWritten, copy.path);
-    nodes_.put(destination->key, std::move(copy));
+    if (existing) {
+        *existing = std::move(copy);
+    } else {
+        nodes_.insert(destination->key, std::move(copy));
+    }
     return {true, false};
 }
 
@@ -584,10 +592,11 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
         return;
     }
     const std::string_view parentOfFile = parentKey(where->key);
-    if (!node(parentOfFile)) {
-        addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
-    }
     const Node* parentNode = node(parentOfFile);
+    if (!parentNode) {
+        addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
+        parentNode = node(parentOfFile);
+    }
     if (!parentNode || !parentNode->isFolder) return;
     Node* existing = node(where->key);
     if (existing && existing->isFolder) return;
@@ -596,7 +605,11 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
-    nodes_.put(where->key, std::move(file));
+    if (existing) {
+        *existing = std::move(file);
+    } else {
+        nodes_.insert(where->key, std::move(file));
+    }
 }
 
 bool MemoryPlatform::setReadOnly(const std::string& path, bool readOnly) {

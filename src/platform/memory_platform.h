@@ -566,6 +566,8 @@ private:
         const Node* find(std::string_view key) const;
         // Stores the node under the key, in place of any node there.
         Node& put(const std::string& key, Node node);
+        // put for a key that holds no node yet (found missing just before).
+        Node& insert(const std::string& key, Node node);
         void erase(const std::string& key);
         Map::iterator erase(Map::iterator at);
         const Map& map() const { return map_; }
