@@ -9,7 +9,7 @@ namespace {
 
 // Every byte of the text is a character of its own: a 1252 text, or a 932
 // text of ASCII only (every lead byte is 0x81 or above). Most paths are.
-bool singleBytes(const std::string& text, CodePage codePage) {
+bool singleBytes(std::string_view text, CodePage codePage) {
     return codePage != CodePage::Japanese || std::all_of(text.begin(), text.end(), [](char c) {
                return static_cast<unsigned char>(c) < 0x80;
            });
@@ -50,11 +50,13 @@ std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage co
     return parts;
 }
 
-std::size_t lastBackslashOf(const std::string& text, CodePage codePage) {
+std::size_t lastBackslashOf(std::string_view text, CodePage codePage) {
     if (singleBytes(text, codePage)) return text.rfind('\\');
     std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < text.size(); i += characterLengthAt(text, i, codePage)) {
+    for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\') last = i;
+        i += isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                                : 1;
     }
     return last;
 }

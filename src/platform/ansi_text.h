@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform_services.h"
@@ -55,7 +56,7 @@ std::vector<std::string> charactersOf(const std::string& text, CodePage codePage
 std::vector<std::string> splitAtBackslashes(const std::string& text, CodePage codePage);
 // Where the last real backslash stands, or npos when there is none: the
 // parts before it are the text's folder, the part after it its last part.
-std::size_t lastBackslashOf(const std::string& text, CodePage codePage);
+std::size_t lastBackslashOf(std::string_view text, CodePage codePage);
 // The last character is a backslash (not the trail byte of one).
 bool endsWithBackslash(const std::string& text, CodePage codePage);
 

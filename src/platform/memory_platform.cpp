@@ -172,29 +172,115 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
         }
         if (!link) return result;
         if (links == 31) return std::nullopt;
-        result.full = link->linkTarget + result.full.substr(passed.size());
+        result.full = link->linkTarget.str() + result.full.substr(passed.size());
         result.key = ansiLowerCase(result.full, codePage_);
     }
 }
 
-std::string MemoryPlatform::parentKey(const std::string& key) const {
+std::string_view MemoryPlatform::parentKey(std::string_view key) const {
     const std::size_t last = lastBackslashOf(key, codePage_);
-    return last == std::string::npos ? "" : key.substr(0, last);
+    return last == std::string::npos ? std::string_view() : key.substr(0, last);
 }
 
-std::string MemoryPlatform::lastPart(const std::string& key) const {
+std::string_view MemoryPlatform::lastPart(std::string_view key) const {
     const std::size_t last = lastBackslashOf(key, codePage_);
     return last == std::string::npos ? key : key.substr(last + 1);
 }
 
-MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) {
-    auto it = nodes_.find(key);
-    return it == nodes_.end() ? nullptr : &it->second;
+MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) { return nodes_.find(key); }
+
+const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
+    return nodes_.find(key);
 }
 
-const MemoryPlatform::Node* MemoryPlatform::node(const std::string& key) const {
-    auto it = nodes_.find(key);
-    return it == nodes_.end() ? nullptr : &it->second;
+// ---------------------------------------------------------------------------
+// The node table
+// ---------------------------------------------------------------------------
+
+MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
+    if (this != &other) {
+        map_ = other.map_;
+        reindex();
+    }
+    return *this;
+}
+
+namespace {
+std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+// The slot of the key's entry, or the empty slot where it would go.
+std::size_t MemoryPlatform::NodeTable::slotOf(std::string_view key, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].entry && std::string_view(slots_[at].entry->first) != key) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+void MemoryPlatform::NodeTable::add(Map::value_type* entry, std::size_t hash) {
+    if ((used_ + 1) * 2 > slots_.size()) {
+        const std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
+        for (const Slot& slot : old) {
+            if (slot.entry) slots_[slotOf(slot.entry->first, keyHash(slot.entry->first))] = slot;
+        }
+    }
+    slots_[slotOf(entry->first, hash)] = Slot{entry};
+    ++used_;
+}
+
+void MemoryPlatform::NodeTable::reindex() {
+    slots_.clear();
+    used_ = 0;
+    for (auto& entry : map_) add(&entry, keyHash(entry.first));
+}
+
+MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    Map::value_type* entry = slots_[slotOf(key, keyHash(key))].entry;
+    return entry ? &entry->second : nullptr;
+}
+
+const MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) const {
+    return const_cast<NodeTable*>(this)->find(key);
+}
+
+MemoryPlatform::Node& MemoryPlatform::NodeTable::put(const std::string& key, Node node) {
+    if (Node* existing = find(key)) return *existing = std::move(node);
+    return insert(key, std::move(node));
+}
+
+MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(const std::string& key, Node node) {
+    auto& entry = *map_.emplace(key, std::move(node)).first;
+    add(&entry, keyHash(entry.first));
+    return entry.second;
+}
+
+void MemoryPlatform::NodeTable::erase(const std::string& key) {
+    auto at = map_.find(key);
+    if (at != map_.end()) erase(at);
+}
+
+// Linear probing's removal: the entries after the freed slot that would no
+// longer be found from their home slot move back into it.
+MemoryPlatform::NodeTable::Map::iterator MemoryPlatform::NodeTable::erase(Map::iterator at) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slotOf(at->first, keyHash(at->first));
+    slots_[hole] = Slot{};
+    --used_;
+    for (std::size_t next = (hole + 1) & mask; slots_[next].entry; next = (next + 1) & mask) {
+        const std::size_t home = keyHash(slots_[next].entry->first) & mask;
+        // The entry may stay when its home lies cyclically in (hole, next].
+        const bool stays =
+            hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (stays) continue;
+        slots_[hole] = slots_[next];
+        slots_[next] = Slot{};
+        hole = next;
+    }
+    return map_.erase(at);
 }
 
 // A node at the place as a file operation sees it: a trailing backslash
@@ -209,12 +295,12 @@ const MemoryPlatform::Node* MemoryPlatform::nodeAt(const Place& where) const {
 // children stand together in key order, right after that prefix.
 std::map<std::string, MemoryPlatform::Node>::const_iterator MemoryPlatform::childrenStart(
     const std::string& key) const {
-    return nodes_.lower_bound(key + "\\");
+    return nodes_.map().lower_bound(key + "\\");
 }
 
 bool MemoryPlatform::isChildAt(std::map<std::string, Node>::const_iterator at,
                                const std::string& key) const {
-    return at != nodes_.end() && at->first.size() > key.size() &&
+    return at != nodes_.map().end() && at->first.size() > key.size() &&
            at->first.compare(0, key.size() + 1, key + "\\") == 0;
 }
 
@@ -241,7 +327,7 @@ FileResult MemoryPlatform::refusal(Node* target) {
 }
 
 void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
-    changes_.push_back({kind, path, RegistryRoot::LocalMachine, ""});
+    changes_.push_back({kind, RegistryRoot::LocalMachine, path, ""});
 }
 
 // ---------------------------------------------------------------------------
@@ -297,7 +383,8 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     if (!hasWildcard(path)) {
         std::optional<Place> where = place(path);
         if (!where || where->trailing || where->root) return found;
-        if (const Node* entry = node(where->key)) found.push_back({lastPart(entry->path), entry});
+        if (const Node* entry = node(where->key))
+            found.push_back({std::string(lastPart(entry->path)), entry});
         return found;
     }
     // Wildcards only in the last part: match the folder's entries.
@@ -332,8 +419,9 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     for (auto it = childrenStart(folder->key); isChildAt(it, folder->key); ++it) {
         const auto& [key, entry] = *it;
         if (parentKey(key) != folder->key) continue;
-        if (wildcardMatch(patternChars, 0, charactersOf(lastPart(key), codePage_), 0)) {
-            found.push_back({lastPart(entry.path), &entry});
+        if (wildcardMatch(patternChars, 0, charactersOf(std::string(lastPart(key)), codePage_),
+                          0)) {
+            found.push_back({std::string(lastPart(entry.path)), &entry});
             if (!all) return found;
         }
     }
@@ -342,9 +430,20 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
 
 std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
-    const std::vector<Match> found = search(path, false);
-    if (found.empty()) return std::nullopt;
-    const Node& entry = *found.front().node;
+    // A path without wildcards names one entry: search's first rule, without
+    // the list and the name it would make.
+    const Node* first = nullptr;
+    if (!hasWildcard(path)) {
+        if (path.empty() || endsWithBackslash(path, codePage_)) return std::nullopt;
+        std::optional<Place> where = place(path);
+        if (!where || where->trailing || where->root) return std::nullopt;
+        first = node(where->key);
+    } else {
+        const std::vector<Match> found = search(path, false);
+        if (!found.empty()) first = found.front().node;
+    }
+    if (!first) return std::nullopt;
+    const Node& entry = *first;
     return foundEntryOf(entry.isFolder, entry.time, entry.isFolder ? 0 : sizeOf(entry));
 }
 
@@ -358,8 +457,7 @@ std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     if (begin(Operation::FullPath, {path}) != Outcome::Run)
         return keep(std::optional<std::string>());
-    const std::optional<std::string> full = fullPathOf(path, PathStyle{currentFolder_, codePage_});
-    return keep(full);
+    return keep(fullPathOf(path, PathStyle{currentFolder_, codePage_}));
 }
 
 FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
@@ -388,7 +486,11 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.refusalsLeft.reset();
     copy.immutable = false;
     record(ChangeKind::FileWritten, copy.path);
-    nodes_[destination->key] = std::move(copy);
+    if (existing) {
+        *existing = std::move(copy);
+    } else {
+        nodes_.insert(destination->key, std::move(copy));
+    }
     return {true, false};
 }
 
@@ -427,8 +529,7 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     folder.path = where->full;
     folder.isFolder = true;
     folder.time = clock_;
-    nodes_[where->key] = folder;
-    record(ChangeKind::FolderCreated, folder.path);
+    record(ChangeKind::FolderCreated, nodes_.put(where->key, std::move(folder)).path);
     return true;
 }
 
@@ -454,12 +555,12 @@ void MemoryPlatform::removeFolder(const std::string& path) {
 void MemoryPlatform::addDrive(const std::string& drive) {
     if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return;
     std::string key = lowerAsciiLetters(drive.substr(0, 2));
-    if (nodes_.count(key)) return;
+    if (nodes_.find(key)) return;
     Node root;
     root.path = drive.substr(0, 2);
     root.isFolder = true;
     root.time = clock_;
-    nodes_[key] = root;
+    nodes_.put(key, std::move(root));
 }
 
 void MemoryPlatform::addFolder(const std::string& path) {
@@ -480,7 +581,7 @@ void MemoryPlatform::addFolder(const std::string& path) {
         folder.path = full;
         folder.isFolder = true;
         folder.time = clock_;
-        nodes_[key] = folder;
+        nodes_.put(key, std::move(folder));
     }
 }
 
@@ -490,11 +591,12 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
         where->full[1] != ':') {
         return;
     }
-    const std::string parentOfFile = parentKey(where->key);
-    if (!node(parentOfFile)) {
-        addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
-    }
+    const std::string_view parentOfFile = parentKey(where->key);
     const Node* parentNode = node(parentOfFile);
+    if (!parentNode) {
+        addFolder(where->full.substr(0, where->full.size() - lastPart(where->full).size()));
+        parentNode = node(parentOfFile);
+    }
     if (!parentNode || !parentNode->isFolder) return;
     Node* existing = node(where->key);
     if (existing && existing->isFolder) return;
@@ -503,7 +605,11 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
-    nodes_[where->key] = std::move(file);
+    if (existing) {
+        *existing = std::move(file);
+    } else {
+        nodes_.insert(where->key, std::move(file));
+    }
 }
 
 bool MemoryPlatform::setReadOnly(const std::string& path, bool readOnly) {
@@ -584,7 +690,7 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     link.isFolder = true;
     link.time = clock_;
     link.linkTarget = targetNode->path;
-    nodes_[where->key] = link;
+    nodes_.put(where->key, std::move(link));
     anyLink_ = true;
     return true;
 }
@@ -614,7 +720,9 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
         moved[to->key + it->first.substr(from->key.size())] = node;
         it = nodes_.erase(it);
     }
-    nodes_.insert(moved.begin(), moved.end());
+    for (auto& [key, node] : moved) {
+        if (!nodes_.find(key)) nodes_.put(key, std::move(node));
+    }
     return addLink(path, target);
 }
 
@@ -657,7 +765,7 @@ std::optional<FileTime> MemoryPlatform::fileTime(const std::string& path) const 
 
 std::vector<std::string> MemoryPlatform::entries() const {
     std::vector<std::string> out;
-    for (const auto& [key, entry] : nodes_) {
+    for (const auto& [key, entry] : nodes_.map()) {
         out.push_back(entry.isFolder ? entry.path + "\\" : entry.path);
     }
     return out;
@@ -673,7 +781,7 @@ bool MemoryPlatform::isInside(const std::string& path, const std::string& folder
     std::optional<Place> inner = place(path);
     std::optional<Place> outer = place(folder);
     if (!inner || !outer) return false;
-    for (std::string key = inner->key; !key.empty(); key = parentKey(key)) {
+    for (std::string_view key = inner->key; !key.empty(); key = parentKey(key)) {
         if (key == outer->key) return true;
     }
     return false;
@@ -762,7 +870,7 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
         file.path = where.full;
         file.attributes = kAttributeArchive;
         file.profile = std::make_shared<Profile>(codePage_);
-        existing = &(nodes_[where.key] = file);
+        existing = &nodes_.put(where.key, std::move(file));
     }
     profileOf(*existing);
     // A copy of the file shares the parse until one of them changes.
@@ -941,7 +1049,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
     RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
     if (!target) return;
     for (const std::string& path : created) {
-        changes_.push_back({ChangeKind::RegistryKeyCreated, path, root, ""});
+        changes_.push_back({ChangeKind::RegistryKeyCreated, root, path, ""});
     }
     for (const RegistryData& value : values) {
         RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
@@ -955,7 +1063,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
             // leaves it out (on NT as under Wine).
             stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
         }
-        changes_.push_back({ChangeKind::RegistryValueWritten, key, root, value.name});
+        changes_.push_back({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
     }
 }
 
@@ -976,7 +1084,7 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
     auto target = parent->subkeys.find(ansiLowerCase(parts->back(), codePage_));
     if (target == parent->subkeys.end() || !target->second.subkeys.empty()) return;
     parent->subkeys.erase(target);
-    changes_.push_back({ChangeKind::RegistryKeyDeleted, key, root, ""});
+    changes_.push_back({ChangeKind::RegistryKeyDeleted, root, key, ""});
 }
 
 std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const std::string& key) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/call_log.h"
@@ -92,14 +93,15 @@ struct MessageBoxRecord {
 enum class EventKind { MessageBox, ShellOpen, Pause, EndProcess, CloseRequest };
 
 // One entry of the ordered event log.
+// (The small fields stand together: a run keeps one per pause.)
 struct Event {
     EventKind kind = EventKind::Pause;
+    unsigned number = 0;               // Pause: milliseconds; EndProcess: exit code
     std::size_t boxIndex = 0;          // MessageBox: index into messageBoxes()
     std::string path;                  // ShellOpen: the path as handed over
-    unsigned number = 0;               // Pause: milliseconds; EndProcess: exit code
     WindowHandle window = 0;           // CloseRequest: the handle as handed over
-    bool failed = false;               // ShellOpen, CloseRequest: failed by injection
     OpenWay way = OpenWay::NotOpened;  // ShellOpen: which way it went
+    bool failed = false;               // ShellOpen, CloseRequest: failed by injection
 };
 
 enum class ChangeKind {
@@ -114,11 +116,12 @@ enum class ChangeKind {
 };
 
 // One change the program made (successful operations only).
+// (The kind and the root stand together: a run keeps one per file copied.)
 struct Change {
     ChangeKind kind = ChangeKind::FileWritten;
-    std::string path;  // files and folders: full path as stored; registry: the key
     RegistryRoot root = RegistryRoot::LocalMachine;  // registry changes only
-    std::string valueName;                           // RegistryValueWritten only
+    std::string path;       // files and folders: full path as stored; registry: the key
+    std::string valueName;  // RegistryValueWritten only
 };
 
 // A registry value as stored: its type's Windows value and its bytes exactly.
@@ -480,12 +483,13 @@ private:
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
     std::optional<Place> profilePlace(const std::string& path) const;
-    std::string parentKey(const std::string& key) const;
-    std::string lastPart(const std::string& key) const;
+    // The key's folder and last part, as views of it.
+    std::string_view parentKey(std::string_view key) const;
+    std::string_view lastPart(std::string_view key) const;
     // What a search for the path finds, each with its name, in the order found.
     std::vector<std::pair<std::string, const Node*>> matching(const std::string& path) const;
-    Node* node(const std::string& key);
-    const Node* node(const std::string& key) const;
+    Node* node(std::string_view key);
+    const Node* node(std::string_view key) const;
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
     std::map<std::string, Node>::const_iterator childrenStart(const std::string& key) const;
@@ -525,26 +529,65 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
+    // Laid out largest first, the flags together: a run over many thousand
+    // files keeps one per file on each machine.
     struct Node {
         std::string path;  // full path as first made, without trailing "\" (drive: "C:")
-        bool isFolder = false;
         // The bytes; after a profile write only the profile, turned into
         // bytes when they are asked for (a write of many keys would
         // otherwise rewrite the whole file each time).
         mutable SharedBytes contents;
-        mutable bool contentsCurrent = true;
         // The parse of the bytes, kept until they change; shared by copies.
         mutable std::shared_ptr<Profile> profile;
-        std::uint32_t attributes = 0;
+        SharedBytes linkTarget;  // a link: the target folder's full path
         FileTime time{};
-        bool heldOpen = false;
+        std::uint32_t attributes = 0;
         std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
-        bool immutable = false;
-        std::string linkTarget;                     // a link: the target folder's full path
         std::optional<std::uint32_t> declaredSize;  // setFileSize's, in place of the bytes'
+        bool isFolder = false;
+        mutable bool contentsCurrent = true;
+        bool heldOpen = false;
+        bool immutable = false;
         bool zoneIdentifier = false;
     };
-    std::map<std::string, Node> nodes_;  // by lower-case full path
+    // The nodes by lower-case full path: in key order for children and
+    // listings, and beside it an open table of hashes that finds a key's
+    // entry at once (the map compares long common prefixes at every level).
+    class NodeTable {
+    public:
+        using Map = std::map<std::string, Node>;
+        NodeTable() = default;
+        NodeTable(const NodeTable& other) : map_(other.map_) { reindex(); }
+        NodeTable(NodeTable&&) = default;  // the map's entries move with it
+        NodeTable& operator=(const NodeTable& other);
+        NodeTable& operator=(NodeTable&&) = default;
+
+        Node* find(std::string_view key);
+        const Node* find(std::string_view key) const;
+        // Stores the node under the key, in place of any node there.
+        Node& put(const std::string& key, Node node);
+        // put for a key that holds no node yet (found missing just before).
+        Node& insert(const std::string& key, Node node);
+        void erase(const std::string& key);
+        Map::iterator erase(Map::iterator at);
+        const Map& map() const { return map_; }
+        Map::iterator begin() { return map_.begin(); }
+        Map::iterator end() { return map_.end(); }
+
+    private:
+        // An entry of the map, or none; the hash is made again where needed
+        // (a slot of 8 bytes: a run keeps one or two per file).
+        struct Slot {
+            Map::value_type* entry = nullptr;
+        };
+        std::size_t slotOf(std::string_view key, std::size_t hash) const;
+        void add(Map::value_type* entry, std::size_t hash);
+        void reindex();
+        Map map_;
+        std::vector<Slot> slots_;  // a power of two long, at most half full
+        std::size_t used_ = 0;
+    };
+    NodeTable nodes_;
     // Some link was ever made: without one, no path passes through a link.
     bool anyLink_ = false;
 

@@ -38,12 +38,6 @@ namespace {
 
 bool profileBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
 
-std::string trimStart(const std::string& text) {
-    std::size_t begin = 0;
-    while (begin < text.size() && profileBlank(text[begin])) ++begin;
-    return text.substr(begin);
-}
-
 bool sameProfileName(const std::string& a, const std::string& b) {
     return lowerAsciiLetters(a) == lowerAsciiLetters(b);
 }
@@ -80,6 +74,11 @@ std::string_view trimmedView(std::string_view text) {
 }
 std::string zeroEnded(std::string_view text) {
     return std::string(text.substr(0, text.find('\0')));
+}
+std::string_view zeroEndedView(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view trimStartView(std::string_view text) {
+    while (!text.empty() && profileBlank(text.front())) text.remove_prefix(1);
+    return text;
 }
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -120,9 +119,12 @@ std::string profileTrim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
-    const bool japanese = codePage == CodePage::Japanese;
-    std::vector<ProfileSection> sections(1);  // the nameless one before any header
+namespace {
+
+// Calls header(name, line) for each section header and key(line text,
+// line) for each other line that is not empty, in file order.
+template <typename Header, typename Key>
+void forEachProfileLine(const std::string& bytes, bool japanese, Header header, Key key) {
     std::size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     unsigned lineNumber = 1;
@@ -149,20 +151,45 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
 
         if (line[0] == '[') {
             if (std::optional<std::string> name = headerName(std::string(line), japanese)) {
-                sections.push_back({cutAtZero(std::move(*name)), thisLine, {}});
+                header(std::move(*name), thisLine);
                 continue;
             }
         }
-        // '=' is below 0x40 and so never a trail byte.
-        std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            sections.back().keys.push_back({zeroEnded(line), std::nullopt, thisLine});
-        } else {
-            sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
-                                            zeroEnded(trimmedView(line.substr(equals + 1))),
-                                            thisLine});
-        }
+        key(line, thisLine);
     }
+}
+
+}  // namespace
+
+// Two walks over the bytes: the first counts each section's keys, so that
+// the second makes each list at its size (a file of many keys would
+// otherwise hold a list of twice their size while it grows).
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
+    const bool japanese = codePage == CodePage::Japanese;
+    std::vector<std::size_t> counts(1);
+    forEachProfileLine(
+        bytes, japanese, [&](std::string, unsigned) { counts.push_back(0); },
+        [&](std::string_view, unsigned) { ++counts.back(); });
+    std::vector<ProfileSection> sections(1);  // the nameless one before any header
+    sections.reserve(counts.size());
+    sections.back().keys.reserve(counts.front());
+    forEachProfileLine(
+        bytes, japanese,
+        [&](std::string name, unsigned line) {
+            sections.push_back({cutAtZero(std::move(name)), line, {}});
+            sections.back().keys.reserve(counts[sections.size() - 1]);
+        },
+        [&](std::string_view line, unsigned number) {
+            // '=' is below 0x40 and so never a trail byte.
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) {
+                sections.back().keys.push_back({zeroEnded(line), std::nullopt, number});
+            } else {
+                sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
+                                                zeroEnded(trimmedView(line.substr(equals + 1))),
+                                                number});
+            }
+        });
     return sections;
 }
 
@@ -240,6 +267,93 @@ std::string profileReadResult(const std::string& value, std::optional<std::size_
 // Profile
 // ---------------------------------------------------------------------------
 
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The same name to the profile functions: A-Z without case, nothing else.
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// FNV-1a over the A-Z lower-case bytes; never 0, which marks nothing.
+std::uint32_t nameHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(lowerAscii(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// The names at the positions of an index, for its comparisons.
+auto namesOfSections(const std::vector<ProfileSection>& sections) {
+    return [&sections](std::uint32_t at) -> std::string_view { return sections[at].name; };
+}
+auto namesOfKeys(const std::vector<ProfileKey>& keys) {
+    return [&keys](std::uint32_t at) -> std::string_view { return keys[at].name; };
+}
+
+}  // namespace
+
+template <typename NameOf>
+void Profile::NameIndex::add(std::string_view name, std::uint32_t position, bool unique,
+                             NameOf nameOf) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const std::uint32_t hash = nameHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; slots_[at].position != 0; at = (at + 1) & mask) {
+        if (unique && slots_[at].hash == hash &&
+            sameAsciiName(nameOf(slots_[at].position - 1), name))
+            return;
+    }
+    slots_[at] = Slot{hash, position + 1};
+    ++used_;
+}
+
+// Linear probing without removals keeps the positions of one name in the
+// order they were added: a later one always lands further along.
+template <typename NameOf, typename Found>
+std::optional<std::uint32_t> Profile::NameIndex::find(std::string_view name, NameOf nameOf,
+                                                      Found found) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::uint32_t hash = nameHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; slots_[at].position != 0; at = (at + 1) & mask) {
+        const std::uint32_t position = slots_[at].position - 1;
+        if (slots_[at].hash == hash && sameAsciiName(nameOf(position), name) && found(position))
+            return position;
+    }
+    return std::nullopt;
+}
+
+void Profile::NameIndex::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    // Re-added in slot order from a run's start keeps each name's order:
+    // old slots of one hash chain are visited in their probe order.
+    std::size_t start = 0;
+    while (start < old.size() && old[start].position != 0) ++start;
+    for (std::size_t n = 0; n < old.size(); ++n) {
+        const Slot& slot = old[(start + n) % old.size()];
+        if (slot.position == 0) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].position != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+void Profile::NameIndex::clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
 Profile::Profile(CodePage codePage) : Profile(std::vector<ProfileSection>(1), codePage) {}
 
 Profile::Profile(const std::string& bytes, CodePage codePage)
@@ -255,16 +369,18 @@ void Profile::index() {
     sectionIndex_.clear();
     keyIndex_.assign(sections_.size(), {});
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-        sectionIndex_[lowerAsciiLetters(sections_[i].name)].push_back(i);
+        sectionIndex_.add(sections_[i].name, static_cast<std::uint32_t>(i), false,
+                          namesOfSections(sections_));
         indexKeys(i);
     }
 }
 
 void Profile::indexKeys(std::size_t section) {
-    auto& keys = keyIndex_[section];
+    NameIndex& keys = keyIndex_[section];
     keys.clear();
     const std::vector<ProfileKey>& list = sections_[section].keys;
-    for (std::size_t k = 0; k < list.size(); ++k) keys.emplace(lowerAsciiLetters(list[k].name), k);
+    for (std::size_t k = 0; k < list.size(); ++k)
+        keys.add(list[k].name, static_cast<std::uint32_t>(k), true, namesOfKeys(list));
 }
 
 // A key line the parse of the rewritten file gives back as it stands.
@@ -316,50 +432,66 @@ void Profile::reparse() {
     canonical_ = canonical();
 }
 
+namespace {
+// The name a read asks for: up to its first zero, trimmed.
+std::string_view wantedName(const std::string& name) { return trimmedView(zeroEndedView(name)); }
+}  // namespace
+
 const ProfileSection* Profile::findSection(const std::string& section) const {
-    const auto found = sectionIndex_.find(lowerAsciiLetters(profileTrim(cutAtZero(section))));
-    return found == sectionIndex_.end() ? nullptr : &sections_[found->second.front()];
+    const std::optional<std::uint32_t> found = firstSection(wantedName(section));
+    return found ? &sections_[*found] : nullptr;
 }
 
 const ProfileKey* Profile::findKey(const std::string& section, const std::string& key) const {
-    const ProfileSection* found = findSection(section);
-    return found ? keyIn(*found, profileTrim(cutAtZero(key))) : nullptr;
+    const std::optional<std::uint32_t> found = firstSection(wantedName(section));
+    if (!found) return nullptr;
+    const std::optional<std::uint32_t> entry = keyAt(*found, wantedName(key));
+    return entry ? &sections_[*found].keys[*entry] : nullptr;
 }
 
-const ProfileKey* Profile::keyIn(const ProfileSection& section, const std::string& name) const {
+const ProfileKey* Profile::keyIn(const ProfileSection& section, std::string_view name) const {
     const auto index = static_cast<std::size_t>(&section - sections_.data());
     if (index >= sections_.size()) return nullptr;
-    const auto found = keyIndex_[index].find(lowerAsciiLetters(name));
-    return found == keyIndex_[index].end() ? nullptr : &section.keys[found->second];
+    const std::optional<std::uint32_t> entry = keyAt(index, name);
+    return entry ? &section.keys[*entry] : nullptr;
+}
+
+std::optional<std::uint32_t> Profile::firstSection(std::string_view name) const {
+    return sectionIndex_.find(name, namesOfSections(sections_), [](std::uint32_t) { return true; });
+}
+
+std::optional<std::uint32_t> Profile::keyAt(std::size_t section, std::string_view name) const {
+    return keyIndex_[section].find(name, namesOfKeys(sections_[section].keys),
+                                   [](std::uint32_t) { return true; });
 }
 
 bool Profile::write(const std::string& givenSection, const std::string& givenKey,
                     const std::string& givenValue) {
-    const std::string section = cutAtZero(givenSection);
-    const std::string key = cutAtZero(givenKey);
-    const std::string value = cutAtZero(givenValue);
-    const std::string wantedKey = lowerAsciiLetters(profileTrim(key));
-    const std::string newKey = trimStart(key);
-    const std::string newValue = trimStart(value);
+    const std::string_view section = zeroEndedView(givenSection);
+    const std::string_view key = zeroEndedView(givenKey);
+    const std::string newKey(trimStartView(key));
+    const std::string newValue(trimStartView(zeroEndedView(givenValue)));
     bool inPlace = canonical_ && keepsOnReparse(newKey, newValue);
-    const auto found = sectionIndex_.find(lowerAsciiLetters(profileTrim(section)));
-    if (found == sectionIndex_.end()) {
-        const std::string name = trimStart(section);
+    const std::optional<std::uint32_t> found = firstSection(trimmedView(section));
+    if (!found) {
+        const std::string name(trimStartView(section));
         inPlace = inPlace && !name.empty() && !hasLineEnd(name) && profileTrim(name) == name &&
                   headerName("[" + name + "]", codePage_ == CodePage::Japanese) == name;
         sections_.push_back({name, 0, {{newKey, newValue, 0}}});
-        sectionIndex_[lowerAsciiLetters(name)].push_back(sections_.size() - 1);
+        sectionIndex_.add(name, static_cast<std::uint32_t>(sections_.size() - 1), false,
+                          namesOfSections(sections_));
         keyIndex_.emplace_back();
         indexKeys(sections_.size() - 1);
     } else {
-        const std::size_t target = found->second.front();
+        const std::size_t target = *found;
         std::vector<ProfileKey>& keys = sections_[target].keys;
-        const auto entry = keyIndex_[target].find(wantedKey);
-        if (entry == keyIndex_[target].end()) {
+        const std::optional<std::uint32_t> entry = keyAt(target, trimmedView(key));
+        if (!entry) {
             keys.push_back({newKey, newValue, 0});
-            keyIndex_[target].emplace(lowerAsciiLetters(newKey), keys.size() - 1);
+            keyIndex_[target].add(newKey, static_cast<std::uint32_t>(keys.size() - 1), true,
+                                  namesOfKeys(keys));
         } else {
-            ProfileKey& existing = keys[entry->second];
+            ProfileKey& existing = keys[*entry];
             // Wine leaves the file alone when nothing changes.
             if (existing.value && *existing.value == newValue) return false;
             inPlace = canonical_ && keepsOnReparse(existing.name, newValue);
@@ -372,21 +504,18 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
 }
 
 bool Profile::remove(const std::string& givenSection, const std::string& givenKey) {
-    const std::string section = cutAtZero(givenSection);
-    const std::string key = cutAtZero(givenKey);
-    const auto found = sectionIndex_.find(lowerAsciiLetters(section));
-    if (found == sectionIndex_.end()) return false;
-    for (const std::size_t target : found->second) {
-        const auto entry = keyIndex_[target].find(lowerAsciiLetters(key));
-        if (entry == keyIndex_[target].end()) continue;
-        std::vector<ProfileKey>& keys = sections_[target].keys;
-        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(entry->second));
-        written_.reset();
-        indexKeys(target);
-        if (!canonical_ || leadsWithMark()) reparse();
-        return true;
-    }
-    return false;
+    const std::string_view key = zeroEndedView(givenKey);
+    std::optional<std::uint32_t> entry;
+    const std::optional<std::uint32_t> target = sectionIndex_.find(
+        zeroEndedView(givenSection), namesOfSections(sections_),
+        [&](std::uint32_t section) { return (entry = keyAt(section, key)).has_value(); });
+    if (!target) return false;
+    std::vector<ProfileKey>& keys = sections_[*target].keys;
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(*entry));
+    written_.reset();
+    indexKeys(*target);
+    if (!canonical_ || leadsWithMark()) reparse();
+    return true;
 }
 
 }  // namespace setup

@@ -9,9 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/ansi_text.h"
@@ -78,7 +79,7 @@ public:
     const ProfileKey* findKey(const std::string& section, const std::string& key) const;
     // The first key in the section (one of sections()) whose name is this
     // one, A-Z without case and not trimmed.
-    const ProfileKey* keyIn(const ProfileSection& section, const std::string& name) const;
+    const ProfileKey* keyIn(const ProfileSection& section, std::string_view name) const;
 
     // WritePrivateProfileString's edit of the file; false when the file is
     // left as it is (the key already holds the value).
@@ -90,8 +91,37 @@ public:
     std::string bytes() const { return written_ ? *written_ : serializeProfile(sections_); }
 
 private:
+    // Positions by A-Z lower-case name, in order of insertion: an open
+    // table of hashes and positions, compared against the names themselves
+    // (a lookup builds no lower-case copy, and the table holds no names).
+    class NameIndex {
+    public:
+        // Adds the position under the name; with unique, only when no
+        // position of the name is there yet.
+        template <typename NameOf>
+        void add(std::string_view name, std::uint32_t position, bool unique, NameOf nameOf);
+        // Calls found(position) for each position of the name in insertion
+        // order until it returns true; the position it stopped at, or none.
+        template <typename NameOf, typename Found>
+        std::optional<std::uint32_t> find(std::string_view name, NameOf nameOf, Found found) const;
+        void clear();
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t position = 0;  // plus one; 0 is an empty slot
+        };
+        void grow();
+        std::vector<Slot> slots_;  // a power of two long, at most half full
+        std::size_t used_ = 0;
+    };
+
     void index();
     void indexKeys(std::size_t section);
+    // The first section of the name, and the first key of the name in a
+    // section (names as compared, already cut and trimmed as the caller wants).
+    std::optional<std::uint32_t> firstSection(std::string_view name) const;
+    std::optional<std::uint32_t> keyAt(std::size_t section, std::string_view name) const;
     bool canonical() const;
     bool leadsWithMark() const;
     bool keepsOnReparse(const std::string& name, const std::string& value) const;
@@ -100,10 +130,10 @@ private:
 
     CodePage codePage_;
     std::vector<ProfileSection> sections_;
-    // By A-Z lower-case name: every section of the name, in file order.
-    std::unordered_map<std::string, std::vector<std::size_t>> sectionIndex_;
-    // Per section, by A-Z lower-case name: the first key of the name.
-    std::vector<std::unordered_map<std::string, std::size_t>> keyIndex_;
+    // Every section of a name, in file order.
+    NameIndex sectionIndex_;
+    // Per section: the first key of each name.
+    std::vector<NameIndex> keyIndex_;
     // The parse of bytes() gives sections_ back (lines aside), so that an
     // edit in place is the edit of the rewritten file.
     bool canonical_ = true;

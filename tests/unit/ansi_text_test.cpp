@@ -89,6 +89,10 @@ TEST(AnsiText, CharactersAndPartsNeverSplitADoubleByteCharacter) {
         SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.text));
         EXPECT_EQ(splitAtBackslashes(row.text, row.codePage), row.parts);
         EXPECT_EQ(endsWithBackslash(row.text, row.codePage), row.endsWithBackslash);
+        // The last real backslash stands before the last part.
+        EXPECT_EQ(lastBackslashOf(row.text, row.codePage),
+                  row.parts.size() > 1 ? row.text.size() - row.parts.back().size() - 1
+                                       : std::string::npos);
         EXPECT_EQ(characterCountOf(row.text, row.codePage), row.characters);
         const std::vector<std::string> characters = charactersOf(row.text, row.codePage);
         EXPECT_EQ(characters.size(), row.characters);

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -613,6 +617,59 @@ TEST(MemoryPlatformFiles, EffectsOfTheOperations) {
     EXPECT_TRUE(platform.isInside("C:\\t", "C:\\t\\"));
     EXPECT_FALSE(platform.isInside("C:\\tt\\x", "C:\\t"));
     EXPECT_FALSE(platform.isInside("C:\\t", "C:\\t\\full"));
+}
+
+// Thousands of files made, copied, deleted and made again in a random order,
+// against a plain list of what must be there: every path (in another case
+// too) finds exactly what the list holds, and the listing is the list in
+// name order, however the lookups are kept.
+TEST(MemoryPlatformFiles, ManyFilesMadeAndDeletedAreFoundAsTheyStand) {
+    std::mt19937 random(20);
+    MemoryPlatform platform;
+    platform.addFolder("C:\\A");
+    platform.addFolder("C:\\A\\B");
+    std::map<std::string, std::string> model;  // lower case -> as first made
+    const auto pathOf = [](unsigned n) {
+        return std::string(n % 3 ? "C:\\A\\B\\F" : "C:\\A\\F") + std::to_string(n) + ".Dll";
+    };
+    const auto lowered = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned n = random() % 3000;
+        const std::string path = pathOf(n);
+        const std::string key = lowered(path);
+        switch (random() % 3) {
+            case 0:
+                platform.addFile(path, "x");
+                model.emplace(key, path);
+                break;
+            case 1: {
+                const std::string to = pathOf(random() % 3000);
+                const bool copied = platform.copyFile(path, lowered(to)).done;
+                ASSERT_EQ(copied, model.count(key) && key != lowered(to)) << path << " " << to;
+                if (copied) model.emplace(lowered(to), lowered(to));
+                break;
+            }
+            default:
+                ASSERT_EQ(platform.deleteFile(lowered(path)).done, model.erase(key) == 1) << path;
+        }
+    }
+    for (unsigned n = 0; n < 3000; ++n) {
+        ASSERT_EQ(platform.fileExists(pathOf(n)), model.count(lowered(pathOf(n))) == 1) << n;
+    }
+    std::vector<std::string> expected = {"C:\\", "C:\\A\\", "C:\\A\\B\\"};
+    for (const auto& [key, path] : model) expected.push_back(path);
+    std::vector<std::string> listed = platform.entries();
+    std::sort(expected.begin(), expected.end(),
+              [&](const std::string& a, const std::string& b) { return lowered(a) < lowered(b); });
+    EXPECT_EQ(listed, expected);
+    // A copy of the whole system finds the same files.
+    const MemoryPlatform copy = platform;
+    for (unsigned n = 0; n < 3000; n += 7) {
+        ASSERT_EQ(copy.fileExists(pathOf(n)), platform.fileExists(pathOf(n))) << n;
+    }
 }
 
 TEST(MemoryPlatformFiles, NamesCompareByTheCodePagesLowerCase) {

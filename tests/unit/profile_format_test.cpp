@@ -180,6 +180,52 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
     }
 }
 
+// Large files: many sections of one name (in any case) among others, and
+// sections of many keys whose names differ only in case, so that the kept
+// parse's lookups grow well beyond a small file's. Reads and deletions in
+// the file's order must still find what the plain rule finds.
+TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
+    std::mt19937 random(2020);
+    for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+        std::string bytes;
+        for (int section = 0; section < 300; ++section) {
+            const int kind = static_cast<int>(random() % 3);
+            bytes += kind == 0   ? (section % 2 ? "[Files]\r\n" : "[fILES]\r\n")
+                     : kind == 1 ? "[S" + std::to_string(section % 40) + "]\r\n"
+                                 : "[\x95\\" + std::to_string(section % 7) + "]\r\n";
+            for (int key = 0; key < 20; ++key) {
+                const int name = static_cast<int>(random() % 60);
+                bytes += (name % 2 ? "K" : "k") + std::to_string(name / 2) + "=" +
+                         std::to_string(section) + "\r\n";
+            }
+        }
+        Profile profile(bytes, codePage);
+        std::string history;
+        for (int step = 0; step < 600; ++step) {
+            const std::string section =
+                random() % 2 ? "files" : "s" + std::to_string(random() % 40);
+            const std::string key = "K" + std::to_string(random() % 30);
+            if (random() % 3 == 0) {
+                history += " remove " + section + " " + key;
+                ASSERT_EQ(profile.remove(section, key), plainRemove(bytes, codePage, section, key))
+                    << history;
+            } else if (random() % 8 == 0) {
+                history += " write " + section + " " + key;
+                const std::string value = std::to_string(step);
+                ASSERT_EQ(profile.write(section, key, value),
+                          plainWrite(bytes, codePage, section, key, value))
+                    << history;
+            }
+            const ProfileKey* kept = profile.findKey(section, key);
+            const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+            const ProfileKey* plain = findProfileKey(fresh, section, key);
+            ASSERT_EQ(kept != nullptr, plain != nullptr) << history;
+            if (kept) ASSERT_EQ(kept->value, plain->value) << history;
+        }
+        ASSERT_EQ(shown(profile.bytes()), shown(bytes));
+    }
+}
+
 // The read result, walked by character, against the rule written out as
 // character lists: quotes, capacities around the value's length, lead bytes.
 TEST(ProfileFormat, ReadResultCutsByWholeCharacters) {
