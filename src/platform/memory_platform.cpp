@@ -327,7 +327,19 @@ FileResult MemoryPlatform::refusal(Node* target) {
 }
 
 void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
+    if (changeSink_) {
+        changeSink_(Change{kind, RegistryRoot::LocalMachine, path, ""});
+        return;
+    }
     changes_.push_back({kind, RegistryRoot::LocalMachine, path, ""});
+}
+
+void MemoryPlatform::record(Change change) {
+    if (changeSink_) {
+        changeSink_(change);
+        return;
+    }
+    changes_.push_back(std::move(change));
 }
 
 // ---------------------------------------------------------------------------
@@ -1049,7 +1061,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
     RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
     if (!target) return;
     for (const std::string& path : created) {
-        changes_.push_back({ChangeKind::RegistryKeyCreated, root, path, ""});
+        record({ChangeKind::RegistryKeyCreated, root, path, ""});
     }
     for (const RegistryData& value : values) {
         RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
@@ -1063,7 +1075,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
             // leaves it out (on NT as under Wine).
             stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
         }
-        changes_.push_back({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
+        record({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
     }
 }
 
@@ -1084,7 +1096,7 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
     auto target = parent->subkeys.find(ansiLowerCase(parts->back(), codePage_));
     if (target == parent->subkeys.end() || !target->second.subkeys.empty()) return;
     parent->subkeys.erase(target);
-    changes_.push_back({ChangeKind::RegistryKeyDeleted, root, key, ""});
+    record({ChangeKind::RegistryKeyDeleted, root, key, ""});
 }
 
 std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const std::string& key) {
@@ -1312,6 +1324,10 @@ std::string MemoryPlatform::commandLine() {
 
 void MemoryPlatform::pause(unsigned milliseconds) {
     if (begin(Operation::Pause, {std::to_string(milliseconds)}) == Outcome::AfterEnd) return;
+    if (!pauseLogging_) {
+        unloggedPause_ += milliseconds;
+        return;
+    }
     Event event;
     event.kind = EventKind::Pause;
     event.number = milliseconds;
@@ -1342,8 +1358,10 @@ std::vector<unsigned> MemoryPlatform::pauses() const {
 }
 
 unsigned long long MemoryPlatform::totalPause() const {
-    unsigned long long sum = 0;
-    for (unsigned milliseconds : pauses()) sum += milliseconds;
+    unsigned long long sum = unloggedPause_;
+    for (const Event& event : events_) {
+        if (event.kind == EventKind::Pause) sum += event.number;
+    }
     return sum;
 }
 
@@ -1362,6 +1380,8 @@ const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
 const std::vector<PlatformCall>& MemoryPlatform::calls() const { return log_.calls(); }
 void MemoryPlatform::clearCalls() { log_.clear(); }
 void MemoryPlatform::setCallRecording(bool record) { log_.setRecording(record); }
+void MemoryPlatform::setChangeSink(ChangeSink sink) { changeSink_ = std::move(sink); }
+void MemoryPlatform::setPauseLogging(bool log) { pauseLogging_ = log; }
 
 std::size_t MemoryPlatform::callCount(Operation operation) const { return log_.count(operation); }
 std::size_t MemoryPlatform::totalCalls() const { return log_.total(); }

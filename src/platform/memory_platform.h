@@ -415,6 +415,16 @@ public:
     // Platform calls made after endProcess (isLeadByte excluded), in order.
     const std::vector<Operation>& callsAfterEnd() const;
     const std::vector<Change>& changes() const;
+    // With a function set, each change from now on is handed to it and not
+    // kept in changes() (those kept so far stay); an empty function keeps
+    // them again, as by default. A run over many thousand files that only
+    // counts its changes need not hold them.
+    using ChangeSink = std::function<void(const Change&)>;
+    void setChangeSink(ChangeSink sink);
+    // Whether pauses are logged among the events (they are by default);
+    // without, each only adds to totalPause(), and pauses() lists the
+    // logged ones alone.
+    void setPauseLogging(bool log);
     // Every platform call with its arguments, in order (calls after the
     // process end included, calls beyond the budget not).
     const std::vector<PlatformCall>& calls() const;
@@ -502,6 +512,7 @@ private:
     // Counts the refusal of a file held open for a moment.
     FileResult refusal(Node* target);
     void record(ChangeKind kind, const std::string& path);
+    void record(Change change);
     bool openProfileForWrite(const Place& where) const;
     // The profile of the file at the place (a new, empty one when no file is
     // there), to edit; the node's bytes follow it.
@@ -626,6 +637,9 @@ private:
     std::vector<Event> events_;
     std::optional<unsigned> exitCode_;
     std::vector<Change> changes_;
+    ChangeSink changeSink_;
+    bool pauseLogging_ = true;
+    unsigned long long unloggedPause_ = 0;  // the pauses not among the events
     CallLog log_;
 };
 
