@@ -197,17 +197,39 @@ const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
 // The node table
 // ---------------------------------------------------------------------------
 
+namespace {
+std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+MemoryPlatform::NodeNames::NodeNames(std::string_view key, std::string_view path)
+    : keySize_(static_cast<std::uint32_t>(key.size())),
+      pathStart_(path == key ? 0 : keySize_),
+      pathSize_(static_cast<std::uint32_t>(path.size())) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(pathStart_ + pathSize_);
+    key.copy(bytes_.get(), key.size());
+    if (pathStart_ != 0) path.copy(bytes_.get() + pathStart_, path.size());
+}
+
 MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
     if (this != &other) {
-        map_ = other.map_;
-        reindex();
+        map_.clear();
+        slots_.clear();
+        used_ = 0;
+        copyFrom(other);
     }
     return *this;
 }
 
-namespace {
-std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-}  // namespace
+// The keys are views into the nodes' own names: a copy makes every node
+// anew with names of its own.
+void MemoryPlatform::NodeTable::copyFrom(const NodeTable& other) {
+    for (const auto& [key, node] : other.map_) {
+        Node copy(key, node.path(), node);
+        const std::string_view ownKey = copy.names.key();
+        auto& entry = *map_.emplace_hint(map_.end(), ownKey, std::move(copy));
+        add(&entry, keyHash(entry.first));
+    }
+}
 
 // The slot of the key's entry, or the empty slot where it would go.
 std::size_t MemoryPlatform::NodeTable::slotOf(std::string_view key, std::size_t hash) const {
@@ -231,12 +253,6 @@ void MemoryPlatform::NodeTable::add(Map::value_type* entry, std::size_t hash) {
     ++used_;
 }
 
-void MemoryPlatform::NodeTable::reindex() {
-    slots_.clear();
-    used_ = 0;
-    for (auto& entry : map_) add(&entry, keyHash(entry.first));
-}
-
 MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) {
     if (slots_.empty()) return nullptr;
     Map::value_type* entry = slots_[slotOf(key, keyHash(key))].entry;
@@ -247,18 +263,23 @@ const MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key
     return const_cast<NodeTable*>(this)->find(key);
 }
 
-MemoryPlatform::Node& MemoryPlatform::NodeTable::put(const std::string& key, Node node) {
-    if (Node* existing = find(key)) return *existing = std::move(node);
-    return insert(key, std::move(node));
+MemoryPlatform::Node& MemoryPlatform::NodeTable::put(std::string_view key, std::string_view path,
+                                                     NodeState state) {
+    // The old node's names hold the map's key: it goes with them.
+    if (find(key)) erase(key);
+    return insert(key, path, std::move(state));
 }
 
-MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(const std::string& key, Node node) {
-    auto& entry = *map_.emplace(key, std::move(node)).first;
+MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(std::string_view key, std::string_view path,
+                                                        NodeState state) {
+    Node node(key, path, std::move(state));
+    const std::string_view ownKey = node.names.key();  // stays where it is as the node moves
+    auto& entry = *map_.emplace(ownKey, std::move(node)).first;
     add(&entry, keyHash(entry.first));
     return entry.second;
 }
 
-void MemoryPlatform::NodeTable::erase(const std::string& key) {
+void MemoryPlatform::NodeTable::erase(std::string_view key) {
     auto at = map_.find(key);
     if (at != map_.end()) erase(at);
 }
@@ -293,13 +314,12 @@ const MemoryPlatform::Node* MemoryPlatform::nodeAt(const Place& where) const {
 
 // A child's key is its parent's key, a backslash and its name: the
 // children stand together in key order, right after that prefix.
-std::map<std::string, MemoryPlatform::Node>::const_iterator MemoryPlatform::childrenStart(
+MemoryPlatform::NodeMap::const_iterator MemoryPlatform::childrenStart(
     const std::string& key) const {
     return nodes_.map().lower_bound(key + "\\");
 }
 
-bool MemoryPlatform::isChildAt(std::map<std::string, Node>::const_iterator at,
-                               const std::string& key) const {
+bool MemoryPlatform::isChildAt(NodeMap::const_iterator at, const std::string& key) const {
     return at != nodes_.map().end() && at->first.size() > key.size() &&
            at->first.compare(0, key.size() + 1, key + "\\") == 0;
 }
@@ -326,12 +346,12 @@ FileResult MemoryPlatform::refusal(Node* target) {
     return FileResult{false, true};
 }
 
-void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
+void MemoryPlatform::record(ChangeKind kind, std::string_view path) {
     if (changeSink_) {
-        changeSink_(Change{kind, RegistryRoot::LocalMachine, path, ""});
+        changeSink_(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
         return;
     }
-    changes_.push_back({kind, RegistryRoot::LocalMachine, path, ""});
+    changes_.push_back({kind, RegistryRoot::LocalMachine, std::string(path), ""});
 }
 
 void MemoryPlatform::record(Change change) {
@@ -362,7 +382,7 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     // The bits SetFileAttributes accepts; directory and normal are no stored bits.
     target->attributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem |
                                        kAttributeArchive | 0x100u | 0x1000u | 0x2000u);
-    record(ChangeKind::AttributesSet, target->path);
+    record(ChangeKind::AttributesSet, target->path());
     return true;
 }
 
@@ -396,7 +416,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
         std::optional<Place> where = place(path);
         if (!where || where->trailing || where->root) return found;
         if (const Node* entry = node(where->key))
-            found.push_back({std::string(lastPart(entry->path)), entry});
+            found.push_back({std::string(lastPart(entry->path())), entry});
         return found;
     }
     // Wildcards only in the last part: match the folder's entries.
@@ -433,7 +453,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
         if (parentKey(key) != folder->key) continue;
         if (wildcardMatch(patternChars, 0, charactersOf(std::string(lastPart(key)), codePage_),
                           0)) {
-            found.push_back({std::string(lastPart(entry.path)), &entry});
+            found.push_back({std::string(lastPart(entry.path())), &entry});
             if (!all) return found;
         }
     }
@@ -491,17 +511,18 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
         existing ? existing->attributes & (kAttributeHidden | kAttributeSystem) : 0;
     if ((sourceNode->attributes & guarded) != guarded) return {};
 
-    Node copy = *sourceNode;
-    copy.path = existing ? existing->path : destination->full;
+    NodeState copy = *sourceNode;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
     copy.refusalsLeft.reset();
     copy.immutable = false;
-    record(ChangeKind::FileWritten, copy.path);
     if (existing) {
-        *existing = std::move(copy);
+        // Replaced in place, the file keeps its stored name.
+        record(ChangeKind::FileWritten, existing->path());
+        static_cast<NodeState&>(*existing) = std::move(copy);
     } else {
-        nodes_.insert(destination->key, std::move(copy));
+        record(ChangeKind::FileWritten, destination->full);
+        nodes_.insert(destination->key, destination->full, std::move(copy));
     }
     return {true, false};
 }
@@ -525,7 +546,7 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
     Node* target = node(where->key);
     if (!target || target->isFolder) return {};
     if (!writable(*target)) return refusal(target);
-    std::string stored = target->path;
+    std::string stored(target->path());
     nodes_.erase(where->key);
     record(ChangeKind::FileDeleted, stored);
     return {true, false};
@@ -537,11 +558,11 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     if (!where || where->root || node(where->key)) return false;
     const Node* parent = node(parentKey(where->key));
     if (!parent || !parent->isFolder) return false;
-    Node folder;
-    folder.path = where->full;
+    NodeState folder;
     folder.isFolder = true;
     folder.time = clock_;
-    record(ChangeKind::FolderCreated, nodes_.put(where->key, std::move(folder)).path);
+    record(ChangeKind::FolderCreated,
+           nodes_.put(where->key, where->full, std::move(folder)).path());
     return true;
 }
 
@@ -555,7 +576,7 @@ void MemoryPlatform::removeFolder(const std::string& path) {
     std::string current = ansiLowerCase(currentFolder_, codePage_);
     current.pop_back();
     if (current == where->key) return;
-    std::string stored = target->path;
+    std::string stored(target->path());
     nodes_.erase(where->key);
     record(ChangeKind::FolderRemoved, stored);
 }
@@ -568,11 +589,10 @@ void MemoryPlatform::addDrive(const std::string& drive) {
     if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return;
     std::string key = lowerAsciiLetters(drive.substr(0, 2));
     if (nodes_.find(key)) return;
-    Node root;
-    root.path = drive.substr(0, 2);
+    NodeState root;
     root.isFolder = true;
     root.time = clock_;
-    nodes_.put(key, std::move(root));
+    nodes_.put(key, drive.substr(0, 2), std::move(root));
 }
 
 void MemoryPlatform::addFolder(const std::string& path) {
@@ -589,11 +609,10 @@ void MemoryPlatform::addFolder(const std::string& path) {
             if (!existing->isFolder) return;  // a file stands in the way
             continue;
         }
-        Node folder;
-        folder.path = full;
+        NodeState folder;
         folder.isFolder = true;
         folder.time = clock_;
-        nodes_.put(key, std::move(folder));
+        nodes_.put(key, full, std::move(folder));
     }
 }
 
@@ -612,15 +631,14 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     if (!parentNode || !parentNode->isFolder) return;
     Node* existing = node(where->key);
     if (existing && existing->isFolder) return;
-    Node file;
-    file.path = existing ? existing->path : where->full;
+    NodeState file;
     file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
     if (existing) {
-        *existing = std::move(file);
+        static_cast<NodeState&>(*existing) = std::move(file);  // keeps its stored name
     } else {
-        nodes_.insert(where->key, std::move(file));
+        nodes_.insert(where->key, where->full, std::move(file));
     }
 }
 
@@ -697,12 +715,11 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     const Node* targetNode = node(to->key);
     const Node* parent = node(parentKey(where->key));
     if (!targetNode || !targetNode->isFolder || !parent || !parent->isFolder) return false;
-    Node link;
-    link.path = where->full;
+    NodeState link;
     link.isFolder = true;
     link.time = clock_;
-    link.linkTarget = targetNode->path;
-    nodes_.put(where->key, std::move(link));
+    link.linkTarget = std::string(targetNode->path());
+    nodes_.put(where->key, where->full, std::move(link));
     anyLink_ = true;
     return true;
 }
@@ -718,7 +735,7 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
         return false;
     }
     // Every key below the folder starts with its key and a backslash.
-    std::map<std::string, Node> moved;
+    std::map<std::string, std::pair<std::string, NodeState>> moved;  // by key: path and state
     for (auto it = nodes_.begin(); it != nodes_.end();) {
         const bool below = it->first == from->key ||
                            (it->first.size() > from->key.size() &&
@@ -727,13 +744,12 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
             ++it;
             continue;
         }
-        Node node = it->second;
-        node.path = to->full + node.path.substr(from->full.size());
-        moved[to->key + it->first.substr(from->key.size())] = node;
+        moved[to->key + std::string(it->first.substr(from->key.size()))] = {
+            to->full + std::string(it->second.path().substr(from->full.size())), it->second};
         it = nodes_.erase(it);
     }
-    for (auto& [key, node] : moved) {
-        if (!nodes_.find(key)) nodes_.put(key, std::move(node));
+    for (auto& [key, entry] : moved) {
+        if (!nodes_.find(key)) nodes_.put(key, entry.first, std::move(entry.second));
     }
     return addLink(path, target);
 }
@@ -778,7 +794,8 @@ std::optional<FileTime> MemoryPlatform::fileTime(const std::string& path) const 
 std::vector<std::string> MemoryPlatform::entries() const {
     std::vector<std::string> out;
     for (const auto& [key, entry] : nodes_.map()) {
-        out.push_back(entry.isFolder ? entry.path + "\\" : entry.path);
+        out.push_back(entry.isFolder ? std::string(entry.path()) + "\\"
+                                     : std::string(entry.path()));
     }
     return out;
 }
@@ -878,11 +895,10 @@ bool MemoryPlatform::openProfileForWrite(const Place& where) const {
 Profile& MemoryPlatform::profileToEdit(const Place& where) {
     Node* existing = node(where.key);
     if (!existing) {
-        Node file;
-        file.path = where.full;
+        NodeState file;
         file.attributes = kAttributeArchive;
         file.profile = std::make_shared<Profile>(codePage_);
-        existing = &nodes_.put(where.key, std::move(file));
+        existing = &nodes_.put(where.key, where.full, std::move(file));
     }
     profileOf(*existing);
     // A copy of the file shares the parse until one of them changes.
@@ -897,7 +913,7 @@ void MemoryPlatform::storeProfile(const Place& where) {
     file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
-    record(ChangeKind::FileWritten, file.path);
+    record(ChangeKind::FileWritten, file.path());
 }
 
 FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
