@@ -168,11 +168,11 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
         for (std::size_t i = 0; i < followed && !link; ++i) {
             passed += (i == 0 ? "" : "\\") + parts[i];
             const Node* through = node(passed);
-            if (through && !through->linkTarget.empty()) link = through;
+            if (through && through->isLink()) link = through;
         }
         if (!link) return result;
         if (links == 31) return std::nullopt;
-        result.full = link->linkTarget.str() + result.full.substr(passed.size());
+        result.full = link->linkTarget() + result.full.substr(passed.size());
         result.key = ansiLowerCase(result.full, codePage_);
     }
 }
@@ -203,11 +203,14 @@ std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}
 
 MemoryPlatform::NodeNames::NodeNames(std::string_view key, std::string_view path)
     : keySize_(static_cast<std::uint32_t>(key.size())),
-      pathStart_(path == key ? 0 : keySize_),
       pathSize_(static_cast<std::uint32_t>(path.size())) {
-    bytes_ = std::make_unique_for_overwrite<char[]>(pathStart_ + pathSize_);
+    const bool own = path != key;
+    bytes_ = std::make_unique_for_overwrite<char[]>(own ? key.size() + path.size() : key.size());
     key.copy(bytes_.get(), key.size());
-    if (pathStart_ != 0) path.copy(bytes_.get() + pathStart_, path.size());
+    if (own) {
+        path.copy(bytes_.get() + key.size(), path.size());
+        pathSize_ |= kOwnPath;
+    }
 }
 
 MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
@@ -718,7 +721,7 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     NodeState link;
     link.isFolder = true;
     link.time = clock_;
-    link.linkTarget = std::string(targetNode->path());
+    link.contents = std::string(targetNode->path());  // the link's target
     nodes_.put(where->key, where->full, std::move(link));
     anyLink_ = true;
     return true;
@@ -730,8 +733,7 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
     if (!from || !to || from->root || to->root || node(to->key)) return false;
     const Node* folder = node(from->key);
     const Node* parent = node(parentKey(to->key));
-    if (!folder || !folder->isFolder || !folder->linkTarget.empty() || !parent ||
-        !parent->isFolder) {
+    if (!folder || !folder->isFolder || folder->isLink() || !parent || !parent->isFolder) {
         return false;
     }
     // Every key below the folder starts with its key and a backslash.
@@ -778,7 +780,7 @@ std::optional<std::uint32_t> MemoryPlatform::attributesOf(const std::string& pat
     const Node* found = where ? nodeAt(*where) : nullptr;
     if (!found) return std::nullopt;
     if (found->isFolder) {
-        const std::uint32_t link = found->linkTarget.empty() ? 0 : kAttributeReparsePoint;
+        const std::uint32_t link = found->isLink() ? kAttributeReparsePoint : 0;
         return found->attributes | kAttributeDirectory | link;
     }
     return found->attributes == 0 ? kAttributeNormal : found->attributes;

@@ -546,13 +546,13 @@ private:
     // Laid out largest first, the flags together: a run over many thousand
     // files keeps one per file on each machine.
     struct NodeState {
-        // The bytes; after a profile write only the profile, turned into
-        // bytes when they are asked for (a write of many keys would
-        // otherwise rewrite the whole file each time).
+        // A file's bytes; after a profile write only the profile, turned
+        // into bytes when they are asked for (a write of many keys would
+        // otherwise rewrite the whole file each time). A folder has none:
+        // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
         // The parse of the bytes, kept until they change; shared by copies.
         mutable std::shared_ptr<Profile> profile;
-        SharedBytes linkTarget;  // a link: the target folder's full path
         FileTime time{};
         std::uint32_t attributes = 0;
         std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
@@ -562,6 +562,9 @@ private:
         bool heldOpen = false;
         bool immutable = false;
         bool zoneIdentifier = false;
+
+        bool isLink() const { return isFolder && !contents.empty(); }
+        const std::string& linkTarget() const { return contents.str(); }  // of a link only
     };
     // A node's lower-case key and its full path as first made (without
     // trailing "\"; a drive is "C:"), in one block: the table's key is a view
@@ -575,12 +578,15 @@ private:
         NodeNames& operator=(const NodeNames&) = delete;
         NodeNames& operator=(NodeNames&&) = default;
         std::string_view key() const { return {bytes_.get(), keySize_}; }
-        std::string_view path() const { return {bytes_.get() + pathStart_, pathSize_}; }
+        std::string_view path() const {
+            return {bytes_.get() + (pathSize_ & kOwnPath ? keySize_ : 0), pathSize_ & ~kOwnPath};
+        }
 
     private:
+        // In pathSize_: the path follows the key (else the key is the path).
+        static constexpr std::uint32_t kOwnPath = 0x80000000u;
         std::unique_ptr<char[]> bytes_;
         std::uint32_t keySize_ = 0;
-        std::uint32_t pathStart_ = 0;
         std::uint32_t pathSize_ = 0;
     };
     struct Node : NodeState {
