@@ -670,6 +670,18 @@ TEST(MemoryPlatformFiles, ManyFilesMadeAndDeletedAreFoundAsTheyStand) {
     for (unsigned n = 0; n < 3000; n += 7) {
         ASSERT_EQ(copy.fileExists(pathOf(n)), platform.fileExists(pathOf(n))) << n;
     }
+    // A copy, assigned too, holds names of its own: it finds and lists the
+    // same after the original is gone.
+    std::optional<MemoryPlatform> original(platform);
+    MemoryPlatform assigned;
+    assigned.addFile("C:\\gone.txt", "g");
+    assigned = *original;
+    original.reset();
+    EXPECT_EQ(assigned.entries(), listed);
+    EXPECT_FALSE(assigned.fileExists("C:\\gone.txt"));
+    for (unsigned n = 0; n < 3000; n += 7) {
+        ASSERT_EQ(assigned.fileExists(lowered(pathOf(n))), platform.fileExists(pathOf(n))) << n;
+    }
 }
 
 TEST(MemoryPlatformFiles, NamesCompareByTheCodePagesLowerCase) {
