@@ -400,20 +400,23 @@ InstallationOutcome runInstallation(const Package& package, const MachineOptions
                                     const std::string& folder) {
     bool standIn = false;
     const auto machine = preparedMachine(package, options, standIn);
-    const std::size_t changesBefore = machine->memory.changes().size();
     std::vector<Button> answers = options.answers;
     std::size_t nextAnswer = 0;
     InstallationOutcome outcome;
-    outcome.boxes = runOnce(*machine, answers, nextAnswer, nullptr, false, false).boxes;
     const std::string prefix = asciiLowerCase(folder);
-    const auto& changes = machine->memory.changes();
-    for (std::size_t i = changesBefore; i < changes.size(); ++i) {
+    // Of the changes only this count is needed and of the pauses nothing:
+    // neither is kept (a run over many thousand files would hold one or
+    // more of each per file).
+    machine->memory.setChangeSink([&](const Change& change) {
         // Compared as the dry run shows the path.
-        if (changes[i].kind == ChangeKind::FileWritten &&
-            asciiLowerCase(displayUtf8(changes[i].path, machine->codePage)).rfind(prefix, 0) == 0) {
+        if (change.kind == ChangeKind::FileWritten &&
+            asciiLowerCase(displayUtf8(change.path, machine->codePage)).rfind(prefix, 0) == 0) {
             ++outcome.filesWritten;
         }
-    }
+    });
+    machine->memory.setPauseLogging(false);
+    outcome.boxes = runOnce(*machine, answers, nextAnswer, nullptr, false, false).boxes;
+    machine->memory.setChangeSink(nullptr);
     return outcome;
 }
 

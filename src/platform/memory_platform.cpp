@@ -168,11 +168,11 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::place(const std::string& pa
         for (std::size_t i = 0; i < followed && !link; ++i) {
             passed += (i == 0 ? "" : "\\") + parts[i];
             const Node* through = node(passed);
-            if (through && !through->linkTarget.empty()) link = through;
+            if (through && through->isLink()) link = through;
         }
         if (!link) return result;
         if (links == 31) return std::nullopt;
-        result.full = link->linkTarget.str() + result.full.substr(passed.size());
+        result.full = link->linkTarget() + result.full.substr(passed.size());
         result.key = ansiLowerCase(result.full, codePage_);
     }
 }
@@ -197,17 +197,42 @@ const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
 // The node table
 // ---------------------------------------------------------------------------
 
+namespace {
+std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+MemoryPlatform::NodeNames::NodeNames(std::string_view key, std::string_view path)
+    : keySize_(static_cast<std::uint32_t>(key.size())),
+      pathSize_(static_cast<std::uint32_t>(path.size())) {
+    const bool own = path != key;
+    bytes_ = std::make_unique_for_overwrite<char[]>(own ? key.size() + path.size() : key.size());
+    key.copy(bytes_.get(), key.size());
+    if (own) {
+        path.copy(bytes_.get() + key.size(), path.size());
+        pathSize_ |= kOwnPath;
+    }
+}
+
 MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
     if (this != &other) {
-        map_ = other.map_;
-        reindex();
+        map_.clear();
+        slots_.clear();
+        used_ = 0;
+        copyFrom(other);
     }
     return *this;
 }
 
-namespace {
-std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-}  // namespace
+// The keys are views into the nodes' own names: a copy makes every node
+// anew with names of its own.
+void MemoryPlatform::NodeTable::copyFrom(const NodeTable& other) {
+    for (const auto& [key, node] : other.map_) {
+        Node copy(key, node.path(), node);
+        const std::string_view ownKey = copy.names.key();
+        auto& entry = *map_.emplace_hint(map_.end(), ownKey, std::move(copy));
+        add(&entry, keyHash(entry.first));
+    }
+}
 
 // The slot of the key's entry, or the empty slot where it would go.
 std::size_t MemoryPlatform::NodeTable::slotOf(std::string_view key, std::size_t hash) const {
@@ -231,12 +256,6 @@ void MemoryPlatform::NodeTable::add(Map::value_type* entry, std::size_t hash) {
     ++used_;
 }
 
-void MemoryPlatform::NodeTable::reindex() {
-    slots_.clear();
-    used_ = 0;
-    for (auto& entry : map_) add(&entry, keyHash(entry.first));
-}
-
 MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) {
     if (slots_.empty()) return nullptr;
     Map::value_type* entry = slots_[slotOf(key, keyHash(key))].entry;
@@ -247,18 +266,23 @@ const MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key
     return const_cast<NodeTable*>(this)->find(key);
 }
 
-MemoryPlatform::Node& MemoryPlatform::NodeTable::put(const std::string& key, Node node) {
-    if (Node* existing = find(key)) return *existing = std::move(node);
-    return insert(key, std::move(node));
+MemoryPlatform::Node& MemoryPlatform::NodeTable::put(std::string_view key, std::string_view path,
+                                                     NodeState state) {
+    // The old node's names hold the map's key: it goes with them.
+    if (find(key)) erase(key);
+    return insert(key, path, std::move(state));
 }
 
-MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(const std::string& key, Node node) {
-    auto& entry = *map_.emplace(key, std::move(node)).first;
+MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(std::string_view key, std::string_view path,
+                                                        NodeState state) {
+    Node node(key, path, std::move(state));
+    const std::string_view ownKey = node.names.key();  // stays where it is as the node moves
+    auto& entry = *map_.emplace(ownKey, std::move(node)).first;
     add(&entry, keyHash(entry.first));
     return entry.second;
 }
 
-void MemoryPlatform::NodeTable::erase(const std::string& key) {
+void MemoryPlatform::NodeTable::erase(std::string_view key) {
     auto at = map_.find(key);
     if (at != map_.end()) erase(at);
 }
@@ -293,13 +317,12 @@ const MemoryPlatform::Node* MemoryPlatform::nodeAt(const Place& where) const {
 
 // A child's key is its parent's key, a backslash and its name: the
 // children stand together in key order, right after that prefix.
-std::map<std::string, MemoryPlatform::Node>::const_iterator MemoryPlatform::childrenStart(
+MemoryPlatform::NodeMap::const_iterator MemoryPlatform::childrenStart(
     const std::string& key) const {
     return nodes_.map().lower_bound(key + "\\");
 }
 
-bool MemoryPlatform::isChildAt(std::map<std::string, Node>::const_iterator at,
-                               const std::string& key) const {
+bool MemoryPlatform::isChildAt(NodeMap::const_iterator at, const std::string& key) const {
     return at != nodes_.map().end() && at->first.size() > key.size() &&
            at->first.compare(0, key.size() + 1, key + "\\") == 0;
 }
@@ -326,8 +349,20 @@ FileResult MemoryPlatform::refusal(Node* target) {
     return FileResult{false, true};
 }
 
-void MemoryPlatform::record(ChangeKind kind, const std::string& path) {
-    changes_.push_back({kind, RegistryRoot::LocalMachine, path, ""});
+void MemoryPlatform::record(ChangeKind kind, std::string_view path) {
+    if (changeSink_) {
+        changeSink_(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
+        return;
+    }
+    changes_.push_back({kind, RegistryRoot::LocalMachine, std::string(path), ""});
+}
+
+void MemoryPlatform::record(Change change) {
+    if (changeSink_) {
+        changeSink_(change);
+        return;
+    }
+    changes_.push_back(std::move(change));
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +385,7 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     // The bits SetFileAttributes accepts; directory and normal are no stored bits.
     target->attributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem |
                                        kAttributeArchive | 0x100u | 0x1000u | 0x2000u);
-    record(ChangeKind::AttributesSet, target->path);
+    record(ChangeKind::AttributesSet, target->path());
     return true;
 }
 
@@ -384,7 +419,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
         std::optional<Place> where = place(path);
         if (!where || where->trailing || where->root) return found;
         if (const Node* entry = node(where->key))
-            found.push_back({std::string(lastPart(entry->path)), entry});
+            found.push_back({std::string(lastPart(entry->path())), entry});
         return found;
     }
     // Wildcards only in the last part: match the folder's entries.
@@ -421,7 +456,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
         if (parentKey(key) != folder->key) continue;
         if (wildcardMatch(patternChars, 0, charactersOf(std::string(lastPart(key)), codePage_),
                           0)) {
-            found.push_back({std::string(lastPart(entry.path)), &entry});
+            found.push_back({std::string(lastPart(entry.path())), &entry});
             if (!all) return found;
         }
     }
@@ -479,17 +514,18 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
         existing ? existing->attributes & (kAttributeHidden | kAttributeSystem) : 0;
     if ((sourceNode->attributes & guarded) != guarded) return {};
 
-    Node copy = *sourceNode;
-    copy.path = existing ? existing->path : destination->full;
+    NodeState copy = *sourceNode;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
     copy.refusalsLeft.reset();
     copy.immutable = false;
-    record(ChangeKind::FileWritten, copy.path);
     if (existing) {
-        *existing = std::move(copy);
+        // Replaced in place, the file keeps its stored name.
+        record(ChangeKind::FileWritten, existing->path());
+        static_cast<NodeState&>(*existing) = std::move(copy);
     } else {
-        nodes_.insert(destination->key, std::move(copy));
+        record(ChangeKind::FileWritten, destination->full);
+        nodes_.insert(destination->key, destination->full, std::move(copy));
     }
     return {true, false};
 }
@@ -513,7 +549,7 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
     Node* target = node(where->key);
     if (!target || target->isFolder) return {};
     if (!writable(*target)) return refusal(target);
-    std::string stored = target->path;
+    std::string stored(target->path());
     nodes_.erase(where->key);
     record(ChangeKind::FileDeleted, stored);
     return {true, false};
@@ -525,11 +561,11 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     if (!where || where->root || node(where->key)) return false;
     const Node* parent = node(parentKey(where->key));
     if (!parent || !parent->isFolder) return false;
-    Node folder;
-    folder.path = where->full;
+    NodeState folder;
     folder.isFolder = true;
     folder.time = clock_;
-    record(ChangeKind::FolderCreated, nodes_.put(where->key, std::move(folder)).path);
+    record(ChangeKind::FolderCreated,
+           nodes_.put(where->key, where->full, std::move(folder)).path());
     return true;
 }
 
@@ -543,7 +579,7 @@ void MemoryPlatform::removeFolder(const std::string& path) {
     std::string current = ansiLowerCase(currentFolder_, codePage_);
     current.pop_back();
     if (current == where->key) return;
-    std::string stored = target->path;
+    std::string stored(target->path());
     nodes_.erase(where->key);
     record(ChangeKind::FolderRemoved, stored);
 }
@@ -556,11 +592,10 @@ void MemoryPlatform::addDrive(const std::string& drive) {
     if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return;
     std::string key = lowerAsciiLetters(drive.substr(0, 2));
     if (nodes_.find(key)) return;
-    Node root;
-    root.path = drive.substr(0, 2);
+    NodeState root;
     root.isFolder = true;
     root.time = clock_;
-    nodes_.put(key, std::move(root));
+    nodes_.put(key, drive.substr(0, 2), std::move(root));
 }
 
 void MemoryPlatform::addFolder(const std::string& path) {
@@ -577,11 +612,10 @@ void MemoryPlatform::addFolder(const std::string& path) {
             if (!existing->isFolder) return;  // a file stands in the way
             continue;
         }
-        Node folder;
-        folder.path = full;
+        NodeState folder;
         folder.isFolder = true;
         folder.time = clock_;
-        nodes_.put(key, std::move(folder));
+        nodes_.put(key, full, std::move(folder));
     }
 }
 
@@ -600,15 +634,14 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     if (!parentNode || !parentNode->isFolder) return;
     Node* existing = node(where->key);
     if (existing && existing->isFolder) return;
-    Node file;
-    file.path = existing ? existing->path : where->full;
+    NodeState file;
     file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
     file.time = time;
     if (existing) {
-        *existing = std::move(file);
+        static_cast<NodeState&>(*existing) = std::move(file);  // keeps its stored name
     } else {
-        nodes_.insert(where->key, std::move(file));
+        nodes_.insert(where->key, where->full, std::move(file));
     }
 }
 
@@ -685,12 +718,11 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     const Node* targetNode = node(to->key);
     const Node* parent = node(parentKey(where->key));
     if (!targetNode || !targetNode->isFolder || !parent || !parent->isFolder) return false;
-    Node link;
-    link.path = where->full;
+    NodeState link;
     link.isFolder = true;
     link.time = clock_;
-    link.linkTarget = targetNode->path;
-    nodes_.put(where->key, std::move(link));
+    link.contents = std::string(targetNode->path());  // the link's target
+    nodes_.put(where->key, where->full, std::move(link));
     anyLink_ = true;
     return true;
 }
@@ -701,12 +733,11 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
     if (!from || !to || from->root || to->root || node(to->key)) return false;
     const Node* folder = node(from->key);
     const Node* parent = node(parentKey(to->key));
-    if (!folder || !folder->isFolder || !folder->linkTarget.empty() || !parent ||
-        !parent->isFolder) {
+    if (!folder || !folder->isFolder || folder->isLink() || !parent || !parent->isFolder) {
         return false;
     }
     // Every key below the folder starts with its key and a backslash.
-    std::map<std::string, Node> moved;
+    std::map<std::string, std::pair<std::string, NodeState>> moved;  // by key: path and state
     for (auto it = nodes_.begin(); it != nodes_.end();) {
         const bool below = it->first == from->key ||
                            (it->first.size() > from->key.size() &&
@@ -715,13 +746,12 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
             ++it;
             continue;
         }
-        Node node = it->second;
-        node.path = to->full + node.path.substr(from->full.size());
-        moved[to->key + it->first.substr(from->key.size())] = node;
+        moved[to->key + std::string(it->first.substr(from->key.size()))] = {
+            to->full + std::string(it->second.path().substr(from->full.size())), it->second};
         it = nodes_.erase(it);
     }
-    for (auto& [key, node] : moved) {
-        if (!nodes_.find(key)) nodes_.put(key, std::move(node));
+    for (auto& [key, entry] : moved) {
+        if (!nodes_.find(key)) nodes_.put(key, entry.first, std::move(entry.second));
     }
     return addLink(path, target);
 }
@@ -750,7 +780,7 @@ std::optional<std::uint32_t> MemoryPlatform::attributesOf(const std::string& pat
     const Node* found = where ? nodeAt(*where) : nullptr;
     if (!found) return std::nullopt;
     if (found->isFolder) {
-        const std::uint32_t link = found->linkTarget.empty() ? 0 : kAttributeReparsePoint;
+        const std::uint32_t link = found->isLink() ? kAttributeReparsePoint : 0;
         return found->attributes | kAttributeDirectory | link;
     }
     return found->attributes == 0 ? kAttributeNormal : found->attributes;
@@ -766,7 +796,8 @@ std::optional<FileTime> MemoryPlatform::fileTime(const std::string& path) const 
 std::vector<std::string> MemoryPlatform::entries() const {
     std::vector<std::string> out;
     for (const auto& [key, entry] : nodes_.map()) {
-        out.push_back(entry.isFolder ? entry.path + "\\" : entry.path);
+        out.push_back(entry.isFolder ? std::string(entry.path()) + "\\"
+                                     : std::string(entry.path()));
     }
     return out;
 }
@@ -866,11 +897,10 @@ bool MemoryPlatform::openProfileForWrite(const Place& where) const {
 Profile& MemoryPlatform::profileToEdit(const Place& where) {
     Node* existing = node(where.key);
     if (!existing) {
-        Node file;
-        file.path = where.full;
+        NodeState file;
         file.attributes = kAttributeArchive;
         file.profile = std::make_shared<Profile>(codePage_);
-        existing = &nodes_.put(where.key, std::move(file));
+        existing = &nodes_.put(where.key, where.full, std::move(file));
     }
     profileOf(*existing);
     // A copy of the file shares the parse until one of them changes.
@@ -885,7 +915,7 @@ void MemoryPlatform::storeProfile(const Place& where) {
     file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
-    record(ChangeKind::FileWritten, file.path);
+    record(ChangeKind::FileWritten, file.path());
 }
 
 FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
@@ -1049,7 +1079,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
     RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
     if (!target) return;
     for (const std::string& path : created) {
-        changes_.push_back({ChangeKind::RegistryKeyCreated, root, path, ""});
+        record({ChangeKind::RegistryKeyCreated, root, path, ""});
     }
     for (const RegistryData& value : values) {
         RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
@@ -1063,7 +1093,7 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
             // leaves it out (on NT as under Wine).
             stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
         }
-        changes_.push_back({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
+        record({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
     }
 }
 
@@ -1084,7 +1114,7 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
     auto target = parent->subkeys.find(ansiLowerCase(parts->back(), codePage_));
     if (target == parent->subkeys.end() || !target->second.subkeys.empty()) return;
     parent->subkeys.erase(target);
-    changes_.push_back({ChangeKind::RegistryKeyDeleted, root, key, ""});
+    record({ChangeKind::RegistryKeyDeleted, root, key, ""});
 }
 
 std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const std::string& key) {
@@ -1312,6 +1342,10 @@ std::string MemoryPlatform::commandLine() {
 
 void MemoryPlatform::pause(unsigned milliseconds) {
     if (begin(Operation::Pause, {std::to_string(milliseconds)}) == Outcome::AfterEnd) return;
+    if (!pauseLogging_) {
+        unloggedPause_ += milliseconds;
+        return;
+    }
     Event event;
     event.kind = EventKind::Pause;
     event.number = milliseconds;
@@ -1342,8 +1376,10 @@ std::vector<unsigned> MemoryPlatform::pauses() const {
 }
 
 unsigned long long MemoryPlatform::totalPause() const {
-    unsigned long long sum = 0;
-    for (unsigned milliseconds : pauses()) sum += milliseconds;
+    unsigned long long sum = unloggedPause_;
+    for (const Event& event : events_) {
+        if (event.kind == EventKind::Pause) sum += event.number;
+    }
     return sum;
 }
 
@@ -1362,6 +1398,8 @@ const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
 const std::vector<PlatformCall>& MemoryPlatform::calls() const { return log_.calls(); }
 void MemoryPlatform::clearCalls() { log_.clear(); }
 void MemoryPlatform::setCallRecording(bool record) { log_.setRecording(record); }
+void MemoryPlatform::setChangeSink(ChangeSink sink) { changeSink_ = std::move(sink); }
+void MemoryPlatform::setPauseLogging(bool log) { pauseLogging_ = log; }
 
 std::size_t MemoryPlatform::callCount(Operation operation) const { return log_.count(operation); }
 std::size_t MemoryPlatform::totalCalls() const { return log_.total(); }

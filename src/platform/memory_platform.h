@@ -415,6 +415,16 @@ public:
     // Platform calls made after endProcess (isLeadByte excluded), in order.
     const std::vector<Operation>& callsAfterEnd() const;
     const std::vector<Change>& changes() const;
+    // With a function set, each change from now on is handed to it and not
+    // kept in changes() (those kept so far stay); an empty function keeps
+    // them again, as by default. A run over many thousand files that only
+    // counts its changes need not hold them.
+    using ChangeSink = std::function<void(const Change&)>;
+    void setChangeSink(ChangeSink sink);
+    // Whether pauses are logged among the events (they are by default);
+    // without, each only adds to totalPause(), and pauses() lists the
+    // logged ones alone.
+    void setPauseLogging(bool log);
     // Every platform call with its arguments, in order (calls after the
     // process end included, calls beyond the budget not).
     const std::vector<PlatformCall>& calls() const;
@@ -462,6 +472,7 @@ private:
         bool root = false;
     };
     struct Node;
+    using NodeMap = std::map<std::string_view, Node>;
     struct RegistryKey;
     struct Match {
         std::string name;  // as a search names it
@@ -492,16 +503,17 @@ private:
     const Node* node(std::string_view key) const;
     const Node* nodeAt(const Place& where) const;
     std::vector<Match> search(const std::string& path, bool all) const;
-    std::map<std::string, Node>::const_iterator childrenStart(const std::string& key) const;
+    NodeMap::const_iterator childrenStart(const std::string& key) const;
     // The entry at the iterator lies below the key (a child or deeper).
-    bool isChildAt(std::map<std::string, Node>::const_iterator at, const std::string& key) const;
+    bool isChildAt(NodeMap::const_iterator at, const std::string& key) const;
     bool hasChildren(const std::string& key) const;
     bool held(const Node& target) const;
     bool writable(const Node& target) const;
     // The failure of a write refused over the target: in use when it is held.
     // Counts the refusal of a file held open for a moment.
     FileResult refusal(Node* target);
-    void record(ChangeKind kind, const std::string& path);
+    void record(ChangeKind kind, std::string_view path);
+    void record(Change change);
     bool openProfileForWrite(const Place& where) const;
     // The profile of the file at the place (a new, empty one when no file is
     // there), to edit; the node's bytes follow it.
@@ -529,17 +541,18 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
+    // What a file or folder holds besides its names (a file replaced in
+    // place keeps its names and takes another's state).
     // Laid out largest first, the flags together: a run over many thousand
     // files keeps one per file on each machine.
-    struct Node {
-        std::string path;  // full path as first made, without trailing "\" (drive: "C:")
-        // The bytes; after a profile write only the profile, turned into
-        // bytes when they are asked for (a write of many keys would
-        // otherwise rewrite the whole file each time).
+    struct NodeState {
+        // A file's bytes; after a profile write only the profile, turned
+        // into bytes when they are asked for (a write of many keys would
+        // otherwise rewrite the whole file each time). A folder has none:
+        // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
         // The parse of the bytes, kept until they change; shared by copies.
         mutable std::shared_ptr<Profile> profile;
-        SharedBytes linkTarget;  // a link: the target folder's full path
         FileTime time{};
         std::uint32_t attributes = 0;
         std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
@@ -549,26 +562,60 @@ private:
         bool heldOpen = false;
         bool immutable = false;
         bool zoneIdentifier = false;
+
+        bool isLink() const { return isFolder && !contents.empty(); }
+        const std::string& linkTarget() const { return contents.str(); }  // of a link only
+    };
+    // A node's lower-case key and its full path as first made (without
+    // trailing "\"; a drive is "C:"), in one block: the table's key is a view
+    // into it, so that a node costs one allocation for both (a path already
+    // in lower case is kept once).
+    class NodeNames {
+    public:
+        NodeNames(std::string_view key, std::string_view path);
+        NodeNames(const NodeNames& other) : NodeNames(other.key(), other.path()) {}
+        NodeNames(NodeNames&&) = default;
+        NodeNames& operator=(const NodeNames&) = delete;
+        NodeNames& operator=(NodeNames&&) = default;
+        std::string_view key() const { return {bytes_.get(), keySize_}; }
+        std::string_view path() const {
+            return {bytes_.get() + (pathSize_ & kOwnPath ? keySize_ : 0), pathSize_ & ~kOwnPath};
+        }
+
+    private:
+        // In pathSize_: the path follows the key (else the key is the path).
+        static constexpr std::uint32_t kOwnPath = 0x80000000u;
+        std::unique_ptr<char[]> bytes_;
+        std::uint32_t keySize_ = 0;
+        std::uint32_t pathSize_ = 0;
+    };
+    struct Node : NodeState {
+        Node(std::string_view key, std::string_view path, NodeState state)
+            : NodeState(std::move(state)), names(key, path) {}
+        std::string_view path() const { return names.path(); }
+        NodeNames names;
     };
     // The nodes by lower-case full path: in key order for children and
     // listings, and beside it an open table of hashes that finds a key's
     // entry at once (the map compares long common prefixes at every level).
+    // Each key is a view into its own node's names.
     class NodeTable {
     public:
-        using Map = std::map<std::string, Node>;
+        using Map = NodeMap;
         NodeTable() = default;
-        NodeTable(const NodeTable& other) : map_(other.map_) { reindex(); }
+        NodeTable(const NodeTable& other) { copyFrom(other); }
         NodeTable(NodeTable&&) = default;  // the map's entries move with it
         NodeTable& operator=(const NodeTable& other);
         NodeTable& operator=(NodeTable&&) = default;
 
         Node* find(std::string_view key);
         const Node* find(std::string_view key) const;
-        // Stores the node under the key, in place of any node there.
-        Node& put(const std::string& key, Node node);
+        // Stores a node of the state under the key with the path, in place of
+        // any node there.
+        Node& put(std::string_view key, std::string_view path, NodeState state);
         // put for a key that holds no node yet (found missing just before).
-        Node& insert(const std::string& key, Node node);
-        void erase(const std::string& key);
+        Node& insert(std::string_view key, std::string_view path, NodeState state);
+        void erase(std::string_view key);
         Map::iterator erase(Map::iterator at);
         const Map& map() const { return map_; }
         Map::iterator begin() { return map_.begin(); }
@@ -582,7 +629,7 @@ private:
         };
         std::size_t slotOf(std::string_view key, std::size_t hash) const;
         void add(Map::value_type* entry, std::size_t hash);
-        void reindex();
+        void copyFrom(const NodeTable& other);
         Map map_;
         std::vector<Slot> slots_;  // a power of two long, at most half full
         std::size_t used_ = 0;
@@ -626,6 +673,9 @@ private:
     std::vector<Event> events_;
     std::optional<unsigned> exitCode_;
     std::vector<Change> changes_;
+    ChangeSink changeSink_;
+    bool pauseLogging_ = true;
+    unsigned long long unloggedPause_ = 0;  // the pauses not among the events
     CallLog log_;
 };
 

@@ -670,6 +670,18 @@ TEST(MemoryPlatformFiles, ManyFilesMadeAndDeletedAreFoundAsTheyStand) {
     for (unsigned n = 0; n < 3000; n += 7) {
         ASSERT_EQ(copy.fileExists(pathOf(n)), platform.fileExists(pathOf(n))) << n;
     }
+    // A copy, assigned too, holds names of its own: it finds and lists the
+    // same after the original is gone.
+    std::optional<MemoryPlatform> original(platform);
+    MemoryPlatform assigned;
+    assigned.addFile("C:\\gone.txt", "g");
+    assigned = *original;
+    original.reset();
+    EXPECT_EQ(assigned.entries(), listed);
+    EXPECT_FALSE(assigned.fileExists("C:\\gone.txt"));
+    for (unsigned n = 0; n < 3000; n += 7) {
+        ASSERT_EQ(assigned.fileExists(lowered(pathOf(n))), platform.fileExists(pathOf(n))) << n;
+    }
 }
 
 TEST(MemoryPlatformFiles, NamesCompareByTheCodePagesLowerCase) {
@@ -1036,6 +1048,70 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     EXPECT_EQ(platform.shellOpens(), std::vector<std::string>{"C:\\x\\readme.txt"});
     EXPECT_EQ(platform.exitCode(), 0u);
     EXPECT_TRUE(platform.callsAfterEnd().empty());
+}
+
+// One run of every kind of change and of pauses, twice: kept as by default,
+// and with the changes handed to a function and the pauses only summed. The
+// function sees exactly the changes the default keeps, in order; nothing of
+// either is kept while the switches are off, and both are kept again after.
+TEST(MemoryPlatformEvents, ChangesHandedOnAndPausesSummedKeepNothingButGiveTheSame) {
+    const auto run = [](MemoryPlatform& platform) {
+        platform.pause(100);
+        ASSERT_TRUE(platform.copyFile("C:\\t\\f.txt", "C:\\t\\d\\Copy.txt"));
+        ASSERT_TRUE(platform.copyFile("C:\\t\\f.txt", "c:\\T\\D\\copy.TXT"));
+        ASSERT_TRUE(platform.writeProfileString("s", "k", "v", "C:\\t\\d\\r.ini"));
+        ASSERT_TRUE(platform.setAttributes("C:\\t\\d\\copy.txt", kAttributeReadOnly));
+        ASSERT_TRUE(platform.deleteFile("C:\\t\\f.txt"));
+        ASSERT_TRUE(platform.createFolder("C:\\t\\New"));
+        platform.removeFolder("C:\\t\\new");
+        platform.pause(250);
+        platform.writeRegistryTexts(RegistryRoot::LocalMachine, "Software\\A\\B", {{"V", "x"}});
+        platform.deleteRegistryKey(RegistryRoot::LocalMachine, "Software\\A\\B");
+        platform.queueAnswer(Button::Ok);
+        platform.messageBox({{"m", TextCodePage::Ansi}}, "t", DialogKind::ErrorOk);
+        platform.pause(50);
+    };
+    const auto same = [](const std::vector<Change>& a, const std::vector<Change>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].kind, b[i].kind) << "change " << i;
+            EXPECT_EQ(a[i].root, b[i].root) << "change " << i;
+            EXPECT_EQ(a[i].path, b[i].path) << "change " << i;
+            EXPECT_EQ(a[i].valueName, b[i].valueName) << "change " << i;
+        }
+    };
+    MemoryPlatform kept = fileWorld();
+    const std::size_t base = kept.changes().size();
+    run(kept);
+    ASSERT_EQ(kept.changes().size() - base, 12u) << "every kind of change, the registry's included";
+    EXPECT_EQ(kept.pauses(), (std::vector<unsigned>{100, 250, 50}));
+
+    MemoryPlatform handed = fileWorld();
+    const std::size_t before = handed.changes().size();
+    ASSERT_TRUE(handed.createFolder("C:\\t\\kept"));
+    handed.pause(7);
+    std::vector<Change> given;
+    handed.setChangeSink([&](const Change& change) { given.push_back(change); });
+    handed.setPauseLogging(false);
+    run(handed);
+    same(given, std::vector<Change>(kept.changes().begin() + static_cast<std::ptrdiff_t>(base),
+                                    kept.changes().end()));
+    ASSERT_EQ(handed.changes().size(), before + 1) << "only the change made before is kept";
+    EXPECT_EQ(handed.changes().back().path, "C:\\t\\kept");
+    EXPECT_EQ(handed.pauses(), std::vector<unsigned>{7}) << "only the pause logged before";
+    EXPECT_EQ(handed.totalPause(), 7u + 100 + 250 + 50);
+    ASSERT_EQ(handed.events().size(), 2u) << "the box is still logged";
+    EXPECT_EQ(handed.events()[1].kind, EventKind::MessageBox);
+
+    handed.setChangeSink(nullptr);
+    handed.setPauseLogging(true);
+    const std::size_t handedOn = given.size();
+    ASSERT_TRUE(handed.createFolder("C:\\t\\again"));
+    handed.pause(9);
+    EXPECT_EQ(given.size(), handedOn);
+    EXPECT_EQ(handed.changes().back().path, "C:\\t\\again");
+    EXPECT_EQ(handed.pauses(), (std::vector<unsigned>{7, 9}));
+    EXPECT_EQ(handed.totalPause(), 7u + 100 + 250 + 50 + 9);
 }
 
 TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
