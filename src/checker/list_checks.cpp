@@ -51,19 +51,42 @@ private:
 // The files one Files walk has copied so far. setup.exe stops at the first
 // stop and copies nothing after it, so every stop of the walk lists the same
 // files: the list is taken into one shared list at the first stop, and
-// nothing is added after it.
+// nothing is added after it. The entries are kept as read and shown only
+// then: a walk without a stop shows none of them.
 class CopiedSoFar {
 public:
+    explicit CopiedSoFar(CodePage codePage) : codePage_(codePage) {}
     bool stopped() const { return atStop_ != nullptr; }
-    void add(std::string name) { names_.push_back(std::move(name)); }
+    void add(const std::string& entry) { entries_.push_back(entry); }
     std::shared_ptr<const std::vector<std::string>> atStop() {
-        if (!atStop_) atStop_ = std::make_shared<const std::vector<std::string>>(std::move(names_));
+        if (!atStop_) {
+            std::vector<std::string> shown;
+            shown.reserve(entries_.size());
+            for (const std::string& entry : entries_)
+                shown.push_back(displayUtf8(entry, codePage_));
+            entries_ = std::vector<std::string>();
+            atStop_ = std::make_shared<const std::vector<std::string>>(std::move(shown));
+        }
         return atStop_;
     }
 
 private:
-    std::vector<std::string> names_;
+    CodePage codePage_;
+    std::vector<std::string> entries_;
     std::shared_ptr<const std::vector<std::string>> atStop_;
+};
+
+// Where a finding about an entry points, and the name it gives the entry:
+// a Files key, or the readme that fills the list's gap. The name is made
+// only for a finding.
+struct EntryAt {
+    unsigned line;
+    unsigned index;
+    const std::string* readmeKey;  // the General key of the readme, or null for a Files key
+
+    std::string label() const {
+        return readmeKey ? "[General] " + *readmeKey : "[Files] " + decimalKey(index);
+    }
 };
 
 class CheckRun {
@@ -104,17 +127,20 @@ public:
     // blanks. Only setup.exe's own read goes through the platform: the whole
     // value is read from the scan, the same parse of the same bytes in the
     // same code page, by the same lookup and the same read rule.
+    // Sets *line, when given, to the key's line as lineOf gives it.
     std::string readChecked(const std::string& section, const std::string& key,
-                            std::size_t capacity) {
+                            std::size_t capacity, unsigned* line = nullptr) {
         const ProfileKey* scanned = scan_.profile.findKey(section, key);
+        if (line) *line = scanned ? scanned->line : lineOf(section, key);
         const std::string whole = scanned && scanned->value
                                       ? profileReadResult(*scanned->value, kWholeValue, codePage_)
                                       : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const auto label = [&] { return section + "/" + key; };
-        if (trim(whole) != value) {
+        const std::string trimmed = trim(whole);
+        if (trimmed != value) {
             report(lineOf(section, key), FindingCode::ValueCut,
-                   {label(), std::to_string(trim(whole).size()), std::to_string(capacity - 1),
+                   {label(), std::to_string(trimmed.size()), std::to_string(capacity - 1),
                     show(value)});
         } else if (whole != value) {
             report(lineOf(section, key), FindingCode::ValueBlanks, {label(), show(value)});
@@ -186,29 +212,32 @@ public:
     std::pair<KeysRead, unsigned> walkFiles(const std::string& readme,
                                             const std::string& readmeKey) {
         KeysRead read;
-        CopiedSoFar copied;
+        CopiedSoFar copied(codePage_);
         const std::string readmeLower = platform_.lowerCase(readme);
+        const std::string section = kSectionFiles;
         unsigned end = 0;
+        unsigned keyLine = 0;  // of the key read last: each visit follows the read of its key
         const auto readKey = [&](unsigned index) {
-            return readChecked(kSectionFiles, decimalKey(index), kCapacityFiles);
+            return readChecked(section, decimalKey(index), kCapacityFiles, &keyLine);
         };
         walkFilesList(platform_, readme, readKey,
                       [&](unsigned index, const std::string& entry, bool fromReadme) {
                           end = index + 1;
-                          const std::string key = decimalKey(index);
-                          unsigned line = lineOf(kSectionFiles, key);
-                          std::string label = "[Files] " + key;
+                          EntryAt at{keyLine, index, nullptr};
                           if (fromReadme) {
-                              line = lineOf(kSectionGeneral, readmeKey);
-                              label = "[General] " + readmeKey;
+                              at.line = lineOf(kSectionGeneral, readmeKey);
+                              at.readmeKey = &readmeKey;
                           } else {
                               read.add(index);
                           }
-                          if (!checkEntry(line, label, entry, copied, index + 1)) return true;
-                          if (!copied.stopped()) copied.add(show(entry));
+                          if (!checkEntry(at, entry, copied, index + 1)) return true;
+                          if (!copied.stopped()) copied.add(entry);
                           if (recordRemovals_)
-                              removals_.push_back({line, kTypicalPluginFolder + entry, true});
-                          if (fromReadme || platform_.lowerCase(entry) == readmeLower) {
+                              removals_.push_back({at.line, kTypicalPluginFolder + entry, true});
+                          // The lower case keeps the length: a name of another
+                          // length is not the readme.
+                          if (fromReadme || (entry.size() == readmeLower.size() &&
+                                             platform_.lowerCase(entry) == readmeLower)) {
                               report(lineOf(kSectionGeneral, readmeKey), FindingCode::ReadmeCopied,
                                      {show(readme), show(std::string(kTypicalPluginFolder) + entry),
                                       std::to_string(index)});
@@ -219,54 +248,48 @@ public:
     }
 
     // False when setup.exe stops at the entry.
-    bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
-                    CopiedSoFar& copied, unsigned position) {
+    bool checkEntry(const EntryAt& at, const std::string& entry, CopiedSoFar& copied,
+                    unsigned position) {
+        const auto stop = [&](FindingCode code, std::vector<std::string> values) {
+            report(at.line, code, std::move(values), copied.atStop(), position);
+            return false;
+        };
+        const std::string source = kCheckSourceFolder + entry;
         switch (classify(entry)) {
             case EntryProblem::Escapes:
-                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryEscapes, {at.label(), show(entry)});
             case EntryProblem::Wildcard:
-                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryWildcard, {at.label(), show(entry)});
             case EntryProblem::NoFile:
-                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
-                if (fileExists(platform_, kCheckSourceFolder + entry)) {
-                    listed_.insert(platform_.lowerCase(
-                        platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+                if (fileExists(platform_, source)) {
+                    listed_.insert(platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
                 }
-                report(line, FindingCode::PathTooLong,
-                       {kTypicalPluginFolder, show(entry),
-                        std::to_string((kTypicalPluginFolder + entry).size())},
-                       copied.atStop(), position);
-                return false;
+                return stop(FindingCode::PathTooLong,
+                            {kTypicalPluginFolder, show(entry),
+                             std::to_string((kTypicalPluginFolder + entry).size())});
             case EntryProblem::None:
                 break;
         }
-        if (!fileExists(platform_, kCheckSourceFolder + entry)) {
-            report(line, FindingCode::FileMissing, {label, show(entry)}, copied.atStop(), position);
-            return false;
+        if (!fileExists(platform_, source)) {
+            return stop(FindingCode::FileMissing, {at.label(), show(entry)});
         }
-        listed_.insert(
-            platform_.lowerCase(platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+        // Entries mostly come in the order of their paths: the end is the
+        // place to try first.
+        listed_.insert(listed_.end(),
+                       platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
         // The folders are made at backslashes only: a folder named before a
         // forward slash after the last backslash is never made.
         const std::size_t lastBackslash = entry.rfind('\\');
         if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
             std::string::npos) {
-            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied.atStop(), position);
-            return false;
+            return stop(FindingCode::EntrySlash, {at.label(), show(entry)});
         }
-        const std::string destination = kTypicalPluginFolder + entry;
-        if (destination.size() >= kMaxPath) {
-            report(line, FindingCode::PathTooLong,
-                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())},
-                   copied.atStop(), position);
-            return false;
+        const std::size_t destinationSize = kTypicalPluginFolder.size() + entry.size();
+        if (destinationSize >= kMaxPath) {
+            return stop(FindingCode::PathTooLong,
+                        {kTypicalPluginFolder, show(entry), std::to_string(destinationSize)});
         }
         return true;
     }
@@ -274,12 +297,13 @@ public:
     // The Delete walk of recordExtraDeletions, through its own walk.
     std::pair<KeysRead, unsigned> walkDelete() {
         KeysRead read;
+        const std::string section = kSectionDelete;
+        unsigned line = 0;  // of the key read last: each visit follows the read of its key
         const auto readKey = [&](unsigned index) {
-            return readChecked(kSectionDelete, decimalKey(index), kCapacityDelete);
+            return readChecked(section, decimalKey(index), kCapacityDelete, &line);
         };
         const unsigned end = walkList(readKey, [&](unsigned index, const std::string& entry) {
             read.add(index);
-            const unsigned line = lineOf(kSectionDelete, decimalKey(index));
             const EntryProblem problem = classify(entry);
             if (problem == EntryProblem::None) {
                 removals_.push_back({line, kTypicalPluginFolder + entry, false});
