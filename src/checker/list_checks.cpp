@@ -57,14 +57,21 @@ class CopiedSoFar {
 public:
     explicit CopiedSoFar(CodePage codePage) : codePage_(codePage) {}
     bool stopped() const { return atStop_ != nullptr; }
-    void add(const std::string& entry) { entries_.push_back(entry); }
+    void add(const std::string& entry) {
+        entries_ += entry;
+        ends_.push_back(entries_.size());
+    }
     std::shared_ptr<const std::vector<std::string>> atStop() {
         if (!atStop_) {
             std::vector<std::string> shown;
-            shown.reserve(entries_.size());
-            for (const std::string& entry : entries_)
-                shown.push_back(displayUtf8(entry, codePage_));
-            entries_ = std::vector<std::string>();
+            shown.reserve(ends_.size());
+            std::size_t begin = 0;
+            for (const std::size_t end : ends_) {
+                shown.push_back(displayUtf8(entries_.substr(begin, end - begin), codePage_));
+                begin = end;
+            }
+            entries_ = std::string();
+            ends_ = std::vector<std::size_t>();
             atStop_ = std::make_shared<const std::vector<std::string>>(std::move(shown));
         }
         return atStop_;
@@ -72,7 +79,8 @@ public:
 
 private:
     CodePage codePage_;
-    std::vector<std::string> entries_;
+    std::string entries_;            // one after the other
+    std::vector<std::size_t> ends_;  // where each ends in entries_
     std::shared_ptr<const std::vector<std::string>> atStop_;
 };
 
@@ -137,10 +145,13 @@ public:
                                       : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const auto label = [&] { return section + "/" + key; };
-        const std::string trimmed = trim(whole);
-        if (trimmed != value) {
+        // Trimmed only when it can differ: a whole value read as it is,
+        // with no blank at either end, is its own trimmed form.
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        const bool blankEnds = !whole.empty() && (blank(whole.front()) || blank(whole.back()));
+        if (whole == value ? blankEnds : trim(whole) != value) {
             report(lineOf(section, key), FindingCode::ValueCut,
-                   {label(), std::to_string(trimmed.size()), std::to_string(capacity - 1),
+                   {label(), std::to_string(trim(whole).size()), std::to_string(capacity - 1),
                     show(value)});
         } else if (whole != value) {
             report(lineOf(section, key), FindingCode::ValueBlanks, {label(), show(value)});
@@ -167,8 +178,8 @@ public:
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
         // The full-path call refuses a path past the limit, and setup.exe
         // then takes the entry for one that leads out.
-        const std::string destination = kTypicalPluginFolder + entry;
-        if (destination.size() >= kMaxPath && !platform_.fullPath(destination)) {
+        if (kTypicalPluginFolder.size() + entry.size() >= kMaxPath &&
+            !platform_.fullPath(kTypicalPluginFolder + entry)) {
             return EntryProblem::TooLong;
         }
         switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
