@@ -422,29 +422,37 @@ public:
     // that empties later stays.
     void checkFoldersLeft() {
         const std::string base = *folderKey(platform_, kTypicalPluginFolder);
-        // Each record's full path once: its lower-case key, and whether it is
-        // too long to delete (no full path at all: nothing to delete).
+        // Each record's full path once: its lower-case key, the length of
+        // the key's folder part, and whether it is too long to delete (no
+        // full path at all: nothing to delete).
         struct Record {
             std::optional<std::string> key;
+            std::size_t folderLength = 0;
             bool tooLong = false;
         };
         std::vector<Record> records(removals_.size());
         std::set<std::string_view> files;
         // Created folder -> the line of its first entry and its name as created.
-        std::map<std::string, std::pair<unsigned, std::string>> folders;
-        std::string lastFolder;  // of the last placed record: its folders are in already
+        std::map<std::string, std::pair<unsigned, std::string>, std::less<>> folders;
+        // The lower-case folder of the last placed record: its folders are in already.
+        std::string_view lastFolder;
         for (std::size_t i = 0; i < removals_.size(); ++i) {
             const Removal& removal = removals_[i];
             const auto full = platform_.fullPath(removal.path);
             if (!full) continue;
-            records[i].key = platform_.lowerCase(*full);
-            records[i].tooLong = full->size() >= kMaxPath;
+            Record& record = records[i];
+            record.key = platform_.lowerCase(*full);
+            record.tooLong = full->size() >= kMaxPath;
+            record.folderLength = folderPart(*record.key, platform_).size();
             if (!removal.placed) continue;
-            files.insert(*records[i].key);
-            std::string folder = folderPart(*full, platform_);
-            if (folder == lastFolder) continue;
-            lastFolder = folder;
-            for (; folder.size() > base.size();
+            files.insert(*record.key);
+            // Compared in lower case: a folder that differs only in case is
+            // one met before, whose folders are in.
+            const std::string_view lowerFolder =
+                std::string_view(*record.key).substr(0, record.folderLength);
+            if (lowerFolder == lastFolder) continue;
+            lastFolder = lowerFolder;
+            for (std::string folder = folderPart(*full, platform_); folder.size() > base.size();
                  folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
                 // A folder met before came with all the folders above it.
                 if (!folders.try_emplace(platform_.lowerCase(folder), removal.line, folder).second)
@@ -453,7 +461,7 @@ public:
         }
         // Both are ordered by bytes, so what lies under a folder comes right
         // after it: one look each, not a walk of every file per removal.
-        auto isEmpty = [&](const std::string& folder) {
+        auto isEmpty = [&](std::string_view folder) {
             const auto under = [&](std::string_view path) {
                 return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
             };
@@ -464,8 +472,10 @@ public:
         };
         for (const Record& record : records) {
             if (!record.key || record.tooLong || !files.erase(*record.key)) continue;
-            const std::string folder = folderPart(*record.key, platform_);
-            if (folders.count(folder) && isEmpty(folder)) folders.erase(folder);
+            const std::string_view folder =
+                std::string_view(*record.key).substr(0, record.folderLength);
+            const auto found = folders.find(folder);
+            if (found != folders.end() && isEmpty(folder)) folders.erase(found);
         }
         for (const auto& [key, folder] : folders) {
             report(folder.first, FindingCode::FolderLeft, {show(folder.second)});
