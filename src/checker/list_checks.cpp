@@ -5,6 +5,7 @@
 // text rules (placeOfEntry, fileExists, folderKey) at each entry as those and
 // the removal engine do. It does not merge the runs of the two systems:
 // checkPackage does.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -529,6 +530,15 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
                           std::vector<Finding>& out) {
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
+    const auto isLanguageReadme = [](const std::string& lower) {
+        return lower.size() > 6 && lower.compare(0, 6, "readme") == 0;
+    };
+    // Without such a key there is nothing to read.
+    if (std::none_of(general->keys.begin(), general->keys.end(), [&](const ScannedKey& key) {
+            return isLanguageReadme(asciiLowerCase(key.name));
+        })) {
+        return;
+    }
     // Reads of the description file only: the other files need not be there.
     MemoryPlatform platform(CodePage::Western);
     platform.setCallRecording(false);
@@ -540,9 +550,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     std::set<std::string> seen;
     for (const ScannedKey& key : general->keys) {
         const std::string lower = asciiLowerCase(key.name);
-        if (lower.size() <= 6 || lower.compare(0, 6, "readme") != 0 || !seen.insert(lower).second) {
-            continue;
-        }
+        if (!isLanguageReadme(lower) || !seen.insert(lower).second) continue;
         const std::string specific =
             description.readValue(kSectionGeneral, key.name.c_str(), kCapacityGeneral);
         if (specific.empty()) continue;
