@@ -162,8 +162,13 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
     // order; a comment silences its codes on the next of them. Only the
     // comments' text is kept.
     std::vector<std::pair<unsigned, std::string>> lines;
+    const std::string marker = "setup-check: ignore ";
+    // A comment's text is bytes of its line: without the marker in the file
+    // no comment silences anything, and the file need not be parsed again.
+    const std::string& bytes = package.descriptionBytes.str();
+    const bool marked = bytes.find(marker) != std::string::npos;
     for (const ProfileSection& section :
-         parseProfile(package.descriptionBytes, CodePage::Western)) {
+         marked ? parseProfile(bytes, CodePage::Western) : std::vector<ProfileSection>()) {
         if (section.line > 0) lines.emplace_back(section.line, "");
         for (const ProfileKey& key : section.keys) {
             const bool comment = key.name.rfind(";", 0) == 0;
@@ -174,7 +179,6 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
     }
     std::sort(lines.begin(), lines.end());
     std::set<std::pair<unsigned, std::string>> silenced;
-    const std::string marker = "setup-check: ignore ";
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& text = lines[i].second;
         if (text.rfind(";", 0) != 0) continue;

@@ -5,6 +5,7 @@
 // text rules (placeOfEntry, fileExists, folderKey) at each entry as those and
 // the removal engine do. It does not merge the runs of the two systems:
 // checkPackage does.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,19 +52,50 @@ private:
 // The files one Files walk has copied so far. setup.exe stops at the first
 // stop and copies nothing after it, so every stop of the walk lists the same
 // files: the list is taken into one shared list at the first stop, and
-// nothing is added after it.
+// nothing is added after it. The entries are kept as read and shown only
+// then: a walk without a stop shows none of them.
 class CopiedSoFar {
 public:
+    explicit CopiedSoFar(CodePage codePage) : codePage_(codePage) {}
     bool stopped() const { return atStop_ != nullptr; }
-    void add(std::string name) { names_.push_back(std::move(name)); }
+    void add(const std::string& entry) {
+        entries_ += entry;
+        ends_.push_back(entries_.size());
+    }
     std::shared_ptr<const std::vector<std::string>> atStop() {
-        if (!atStop_) atStop_ = std::make_shared<const std::vector<std::string>>(std::move(names_));
+        if (!atStop_) {
+            std::vector<std::string> shown;
+            shown.reserve(ends_.size());
+            std::size_t begin = 0;
+            for (const std::size_t end : ends_) {
+                shown.push_back(displayUtf8(entries_.substr(begin, end - begin), codePage_));
+                begin = end;
+            }
+            entries_ = std::string();
+            ends_ = std::vector<std::size_t>();
+            atStop_ = std::make_shared<const std::vector<std::string>>(std::move(shown));
+        }
         return atStop_;
     }
 
 private:
-    std::vector<std::string> names_;
+    CodePage codePage_;
+    std::string entries_;            // one after the other
+    std::vector<std::size_t> ends_;  // where each ends in entries_
     std::shared_ptr<const std::vector<std::string>> atStop_;
+};
+
+// Where a finding about an entry points, and the name it gives the entry:
+// a Files key, or the readme that fills the list's gap. The name is made
+// only for a finding.
+struct EntryAt {
+    unsigned line;
+    unsigned index;
+    const std::string* readmeKey;  // the General key of the readme, or null for a Files key
+
+    std::string label() const {
+        return readmeKey ? "[General] " + *readmeKey : "[Files] " + decimalKey(index);
+    }
 };
 
 class CheckRun {
@@ -104,15 +136,21 @@ public:
     // blanks. Only setup.exe's own read goes through the platform: the whole
     // value is read from the scan, the same parse of the same bytes in the
     // same code page, by the same lookup and the same read rule.
+    // Sets *line, when given, to the key's line as lineOf gives it.
     std::string readChecked(const std::string& section, const std::string& key,
-                            std::size_t capacity) {
+                            std::size_t capacity, unsigned* line = nullptr) {
         const ProfileKey* scanned = scan_.profile.findKey(section, key);
+        if (line) *line = scanned ? scanned->line : lineOf(section, key);
         const std::string whole = scanned && scanned->value
                                       ? profileReadResult(*scanned->value, kWholeValue, codePage_)
                                       : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const auto label = [&] { return section + "/" + key; };
-        if (trim(whole) != value) {
+        // Trimmed only when it can differ: a whole value read as it is,
+        // with no blank at either end, is its own trimmed form.
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        const bool blankEnds = !whole.empty() && (blank(whole.front()) || blank(whole.back()));
+        if (whole == value ? blankEnds : trim(whole) != value) {
             report(lineOf(section, key), FindingCode::ValueCut,
                    {label(), std::to_string(trim(whole).size()), std::to_string(capacity - 1),
                     show(value)});
@@ -141,8 +179,8 @@ public:
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
         // The full-path call refuses a path past the limit, and setup.exe
         // then takes the entry for one that leads out.
-        const std::string destination = kTypicalPluginFolder + entry;
-        if (destination.size() >= kMaxPath && !platform_.fullPath(destination)) {
+        if (kTypicalPluginFolder.size() + entry.size() >= kMaxPath &&
+            !platform_.fullPath(kTypicalPluginFolder + entry)) {
             return EntryProblem::TooLong;
         }
         switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
@@ -186,29 +224,32 @@ public:
     std::pair<KeysRead, unsigned> walkFiles(const std::string& readme,
                                             const std::string& readmeKey) {
         KeysRead read;
-        CopiedSoFar copied;
+        CopiedSoFar copied(codePage_);
         const std::string readmeLower = platform_.lowerCase(readme);
+        const std::string section = kSectionFiles;
         unsigned end = 0;
+        unsigned keyLine = 0;  // of the key read last: each visit follows the read of its key
         const auto readKey = [&](unsigned index) {
-            return readChecked(kSectionFiles, decimalKey(index), kCapacityFiles);
+            return readChecked(section, decimalKey(index), kCapacityFiles, &keyLine);
         };
         walkFilesList(platform_, readme, readKey,
                       [&](unsigned index, const std::string& entry, bool fromReadme) {
                           end = index + 1;
-                          const std::string key = decimalKey(index);
-                          unsigned line = lineOf(kSectionFiles, key);
-                          std::string label = "[Files] " + key;
+                          EntryAt at{keyLine, index, nullptr};
                           if (fromReadme) {
-                              line = lineOf(kSectionGeneral, readmeKey);
-                              label = "[General] " + readmeKey;
+                              at.line = lineOf(kSectionGeneral, readmeKey);
+                              at.readmeKey = &readmeKey;
                           } else {
                               read.add(index);
                           }
-                          if (!checkEntry(line, label, entry, copied, index + 1)) return true;
-                          if (!copied.stopped()) copied.add(show(entry));
+                          if (!checkEntry(at, entry, copied, index + 1)) return true;
+                          if (!copied.stopped()) copied.add(entry);
                           if (recordRemovals_)
-                              removals_.push_back({line, kTypicalPluginFolder + entry, true});
-                          if (fromReadme || platform_.lowerCase(entry) == readmeLower) {
+                              removals_.push_back({at.line, kTypicalPluginFolder + entry, true});
+                          // The lower case keeps the length: a name of another
+                          // length is not the readme.
+                          if (fromReadme || (entry.size() == readmeLower.size() &&
+                                             platform_.lowerCase(entry) == readmeLower)) {
                               report(lineOf(kSectionGeneral, readmeKey), FindingCode::ReadmeCopied,
                                      {show(readme), show(std::string(kTypicalPluginFolder) + entry),
                                       std::to_string(index)});
@@ -219,54 +260,48 @@ public:
     }
 
     // False when setup.exe stops at the entry.
-    bool checkEntry(unsigned line, const std::string& label, const std::string& entry,
-                    CopiedSoFar& copied, unsigned position) {
+    bool checkEntry(const EntryAt& at, const std::string& entry, CopiedSoFar& copied,
+                    unsigned position) {
+        const auto stop = [&](FindingCode code, std::vector<std::string> values) {
+            report(at.line, code, std::move(values), copied.atStop(), position);
+            return false;
+        };
+        const std::string source = kCheckSourceFolder + entry;
         switch (classify(entry)) {
             case EntryProblem::Escapes:
-                report(line, FindingCode::EntryEscapes, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryEscapes, {at.label(), show(entry)});
             case EntryProblem::Wildcard:
-                report(line, FindingCode::EntryWildcard, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryWildcard, {at.label(), show(entry)});
             case EntryProblem::NoFile:
-                report(line, FindingCode::EntryNoFile, {label, show(entry)}, copied.atStop(),
-                       position);
-                return false;
+                return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
-                if (fileExists(platform_, kCheckSourceFolder + entry)) {
-                    listed_.insert(platform_.lowerCase(
-                        platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+                if (fileExists(platform_, source)) {
+                    listed_.insert(platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
                 }
-                report(line, FindingCode::PathTooLong,
-                       {kTypicalPluginFolder, show(entry),
-                        std::to_string((kTypicalPluginFolder + entry).size())},
-                       copied.atStop(), position);
-                return false;
+                return stop(FindingCode::PathTooLong,
+                            {kTypicalPluginFolder, show(entry),
+                             std::to_string((kTypicalPluginFolder + entry).size())});
             case EntryProblem::None:
                 break;
         }
-        if (!fileExists(platform_, kCheckSourceFolder + entry)) {
-            report(line, FindingCode::FileMissing, {label, show(entry)}, copied.atStop(), position);
-            return false;
+        if (!fileExists(platform_, source)) {
+            return stop(FindingCode::FileMissing, {at.label(), show(entry)});
         }
-        listed_.insert(
-            platform_.lowerCase(platform_.fullPath(kCheckSourceFolder + entry).value_or(entry)));
+        // Entries mostly come in the order of their paths: the end is the
+        // place to try first.
+        listed_.insert(listed_.end(),
+                       platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
         // The folders are made at backslashes only: a folder named before a
         // forward slash after the last backslash is never made.
         const std::size_t lastBackslash = entry.rfind('\\');
         if (entry.find('/', lastBackslash == std::string::npos ? 0 : lastBackslash) !=
             std::string::npos) {
-            report(line, FindingCode::EntrySlash, {label, show(entry)}, copied.atStop(), position);
-            return false;
+            return stop(FindingCode::EntrySlash, {at.label(), show(entry)});
         }
-        const std::string destination = kTypicalPluginFolder + entry;
-        if (destination.size() >= kMaxPath) {
-            report(line, FindingCode::PathTooLong,
-                   {kTypicalPluginFolder, show(entry), std::to_string(destination.size())},
-                   copied.atStop(), position);
-            return false;
+        const std::size_t destinationSize = kTypicalPluginFolder.size() + entry.size();
+        if (destinationSize >= kMaxPath) {
+            return stop(FindingCode::PathTooLong,
+                        {kTypicalPluginFolder, show(entry), std::to_string(destinationSize)});
         }
         return true;
     }
@@ -274,12 +309,13 @@ public:
     // The Delete walk of recordExtraDeletions, through its own walk.
     std::pair<KeysRead, unsigned> walkDelete() {
         KeysRead read;
+        const std::string section = kSectionDelete;
+        unsigned line = 0;  // of the key read last: each visit follows the read of its key
         const auto readKey = [&](unsigned index) {
-            return readChecked(kSectionDelete, decimalKey(index), kCapacityDelete);
+            return readChecked(section, decimalKey(index), kCapacityDelete, &line);
         };
         const unsigned end = walkList(readKey, [&](unsigned index, const std::string& entry) {
             read.add(index);
-            const unsigned line = lineOf(kSectionDelete, decimalKey(index));
             const EntryProblem problem = classify(entry);
             if (problem == EntryProblem::None) {
                 removals_.push_back({line, kTypicalPluginFolder + entry, false});
@@ -387,29 +423,37 @@ public:
     // that empties later stays.
     void checkFoldersLeft() {
         const std::string base = *folderKey(platform_, kTypicalPluginFolder);
-        // Each record's full path once: its lower-case key, and whether it is
-        // too long to delete (no full path at all: nothing to delete).
+        // Each record's full path once: its lower-case key, the length of
+        // the key's folder part, and whether it is too long to delete (no
+        // full path at all: nothing to delete).
         struct Record {
             std::optional<std::string> key;
+            std::size_t folderLength = 0;
             bool tooLong = false;
         };
         std::vector<Record> records(removals_.size());
         std::set<std::string_view> files;
         // Created folder -> the line of its first entry and its name as created.
-        std::map<std::string, std::pair<unsigned, std::string>> folders;
-        std::string lastFolder;  // of the last placed record: its folders are in already
+        std::map<std::string, std::pair<unsigned, std::string>, std::less<>> folders;
+        // The lower-case folder of the last placed record: its folders are in already.
+        std::string_view lastFolder;
         for (std::size_t i = 0; i < removals_.size(); ++i) {
             const Removal& removal = removals_[i];
             const auto full = platform_.fullPath(removal.path);
             if (!full) continue;
-            records[i].key = platform_.lowerCase(*full);
-            records[i].tooLong = full->size() >= kMaxPath;
+            Record& record = records[i];
+            record.key = platform_.lowerCase(*full);
+            record.tooLong = full->size() >= kMaxPath;
+            record.folderLength = folderPart(*record.key, platform_).size();
             if (!removal.placed) continue;
-            files.insert(*records[i].key);
-            std::string folder = folderPart(*full, platform_);
-            if (folder == lastFolder) continue;
-            lastFolder = folder;
-            for (; folder.size() > base.size();
+            files.insert(*record.key);
+            // Compared in lower case: a folder that differs only in case is
+            // one met before, whose folders are in.
+            const std::string_view lowerFolder =
+                std::string_view(*record.key).substr(0, record.folderLength);
+            if (lowerFolder == lastFolder) continue;
+            lastFolder = lowerFolder;
+            for (std::string folder = folderPart(*full, platform_); folder.size() > base.size();
                  folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
                 // A folder met before came with all the folders above it.
                 if (!folders.try_emplace(platform_.lowerCase(folder), removal.line, folder).second)
@@ -418,7 +462,7 @@ public:
         }
         // Both are ordered by bytes, so what lies under a folder comes right
         // after it: one look each, not a walk of every file per removal.
-        auto isEmpty = [&](const std::string& folder) {
+        auto isEmpty = [&](std::string_view folder) {
             const auto under = [&](std::string_view path) {
                 return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
             };
@@ -429,8 +473,10 @@ public:
         };
         for (const Record& record : records) {
             if (!record.key || record.tooLong || !files.erase(*record.key)) continue;
-            const std::string folder = folderPart(*record.key, platform_);
-            if (folders.count(folder) && isEmpty(folder)) folders.erase(folder);
+            const std::string_view folder =
+                std::string_view(*record.key).substr(0, record.folderLength);
+            const auto found = folders.find(folder);
+            if (found != folders.end() && isEmpty(folder)) folders.erase(found);
         }
         for (const auto& [key, folder] : folders) {
             report(folder.first, FindingCode::FolderLeft, {show(folder.second)});
@@ -484,6 +530,15 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
                           std::vector<Finding>& out) {
     const ScannedSection* general = firstSection(scan, kSectionGeneral);
     if (!general) return;
+    const auto isLanguageReadme = [](const std::string& lower) {
+        return lower.size() > 6 && lower.compare(0, 6, "readme") == 0;
+    };
+    // Without such a key there is nothing to read.
+    if (std::none_of(general->keys.begin(), general->keys.end(), [&](const ScannedKey& key) {
+            return isLanguageReadme(asciiLowerCase(key.name));
+        })) {
+        return;
+    }
     // Reads of the description file only: the other files need not be there.
     MemoryPlatform platform(CodePage::Western);
     platform.setCallRecording(false);
@@ -495,9 +550,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     std::set<std::string> seen;
     for (const ScannedKey& key : general->keys) {
         const std::string lower = asciiLowerCase(key.name);
-        if (lower.size() <= 6 || lower.compare(0, 6, "readme") != 0 || !seen.insert(lower).second) {
-            continue;
-        }
+        if (!isLanguageReadme(lower) || !seen.insert(lower).second) continue;
         const std::string specific =
             description.readValue(kSectionGeneral, key.name.c_str(), kCapacityGeneral);
         if (specific.empty()) continue;

@@ -247,16 +247,23 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
                   const std::string& sourceFolder) {
     platform.addFolder(sourceFolder);
+    // One text for every file's path, the folder kept at its start: no new
+    // text per file.
+    std::string path = sourceFolder;
     for (const PackageFile& file : package.files) {
+        path.resize(sourceFolder.size());
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        const std::string name = ansiName(file.path, codePage).value_or(file.path);
-        platform.addFile(sourceFolder + name, file.contents, file.time);
+        if (hasNonAscii(file.path)) {
+            path += ansiName(file.path, codePage).value_or(file.path);
+        } else {
+            path += file.path;
+        }
+        platform.addFile(path, file.contents, file.time);
         // Files placed without their bytes still weigh what they do on disk.
         if (file.contents.empty() && file.size > 0) {
-            platform.setFileSize(sourceFolder + name,
-                                 static_cast<std::uint32_t>(std::min<std::uintmax_t>(
-                                     file.size, std::numeric_limits<std::uint32_t>::max())));
+            platform.setFileSize(path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                                           file.size, std::numeric_limits<std::uint32_t>::max())));
         }
     }
 }

@@ -215,6 +215,16 @@ const CheckRow kRows[] = {
      kHead + "[Files]\r\n0=sub\\f.dat\r\n1=sub\\d\\e.dat\r\n",
      {"sub\\d\\e.dat", "sub\\f.dat"},
      {"5:folder-left", "1:readme-none", "1:version-missing", "1:publisher-missing"}},
+    // Folders compare without case: Sub and sub are one folder, tried after
+    // each of its files.
+    {"one folder named in two cases, emptied by its last file",
+     kHead + "[Files]\r\n0=Sub\\a.dat\r\n1=sub\\b.dat\r\n",
+     {"Sub\\a.dat", "Sub\\b.dat"},
+     {"1:readme-none", "1:version-missing", "1:publisher-missing"}},
+    {"nested subfolder in another case whose parent's own file went first",
+     kHead + "[Files]\r\n0=SUB\\f.dat\r\n1=sub\\D\\e.dat\r\n2=Sub\\d\\g.dat\r\n",
+     {"sub\\d\\e.dat", "sub\\d\\g.dat", "sub\\f.dat"},
+     {"5:folder-left", "1:readme-none", "1:version-missing", "1:publisher-missing"}},
     {"readme missing",
      kHead + "Readme=r.txt\r\n[Files]\r\n0=a.dll\r\n",
      {"a.dll"},
@@ -403,6 +413,29 @@ TEST(CheckTexts, SayWhatSetupDoesAndAfterWhichFilesItStops) {
     EXPECT_NE(formatFindingLine(*missing, ReportLanguage::Japanese)
                   .find("それまでにコピーされるもの: a.dll, sub\\b.dll。"),
               std::string::npos);
+}
+
+// The files copied before a stop are shown as the system that copied them
+// reads their names: a Shift_JIS entry decoded on the Japanese system.
+TEST(CheckTexts, ShowTheFilesCopiedBeforeAStopInTheSystemsCodePage) {
+    // Entry 1 is 表.dll in Shift_JIS; on English systems its 0x5C is a
+    // backslash. Entry 2 is é.dll in code page 1252; on Japanese systems
+    // 0xE9 is a lead byte.
+    const auto findings =
+        checkPackage(packageWith(kHead + "[Files]\r\n0=a.dll\r\n1=\x95\x5C.dll\r\n2=\xE9.dll\r\n",
+                                 {"a.dll", "\xE8\xA1\xA8.dll", "\xC3\xA9.dll"}),
+                     "");
+    std::vector<std::string> stops;
+    for (const Finding& finding : findings) {
+        if (finding.code != FindingCode::FileMissing) continue;
+        const std::string line = formatFindingLine(finding, ReportLanguage::English);
+        stops.push_back(line.substr(0, line.find(':', 6)) + " ..." +
+                        line.substr(line.find("; copied")));
+    }
+    EXPECT_EQ(stops,
+              (std::vector<std::string>{
+                  "p.inf:6 ...; copied before it: a.dll. [file-missing]",
+                  "p.inf:7 ...; copied before it: a.dll, \xE8\xA1\xA8.dll. [file-missing]"}));
 }
 
 TEST(CheckTexts, ShowShiftJisValuesDecodedForTheTerminal) {
