@@ -162,7 +162,9 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
                     ASSERT_EQ(profile.write(section, key, value), plain) << history;
                     rewritten = rewritten || plain;
                 }
-                if (rewritten) ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
+                if (rewritten) {
+                    ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
+                }
                 const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
                 for (int read = 0; read < 4; ++read) {
                     const std::string s = randomName(random);
@@ -220,7 +222,9 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
             const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
             const ProfileKey* plain = findProfileKey(fresh, section, key);
             ASSERT_EQ(kept != nullptr, plain != nullptr) << history;
-            if (kept) ASSERT_EQ(kept->value, plain->value) << history;
+            if (kept) {
+                ASSERT_EQ(kept->value, plain->value) << history;
+            }
         }
         ASSERT_EQ(shown(profile.bytes()), shown(bytes));
     }
