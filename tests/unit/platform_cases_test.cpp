@@ -70,7 +70,9 @@ TEST(PlatformCases, RegistryValues) {
             << row.name;
         const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, key, row.name,
                                                       RegistryView::Default);
-        if (value) EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
+        if (value) {
+            EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
+        }
     }
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, key + "\\Absent", "WithZero",
                                         RegistryView::Default),

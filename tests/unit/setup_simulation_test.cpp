@@ -394,7 +394,9 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                     lower(change.path).rfind(plugins, 0) == 0)
                     copiedInOrder.push_back(lower(change.path));
             }
-            if (first->code != FindingCode::InstallFails) EXPECT_EQ(copiedBefore, copiedInOrder);
+            if (first->code != FindingCode::InstallFails) {
+                EXPECT_EQ(copiedBefore, copiedInOrder);
+            }
             EXPECT_FALSE(simulation.uninstallCommand) << "registered after a failed copy";
         }
         // Lines setup.exe never reads: their files are not installed unless

@@ -169,7 +169,9 @@ TEST(PlatformCases, RegistryValues) {
         EXPECT_EQ(shown(text), shown(row.expected)) << row.name;
         const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, scratch.key(),
                                                       row.name, RegistryView::Default);
-        if (value) EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
+        if (value) {
+            EXPECT_EQ(value->expandable, row.type == kTypeExpandText) << row.name;
+        }
     }
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key() + "\\Absent",
                                         "WithZero", RegistryView::Default),
