@@ -146,13 +146,10 @@ public:
                                       : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const auto label = [&] { return section + "/" + key; };
-        // Trimmed only when it can differ: a whole value read as it is,
-        // with no blank at either end, is its own trimmed form.
-        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-        const bool blankEnds = !whole.empty() && (blank(whole.front()) || blank(whole.back()));
-        if (whole == value ? blankEnds : trim(whole) != value) {
+        const std::string trimmed = trim(whole);
+        if (trimmed != value) {
             report(lineOf(section, key), FindingCode::ValueCut,
-                   {label(), std::to_string(trim(whole).size()), std::to_string(capacity - 1),
+                   {label(), std::to_string(trimmed.size()), std::to_string(capacity - 1),
                     show(value)});
         } else if (whole != value) {
             report(lineOf(section, key), FindingCode::ValueBlanks, {label(), show(value)});

@@ -254,11 +254,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         path.resize(sourceFolder.size());
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        if (hasNonAscii(file.path)) {
-            path += ansiName(file.path, codePage).value_or(file.path);
-        } else {
-            path += file.path;
-        }
+        path += ansiName(file.path, codePage).value_or(file.path);
         platform.addFile(path, file.contents, file.time);
         // Files placed without their bytes still weigh what they do on disk.
         if (file.contents.empty() && file.size > 0) {

@@ -350,11 +350,7 @@ FileResult MemoryPlatform::refusal(Node* target) {
 }
 
 void MemoryPlatform::record(ChangeKind kind, std::string_view path) {
-    if (changeSink_) {
-        changeSink_(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
-        return;
-    }
-    changes_.push_back({kind, RegistryRoot::LocalMachine, std::string(path), ""});
+    record(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
 }
 
 void MemoryPlatform::record(Change change) {
@@ -412,16 +408,21 @@ FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint32_t size)
 // The entries a search for the path finds, with the names it gives them, in
 // the order FindFirstFileA and FindNextFileA give them; the first one only
 // unless all are asked for.
+const MemoryPlatform::Node* MemoryPlatform::namedEntry(const std::string& path) const {
+    if (path.empty() || endsWithBackslash(path, codePage_)) return nullptr;
+    std::optional<Place> where = place(path);
+    if (!where || where->trailing || where->root) return nullptr;
+    return node(where->key);
+}
+
 std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& path, bool all) const {
     std::vector<Match> found;
-    if (path.empty() || endsWithBackslash(path, codePage_)) return found;
     if (!hasWildcard(path)) {
-        std::optional<Place> where = place(path);
-        if (!where || where->trailing || where->root) return found;
-        if (const Node* entry = node(where->key))
+        if (const Node* entry = namedEntry(path))
             found.push_back({std::string(lastPart(entry->path())), entry});
         return found;
     }
+    if (endsWithBackslash(path, codePage_)) return found;
     // Wildcards only in the last part: match the folder's entries.
     std::vector<std::string> pieces = splitAtBackslashes(path, codePage_);
     std::string pattern = pieces.back();
@@ -469,10 +470,7 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     // the list and the name it would make.
     const Node* first = nullptr;
     if (!hasWildcard(path)) {
-        if (path.empty() || endsWithBackslash(path, codePage_)) return std::nullopt;
-        std::optional<Place> where = place(path);
-        if (!where || where->trailing || where->root) return std::nullopt;
-        first = node(where->key);
+        first = namedEntry(path);
     } else {
         const std::vector<Match> found = search(path, false);
         if (!found.empty()) first = found.front().node;

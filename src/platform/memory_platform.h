@@ -502,6 +502,9 @@ private:
     Node* node(std::string_view key);
     const Node* node(std::string_view key) const;
     const Node* nodeAt(const Place& where) const;
+    // What a path without wildcards names; nothing for an empty path, one
+    // with a trailing backslash, or a root.
+    const Node* namedEntry(const std::string& path) const;
     std::vector<Match> search(const std::string& path, bool all) const;
     NodeMap::const_iterator childrenStart(const std::string& key) const;
     // The entry at the iterator lies below the key (a child or deeper).
