@@ -98,7 +98,12 @@ std::string findDataFolder(PlatformServices& platform) {
     // a folder below whatever is current, so no data folder at all.
     const std::string folder = trim(value->text);
     if (!isAbsolutePath(folder, platform)) return std::string();
-    return addTrailingDelimiter(folder, platform);
+    // Named as the system names it in full ("D:/x" as "D:\x"): the records
+    // of files installed below it must name their place with backslashes,
+    // or the uninstall passes them over.
+    const auto full = platform.fullPath(folder);
+    if (!full) return std::string();
+    return addTrailingDelimiter(*full, platform);
 }
 
 std::string pluginFolderIn(PlatformServices& platform, const std::string& folder) {

@@ -50,8 +50,9 @@ std::optional<std::string> readHostFolder(PlatformServices& platform);
 // returns not found with the answer.
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs);
 
-// Tavik's DataDir setting, trimmed, with a trailing delimiter; empty when it
-// cannot be read or is not an absolute path.
+// Tavik's DataDir setting, trimmed, as its full path with a trailing
+// delimiter; empty when it cannot be read, is not an absolute path or has
+// no full path.
 std::string findDataFolder(PlatformServices& platform);
 
 // The "PlugIns" folder inside the folder, with its trailing delimiter.
