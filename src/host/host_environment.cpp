@@ -71,18 +71,28 @@ std::optional<std::string> readHostProgram(PlatformServices& platform) {
     return program;
 }
 
+// The program's folder as the system names it in full ("C:/x\" as "C:\x\"):
+// the records of files installed below it must name their place with
+// backslashes, or the uninstall passes them over. Without a full path the
+// folder as written still names the same folder.
+std::optional<std::string> hostFolderOf(PlatformServices& platform,
+                                        const std::optional<std::string>& program) {
+    if (!program) return std::nullopt;
+    const std::string folder = folderPart(*program, platform);
+    return platform.fullPath(folder).value_or(folder);
+}
+
 }  // namespace
 
 std::optional<std::string> readHostFolder(PlatformServices& platform) {
-    const auto program = readHostProgram(platform);
-    if (!program) return std::nullopt;
-    return folderPart(*program, platform);
+    return hostFolderOf(platform, readHostProgram(platform));
 }
 
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs) {
     HostFolderLookup lookup;
-    if (const auto program = readHostProgram(platform)) {
-        lookup.folder = folderPart(*program, platform);
+    const auto program = readHostProgram(platform);
+    lookup.folder = hostFolderOf(platform, program);
+    if (lookup.folder) {
         lookup.uninstaller = fileNamePart(*program, platform);
     } else {
         lookup.answer = dialogs.show(MessageId::MsgHostNotInstalled);

@@ -42,8 +42,9 @@ std::optional<std::string> uninstallStringOf(PlatformServices& platform, Registr
                                              RegistryView view);
 
 // The folder part of Tavik's own UninstallString (of the quoted program path
-// when the value starts with a quote), with its trailing delimiter; nothing
-// when the value cannot be read or its folder is not absolute. Asks nobody.
+// when the value starts with a quote) as its full path (as written when it
+// has none), with its trailing delimiter; nothing when the value cannot be
+// read or its folder is not absolute. Asks nobody.
 std::optional<std::string> readHostFolder(PlatformServices& platform);
 
 // readHostFolder; when it finds nothing, shows MsgHostNotInstalled and

@@ -25,9 +25,10 @@
 // the mark of the web; Tavik's UninstallString is REG_EXPAND_SZ, its
 // Program Files written as %ProgramFiles% in the 64-bit view and as
 // %ProgramW6432% in the program's own).
-// UninstallString forms (modulo 4): 0 the plain path of unins000.exe, 1 that
-// path quoted with an argument, 2 the program name alone, 3 no value; each in
-// the view flag 32 says.
+// UninstallString forms (modulo 5): 0 the plain path of unins000.exe, 1 that
+// path quoted with an argument, 2 the program name alone, 3 no value, 4 the
+// path with forward slashes before its last backslash; each in the view flag
+// 32 says.
 // DataDir forms (modulo 6): 0 as flag 16 says, 1 blank, 2 relative, 3 a bare
 // drive, 4 absolute with slashes, 5 rooted without a drive; each but 0 with
 // the data folder and its plug-in folder made, and the folders a relative
@@ -149,7 +150,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
         const std::size_t at = namesEnd + 1 + i;
         return at < rest.size() ? static_cast<unsigned char>(rest[at]) : 0;
     };
-    input.uninstallForm = control(0) % 4;
+    input.uninstallForm = control(0) % 5;
     input.dataDirForm = control(1) % 6;
     input.failingCall = control(2) | (static_cast<std::size_t>(control(3)) << 8);
     input.failFromThenOn = (control(4) & 1) != 0;
@@ -175,6 +176,10 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
             case 2:
                 memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
                                        "unins000.exe", true, view);
+                break;
+            case 4:
+                memory.setRegistryText(RegistryRoot::LocalMachine, key, "UninstallString",
+                                       "C:/Program Files/Tavik\\unins000.exe", true, view);
                 break;
             default:
                 break;

@@ -83,7 +83,8 @@ struct Site {
     std::string section;  // section of the last description-file read before it
     const Machine& machine;
     std::optional<MessageId> boxBefore = std::nullopt;  // the last box shown before it
-    std::size_t repeat = 0;  // earlier calls of the run the same as this one
+    std::size_t repeat = 0;                  // earlier calls of the run the same as this one
+    const PlatformCall* previous = nullptr;  // the call right before it, if any
 
     bool is(Operation operation) const { return call.operation == operation; }
     const std::string& argument(std::size_t i) const { return call.arguments.at(i); }
@@ -95,6 +96,12 @@ struct Site {
     }
     std::optional<MessageId> box() const {
         return is(Operation::MessageBox) ? messageOf(argument(0), argument(1)) : std::nullopt;
+    }
+    // The full path of Tavik's folder, taken right after its entry is read.
+    bool normalizesHostEntry() const {
+        return is(Operation::FullPath) && argumentIs(0, kWorldHostFolder) && previous &&
+               previous->operation == Operation::ReadRegistryText &&
+               previous->arguments.at(1) == kWorldHostUninstallKey;
     }
     bool readsGeneral(const char* key) const {
         return is(Operation::ReadProfileString) && argument(0) == "General" && argument(1) == key;
@@ -162,6 +169,10 @@ std::vector<Row> installRows() {
         if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
         }
+        // Tavik's folder, as its entry names it, not normalized: taken as
+        // written, it is the same folder.
+        if (s.normalizesHostEntry())
+            return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
         // The program's folder or Tavik's not normalized: it may be the copy
         // in Tavik's folder, which never installs.
         if (s.is(Operation::FullPath) && !s.boxBefore &&
@@ -262,6 +273,8 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
         if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgFileMissing, End::Kept, {}};
         }
+        if (s.normalizesHostEntry())
+            return Expectation{MessageId::MsgUninstallDone, End::Uninstalled, {}};
         // Anything but Yes to the question aborts.
         if (s.box() == MessageId::MsgConfirmUninstall)
             return Expectation{MessageId::MsgAbort, End::Kept, {}};
@@ -584,7 +597,8 @@ Expectation expectationAt(const Machine& clean, const std::vector<PlatformCall>&
         }
         if (describe(trace[i]) == describe(trace[n - 1])) ++repeat;
     }
-    const Site site{trace[n - 1], section, clean, boxBefore, repeat};
+    const Site site{trace[n - 1], section, clean,
+                    boxBefore,    repeat,  n >= 2 ? &trace[n - 2] : nullptr};
     for (const Row& row : rowsFor(clean)) {
         if (std::optional<Expectation> expected = row(site)) return *expected;
     }

@@ -33,14 +33,16 @@ TEST(HostLookup, HostFolderIsTheFolderPartOfTavikUninstallString) {
         {"C:\\Program Files\\Tavik\\Uninst.exe", "C:\\Program Files\\Tavik\\"},
         {"C:\\Tavik\\unins.exe /x", "C:\\Tavik\\"},
         {" \tC:\\Tavik\\unins.exe\t ", "C:\\Tavik\\"},
-        // Unquoted, the folder part of the whole text.
-        {"C:\\Tavik\\unins.exe /log=D:\\x.log", "C:\\Tavik\\unins.exe /log=D:\\"},
+        // Unquoted, the folder part of the whole text, in full.
+        {"C:\\Tavik\\unins.exe /log=D:\\x.log", "C:\\Tavik\\unins.exe \\log=D:\\"},
         // Quoted, the folder part of the text inside the quotes.
         {"\"C:\\Program Files\\Tavik\\unins000.exe\" /x", "C:\\Program Files\\Tavik\\"},
         {" \"C:\\Tavik\\unins.exe\" ", "C:\\Tavik\\"},
         {"\"C:\\Tavik\\unins.exe\" /log=D:\\x.log", "C:\\Tavik\\"},
         {"\"C:\\Tavik\\unins.exe", "C:\\Tavik\\"},
-        {"C:/Tavik\\unins.exe", "C:/Tavik\\"},
+        // As the system names the folder in full.
+        {"C:/Tavik\\unins.exe", "C:\\Tavik\\"},
+        {"C:/Program Files/Tavik/..\\Tavik.\\unins.exe", "C:\\Program Files\\Tavik\\"},
         {"\\\\server\\share\\Tavik\\unins.exe", "\\\\server\\share\\Tavik\\"},
         {"\"\\\\server\\share\\unins.exe\"", "\\\\server\\share\\"},
         // 表 is 0x95 0x5C: no delimiter in code page 932.
