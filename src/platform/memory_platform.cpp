@@ -592,9 +592,15 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
                 children.push_back(child);
         }
     }
-    std::sort(children.begin(), children.end(),
-              [](const Node* a, const Node* b) { return a->lastKey() < b->lastKey(); });
-    if (!all && children.size() > 1) children.resize(1);
+    const auto byKey = [](const Node* a, const Node* b) { return a->lastKey() < b->lastKey(); };
+    if (!all) {
+        if (!children.empty()) {
+            const Node* first = *std::min_element(children.begin(), children.end(), byKey);
+            found.push_back({std::string(first->lastPath()), first});
+        }
+        return found;
+    }
+    std::sort(children.begin(), children.end(), byKey);
     for (const Node* child : children) found.push_back({std::string(child->lastPath()), child});
     return found;
 }
@@ -985,7 +991,7 @@ std::string MemoryPlatform::readProfile(const std::string& section, const std::s
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
-    const ProfileKey* found = profileOf(*file).findKey(section, key);
+    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
     if (!found || !found->value) return "";
     return profileReadResult(*found->value, capacity, codePage_);
 }
@@ -996,33 +1002,53 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return std::nullopt;
-    const ProfileKey* found = profileOf(*file).findKey(section, key);
+    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
     if (!found) return std::nullopt;
     return profileReadResult(found->value.value_or(""), std::nullopt, codePage_);
 }
 
 const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     if (!file.contentsCurrent) {
-        file.contents = file.profile->bytes();
+        file.contents = file.profile->edited->bytes();
         file.contentsCurrent = true;
     }
     return file.contents.str();
 }
 
-// Parsed once per content: every read and write after it looks up the
-// parse instead of the bytes.
-const Profile& MemoryPlatform::profileOf(const Node& file) const {
+// The profile functions read a UTF-16 file in the ANSI code page.
+Profile MemoryPlatform::parsedProfile(const std::string& bytes) const {
+    const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+    if (!wide) return Profile(bytes, codePage_);
+    return Profile(wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
+                   codePage_);
+}
+
+// Indexed once per content: every read after it looks up the index instead
+// of the bytes. Until the file is edited the index holds no copy of its
+// names and values (a description file may be as large as memory allows).
+std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
+                                                               const std::string& section,
+                                                               const std::string& key) const {
     if (!file.profile) {
-        // Parsed where they are: a description file may be as large as memory allows.
         const std::string& bytes = file.contents;
         const std::optional<std::u16string> wide = utf16ProfileText(bytes);
-        file.profile =
-            wide ? std::make_shared<Profile>(
-                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
-                       codePage_)
-                 : std::make_shared<Profile>(bytes, codePage_);
+        std::optional<ProfileReader> reader = ProfileReader::over(
+            wide ? std::make_shared<const std::string>(
+                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern))
+                 : file.contents.shared(),
+            codePage_);
+        file.profile = std::make_shared<ProfileParse>();
+        if (reader) {
+            file.profile->reader = std::move(reader);
+        } else {
+            file.profile->edited = parsedProfile(bytes);
+        }
     }
-    return *file.profile;
+    if (!file.profile->edited) return file.profile->reader->findKey(section, key);
+    const ProfileKey* found = file.profile->edited->findKey(section, key);
+    if (!found) return std::nullopt;
+    return ProfileReader::Found{found->value ? std::optional<std::string_view>(*found->value)
+                                             : std::nullopt};
 }
 
 // Whether WritePrivateProfileString may write there: an existing file must
@@ -1039,15 +1065,23 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
     if (!existing) {
         NodeState file;
         file.attributes = kAttributeArchive;
-        file.profile = std::make_shared<Profile>(codePage_);
+        file.profile = std::make_shared<ProfileParse>();
+        file.profile->edited.emplace(codePage_);
         existing = &addNode(where.key, where.full, std::move(file));
     }
-    profileOf(*existing);
-    // A copy of the file shares the parse until one of them changes.
-    if (existing->profile.use_count() > 1) {
-        existing->profile = std::make_shared<Profile>(*existing->profile);
+    if (!existing->profile || !existing->profile->edited) {
+        // The first edit parses the bytes whole, for this file alone (a
+        // copy keeps the index it shares).
+        auto own = std::make_shared<ProfileParse>();
+        own->edited = parsedProfile(bytesOf(*existing));
+        existing->profile = std::move(own);
+    } else if (existing->profile.use_count() > 1) {
+        // A copy of the file shares the parse until one of them changes.
+        auto own = std::make_shared<ProfileParse>();
+        own->edited = *existing->profile->edited;
+        existing->profile = std::move(own);
     }
-    return *existing->profile;
+    return *existing->profile->edited;
 }
 
 void MemoryPlatform::storeProfile(const Place& where) {

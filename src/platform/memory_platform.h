@@ -144,6 +144,10 @@ public:
     operator const std::string&() const { return str(); }  // NOLINT: read as text
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
+    // The bytes as held, for a holder that keeps views into them.
+    std::shared_ptr<const std::string> shared() const {
+        return bytes_ ? bytes_ : std::make_shared<const std::string>();
+    }
     // The same bytes, not only equal ones (for the tests of the sharing).
     bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
     friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
@@ -522,7 +526,11 @@ private:
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
     std::uint32_t sizeOf(const Node& file) const;
-    const Profile& profileOf(const Node& file) const;
+    // What a read of the file's section and key finds (see ProfileReader).
+    std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
+                                                   const std::string& key) const;
+    // The whole parse of the file's bytes, which edits take.
+    Profile parsedProfile(const std::string& bytes) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
                                                         RegistryView view,
                                                         std::size_t* redirectedAt) const;
@@ -542,6 +550,12 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
+    // A profile file's parse: until its first edit only the reads' index
+    // of its bytes, from then on the whole parse that edits change.
+    struct ProfileParse {
+        std::optional<ProfileReader> reader;
+        std::optional<Profile> edited;
+    };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).
     // Laid out largest first, the flags together: a run over many thousand
@@ -553,7 +567,7 @@ private:
         // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
         // The parse of the bytes, kept until they change; shared by copies.
-        mutable std::shared_ptr<Profile> profile;
+        mutable std::shared_ptr<ProfileParse> profile;
         FileTime time{};
         std::uint32_t attributes = 0;
         std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go

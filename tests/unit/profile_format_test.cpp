@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,15 +168,22 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
                     ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
                 }
                 const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+                // The index of the bytes alone reads as the fresh parse does too.
+                const std::optional<ProfileReader> reader =
+                    ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
+                ASSERT_TRUE(reader);
                 for (int read = 0; read < 4; ++read) {
                     const std::string s = randomName(random);
                     const std::string k = randomName(random);
                     const ProfileKey* kept = profile.findKey(s, k);
                     const ProfileKey* plain = findProfileKey(fresh, s, k);
                     ASSERT_EQ(kept != nullptr, plain != nullptr) << history << "\nread " << s;
+                    const std::optional<ProfileReader::Found> indexed = reader->findKey(s, k);
+                    ASSERT_EQ(indexed.has_value(), plain != nullptr) << history << "\nread " << s;
                     if (kept) {
                         ASSERT_EQ(kept->name, plain->name) << history;
                         ASSERT_EQ(kept->value, plain->value) << history;
+                        ASSERT_EQ(indexed->value, plain->value) << history << "\nread " << s;
                     }
                 }
             }
@@ -202,6 +211,23 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
             }
         }
         Profile profile(bytes, codePage);
+        {
+            const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+            const std::optional<ProfileReader> reader =
+                ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
+            ASSERT_TRUE(reader);
+            for (int read = 0; read < 400; ++read) {
+                const std::string section =
+                    random() % 2 ? "files" : "s" + std::to_string(random() % 45);
+                const std::string key = (read % 2 ? "K" : "k") + std::to_string(random() % 32);
+                const ProfileKey* plain = findProfileKey(fresh, section, key);
+                const std::optional<ProfileReader::Found> indexed = reader->findKey(section, key);
+                ASSERT_EQ(indexed.has_value(), plain != nullptr) << section << " " << key;
+                if (plain) {
+                    ASSERT_EQ(indexed->value, plain->value) << section << " " << key;
+                }
+            }
+        }
         std::string history;
         for (int step = 0; step < 600; ++step) {
             const std::string section =
