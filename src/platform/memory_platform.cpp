@@ -219,7 +219,13 @@ std::string MemoryPlatform::Node::key() const {
 }
 
 std::string MemoryPlatform::Node::path() const {
-    std::string text(keySize, '\0');
+    std::string text;
+    pathInto(text);
+    return text;
+}
+
+void MemoryPlatform::Node::pathInto(std::string& text) const {
+    text.resize(keySize);
     for (const Node* at = this; at; at = at->parent) {
         if (at->lastPathSize & kWholePath) {
             std::memcpy(text.data(), at->names() + at->lastKeySize, at->keySize);
@@ -229,7 +235,6 @@ std::string MemoryPlatform::Node::path() const {
         last.copy(text.data() + at->keySize - last.size(), last.size());
         if (at->parent) text[at->parent->keySize] = '\\';
     }
-    return text;
 }
 
 // From the last part up: a miss is mostly told by the file's own name,
@@ -481,7 +486,25 @@ FileResult MemoryPlatform::refusal(Node* target) {
 }
 
 void MemoryPlatform::record(ChangeKind kind, std::string_view path) {
-    record(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
+    if (changeSink_) {
+        // One change handed on again and again: a sink keeps what it wants
+        // of it, and a run over many files makes no text per change.
+        sunk_.kind = kind;
+        sunk_.path.assign(path);
+        changeSink_(sunk_);
+        return;
+    }
+    changes_.push_back(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
+}
+
+void MemoryPlatform::record(ChangeKind kind, const Node& target) {
+    if (changeSink_) {
+        sunk_.kind = kind;
+        target.pathInto(sunk_.path);
+        changeSink_(sunk_);
+        return;
+    }
+    changes_.push_back(Change{kind, RegistryRoot::LocalMachine, target.path(), ""});
 }
 
 void MemoryPlatform::record(Change change) {
@@ -512,7 +535,7 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     // The bits SetFileAttributes accepts; directory and normal are no stored bits.
     target->attributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem |
                                        kAttributeArchive | 0x100u | 0x1000u | 0x2000u);
-    record(ChangeKind::AttributesSet, target->path());
+    record(ChangeKind::AttributesSet, *target);
     return true;
 }
 
@@ -660,7 +683,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
-        record(ChangeKind::FileWritten, existing->path());
+        record(ChangeKind::FileWritten, *existing);
         static_cast<NodeState&>(*existing) = std::move(copy);
     } else {
         record(ChangeKind::FileWritten, destination->full);
@@ -1089,7 +1112,7 @@ void MemoryPlatform::storeProfile(const Place& where) {
     file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
-    record(ChangeKind::FileWritten, file.path());
+    record(ChangeKind::FileWritten, file);
 }
 
 FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,

@@ -518,6 +518,8 @@ private:
     // Counts the refusal of a file held open for a moment.
     FileResult refusal(Node* target);
     void record(ChangeKind kind, std::string_view path);
+    // A change of the node, named by its path.
+    void record(ChangeKind kind, const Node& target);
     void record(Change change);
     bool openProfileForWrite(const Place& where) const;
     // The profile of the file at the place (a new, empty one when no file is
@@ -596,6 +598,8 @@ private:
         // trailing "\"; a drive is "C:").
         std::string key() const;
         std::string path() const;
+        // path() into the text, in place of what it held.
+        void pathInto(std::string& text) const;
         // The last part of the key and of the path (a node without parent:
         // the whole of them).
         std::string_view lastKey() const { return {names(), lastKeySize}; }
@@ -716,6 +720,7 @@ private:
     std::optional<unsigned> exitCode_;
     std::vector<Change> changes_;
     ChangeSink changeSink_;
+    Change sunk_;  // what the sink is handed for a file or folder, filled in anew each time
     bool pauseLogging_ = true;
     unsigned long long unloggedPause_ = 0;  // the pauses not among the events
     CallLog log_;
