@@ -478,10 +478,7 @@ bool MemoryPlatform::writable(const Node& target) const {
 
 FileResult MemoryPlatform::refusal(Node* target) {
     if (target == nullptr || !held(*target)) return FileResult{false, false};
-    if (target->refusalsLeft && --*target->refusalsLeft == 0) {
-        target->heldOpen = false;
-        target->refusalsLeft.reset();
-    }
+    if (target->refusalsLeft != 0 && --target->refusalsLeft == 0) target->heldOpen = false;
     return FileResult{false, true};
 }
 
@@ -540,7 +537,7 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
 }
 
 std::uint32_t MemoryPlatform::sizeOf(const Node& file) const {
-    return file.declaredSize.value_or(static_cast<std::uint32_t>(bytesOf(file).size()));
+    return file.sizeDeclared ? file.declaredSize : static_cast<std::uint32_t>(bytesOf(file).size());
 }
 
 namespace {
@@ -679,7 +676,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     NodeState copy = *sourceNode;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
-    copy.refusalsLeft.reset();
+    copy.refusalsLeft = 0;
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
@@ -830,7 +827,7 @@ bool MemoryPlatform::setHeldOpen(const std::string& path, bool heldOpen) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->heldOpen = heldOpen;
-    target->refusalsLeft.reset();
+    target->refusalsLeft = 0;
     return true;
 }
 
@@ -868,6 +865,7 @@ bool MemoryPlatform::setFileSize(const std::string& path, std::uint32_t size) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target || target->isFolder) return false;
     target->declaredSize = size;
+    target->sizeDeclared = true;
     return true;
 }
 

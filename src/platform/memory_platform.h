@@ -572,8 +572,10 @@ private:
         mutable std::shared_ptr<ProfileParse> profile;
         FileTime time{};
         std::uint32_t attributes = 0;
-        std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
-        std::optional<std::uint32_t> declaredSize;  // setFileSize's, in place of the bytes'
+        // Held for a moment: the refusals before it is let go (0: not so held).
+        unsigned refusalsLeft = 0;
+        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
+        bool sizeDeclared = false;
         bool isFolder = false;
         mutable bool contentsCurrent = true;
         bool heldOpen = false;
