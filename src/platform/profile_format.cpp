@@ -250,13 +250,18 @@ std::string profileReadResult(std::string_view value, std::optional<std::size_t>
                               CodePage codePage) {
     if (capacity && *capacity == 0) return "";
     const bool japanese = codePage == CodePage::Japanese;
+    // Every byte a character of its own (no 932 lead byte is below 0x80):
+    // the counts without a walk.
+    const bool singleBytes = !japanese || std::none_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    });
     // Walked by character, never split into a copy per character: a value
     // may be a whole file's size.
-    std::size_t count = 0;
-    std::size_t lastStart = 0;
-    for (std::size_t i = 0; i < value.size(); ++count) {
+    std::size_t count = singleBytes ? value.size() : 0;
+    std::size_t lastStart = singleBytes && !value.empty() ? value.size() - 1 : 0;
+    for (std::size_t i = 0; !singleBytes && i < value.size(); ++count) {
         lastStart = i;
-        i += characterLengthAt(value, i, japanese ? CodePage::Japanese : CodePage::Western);
+        i += characterLengthAt(value, i, CodePage::Japanese);
     }
     std::size_t begin = 0;
     bool quoted = false;
@@ -269,8 +274,9 @@ std::string profileReadResult(std::string_view value, std::optional<std::size_t>
     const std::size_t limit = capacity ? *capacity - 1 : count;
     std::size_t keep = std::min(limit, count);
     if (quoted && (!capacity || *capacity >= count) && keep > 0) --keep;
-    std::size_t end = begin;
-    for (std::size_t taken = 0; taken < keep; ++taken) {
+    // keep is at most capacity - 1: single bytes all fit.
+    std::size_t end = singleBytes ? begin + keep : begin;
+    for (std::size_t taken = 0; !singleBytes && taken < keep; ++taken) {
         const std::size_t length =
             characterLengthAt(value, end, japanese ? CodePage::Japanese : CodePage::Western);
         if (capacity && end - begin + length > *capacity - 1) break;
@@ -296,8 +302,18 @@ bool sameAsciiName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// FNV-1a over the A-Z lower-case bytes; never 0, which marks nothing.
+// FNV-1a over the A-Z lower-case bytes. A name of decimal digits only (a
+// numbered list's key) hashes to twice its number instead: the keys of a
+// list, read and written in order, then stand side by side in the table
+// (a key a time would otherwise miss the cache), every other slot, so that
+// a name of the same number ("01", "1") finds a free slot next to it.
 std::uint32_t nameHash(std::string_view name) {
+    if (!name.empty() && name.size() <= 9 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::uint32_t number = 0;
+        for (char c : name) number = number * 10 + static_cast<std::uint32_t>(c - '0');
+        return number * 2;
+    }
     std::uint32_t hash = 2166136261u;
     for (char c : name) {
         hash ^= static_cast<unsigned char>(lowerAscii(c));
