@@ -268,7 +268,7 @@ bool MemoryPlatform::Node::pathIs(std::string_view text) const {
 // ---------------------------------------------------------------------------
 
 std::uint32_t MemoryPlatform::NodeTable::hashOf(std::string_view key) {
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
