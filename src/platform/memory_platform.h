@@ -629,7 +629,7 @@ private:
         std::size_t namesSize() const {
             return lastKeySize + (lastPathSize & ~(kWholePath | kSamePath));
         }
-        Node(NodeState state) : NodeState(std::move(state)) {}
+        explicit Node(NodeState state) : NodeState(std::move(state)) {}
         ~Node() = default;
         const char* names() const { return reinterpret_cast<const char*>(this + 1); }
         char* names() { return reinterpret_cast<char*>(this + 1); }
@@ -652,9 +652,10 @@ private:
         // Stores a node of the state under the key with the path, below the
         // parent (the node at the key's folder; none for a drive), for a key
         // that holds no node yet. The key is the parent's key, a backslash
-        // and the last part.
+        // and the last part; the path is as long as the key (its lower case).
         Node& insert(std::string_view key, std::string_view path, NodeState state, Node* parent);
-        // Removes the node; its children, if any, are left without parent.
+        // Removes a node that holds no other (a file, an empty folder; a
+        // folder and all below it go deepest first).
         void erase(Node* node);
         // Every node, in no order.
         template <typename Visit>
