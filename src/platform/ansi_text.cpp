@@ -2,6 +2,8 @@
 #include "platform/ansi_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace setup {
 
@@ -94,13 +96,37 @@ struct WesternLower {
 };
 constexpr WesternLower kWesternLower;
 
+// Eight bytes at a time where all eight are ASCII (the whole of most paths):
+// A-Z gain 0x20, found by the high bit of two sums that cannot carry from
+// one byte into the next.
+void lowerSingleBytes(std::string& text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & kHigh) {
+            for (std::size_t k = i; k < i + 8; ++k)
+                text[k] = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(text[k])]);
+            continue;
+        }
+        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = word + (0x80 - 'Z' - 1) * kOnes;
+        word |= (atLeastA & ~pastZ & kHigh) >> 2;
+        std::memcpy(text.data() + i, &word, 8);
+    }
+    for (; i < text.size(); ++i)
+        text[i] = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(text[i])]);
+}
+
 }  // namespace
 
 std::string ansiLowerCase(const std::string& text, CodePage codePage) {
     std::string out = text;
     // ASCII lowers alike in both code pages: A-Z only.
     if (singleBytes(text, codePage)) {
-        for (char& c : out) c = static_cast<char>(kWesternLower.of[static_cast<unsigned char>(c)]);
+        lowerSingleBytes(out);
         return out;
     }
     for (std::size_t i = 0; i < out.size(); ++i) {

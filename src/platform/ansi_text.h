@@ -42,7 +42,7 @@ private:
 };
 
 // The length of the character at i: a lead byte and its trail byte (2), or 1.
-inline std::size_t characterLengthAt(const std::string& text, std::size_t i, CodePage codePage) {
+inline std::size_t characterLengthAt(std::string_view text, std::size_t i, CodePage codePage) {
     return isLeadByteIn(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
                                                                                               : 1;
 }

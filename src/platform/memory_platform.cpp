@@ -9,7 +9,9 @@
 #include "platform/memory_platform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "platform/code_page_conversion.h"
@@ -197,105 +199,243 @@ const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
 // The node table
 // ---------------------------------------------------------------------------
 
-namespace {
-std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-}  // namespace
-
-MemoryPlatform::NodeNames::NodeNames(std::string_view key, std::string_view path)
-    : keySize_(static_cast<std::uint32_t>(key.size())),
-      pathSize_(static_cast<std::uint32_t>(path.size())) {
-    const bool own = path != key;
-    bytes_ = std::make_unique_for_overwrite<char[]>(own ? key.size() + path.size() : key.size());
-    key.copy(bytes_.get(), key.size());
-    if (own) {
-        path.copy(bytes_.get() + key.size(), path.size());
-        pathSize_ |= kOwnPath;
+std::string_view MemoryPlatform::Node::lastPath() const {
+    if (lastPathSize & kSamePath) return lastKey();
+    if (lastPathSize & kWholePath) {
+        const std::string_view whole(names() + lastKeySize, lastPathSize & ~kWholePath);
+        return parent ? whole.substr(parent->keySize + 1) : whole;
     }
+    return {names() + lastKeySize, lastPathSize};
+}
+
+std::string MemoryPlatform::Node::key() const {
+    std::string text(keySize, '\0');
+    for (const Node* at = this; at; at = at->parent) {
+        const std::string_view last = at->lastKey();
+        last.copy(text.data() + at->keySize - last.size(), last.size());
+        if (at->parent) text[at->parent->keySize] = '\\';
+    }
+    return text;
+}
+
+std::string MemoryPlatform::Node::path() const {
+    std::string text;
+    pathInto(text);
+    return text;
+}
+
+void MemoryPlatform::Node::pathInto(std::string& text) const {
+    text.resize(keySize);
+    for (const Node* at = this; at; at = at->parent) {
+        if (at->lastPathSize & kWholePath) {
+            std::memcpy(text.data(), at->names() + at->lastKeySize, at->keySize);
+            break;
+        }
+        const std::string_view last = at->lastPath();
+        last.copy(text.data() + at->keySize - last.size(), last.size());
+        if (at->parent) text[at->parent->keySize] = '\\';
+    }
+}
+
+// From the last part up: a miss is mostly told by the file's own name,
+// before any folder's.
+bool MemoryPlatform::Node::keyIs(std::string_view text) const {
+    if (text.size() != keySize) return false;
+    for (const Node* at = this; at; at = at->parent) {
+        const std::string_view last = at->lastKey();
+        if (text.substr(at->keySize - last.size(), last.size()) != last) return false;
+        if (at->parent && text[at->parent->keySize] != '\\') return false;
+    }
+    return true;
+}
+
+bool MemoryPlatform::Node::pathIs(std::string_view text) const {
+    if (text.size() != keySize) return false;
+    for (const Node* at = this; at; at = at->parent) {
+        if (at->lastPathSize & kWholePath) {
+            return text.substr(0, at->keySize) ==
+                   std::string_view(at->names() + at->lastKeySize, at->keySize);
+        }
+        const std::string_view last = at->lastPath();
+        if (text.substr(at->keySize - last.size(), last.size()) != last) return false;
+        if (at->parent && text[at->parent->keySize] != '\\') return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The node table
+// ---------------------------------------------------------------------------
+
+std::uint32_t MemoryPlatform::NodeTable::hashOf(std::string_view key) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+MemoryPlatform::NodeTable::NodeTable(NodeTable&& other) noexcept
+    : slots_(std::move(other.slots_)),
+      used_(std::exchange(other.used_, 0)),
+      list_(std::move(other.list_)),
+      unused_(std::move(other.unused_)) {
+    other.slots_.clear();
+    other.list_.clear();
+    other.unused_.clear();
 }
 
 MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
     if (this != &other) {
-        map_.clear();
-        slots_.clear();
-        used_ = 0;
+        clear();
         copyFrom(other);
     }
     return *this;
 }
 
-// The keys are views into the nodes' own names: a copy makes every node
-// anew with names of its own.
-void MemoryPlatform::NodeTable::copyFrom(const NodeTable& other) {
-    for (const auto& [key, node] : other.map_) {
-        Node copy(key, node.path(), node);
-        const std::string_view ownKey = copy.names.key();
-        auto& entry = *map_.emplace_hint(map_.end(), ownKey, std::move(copy));
-        add(&entry, keyHash(entry.first));
+MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(NodeTable&& other) noexcept {
+    if (this != &other) {
+        clear();
+        slots_ = std::move(other.slots_);
+        used_ = std::exchange(other.used_, 0);
+        list_ = std::move(other.list_);
+        unused_ = std::move(other.unused_);
+        other.slots_.clear();
+        other.list_.clear();
+        other.unused_.clear();
     }
+    return *this;
 }
 
-// The slot of the key's entry, or the empty slot where it would go.
-std::size_t MemoryPlatform::NodeTable::slotOf(std::string_view key, std::size_t hash) const {
+void MemoryPlatform::NodeTable::destroy(Node* node) {
+    node->~Node();
+    ::operator delete(static_cast<void*>(node));
+}
+
+void MemoryPlatform::NodeTable::clear() {
+    for (Node* node : list_) {
+        if (node) destroy(node);
+    }
+    list_.clear();
+    unused_.clear();
+    slots_.clear();
+    used_ = 0;
+}
+
+// A copy makes every node anew, each at the same place of the list, so
+// that the links of the tree follow by position.
+void MemoryPlatform::NodeTable::copyFrom(const NodeTable& other) {
+    list_.assign(other.list_.size(), nullptr);
+    for (std::size_t i = 0; i < other.list_.size(); ++i) {
+        const Node* from = other.list_[i];
+        if (!from) continue;
+        const std::size_t names = from->namesSize();
+        void* raw = ::operator new(sizeof(Node) + names);
+        Node* copy = new (raw) Node(static_cast<const NodeState&>(*from));
+        std::memcpy(copy->names(), from->names(), names);
+        copy->hash = from->hash;
+        copy->index = from->index;
+        copy->childIndex = from->childIndex;
+        copy->keySize = from->keySize;
+        copy->lastKeySize = from->lastKeySize;
+        copy->lastPathSize = from->lastPathSize;
+        list_[i] = copy;
+    }
+    for (std::size_t i = 0; i < other.list_.size(); ++i) {
+        const Node* from = other.list_[i];
+        if (!from) continue;
+        Node* copy = list_[i];
+        if (from->parent) copy->parent = list_[from->parent->index];
+        if (from->children) {
+            copy->children = std::make_unique<std::vector<Node*>>();
+            copy->children->reserve(from->children->size());
+            for (const Node* child : *from->children)
+                copy->children->push_back(list_[child->index]);
+        }
+    }
+    slots_ = other.slots_;
+    used_ = other.used_;
+    unused_ = other.unused_;
+}
+
+// The slot of the key's node, or the empty slot where it would go.
+std::size_t MemoryPlatform::NodeTable::slotOf(std::string_view key, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
-    while (slots_[at].entry && std::string_view(slots_[at].entry->first) != key) {
+    while (slots_[at].position != 0 &&
+           (slots_[at].hash != hash || !list_[slots_[at].position - 1]->keyIs(key))) {
         at = (at + 1) & mask;
     }
     return at;
 }
 
-void MemoryPlatform::NodeTable::add(Map::value_type* entry, std::size_t hash) {
-    if ((used_ + 1) * 2 > slots_.size()) {
-        const std::vector<Slot> old =
-            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
-        for (const Slot& slot : old) {
-            if (slot.entry) slots_[slotOf(slot.entry->first, keyHash(slot.entry->first))] = slot;
-        }
+void MemoryPlatform::NodeTable::grow() {
+    const std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position == 0) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].position != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
     }
-    slots_[slotOf(entry->first, hash)] = Slot{entry};
-    ++used_;
 }
 
 MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) {
     if (slots_.empty()) return nullptr;
-    Map::value_type* entry = slots_[slotOf(key, keyHash(key))].entry;
-    return entry ? &entry->second : nullptr;
+    const Slot& slot = slots_[slotOf(key, hashOf(key))];
+    return slot.position ? list_[slot.position - 1] : nullptr;
 }
 
 const MemoryPlatform::Node* MemoryPlatform::NodeTable::find(std::string_view key) const {
     return const_cast<NodeTable*>(this)->find(key);
 }
 
-MemoryPlatform::Node& MemoryPlatform::NodeTable::put(std::string_view key, std::string_view path,
-                                                     NodeState state) {
-    // The old node's names hold the map's key: it goes with them.
-    if (find(key)) erase(key);
-    return insert(key, path, std::move(state));
-}
-
 MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(std::string_view key, std::string_view path,
-                                                        NodeState state) {
-    Node node(key, path, std::move(state));
-    const std::string_view ownKey = node.names.key();  // stays where it is as the node moves
-    auto& entry = *map_.emplace(ownKey, std::move(node)).first;
-    add(&entry, keyHash(entry.first));
-    return entry.second;
-}
-
-void MemoryPlatform::NodeTable::erase(std::string_view key) {
-    auto at = map_.find(key);
-    if (at != map_.end()) erase(at);
+                                                        NodeState state, Node* parent) {
+    const std::size_t folder = parent ? parent->keySize + 1 : 0;
+    const std::string_view lastKey = key.substr(folder);
+    const std::string_view lastPath = path.substr(folder);
+    // The path as the parent's path and its own last part, when it is that.
+    const bool whole = parent && !parent->pathIs(path.substr(0, folder - 1));
+    const bool same = !whole && lastPath == lastKey;
+    const std::string_view pathNames = whole ? path : same ? std::string_view() : lastPath;
+    void* raw = ::operator new(sizeof(Node) + lastKey.size() + pathNames.size());
+    Node* node = new (raw) Node(std::move(state));
+    lastKey.copy(node->names(), lastKey.size());
+    pathNames.copy(node->names() + lastKey.size(), pathNames.size());
+    node->parent = parent;
+    node->hash = hashOf(key);
+    node->keySize = static_cast<std::uint32_t>(key.size());
+    node->lastKeySize = static_cast<std::uint32_t>(lastKey.size());
+    node->lastPathSize = static_cast<std::uint32_t>(pathNames.size()) |
+                         (whole ? Node::kWholePath : 0) | (same ? Node::kSamePath : 0);
+    if (unused_.empty()) {
+        node->index = static_cast<std::uint32_t>(list_.size());
+        list_.push_back(node);
+    } else {
+        node->index = unused_.back();
+        unused_.pop_back();
+        list_[node->index] = node;
+    }
+    if (parent) {
+        if (!parent->children) parent->children = std::make_unique<std::vector<Node*>>();
+        node->childIndex = static_cast<std::uint32_t>(parent->children->size());
+        parent->children->push_back(node);
+    }
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    slots_[slotOf(key, node->hash)] = Slot{node->hash, node->index + 1};
+    ++used_;
+    return *node;
 }
 
 // Linear probing's removal: the entries after the freed slot that would no
 // longer be found from their home slot move back into it.
-MemoryPlatform::NodeTable::Map::iterator MemoryPlatform::NodeTable::erase(Map::iterator at) {
+void MemoryPlatform::NodeTable::erase(Node* node) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = slotOf(at->first, keyHash(at->first));
+    std::size_t hole = node->hash & mask;
+    while (slots_[hole].position != node->index + 1) hole = (hole + 1) & mask;
     slots_[hole] = Slot{};
     --used_;
-    for (std::size_t next = (hole + 1) & mask; slots_[next].entry; next = (next + 1) & mask) {
-        const std::size_t home = keyHash(slots_[next].entry->first) & mask;
+    for (std::size_t next = (hole + 1) & mask; slots_[next].position; next = (next + 1) & mask) {
+        const std::size_t home = slots_[next].hash & mask;
         // The entry may stay when its home lies cyclically in (hole, next].
         const bool stays =
             hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
@@ -304,7 +444,17 @@ MemoryPlatform::NodeTable::Map::iterator MemoryPlatform::NodeTable::erase(Map::i
         slots_[next] = Slot{};
         hole = next;
     }
-    return map_.erase(at);
+    // Out of the parent's children: the last one takes its place.
+    if (Node* parent = node->parent) {
+        std::vector<Node*>& siblings = *parent->children;
+        Node* moved = siblings.back();
+        siblings[node->childIndex] = moved;
+        moved->childIndex = node->childIndex;
+        siblings.pop_back();
+    }
+    list_[node->index] = nullptr;
+    unused_.push_back(node->index);
+    destroy(node);
 }
 
 // A node at the place as a file operation sees it: a trailing backslash
@@ -315,23 +465,9 @@ const MemoryPlatform::Node* MemoryPlatform::nodeAt(const Place& where) const {
     return found;
 }
 
-// A child's key is its parent's key, a backslash and its name: the
-// children stand together in key order, right after that prefix.
-MemoryPlatform::NodeMap::const_iterator MemoryPlatform::childrenStart(
-    const std::string& key) const {
-    return nodes_.map().lower_bound(key + "\\");
-}
-
-bool MemoryPlatform::isChildAt(NodeMap::const_iterator at, const std::string& key) const {
-    return at != nodes_.map().end() && at->first.size() > key.size() &&
-           at->first.compare(0, key.size() + 1, key + "\\") == 0;
-}
-
-bool MemoryPlatform::hasChildren(const std::string& key) const {
-    for (auto it = childrenStart(key); isChildAt(it, key); ++it) {
-        if (parentKey(it->first) == key) return true;
-    }
-    return false;
+MemoryPlatform::Node& MemoryPlatform::addNode(std::string_view key, std::string_view path,
+                                              NodeState state) {
+    return nodes_.insert(key, path, std::move(state), node(parentKey(key)));
 }
 
 bool MemoryPlatform::held(const Node& target) const { return target.heldOpen; }
@@ -342,15 +478,30 @@ bool MemoryPlatform::writable(const Node& target) const {
 
 FileResult MemoryPlatform::refusal(Node* target) {
     if (target == nullptr || !held(*target)) return FileResult{false, false};
-    if (target->refusalsLeft && --*target->refusalsLeft == 0) {
-        target->heldOpen = false;
-        target->refusalsLeft.reset();
-    }
+    if (target->refusalsLeft != 0 && --target->refusalsLeft == 0) target->heldOpen = false;
     return FileResult{false, true};
 }
 
 void MemoryPlatform::record(ChangeKind kind, std::string_view path) {
-    record(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
+    if (changeSink_) {
+        // One change handed on again and again: a sink keeps what it wants
+        // of it, and a run over many files makes no text per change.
+        sunk_.kind = kind;
+        sunk_.path.assign(path);
+        changeSink_(sunk_);
+        return;
+    }
+    changes_.push_back(Change{kind, RegistryRoot::LocalMachine, std::string(path), ""});
+}
+
+void MemoryPlatform::record(ChangeKind kind, const Node& target) {
+    if (changeSink_) {
+        sunk_.kind = kind;
+        target.pathInto(sunk_.path);
+        changeSink_(sunk_);
+        return;
+    }
+    changes_.push_back(Change{kind, RegistryRoot::LocalMachine, target.path(), ""});
 }
 
 void MemoryPlatform::record(Change change) {
@@ -381,12 +532,12 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     // The bits SetFileAttributes accepts; directory and normal are no stored bits.
     target->attributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem |
                                        kAttributeArchive | 0x100u | 0x1000u | 0x2000u);
-    record(ChangeKind::AttributesSet, target->path());
+    record(ChangeKind::AttributesSet, *target);
     return true;
 }
 
 std::uint32_t MemoryPlatform::sizeOf(const Node& file) const {
-    return file.declaredSize.value_or(static_cast<std::uint32_t>(bytesOf(file).size()));
+    return file.sizeDeclared ? file.declaredSize : static_cast<std::uint32_t>(bytesOf(file).size());
 }
 
 namespace {
@@ -419,7 +570,7 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
     std::vector<Match> found;
     if (!hasWildcard(path)) {
         if (const Node* entry = namedEntry(path))
-            found.push_back({std::string(lastPart(entry->path())), entry});
+            found.push_back({std::string(entry->lastPath()), entry});
         return found;
     }
     if (endsWithBackslash(path, codePage_)) return found;
@@ -452,15 +603,25 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
             }
         }
     }
-    for (auto it = childrenStart(folder->key); isChildAt(it, folder->key); ++it) {
-        const auto& [key, entry] = *it;
-        if (parentKey(key) != folder->key) continue;
-        if (wildcardMatch(patternChars, 0, charactersOf(std::string(lastPart(key)), codePage_),
-                          0)) {
-            found.push_back({std::string(lastPart(entry.path())), &entry});
-            if (!all) return found;
+    // The children in key order, as a search gives them.
+    std::vector<const Node*> children;
+    if (folderNode->children) {
+        for (const Node* child : *folderNode->children) {
+            if (wildcardMatch(patternChars, 0,
+                              charactersOf(std::string(child->lastKey()), codePage_), 0))
+                children.push_back(child);
         }
     }
+    const auto byKey = [](const Node* a, const Node* b) { return a->lastKey() < b->lastKey(); };
+    if (!all) {
+        if (!children.empty()) {
+            const Node* first = *std::min_element(children.begin(), children.end(), byKey);
+            found.push_back({std::string(first->lastPath()), first});
+        }
+        return found;
+    }
+    std::sort(children.begin(), children.end(), byKey);
+    for (const Node* child : children) found.push_back({std::string(child->lastPath()), child});
     return found;
 }
 
@@ -515,15 +676,16 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     NodeState copy = *sourceNode;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
-    copy.refusalsLeft.reset();
+    copy.refusalsLeft = 0;
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
-        record(ChangeKind::FileWritten, existing->path());
+        record(ChangeKind::FileWritten, *existing);
         static_cast<NodeState&>(*existing) = std::move(copy);
     } else {
         record(ChangeKind::FileWritten, destination->full);
-        nodes_.insert(destination->key, destination->full, std::move(copy));
+        nodes_.insert(destination->key, destination->full, std::move(copy),
+                      const_cast<Node*>(parent));
     }
     return {true, false};
 }
@@ -547,8 +709,8 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
     Node* target = node(where->key);
     if (!target || target->isFolder) return {};
     if (!writable(*target)) return refusal(target);
-    std::string stored(target->path());
-    nodes_.erase(where->key);
+    std::string stored = target->path();
+    nodes_.erase(target);
     record(ChangeKind::FileDeleted, stored);
     return {true, false};
 }
@@ -563,7 +725,8 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     folder.isFolder = true;
     folder.time = clock_;
     record(ChangeKind::FolderCreated,
-           nodes_.put(where->key, where->full, std::move(folder)).path());
+           nodes_.insert(where->key, where->full, std::move(folder), const_cast<Node*>(parent))
+               .path());
     return true;
 }
 
@@ -571,14 +734,16 @@ void MemoryPlatform::removeFolder(const std::string& path) {
     if (begin(Operation::RemoveFolder, {path}) != Outcome::Run) return;
     std::optional<Place> where = place(path);
     if (!where || where->root) return;
-    const Node* target = node(where->key);
-    if (!target || !target->isFolder || !writable(*target) || hasChildren(where->key)) return;
+    Node* target = node(where->key);
+    if (!target || !target->isFolder || !writable(*target) ||
+        (target->children && !target->children->empty()))
+        return;
     // Windows refuses to remove the process's current folder.
     std::string current = ansiLowerCase(currentFolder_, codePage_);
     current.pop_back();
     if (current == where->key) return;
-    std::string stored(target->path());
-    nodes_.erase(where->key);
+    std::string stored = target->path();
+    nodes_.erase(target);
     record(ChangeKind::FolderRemoved, stored);
 }
 
@@ -593,7 +758,7 @@ void MemoryPlatform::addDrive(const std::string& drive) {
     NodeState root;
     root.isFolder = true;
     root.time = clock_;
-    nodes_.put(key, drive.substr(0, 2), std::move(root));
+    nodes_.insert(key, drive.substr(0, 2), std::move(root), nullptr);
 }
 
 void MemoryPlatform::addFolder(const std::string& path) {
@@ -602,18 +767,20 @@ void MemoryPlatform::addFolder(const std::string& path) {
     addDrive(where->full);
     std::vector<std::string> parts = splitAtBackslashes(where->full, codePage_);
     std::string full = parts[0];
+    Node* parent = node(lowerAsciiLetters(full));
     for (std::size_t i = 1; i < parts.size(); ++i) {
         full += "\\" + parts[i];
         std::string key = ansiLowerCase(full, codePage_);
         Node* existing = node(key);
         if (existing) {
             if (!existing->isFolder) return;  // a file stands in the way
+            parent = existing;
             continue;
         }
         NodeState folder;
         folder.isFolder = true;
         folder.time = clock_;
-        nodes_.put(key, full, std::move(folder));
+        parent = &nodes_.insert(key, full, std::move(folder), parent);
     }
 }
 
@@ -639,7 +806,7 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     if (existing) {
         static_cast<NodeState&>(*existing) = std::move(file);  // keeps its stored name
     } else {
-        nodes_.insert(where->key, where->full, std::move(file));
+        nodes_.insert(where->key, where->full, std::move(file), const_cast<Node*>(parentNode));
     }
 }
 
@@ -660,7 +827,7 @@ bool MemoryPlatform::setHeldOpen(const std::string& path, bool heldOpen) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->heldOpen = heldOpen;
-    target->refusalsLeft.reset();
+    target->refusalsLeft = 0;
     return true;
 }
 
@@ -698,6 +865,7 @@ bool MemoryPlatform::setFileSize(const std::string& path, std::uint32_t size) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target || target->isFolder) return false;
     target->declaredSize = size;
+    target->sizeDeclared = true;
     return true;
 }
 
@@ -719,8 +887,8 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     NodeState link;
     link.isFolder = true;
     link.time = clock_;
-    link.contents = std::string(targetNode->path());  // the link's target
-    nodes_.put(where->key, where->full, std::move(link));
+    link.contents = targetNode->path();  // the link's target
+    nodes_.insert(where->key, where->full, std::move(link), const_cast<Node*>(parent));
     anyLink_ = true;
     return true;
 }
@@ -734,22 +902,20 @@ bool MemoryPlatform::moveBehindLink(const std::string& path, const std::string& 
     if (!folder || !folder->isFolder || folder->isLink() || !parent || !parent->isFolder) {
         return false;
     }
-    // Every key below the folder starts with its key and a backslash.
+    // The folder and all below it, by their keys there: a parent comes
+    // before its children, and goes after them.
     std::map<std::string, std::pair<std::string, NodeState>> moved;  // by key: path and state
-    for (auto it = nodes_.begin(); it != nodes_.end();) {
-        const bool below = it->first == from->key ||
-                           (it->first.size() > from->key.size() &&
-                            it->first.compare(0, from->key.size() + 1, from->key + "\\") == 0);
-        if (!below) {
-            ++it;
-            continue;
-        }
-        moved[to->key + std::string(it->first.substr(from->key.size()))] = {
-            to->full + std::string(it->second.path().substr(from->full.size())), it->second};
-        it = nodes_.erase(it);
+    std::vector<Node*> below{const_cast<Node*>(folder)};
+    for (std::size_t i = 0; i < below.size(); ++i) {
+        const Node& entry = *below[i];
+        moved[to->key + entry.key().substr(from->key.size())] = {
+            to->full + entry.path().substr(from->full.size()), entry};
+        if (entry.children)
+            below.insert(below.end(), entry.children->begin(), entry.children->end());
     }
+    for (auto it = below.rbegin(); it != below.rend(); ++it) nodes_.erase(*it);
     for (auto& [key, entry] : moved) {
-        if (!nodes_.find(key)) nodes_.put(key, entry.first, std::move(entry.second));
+        if (!nodes_.find(key)) addNode(key, entry.first, std::move(entry.second));
     }
     return addLink(path, target);
 }
@@ -792,10 +958,13 @@ std::optional<FileTime> MemoryPlatform::fileTime(const std::string& path) const 
 }
 
 std::vector<std::string> MemoryPlatform::entries() const {
+    std::vector<std::pair<std::string, const Node*>> byKey;
+    nodes_.forEach([&](const Node& entry) { byKey.emplace_back(entry.key(), &entry); });
+    std::sort(byKey.begin(), byKey.end());
     std::vector<std::string> out;
-    for (const auto& [key, entry] : nodes_.map()) {
-        out.push_back(entry.isFolder ? std::string(entry.path()) + "\\"
-                                     : std::string(entry.path()));
+    out.reserve(byKey.size());
+    for (const auto& [key, entry] : byKey) {
+        out.push_back(entry->isFolder ? entry->path() + "\\" : entry->path());
     }
     return out;
 }
@@ -843,7 +1012,7 @@ std::string MemoryPlatform::readProfile(const std::string& section, const std::s
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
-    const ProfileKey* found = profileOf(*file).findKey(section, key);
+    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
     if (!found || !found->value) return "";
     return profileReadResult(*found->value, capacity, codePage_);
 }
@@ -854,33 +1023,53 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return std::nullopt;
-    const ProfileKey* found = profileOf(*file).findKey(section, key);
+    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
     if (!found) return std::nullopt;
     return profileReadResult(found->value.value_or(""), std::nullopt, codePage_);
 }
 
 const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     if (!file.contentsCurrent) {
-        file.contents = file.profile->bytes();
+        file.contents = file.profile->edited->bytes();
         file.contentsCurrent = true;
     }
     return file.contents.str();
 }
 
-// Parsed once per content: every read and write after it looks up the
-// parse instead of the bytes.
-const Profile& MemoryPlatform::profileOf(const Node& file) const {
+// The profile functions read a UTF-16 file in the ANSI code page.
+Profile MemoryPlatform::parsedProfile(const std::string& bytes) const {
+    const std::optional<std::u16string> wide = utf16ProfileText(bytes);
+    if (!wide) return Profile(bytes, codePage_);
+    return Profile(wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
+                   codePage_);
+}
+
+// Indexed once per content: every read after it looks up the index instead
+// of the bytes. Until the file is edited the index holds no copy of its
+// names and values (a description file may be as large as memory allows).
+std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
+                                                               const std::string& section,
+                                                               const std::string& key) const {
     if (!file.profile) {
-        // Parsed where they are: a description file may be as large as memory allows.
         const std::string& bytes = file.contents;
         const std::optional<std::u16string> wide = utf16ProfileText(bytes);
-        file.profile =
-            wide ? std::make_shared<Profile>(
-                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
-                       codePage_)
-                 : std::make_shared<Profile>(bytes, codePage_);
+        std::optional<ProfileReader> reader = ProfileReader::over(
+            wide ? std::make_shared<const std::string>(
+                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern))
+                 : file.contents.shared(),
+            codePage_);
+        file.profile = std::make_shared<ProfileParse>();
+        if (reader) {
+            file.profile->reader = std::move(reader);
+        } else {
+            file.profile->edited = parsedProfile(bytes);
+        }
     }
-    return *file.profile;
+    if (!file.profile->edited) return file.profile->reader->findKey(section, key);
+    const ProfileKey* found = file.profile->edited->findKey(section, key);
+    if (!found) return std::nullopt;
+    return ProfileReader::Found{found->value ? std::optional<std::string_view>(*found->value)
+                                             : std::nullopt};
 }
 
 // Whether WritePrivateProfileString may write there: an existing file must
@@ -897,15 +1086,23 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
     if (!existing) {
         NodeState file;
         file.attributes = kAttributeArchive;
-        file.profile = std::make_shared<Profile>(codePage_);
-        existing = &nodes_.put(where.key, where.full, std::move(file));
+        file.profile = std::make_shared<ProfileParse>();
+        file.profile->edited.emplace(codePage_);
+        existing = &addNode(where.key, where.full, std::move(file));
     }
-    profileOf(*existing);
-    // A copy of the file shares the parse until one of them changes.
-    if (existing->profile.use_count() > 1) {
-        existing->profile = std::make_shared<Profile>(*existing->profile);
+    if (!existing->profile || !existing->profile->edited) {
+        // The first edit parses the bytes whole, for this file alone (a
+        // copy keeps the index it shares).
+        auto own = std::make_shared<ProfileParse>();
+        own->edited = parsedProfile(bytesOf(*existing));
+        existing->profile = std::move(own);
+    } else if (existing->profile.use_count() > 1) {
+        // A copy of the file shares the parse until one of them changes.
+        auto own = std::make_shared<ProfileParse>();
+        own->edited = *existing->profile->edited;
+        existing->profile = std::move(own);
     }
-    return *existing->profile;
+    return *existing->profile->edited;
 }
 
 void MemoryPlatform::storeProfile(const Place& where) {
@@ -913,7 +1110,7 @@ void MemoryPlatform::storeProfile(const Place& where) {
     file.contents = SharedBytes();
     file.contentsCurrent = false;
     file.time = clock_;
-    record(ChangeKind::FileWritten, file.path());
+    record(ChangeKind::FileWritten, file);
 }
 
 FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,

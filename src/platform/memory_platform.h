@@ -144,6 +144,10 @@ public:
     operator const std::string&() const { return str(); }  // NOLINT: read as text
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
+    // The bytes as held, for a holder that keeps views into them.
+    std::shared_ptr<const std::string> shared() const {
+        return bytes_ ? bytes_ : std::make_shared<const std::string>();
+    }
     // The same bytes, not only equal ones (for the tests of the sharing).
     bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
     friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
@@ -471,8 +475,8 @@ private:
         bool trailing = false;
         bool root = false;
     };
+    struct NodeState;
     struct Node;
-    using NodeMap = std::map<std::string_view, Node>;
     struct RegistryKey;
     struct Match {
         std::string name;  // as a search names it
@@ -506,16 +510,16 @@ private:
     // with a trailing backslash, or a root.
     const Node* namedEntry(const std::string& path) const;
     std::vector<Match> search(const std::string& path, bool all) const;
-    NodeMap::const_iterator childrenStart(const std::string& key) const;
-    // The entry at the iterator lies below the key (a child or deeper).
-    bool isChildAt(NodeMap::const_iterator at, const std::string& key) const;
-    bool hasChildren(const std::string& key) const;
+    // Inserts a node at the place whose folder holds a node, below it.
+    Node& addNode(std::string_view key, std::string_view path, NodeState state);
     bool held(const Node& target) const;
     bool writable(const Node& target) const;
     // The failure of a write refused over the target: in use when it is held.
     // Counts the refusal of a file held open for a moment.
     FileResult refusal(Node* target);
     void record(ChangeKind kind, std::string_view path);
+    // A change of the node, named by its path.
+    void record(ChangeKind kind, const Node& target);
     void record(Change change);
     bool openProfileForWrite(const Place& where) const;
     // The profile of the file at the place (a new, empty one when no file is
@@ -524,7 +528,11 @@ private:
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
     std::uint32_t sizeOf(const Node& file) const;
-    const Profile& profileOf(const Node& file) const;
+    // What a read of the file's section and key finds (see ProfileReader).
+    std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
+                                                   const std::string& key) const;
+    // The whole parse of the file's bytes, which edits take.
+    Profile parsedProfile(const std::string& bytes) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
                                                         RegistryView view,
                                                         std::size_t* redirectedAt) const;
@@ -544,6 +552,12 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
+    // A profile file's parse: until its first edit only the reads' index
+    // of its bytes, from then on the whole parse that edits change.
+    struct ProfileParse {
+        std::optional<ProfileReader> reader;
+        std::optional<Profile> edited;
+    };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).
     // Laid out largest first, the flags together: a run over many thousand
@@ -555,11 +569,13 @@ private:
         // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
         // The parse of the bytes, kept until they change; shared by copies.
-        mutable std::shared_ptr<Profile> profile;
+        mutable std::shared_ptr<ProfileParse> profile;
         FileTime time{};
         std::uint32_t attributes = 0;
-        std::optional<unsigned> refusalsLeft;  // held for a moment: refusals before it is let go
-        std::optional<std::uint32_t> declaredSize;  // setFileSize's, in place of the bytes'
+        // Held for a moment: the refusals before it is let go (0: not so held).
+        unsigned refusalsLeft = 0;
+        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
+        bool sizeDeclared = false;
         bool isFolder = false;
         mutable bool contentsCurrent = true;
         bool heldOpen = false;
@@ -569,73 +585,103 @@ private:
         bool isLink() const { return isFolder && !contents.empty(); }
         const std::string& linkTarget() const { return contents.str(); }  // of a link only
     };
-    // A node's lower-case key and its full path as first made (without
-    // trailing "\"; a drive is "C:"), in one block: the table's key is a view
-    // into it, so that a node costs one allocation for both (a path already
-    // in lower case is kept once).
-    class NodeNames {
-    public:
-        NodeNames(std::string_view key, std::string_view path);
-        NodeNames(const NodeNames& other) : NodeNames(other.key(), other.path()) {}
-        NodeNames(NodeNames&&) = default;
-        NodeNames& operator=(const NodeNames&) = delete;
-        NodeNames& operator=(NodeNames&&) = default;
-        std::string_view key() const { return {bytes_.get(), keySize_}; }
-        std::string_view path() const {
-            return {bytes_.get() + (pathSize_ & kOwnPath ? keySize_ : 0), pathSize_ & ~kOwnPath};
-        }
+    class NodeTable;
+    // A node: its state, its place in the tree of folders, and its names.
+    // Only the last part of the key (and of the path, when the case differs)
+    // is kept, in the same allocation right after the node; the full forms
+    // are the parent's and this part, so that the many files of one folder
+    // do not each hold the folder's long path twice. A path first made in
+    // another case than its parent's path is kept whole.
+    struct Node : NodeState {
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
+        // The lower-case full key, and the full path as first made (without
+        // trailing "\"; a drive is "C:").
+        std::string key() const;
+        std::string path() const;
+        // path() into the text, in place of what it held.
+        void pathInto(std::string& text) const;
+        // The last part of the key and of the path (a node without parent:
+        // the whole of them).
+        std::string_view lastKey() const { return {names(), lastKeySize}; }
+        std::string_view lastPath() const;
+        // The key or path is this text, compared part by part up the tree.
+        bool keyIs(std::string_view text) const;
+        bool pathIs(std::string_view text) const;
+
+        Node* parent = nullptr;  // none for a drive
+        // A folder's entries, in no order; none until it has one.
+        std::unique_ptr<std::vector<Node*>> children;
+        std::uint32_t hash = 0;        // of the full key, as the table keeps it
+        std::uint32_t index = 0;       // in the table's list
+        std::uint32_t childIndex = 0;  // in the parent's children
+        std::uint32_t keySize = 0;     // of the full key (and the full path)
+        std::uint32_t lastKeySize = 0;
+        // In lastPathSize: the names hold the whole path (else the last part,
+        // or with a last path part equal to the key's, nothing).
+        static constexpr std::uint32_t kWholePath = 0x80000000u;
+        static constexpr std::uint32_t kSamePath = 0x40000000u;
+        std::uint32_t lastPathSize = 0;
 
     private:
-        // In pathSize_: the path follows the key (else the key is the path).
-        static constexpr std::uint32_t kOwnPath = 0x80000000u;
-        std::unique_ptr<char[]> bytes_;
-        std::uint32_t keySize_ = 0;
-        std::uint32_t pathSize_ = 0;
+        friend class NodeTable;
+        std::size_t namesSize() const {
+            return lastKeySize + (lastPathSize & ~(kWholePath | kSamePath));
+        }
+        explicit Node(NodeState state) : NodeState(std::move(state)) {}
+        ~Node() = default;
+        const char* names() const { return reinterpret_cast<const char*>(this + 1); }
+        char* names() { return reinterpret_cast<char*>(this + 1); }
     };
-    struct Node : NodeState {
-        Node(std::string_view key, std::string_view path, NodeState state)
-            : NodeState(std::move(state)), names(key, path) {}
-        std::string_view path() const { return names.path(); }
-        NodeNames names;
-    };
-    // The nodes by lower-case full path: in key order for children and
-    // listings, and beside it an open table of hashes that finds a key's
-    // entry at once (the map compares long common prefixes at every level).
-    // Each key is a view into its own node's names.
+    // The nodes, found by their lower-case full key in an open table of
+    // hashes (a miss never looks at a node; the hash is kept, so that growing
+    // reads no node either), and linked into the tree of folders for the
+    // listings. The nodes stay where they are until erased.
     class NodeTable {
     public:
-        using Map = NodeMap;
         NodeTable() = default;
         NodeTable(const NodeTable& other) { copyFrom(other); }
-        NodeTable(NodeTable&&) = default;  // the map's entries move with it
+        NodeTable(NodeTable&& other) noexcept;
         NodeTable& operator=(const NodeTable& other);
-        NodeTable& operator=(NodeTable&&) = default;
+        NodeTable& operator=(NodeTable&& other) noexcept;
+        ~NodeTable() { clear(); }
 
         Node* find(std::string_view key);
         const Node* find(std::string_view key) const;
-        // Stores a node of the state under the key with the path, in place of
-        // any node there.
-        Node& put(std::string_view key, std::string_view path, NodeState state);
-        // put for a key that holds no node yet (found missing just before).
-        Node& insert(std::string_view key, std::string_view path, NodeState state);
-        void erase(std::string_view key);
-        Map::iterator erase(Map::iterator at);
-        const Map& map() const { return map_; }
-        Map::iterator begin() { return map_.begin(); }
-        Map::iterator end() { return map_.end(); }
+        // Stores a node of the state under the key with the path, below the
+        // parent (the node at the key's folder; none for a drive), for a key
+        // that holds no node yet. The key is the parent's key, a backslash
+        // and the last part; the path is as long as the key (its lower case).
+        Node& insert(std::string_view key, std::string_view path, NodeState state, Node* parent);
+        // Removes a node that holds no other (a file, an empty folder; a
+        // folder and all below it go deepest first).
+        void erase(Node* node);
+        // Every node, in no order.
+        template <typename Visit>
+        void forEach(Visit visit) const {
+            for (const Node* node : list_) {
+                if (node) visit(*node);
+            }
+        }
 
     private:
-        // An entry of the map, or none; the hash is made again where needed
-        // (a slot of 8 bytes: a run keeps one or two per file).
+        // A key's hash and where its node stands in the list, plus one (0: an
+        // empty slot); 8 bytes, a run keeps two or three per file.
         struct Slot {
-            Map::value_type* entry = nullptr;
+            std::uint32_t hash = 0;
+            std::uint32_t position = 0;
         };
-        std::size_t slotOf(std::string_view key, std::size_t hash) const;
-        void add(Map::value_type* entry, std::size_t hash);
+        static std::uint32_t hashOf(std::string_view key);
+        std::size_t slotOf(std::string_view key, std::uint32_t hash) const;
+        void grow();
+        void clear();
         void copyFrom(const NodeTable& other);
-        Map map_;
+        static void destroy(Node* node);
         std::vector<Slot> slots_;  // a power of two long, at most half full
         std::size_t used_ = 0;
+        std::vector<Node*> list_;            // null where a node was erased
+        std::vector<std::uint32_t> unused_;  // those places of the list
     };
     NodeTable nodes_;
     // Some link was ever made: without one, no path passes through a link.
@@ -677,6 +723,7 @@ private:
     std::optional<unsigned> exitCode_;
     std::vector<Change> changes_;
     ChangeSink changeSink_;
+    Change sunk_;  // what the sink is handed for a file or folder, filled in anew each time
     bool pauseLogging_ = true;
     unsigned long long unloggedPause_ = 0;  // the pauses not among the events
     CallLog log_;

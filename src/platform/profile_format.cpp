@@ -42,9 +42,11 @@ bool sameProfileName(const std::string& a, const std::string& b) {
     return lowerAsciiLetters(a) == lowerAsciiLetters(b);
 }
 
-// The name of a header line ("[" ... last "]" as a character of its own), or
-// nothing when the line is no header.
-std::optional<std::string> headerName(const std::string& line, bool japanese) {
+std::string_view trimmedView(std::string_view text);
+
+// The name of a header line ("[" ... last "]" as a character of its own),
+// trimmed, as a view of the line; nothing when the line is no header.
+std::optional<std::string_view> headerNameView(std::string_view line, bool japanese) {
     if (line.empty() || line[0] != '[') return std::nullopt;
     std::size_t close = std::string::npos;
     for (std::size_t i = 1; i < line.size();) {
@@ -54,27 +56,23 @@ std::optional<std::string> headerName(const std::string& line, bool japanese) {
         i += length;
     }
     if (close == std::string::npos) return std::nullopt;
-    return profileTrim(line.substr(1, close - 1));
+    return trimmedView(line.substr(1, close - 1));
+}
+std::optional<std::string> headerName(const std::string& line, bool japanese) {
+    const std::optional<std::string_view> name = headerNameView(line, japanese);
+    if (!name) return std::nullopt;
+    return std::string(*name);
 }
 
-// The text as the profile functions see it: up to its first zero byte
-// (Wine keeps the bytes after it in memory, but every read, comparison and
-// rewrite takes the text as zero-ended).
-std::string cutAtZero(std::string text) {
-    const std::size_t zero = text.find('\0');
-    if (zero != std::string::npos) text.resize(zero);
-    return text;
-}
-
-// profileTrim and cutAtZero over a view, copying only what they keep.
+// Blanks dropped at both ends, over a view.
 std::string_view trimmedView(std::string_view text) {
     while (!text.empty() && profileBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && profileBlank(text.back())) text.remove_suffix(1);
     return text;
 }
-std::string zeroEnded(std::string_view text) {
-    return std::string(text.substr(0, text.find('\0')));
-}
+// The text as the profile functions see it: up to its first zero byte
+// (Wine keeps the bytes after it in memory, but every read, comparison and
+// rewrite takes the text as zero-ended).
 std::string_view zeroEndedView(std::string_view text) { return text.substr(0, text.find('\0')); }
 std::string_view trimStartView(std::string_view text) {
     while (!text.empty() && profileBlank(text.front())) text.remove_prefix(1);
@@ -86,7 +84,7 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // A line's end from pos on; one pass over the bytes (find_first_of would
 // search the set once per byte, and a search for each end alone would scan
 // to the file's end on every line of a file without the other).
-std::size_t lineEndFrom(const std::string& text, std::size_t pos) {
+std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
     const auto end =
         std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), isLineEnd);
     return static_cast<std::size_t>(end - text.begin());
@@ -121,12 +119,13 @@ std::string profileTrim(const std::string& text) {
 
 namespace {
 
-// Calls header(name, line) for each section header and key(line text,
-// line) for each other line that is not empty, in file order.
+// Calls header(name, line) for each section header (its name trimmed, not
+// cut at a zero) and key(line text, line) for each other line that is not
+// empty, in file order; names and lines are views of the bytes.
 template <typename Header, typename Key>
-void forEachProfileLine(const std::string& bytes, bool japanese, Header header, Key key) {
+void forEachProfileLine(std::string_view bytes, bool japanese, Header header, Key key) {
     std::size_t pos = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     unsigned lineNumber = 1;
     while (pos < bytes.size()) {
         const std::size_t end = lineEndFrom(bytes, pos);
@@ -150,13 +149,36 @@ void forEachProfileLine(const std::string& bytes, bool japanese, Header header, 
         if (line.empty()) continue;
 
         if (line[0] == '[') {
-            if (std::optional<std::string> name = headerName(std::string(line), japanese)) {
-                header(std::move(*name), thisLine);
+            if (const std::optional<std::string_view> name = headerNameView(line, japanese)) {
+                header(*name, thisLine);
                 continue;
             }
         }
         key(line, thisLine);
     }
+}
+
+// forEachProfileLine with each line taken apart as the parse keeps it:
+// header(name, line) with the name cut at a zero, key(name, value, line)
+// with the name and the value (none without "=") trimmed and cut at a zero.
+// All views of the bytes.
+template <typename Header, typename Key>
+void forEachProfileEntry(std::string_view bytes, bool japanese, Header header, Key key) {
+    forEachProfileLine(
+        bytes, japanese,
+        [&](std::string_view name, unsigned line) { header(zeroEndedView(name), line); },
+        [&](std::string_view line, unsigned number) {
+            // '=' is below 0x40 and so never a trail byte.
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) {
+                key(zeroEndedView(line), std::optional<std::string_view>(), number);
+            } else {
+                key(zeroEndedView(trimmedView(line.substr(0, equals))),
+                    std::optional<std::string_view>(
+                        zeroEndedView(trimmedView(line.substr(equals + 1)))),
+                    number);
+            }
+        });
 }
 
 }  // namespace
@@ -168,27 +190,21 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
     const bool japanese = codePage == CodePage::Japanese;
     std::vector<std::size_t> counts(1);
     forEachProfileLine(
-        bytes, japanese, [&](std::string, unsigned) { counts.push_back(0); },
+        bytes, japanese, [&](std::string_view, unsigned) { counts.push_back(0); },
         [&](std::string_view, unsigned) { ++counts.back(); });
     std::vector<ProfileSection> sections(1);  // the nameless one before any header
     sections.reserve(counts.size());
     sections.back().keys.reserve(counts.front());
-    forEachProfileLine(
+    forEachProfileEntry(
         bytes, japanese,
-        [&](std::string name, unsigned line) {
-            sections.push_back({cutAtZero(std::move(name)), line, {}});
+        [&](std::string_view name, unsigned line) {
+            sections.push_back({std::string(name), line, {}});
             sections.back().keys.reserve(counts[sections.size() - 1]);
         },
-        [&](std::string_view line, unsigned number) {
-            // '=' is below 0x40 and so never a trail byte.
-            const std::size_t equals = line.find('=');
-            if (equals == std::string::npos) {
-                sections.back().keys.push_back({zeroEnded(line), std::nullopt, number});
-            } else {
-                sections.back().keys.push_back({zeroEnded(trimmedView(line.substr(0, equals))),
-                                                zeroEnded(trimmedView(line.substr(equals + 1))),
-                                                number});
-            }
+        [&](std::string_view name, std::optional<std::string_view> value, unsigned number) {
+            sections.back().keys.push_back(
+                {std::string(name),
+                 value ? std::optional<std::string>(std::string(*value)) : std::nullopt, number});
         });
     return sections;
 }
@@ -230,17 +246,22 @@ const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
     return nullptr;
 }
 
-std::string profileReadResult(const std::string& value, std::optional<std::size_t> capacity,
+std::string profileReadResult(std::string_view value, std::optional<std::size_t> capacity,
                               CodePage codePage) {
     if (capacity && *capacity == 0) return "";
     const bool japanese = codePage == CodePage::Japanese;
+    // Every byte a character of its own (no 932 lead byte is below 0x80):
+    // the counts without a walk.
+    const bool singleBytes = !japanese || std::none_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    });
     // Walked by character, never split into a copy per character: a value
     // may be a whole file's size.
-    std::size_t count = 0;
-    std::size_t lastStart = 0;
-    for (std::size_t i = 0; i < value.size(); ++count) {
+    std::size_t count = singleBytes ? value.size() : 0;
+    std::size_t lastStart = singleBytes && !value.empty() ? value.size() - 1 : 0;
+    for (std::size_t i = 0; !singleBytes && i < value.size(); ++count) {
         lastStart = i;
-        i += characterLengthAt(value, i, japanese ? CodePage::Japanese : CodePage::Western);
+        i += characterLengthAt(value, i, CodePage::Japanese);
     }
     std::size_t begin = 0;
     bool quoted = false;
@@ -253,14 +274,15 @@ std::string profileReadResult(const std::string& value, std::optional<std::size_
     const std::size_t limit = capacity ? *capacity - 1 : count;
     std::size_t keep = std::min(limit, count);
     if (quoted && (!capacity || *capacity >= count) && keep > 0) --keep;
-    std::size_t end = begin;
-    for (std::size_t taken = 0; taken < keep; ++taken) {
+    // keep is at most capacity - 1: single bytes all fit.
+    std::size_t end = singleBytes ? begin + keep : begin;
+    for (std::size_t taken = 0; !singleBytes && taken < keep; ++taken) {
         const std::size_t length =
             characterLengthAt(value, end, japanese ? CodePage::Japanese : CodePage::Western);
         if (capacity && end - begin + length > *capacity - 1) break;
         end += length;
     }
-    return value.substr(begin, end - begin);
+    return std::string(value.substr(begin, end - begin));
 }
 
 // ---------------------------------------------------------------------------
@@ -280,8 +302,18 @@ bool sameAsciiName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// FNV-1a over the A-Z lower-case bytes; never 0, which marks nothing.
+// FNV-1a over the A-Z lower-case bytes. A name of decimal digits only (a
+// numbered list's key) hashes to twice its number instead: the keys of a
+// list, read and written in order, then stand side by side in the table
+// (a key a time would otherwise miss the cache), every other slot, so that
+// a name of the same number ("01", "1") finds a free slot next to it.
 std::uint32_t nameHash(std::string_view name) {
+    if (!name.empty() && name.size() <= 9 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::uint32_t number = 0;
+        for (char c : name) number = number * 10 + static_cast<std::uint32_t>(c - '0');
+        return number * 2;
+    }
     std::uint32_t hash = 2166136261u;
     for (char c : name) {
         hash ^= static_cast<unsigned char>(lowerAscii(c));
@@ -301,8 +333,8 @@ auto namesOfKeys(const std::vector<ProfileKey>& keys) {
 }  // namespace
 
 template <typename NameOf>
-void Profile::NameIndex::add(std::string_view name, std::uint32_t position, bool unique,
-                             NameOf nameOf) {
+void ProfileNameIndex::add(std::string_view name, std::uint32_t position, bool unique,
+                           NameOf nameOf) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
     const std::uint32_t hash = nameHash(name);
     const std::size_t mask = slots_.size() - 1;
@@ -319,8 +351,8 @@ void Profile::NameIndex::add(std::string_view name, std::uint32_t position, bool
 // Linear probing without removals keeps the positions of one name in the
 // order they were added: a later one always lands further along.
 template <typename NameOf, typename Found>
-std::optional<std::uint32_t> Profile::NameIndex::find(std::string_view name, NameOf nameOf,
-                                                      Found found) const {
+std::optional<std::uint32_t> ProfileNameIndex::find(std::string_view name, NameOf nameOf,
+                                                    Found found) const {
     if (slots_.empty()) return std::nullopt;
     const std::uint32_t hash = nameHash(name);
     const std::size_t mask = slots_.size() - 1;
@@ -332,7 +364,7 @@ std::optional<std::uint32_t> Profile::NameIndex::find(std::string_view name, Nam
     return std::nullopt;
 }
 
-void Profile::NameIndex::grow() {
+void ProfileNameIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
@@ -349,7 +381,7 @@ void Profile::NameIndex::grow() {
     }
 }
 
-void Profile::NameIndex::clear() {
+void ProfileNameIndex::clear() {
     slots_.clear();
     used_ = 0;
 }
@@ -516,6 +548,89 @@ bool Profile::remove(const std::string& givenSection, const std::string& givenKe
     indexKeys(*target);
     if (!canonical_ || leadsWithMark()) reparse();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// ProfileReader
+// ---------------------------------------------------------------------------
+
+std::optional<ProfileReader> ProfileReader::over(std::shared_ptr<const std::string> bytes,
+                                                 CodePage codePage) {
+    if (bytes->size() >= kNoValue) return std::nullopt;
+    return ProfileReader(std::move(bytes), codePage);
+}
+
+// Two walks, as parseProfile's: the lists made at their size.
+ProfileReader::ProfileReader(std::shared_ptr<const std::string> bytes, CodePage codePage)
+    : bytes_(std::move(bytes)) {
+    const bool japanese = codePage == CodePage::Japanese;
+    const std::string_view all = *bytes_;
+    std::size_t sections = 1;
+    std::size_t keys = 0;
+    forEachProfileLine(
+        all, japanese, [&](std::string_view, unsigned) { ++sections; },
+        [&](std::string_view, unsigned) { ++keys; });
+    sections_.reserve(sections);
+    keys_.reserve(keys);
+    const auto at = [&](std::string_view part) {
+        return static_cast<std::uint32_t>(part.data() - all.data());
+    };
+    const auto size = [](std::string_view part) { return static_cast<std::uint32_t>(part.size()); };
+    sections_.push_back({});  // the nameless one before any header
+    forEachProfileEntry(
+        all, japanese,
+        [&](std::string_view name, unsigned) {
+            sections_.push_back({{at(name), size(name)}, size(std::string_view()), 0});
+            sections_.back().firstKey = static_cast<std::uint32_t>(keys_.size());
+        },
+        [&](std::string_view name, std::optional<std::string_view> value, unsigned) {
+            keys_.push_back(
+                {at(name), size(name), value ? at(*value) : kNoValue, value ? size(*value) : 0});
+            ++sections_.back().keyCount;
+        });
+    keyIndex_.resize(sections_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const Section& section = sections_[i];
+        sectionIndex_.add(text(section.name.nameAt, section.name.nameSize),
+                          static_cast<std::uint32_t>(i), false, [&](std::uint32_t position) {
+                              const Entry& name = sections_[position].name;
+                              return text(name.nameAt, name.nameSize);
+                          });
+        const auto nameOf = [&](std::uint32_t position) {
+            const Entry& key = keys_[section.firstKey + position];
+            return text(key.nameAt, key.nameSize);
+        };
+        for (std::uint32_t k = 0; k < section.keyCount; ++k)
+            keyIndex_[i].add(nameOf(k), k, true, nameOf);
+    }
+}
+
+std::string_view ProfileReader::text(std::uint32_t at, std::uint32_t size) const {
+    return std::string_view(*bytes_).substr(at, size);
+}
+
+std::optional<ProfileReader::Found> ProfileReader::findKey(const std::string& section,
+                                                           const std::string& key) const {
+    const std::optional<std::uint32_t> found = sectionIndex_.find(
+        wantedName(section),
+        [&](std::uint32_t position) {
+            const Entry& name = sections_[position].name;
+            return text(name.nameAt, name.nameSize);
+        },
+        [](std::uint32_t) { return true; });
+    if (!found) return std::nullopt;
+    const Section& within = sections_[*found];
+    const std::optional<std::uint32_t> entry = keyIndex_[*found].find(
+        wantedName(key),
+        [&](std::uint32_t position) {
+            const Entry& name = keys_[within.firstKey + position];
+            return text(name.nameAt, name.nameSize);
+        },
+        [](std::uint32_t) { return true; });
+    if (!entry) return std::nullopt;
+    const Entry& hit = keys_[within.firstKey + *entry];
+    if (hit.valueAt == kNoValue) return Found{};
+    return Found{text(hit.valueAt, hit.valueSize)};
 }
 
 }  // namespace setup

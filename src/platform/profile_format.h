@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +60,76 @@ const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
 // What GetPrivateProfileStringA leaves in a buffer of the capacity for a key
 // of this value (no capacity: no limit): one pair of matching quotes
 // dropped, cut to whole characters with Wine's quirk at the closing quote.
-std::string profileReadResult(const std::string& value, std::optional<std::size_t> capacity,
+std::string profileReadResult(std::string_view value, std::optional<std::size_t> capacity,
                               CodePage codePage);
+
+// Positions by A-Z lower-case name, in order of insertion: an open table of
+// hashes and positions, compared against the names themselves through the
+// caller's nameOf(position) (a lookup builds no lower-case copy, and the
+// table holds no names). The parsed forms below keep their names in it.
+class ProfileNameIndex {
+public:
+    // Adds the position under the name; with unique, only when no position
+    // of the name is there yet.
+    template <typename NameOf>
+    void add(std::string_view name, std::uint32_t position, bool unique, NameOf nameOf);
+    // Calls found(position) for each position of the name in insertion
+    // order until it returns true; the position it stopped at, or none.
+    template <typename NameOf, typename Found>
+    std::optional<std::uint32_t> find(std::string_view name, NameOf nameOf, Found found) const;
+    void clear();
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t position = 0;  // plus one; 0 is an empty slot
+    };
+    void grow();
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t used_ = 0;
+};
+
+// The reads of a profile file that nothing edits, without a copy of its
+// names and values: the same answers as Profile's findKey over the same
+// bytes, as views into them (which it keeps), in some 40 bytes a key
+// where a Profile holds about three times that.
+class ProfileReader {
+public:
+    // Over the file's bytes (a UTF-16 file's already in the ANSI code
+    // page); nothing for bytes too many for its positions.
+    static std::optional<ProfileReader> over(std::shared_ptr<const std::string> bytes,
+                                             CodePage codePage);
+
+    // What a read of the section and key finds: nothing when there is no
+    // such key, else the key's value, none for a line without "=".
+    struct Found {
+        std::optional<std::string_view> value;
+    };
+    std::optional<Found> findKey(const std::string& section, const std::string& key) const;
+
+private:
+    static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+    // Positions in the bytes: a name, and a value (kNoValue: none).
+    struct Entry {
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameSize = 0;
+        std::uint32_t valueAt = kNoValue;
+        std::uint32_t valueSize = 0;
+    };
+    struct Section {
+        Entry name;  // its value unused
+        std::uint32_t firstKey = 0;
+        std::uint32_t keyCount = 0;
+    };
+    ProfileReader(std::shared_ptr<const std::string> bytes, CodePage codePage);
+    std::string_view text(std::uint32_t at, std::uint32_t size) const;
+
+    std::shared_ptr<const std::string> bytes_;
+    std::vector<Section> sections_;
+    std::vector<Entry> keys_;  // of all sections, in file order
+    ProfileNameIndex sectionIndex_;
+    std::vector<ProfileNameIndex> keyIndex_;  // per section: the first key of each name
+};
 
 // A parsed profile file that reads and writes give the same answers as the
 // functions above over its bytes, each read and write without parsing or
@@ -91,30 +160,7 @@ public:
     std::string bytes() const { return written_ ? *written_ : serializeProfile(sections_); }
 
 private:
-    // Positions by A-Z lower-case name, in order of insertion: an open
-    // table of hashes and positions, compared against the names themselves
-    // (a lookup builds no lower-case copy, and the table holds no names).
-    class NameIndex {
-    public:
-        // Adds the position under the name; with unique, only when no
-        // position of the name is there yet.
-        template <typename NameOf>
-        void add(std::string_view name, std::uint32_t position, bool unique, NameOf nameOf);
-        // Calls found(position) for each position of the name in insertion
-        // order until it returns true; the position it stopped at, or none.
-        template <typename NameOf, typename Found>
-        std::optional<std::uint32_t> find(std::string_view name, NameOf nameOf, Found found) const;
-        void clear();
-
-    private:
-        struct Slot {
-            std::uint32_t hash = 0;
-            std::uint32_t position = 0;  // plus one; 0 is an empty slot
-        };
-        void grow();
-        std::vector<Slot> slots_;  // a power of two long, at most half full
-        std::size_t used_ = 0;
-    };
+    using NameIndex = ProfileNameIndex;
 
     void index();
     void indexKeys(std::size_t section);

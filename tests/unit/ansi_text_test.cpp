@@ -51,6 +51,22 @@ TEST(AnsiText, LowerCaseLikeCharLowerBuff) {
         EXPECT_EQ(shown(platform.lowerCase(row.text)), shown(row.lower));
         EXPECT_EQ(shown(ansiLowerCase(row.text, row.codePage)), shown(row.lower));
     }
+    // Long texts lower byte by byte alike: each byte, at each place among
+    // the letters' neighbours (@ [ ` {), as it lowers alone.
+    const std::string around = "@AZ[`az{@Z[`A{z@a";
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (std::size_t at = 0; at < around.size(); ++at) {
+            std::string text = around;
+            text[at] = static_cast<char>(byte);
+            for (const CodePage codePage : {W, J}) {
+                if (codePage == J && byte >= 0x80) continue;  // no single byte there
+                std::string expected;
+                for (char c : text) expected += ansiLowerCase(std::string(1, c), codePage);
+                ASSERT_EQ(shown(ansiLowerCase(text, codePage)), shown(expected))
+                    << byte << " " << at;
+            }
+        }
+    }
     EXPECT_TRUE(MemoryPlatform(J).isLeadByte(0x95));
     EXPECT_TRUE(MemoryPlatform(J).isLeadByte(0xFC));
     EXPECT_FALSE(MemoryPlatform(J).isLeadByte(0xA0));

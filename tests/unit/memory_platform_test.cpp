@@ -659,11 +659,27 @@ TEST(MemoryPlatformFiles, ManyFilesMadeAndDeletedAreFoundAsTheyStand) {
     for (unsigned n = 0; n < 3000; ++n) {
         ASSERT_EQ(platform.fileExists(pathOf(n)), model.count(lowered(pathOf(n))) == 1) << n;
     }
+    // A search lists a folder's names in key order, after "." and "..".
+    std::vector<std::string> inB = {".", ".."};
+    for (const auto& [key, path] : model) {
+        if (key.rfind("c:\\a\\b\\", 0) == 0) inB.push_back(path.substr(7));
+    }
+    EXPECT_EQ(platform.findNames("C:\\A\\B\\*"), inB);
+    // Names that sort before and after the folder's own entries ("\\" is 0x5C).
+    for (const std::string path : {"C:\\A B.txt", "C:\\A_.txt", "C:\\A\\B.Dll"}) {
+        platform.addFile(path, "y");
+        model.emplace(lowered(path), path);
+    }
     std::vector<std::string> expected = {"C:\\", "C:\\A\\", "C:\\A\\B\\"};
     for (const auto& [key, path] : model) expected.push_back(path);
     std::vector<std::string> listed = platform.entries();
+    // In key order: a folder's key has no final backslash.
+    const auto keyOf = [&](std::string entry) {
+        if (entry.back() == '\\') entry.pop_back();
+        return lowered(entry);
+    };
     std::sort(expected.begin(), expected.end(),
-              [&](const std::string& a, const std::string& b) { return lowered(a) < lowered(b); });
+              [&](const std::string& a, const std::string& b) { return keyOf(a) < keyOf(b); });
     EXPECT_EQ(listed, expected);
     // A copy of the whole system finds the same files.
     const MemoryPlatform copy = platform;

@@ -138,6 +138,9 @@ TEST(MemoryPlatformLinks, MovedBehindALinkTheFolderIsReachedThroughIt) {
     EXPECT_EQ(platform.attributes("C:\\p\\sub"), kDirectory | kReparsePoint);
     EXPECT_EQ(platform.fileContents("C:\\p\\sub\\deep\\a.bin"), "bytes");
     EXPECT_TRUE(platform.fileExists("D:\\moved\\deep\\a.bin"));
+    EXPECT_EQ(platform.entries(),
+              (std::vector<std::string>{"C:\\", "C:\\p\\", "C:\\p\\sub\\", "D:\\", "D:\\moved\\",
+                                        "D:\\moved\\deep\\", "D:\\moved\\deep\\a.bin"}));
     EXPECT_TRUE(platform.deleteFile("C:\\p\\sub\\deep\\a.bin"));
     EXPECT_FALSE(platform.fileExists("D:\\moved\\deep\\a.bin"));
     EXPECT_FALSE(platform.moveBehindLink("C:\\p\\sub", "D:\\elsewhere")) << "a link moves no more";

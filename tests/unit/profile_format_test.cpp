@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,15 +168,22 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
                     ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
                 }
                 const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+                // The index of the bytes alone reads as the fresh parse does too.
+                const std::optional<ProfileReader> reader =
+                    ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
+                ASSERT_TRUE(reader);
                 for (int read = 0; read < 4; ++read) {
                     const std::string s = randomName(random);
                     const std::string k = randomName(random);
                     const ProfileKey* kept = profile.findKey(s, k);
                     const ProfileKey* plain = findProfileKey(fresh, s, k);
                     ASSERT_EQ(kept != nullptr, plain != nullptr) << history << "\nread " << s;
+                    const std::optional<ProfileReader::Found> indexed = reader->findKey(s, k);
+                    ASSERT_EQ(indexed.has_value(), plain != nullptr) << history << "\nread " << s;
                     if (kept) {
                         ASSERT_EQ(kept->name, plain->name) << history;
                         ASSERT_EQ(kept->value, plain->value) << history;
+                        ASSERT_EQ(indexed->value, plain->value) << history << "\nread " << s;
                     }
                 }
             }
@@ -197,16 +206,43 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
                                  : "[\x95\\" + std::to_string(section % 7) + "]\r\n";
             for (int key = 0; key < 20; ++key) {
                 const int name = static_cast<int>(random() % 60);
-                bytes += (name % 2 ? "K" : "k") + std::to_string(name / 2) + "=" +
-                         std::to_string(section) + "\r\n";
+                // The Files sections are numbered lists, some numbers written
+                // twice ("7" and "07").
+                bytes += (kind == 0  ? (name % 3 == 0 ? "0" : "")
+                          : name % 2 ? "K"
+                                     : "k") +
+                         std::to_string(name / 2) + "=" + std::to_string(section) + "\r\n";
             }
         }
         Profile profile(bytes, codePage);
+        {
+            const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
+            const std::optional<ProfileReader> reader =
+                ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
+            ASSERT_TRUE(reader);
+            for (int read = 0; read < 400; ++read) {
+                const std::string section =
+                    random() % 2 ? "files" : "s" + std::to_string(random() % 45);
+                const std::string key = (read % 3 == 0 ? "0"
+                                         : read % 2    ? "K"
+                                                       : "k") +
+                                        std::to_string(random() % 32);
+                const ProfileKey* plain = findProfileKey(fresh, section, key);
+                const std::optional<ProfileReader::Found> indexed = reader->findKey(section, key);
+                ASSERT_EQ(indexed.has_value(), plain != nullptr) << section << " " << key;
+                if (plain) {
+                    ASSERT_EQ(indexed->value, plain->value) << section << " " << key;
+                }
+            }
+        }
         std::string history;
         for (int step = 0; step < 600; ++step) {
             const std::string section =
                 random() % 2 ? "files" : "s" + std::to_string(random() % 40);
-            const std::string key = "K" + std::to_string(random() % 30);
+            const std::string key = (random() % 2   ? "K"
+                                     : random() % 2 ? "0"
+                                                    : "") +
+                                    std::to_string(random() % 30);
             if (random() % 3 == 0) {
                 history += " remove " + section + " " + key;
                 ASSERT_EQ(profile.remove(section, key), plainRemove(bytes, codePage, section, key))
@@ -258,6 +294,11 @@ TEST(ProfileFormat, ReadResultCutsByWholeCharacters) {
         {"\"a\x81\"", 10, CodePage::Japanese, "\"a\x81\""},
         {"\"a\x81\"", 10, CodePage::Western, "a\x81"},
         {"a\x95\\", 10, CodePage::Japanese, "a\x95\\"},
+        // ASCII in 932 cuts as in 1252.
+        {"abc", 3, CodePage::Japanese, "ab"},
+        {"\"ab\"", 3, CodePage::Japanese, "a"},
+        {"'ab'", 10, CodePage::Japanese, "ab"},
+        {"\"a\x81", 10, CodePage::Japanese, "\"a\x81"},  // a lead byte alone at the end
     };
     for (const Row& row : rows) {
         EXPECT_EQ(shown(profileReadResult(row.value, row.capacity, row.codePage)),
