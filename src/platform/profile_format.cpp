@@ -302,13 +302,15 @@ bool sameAsciiName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// FNV-1a over the A-Z lower-case bytes. A name of decimal digits only (a
-// numbered list's key) hashes to twice its number instead: the keys of a
+// FNV-1a over the A-Z lower-case bytes. A number as a numbered list writes
+// it (no leading zero) hashes to twice its number instead: the keys of a
 // list, read and written in order, then stand side by side in the table
-// (a key a time would otherwise miss the cache), every other slot, so that
-// a name of the same number ("01", "1") finds a free slot next to it.
+// (a key a time would otherwise miss the cache), every other slot. Only one
+// name stands for each number there: "01", "001", ... hashed to the same
+// slot would run into one another's, and a file of them would take time
+// with the square of its keys.
 std::uint32_t nameHash(std::string_view name) {
-    if (!name.empty() && name.size() <= 9 &&
+    if (!name.empty() && name.size() <= 9 && (name.size() == 1 || name[0] != '0') &&
         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         std::uint32_t number = 0;
         for (char c : name) number = number * 10 + static_cast<std::uint32_t>(c - '0');
