@@ -244,6 +244,18 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
     return fromUtf8(path, codePage);
 }
 
+bool appendAnsiName(const std::string& path, CodePage codePage, std::string& out) {
+    // Most names are ASCII: no copy of them.
+    if (!hasNonAscii(path)) {
+        out += path;
+        return true;
+    }
+    const std::optional<std::string> name = ansiName(path, codePage);
+    if (!name) return false;
+    out += *name;
+    return true;
+}
+
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
                   const std::string& sourceFolder) {
     platform.addFolder(sourceFolder);
@@ -254,7 +266,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         path.resize(sourceFolder.size());
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        path += ansiName(file.path, codePage).value_or(file.path);
+        if (!appendAnsiName(file.path, codePage, path)) path += file.path;
         platform.addFile(path, file.contents, file.time);
         // Files placed without their bytes still weigh what they do on disk.
         if (file.contents.empty() && file.size > 0) {

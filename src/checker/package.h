@@ -63,6 +63,8 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
 // form there (Windows then gives the ANSI functions a name that does not
 // exist).
 std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
+// Appends ansiName's name to out; false (out as it was) when there is none.
+bool appendAnsiName(const std::string& path, CodePage codePage, std::string& out);
 
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.
