@@ -10,9 +10,14 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #endif
 
 #include "checker/code_page_text.h"
@@ -63,11 +68,11 @@ struct EntryStatus {
     FileTime time{};
 };
 
+#ifdef _WIN32
 // Sets error when the system cannot say what the entry is, or the size or
 // time of a regular file.
 EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     EntryStatus status;
-#ifdef _WIN32
     status.type = entry.symlink_status(error).type();
     if (error || status.type != fs::file_type::regular) return status;
     status.size = fs::file_size(entry.path(), error);
@@ -77,14 +82,14 @@ EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     status.time = localTime(std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             std::chrono::file_clock::to_sys(written))));
+    return status;
+}
 #else
-    // One lstat gives all three: the scan costs one call per file.
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) != 0) {
-        error = std::error_code(errno, std::generic_category());
-        return status;
-    }
-    status.type = S_ISLNK(info.st_mode)   ? fs::file_type::symlink
+// What an lstat of the entry gives, asked relative to its open folder: the
+// system then walks no path for each file.
+EntryStatus statusOf(const struct stat& info) {
+    EntryStatus status;
+    status.type = S_ISLNK(info.st_mode) ? fs::file_type::symlink
                   : S_ISDIR(info.st_mode) ? fs::file_type::directory
                   : S_ISREG(info.st_mode) ? fs::file_type::regular
                                           : fs::file_type::unknown;
@@ -93,9 +98,9 @@ EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     std::time_t seconds = info.st_mtim.tv_sec;
     if (seconds < 0 && info.st_mtim.tv_nsec > 0) ++seconds;
     status.time = localTime(seconds);
-#endif
     return status;
 }
+#endif
 
 std::string asciiLower(std::string text) {
     for (char& c : text) {
@@ -103,14 +108,6 @@ std::string asciiLower(std::string text) {
     }
     return text;
 }
-
-// A regular file the scan found: its path below the package folder with
-// "/" between parts, its size and time.
-struct FoundFile {
-    std::string relative;
-    std::uintmax_t size = 0;
-    FileTime time{};
-};
 
 // The order of paths part by part, as paths compare: "/" before every other
 // byte, the bytes unsigned.
@@ -130,16 +127,16 @@ std::string withBackslashes(std::string relative) {
     return relative;
 }
 
-// Gathers the regular files of folder and its subfolders into found (named
-// below the package folder: relative is folder's own name there, with "/"
-// after it, or empty for the package folder), the links into
-// package.links; an entry that cannot be looked at, or a subfolder that
-// cannot be listed (what was listed of it is kept), goes into
-// package.unreadable and the scan goes on with the rest. Links are never
+// Gathers the regular files of folder and its subfolders into package.files
+// (named below the package folder with "/" between parts: relative is
+// folder's own name there, with "/" after it, or empty for the package
+// folder), the links into package.links; an entry that cannot be looked at,
+// or a subfolder that cannot be listed (what was listed of it is kept), goes
+// into package.unreadable and the scan goes on with the rest. Links are never
 // followed (a link to a folder is not entered either): they may lead out of
 // the package. Returns what kept folder itself from being listed.
-std::error_code scanFolder(const fs::path& folder, const std::string& relative, Package& package,
-                           std::vector<FoundFile>& found) {
+#ifdef _WIN32
+std::error_code scanFolder(const fs::path& folder, const std::string& relative, Package& package) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
@@ -151,14 +148,69 @@ std::error_code scanFolder(const fs::path& folder, const std::string& relative, 
         } else if (status.type == fs::file_type::symlink) {
             package.links.push_back(withBackslashes(name));
         } else if (status.type == fs::file_type::directory) {
-            if (const std::error_code inner = scanFolder(it->path(), name + "/", package, found))
+            if (const std::error_code inner = scanFolder(it->path(), name + "/", package))
                 package.unreadable.push_back({withBackslashes(name), inner.message()});
         } else if (status.type == fs::file_type::regular) {
-            found.push_back({name, status.size, status.time});
+            package.files.push_back({name, {}, status.size, status.time});
         }
     }
     return error;
 }
+#else
+// The folder is open as folderFd (closed here); its path as the user named
+// the package folder is prefixLength bytes longer than relative. An entry
+// whose path would be longer than the system takes in one call stays
+// unreadable, as when each was looked at by its path.
+std::error_code scanFolder(int folderFd, const std::string& relative, std::size_t prefixLength,
+                           Package& package) {
+    const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        const std::error_code error = lastError();
+        ::close(folderFd);
+        return error;
+    }
+    std::error_code error;
+    std::string name = relative;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) error = lastError();
+            break;
+        }
+        const char* leaf = entry->d_name;
+        if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0) continue;
+        name.resize(relative.size());
+        name += leaf;
+        const bool pathTooLong = prefixLength + name.size() >= PATH_MAX;
+        struct stat info {};
+        if (pathTooLong || ::fstatat(::dirfd(dir), leaf, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            package.unreadable.push_back(
+                {withBackslashes(name),
+                 (pathTooLong ? std::error_code(ENAMETOOLONG, std::generic_category())
+                              : lastError())
+                     .message()});
+            continue;
+        }
+        const EntryStatus status = statusOf(info);
+        if (status.type == fs::file_type::symlink) {
+            package.links.push_back(withBackslashes(name));
+        } else if (status.type == fs::file_type::directory) {
+            const int inner =
+                ::openat(::dirfd(dir), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const std::error_code innerError =
+                inner < 0 ? lastError() : scanFolder(inner, name + "/", prefixLength, package);
+            if (innerError)
+                package.unreadable.push_back({withBackslashes(name), innerError.message()});
+        } else if (status.type == fs::file_type::regular) {
+            package.files.push_back({name, {}, status.size, status.time});
+        }
+    }
+    ::closedir(dir);
+    return error;
+}
+#endif
 
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
@@ -178,28 +230,32 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     }
     Package package;
     std::vector<std::string> descriptions;
-    std::vector<FoundFile> found;
-    if (const std::error_code listing = scanFolder(folder, "", package, found)) {
+#ifdef _WIN32
+    const std::error_code listing = scanFolder(folder, "", package);
+#else
+    // Paths below it as a look by path would have formed them: the folder,
+    // a "/" unless it ends with one, the relative path.
+    const std::size_t prefixLength = folder.size() + (folder.back() == '/' ? 0 : 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::error_code listing = folderFd < 0 ? std::error_code(errno, std::generic_category())
+                                                 : scanFolder(folderFd, "", prefixLength, package);
+#endif
+    if (listing) {
         load.problem = "cannot read the folder " + folder + ": " + listing.message();
         return load;
     }
     std::sort(package.links.begin(), package.links.end());
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-        return beforeAsPath(a.relative, b.relative);
-    });
-    package.files.reserve(found.size());
-    for (FoundFile& scanned : found) {
-        PackageFile file;
-        file.path = withBackslashes(std::move(scanned.relative));
-        file.size = scanned.size;
-        file.time = scanned.time;
+    std::sort(
+        package.files.begin(), package.files.end(),
+        [](const PackageFile& a, const PackageFile& b) { return beforeAsPath(a.path, b.path); });
+    package.files.shrink_to_fit();
+    for (PackageFile& file : package.files) {
+        std::replace(file.path.begin(), file.path.end(), '/', '\\');
         if (file.path.find('\\') == std::string::npos) {
             const fs::path name = fs::u8path(file.path);
             if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
         }
-        package.files.push_back(std::move(file));
     }
-    found = std::vector<FoundFile>();
     std::sort(package.unreadable.begin(), package.unreadable.end(),
               [](const UnreadEntry& a, const UnreadEntry& b) { return a.path < b.path; });
     if (baseName.empty()) {
