@@ -536,7 +536,8 @@ public:
             keys.push_back(std::string_view(listedKeys_).substr(begin, end - begin));
             begin = end;
         }
-        std::sort(keys.begin(), keys.end());
+        // Mostly listed in the order of their paths already.
+        if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
         std::vector<bool> listed(package.files.size());
         const PathStyle style{kCheckSourceFolder, codePage_};
         std::string source;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <system_error>
 
 #ifndef _WIN32
@@ -212,6 +213,31 @@ std::error_code scanFolder(int folderFd, const std::string& relative, std::size_
 }
 #endif
 
+// Puts the files in the order of their paths. Sorted as numbers standing
+// for them, each file then moved once: a file is large to swap.
+void sortFiles(std::vector<PackageFile>& files) {
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return beforeAsPath(files[a].path, files[b].path);
+    });
+    // files[at] is to become the file now at order[at]: each cycle of that
+    // order is followed once.
+    for (std::size_t start = 0; start < files.size(); ++start) {
+        if (order[start] == start) continue;
+        PackageFile held = std::move(files[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            files[at] = std::move(files[from]);
+            order[at] = at;
+            at = from;
+        }
+        files[at] = std::move(held);
+        order[at] = at;
+    }
+}
+
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -245,9 +271,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         return load;
     }
     std::sort(package.links.begin(), package.links.end());
-    std::sort(
-        package.files.begin(), package.files.end(),
-        [](const PackageFile& a, const PackageFile& b) { return beforeAsPath(a.path, b.path); });
+    sortFiles(package.files);
     package.files.shrink_to_fit();
     for (PackageFile& file : package.files) {
         std::replace(file.path.begin(), file.path.end(), '/', '\\');
