@@ -272,9 +272,11 @@ Generated generate(std::mt19937& random) {
         text += number + "=" + value + "\r\n";
         generated.filesKeys.push_back(value);
     }
-    if (pick(3) == 0) {
-        text += "[Delete]\r\n0=" + std::string(pick(2) ? "x.cfg" : "..\\x.cfg") + "\r\n";
-    }
+    // Deletions: a file of its own, one out of the folder, a file the
+    // installation placed, one in a folder it made.
+    const std::vector<std::string> deletions = {"x.cfg", "..\\x.cfg", "sub\\c.dat",
+                                                "SUB\\D\\x.cfg"};
+    if (pick(3) == 0) text += "[Delete]\r\n0=" + deletions[pick(deletions.size())] + "\r\n";
     generated.package.baseName = "gen";
     generated.package.descriptionBytes = text;
     generated.package.files.push_back({"gen.inf", text});
