@@ -91,23 +91,21 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
-    for (const PackageFile& packageFile : package.files) {
-        const std::string lower = asciiLowerCase(packageFile.path);
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        const std::string path(package.files.path(index));
+        const std::string lower = asciiLowerCase(path);
         if (lower == "setup.exe") setupFound = true;
-        const std::string shown = displayFolder + packageFile.path;
+        const std::string shown = displayFolder + path;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-            if (!ansiName(packageFile.path, codePage)) {
+            if (!ansiName(path, codePage)) {
                 findings.push_back(makeFinding(
                     shown, 1, FindingCode::NameNotAnsi,
-                    {packageFile.path,
-                     codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
+                    {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
             }
         }
         if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
-        const std::size_t index = static_cast<std::size_t>(&packageFile - package.files.data());
         if (!listedEnglish[index] && !listedJapanese[index]) {
-            findings.push_back(
-                makeFinding(shown, 1, FindingCode::FileUnlisted, {packageFile.path}));
+            findings.push_back(makeFinding(shown, 1, FindingCode::FileUnlisted, {path}));
         }
     }
     for (const std::string& link : package.links) {

@@ -541,9 +541,11 @@ public:
         std::vector<bool> listed(package.files.size());
         const PathStyle style{kCheckSourceFolder, codePage_};
         std::string source;
+        std::string name;
         for (std::size_t i = 0; i < package.files.size(); ++i) {
             source.assign(kCheckSourceFolder);
-            if (!appendAnsiName(package.files[i].path, codePage_, source)) continue;
+            name.assign(package.files.path(i));
+            if (!appendAnsiName(name, codePage_, source)) continue;
             const auto full = fullPathOf(source, style);
             const std::string key = ansiLowerCase(
                 full ? *full : source.substr(sizeof kCheckSourceFolder - 1), codePage_);

@@ -112,7 +112,7 @@ std::string asciiLower(std::string text) {
 
 // The order of paths part by part, as paths compare: "/" before every other
 // byte, the bytes unsigned.
-bool beforeAsPath(const std::string& a, const std::string& b) {
+bool beforeAsPath(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (a[i] == b[i]) continue;
@@ -152,7 +152,7 @@ std::error_code scanFolder(const fs::path& folder, const std::string& relative, 
             if (const std::error_code inner = scanFolder(it->path(), name + "/", package))
                 package.unreadable.push_back({withBackslashes(name), inner.message()});
         } else if (status.type == fs::file_type::regular) {
-            package.files.push_back({name, {}, status.size, status.time});
+            package.files.add(name, status.size, status.time);
         }
     }
     return error;
@@ -205,38 +205,13 @@ std::error_code scanFolder(int folderFd, const std::string& relative, std::size_
             if (innerError)
                 package.unreadable.push_back({withBackslashes(name), innerError.message()});
         } else if (status.type == fs::file_type::regular) {
-            package.files.push_back({name, {}, status.size, status.time});
+            package.files.add(name, status.size, status.time);
         }
     }
     ::closedir(dir);
     return error;
 }
 #endif
-
-// Puts the files in the order of their paths. Sorted as numbers standing
-// for them, each file then moved once: a file is large to swap.
-void sortFiles(std::vector<PackageFile>& files) {
-    std::vector<std::size_t> order(files.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return beforeAsPath(files[a].path, files[b].path);
-    });
-    // files[at] is to become the file now at order[at]: each cycle of that
-    // order is followed once.
-    for (std::size_t start = 0; start < files.size(); ++start) {
-        if (order[start] == start) continue;
-        PackageFile held = std::move(files[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            files[at] = std::move(files[from]);
-            order[at] = at;
-            at = from;
-        }
-        files[at] = std::move(held);
-        order[at] = at;
-    }
-}
 
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
@@ -246,6 +221,79 @@ bool isDescriptionName(const fs::path& path) {
 }
 
 }  // namespace
+
+PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
+    for (const PackageFile& file : files) push_back(file);
+}
+
+void PackageFiles::push_back(const PackageFile& file) {
+    if (!file.contents.empty()) contents_.emplace_back(entries_.size(), file.contents);
+    paths_ += file.path;
+    entries_.push_back({paths_.size(), file.size, file.time});
+}
+
+void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
+    paths_ += path;
+    entries_.push_back({paths_.size(), size, time});
+}
+
+std::string_view PackageFiles::path(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : entries_[i - 1].pathEnd;
+    return std::string_view(paths_).substr(begin, entries_[i].pathEnd - begin);
+}
+
+const SharedBytes& PackageFiles::contents(std::size_t i) const {
+    static const SharedBytes none;
+    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
+                                        [](const std::pair<std::size_t, SharedBytes>& entry,
+                                           std::size_t at) { return entry.first < at; });
+    return found != contents_.end() && found->first == i ? found->second : none;
+}
+
+const PackageFile PackageFiles::operator[](std::size_t i) const {
+    return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
+}
+
+void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
+    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
+                                        [](const std::pair<std::size_t, SharedBytes>& entry,
+                                           std::size_t at) { return entry.first < at; });
+    if (found != contents_.end() && found->first == i) {
+        found->second = std::move(contents);
+    } else {
+        contents_.insert(found, {i, std::move(contents)});
+    }
+}
+
+void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
+    std::vector<std::size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(path(a), path(b)); });
+    // Made anew in that order: a path's place follows from the ones before it.
+    PackageFiles sorted;
+    sorted.paths_.reserve(paths_.size());
+    sorted.entries_.reserve(entries_.size());
+    for (const std::size_t i : order) {
+        sorted.paths_ += path(i);
+        sorted.entries_.push_back({sorted.paths_.size(), entries_[i].size, entries_[i].time});
+    }
+    std::vector<std::size_t> placeOf(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at) placeOf[order[at]] = at;
+    for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
+    std::sort(sorted.contents_.begin(), sorted.contents_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    *this = std::move(sorted);
+}
+
+void PackageFiles::replaceInPaths(char from, char to) {
+    std::replace(paths_.begin(), paths_.end(), from, to);
+}
+
+void PackageFiles::shrink_to_fit() {
+    paths_.shrink_to_fit();
+    entries_.shrink_to_fit();
+}
 
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName) {
     PackageLoad load;
@@ -271,12 +319,13 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         return load;
     }
     std::sort(package.links.begin(), package.links.end());
-    sortFiles(package.files);
+    package.files.sort(beforeAsPath);
+    package.files.replaceInPaths('/', '\\');
     package.files.shrink_to_fit();
-    for (PackageFile& file : package.files) {
-        std::replace(file.path.begin(), file.path.end(), '/', '\\');
-        if (file.path.find('\\') == std::string::npos) {
-            const fs::path name = fs::u8path(file.path);
+    for (std::size_t i = 0; i < package.files.size(); ++i) {
+        const std::string_view path = package.files.path(i);
+        if (path.find('\\') == std::string_view::npos) {
+            const fs::path name = fs::u8path(path.begin(), path.end());
             if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
         }
     }
@@ -295,25 +344,29 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         package.baseName = baseName;
     }
     const std::string descriptionName = package.baseName + ".inf";
-    const auto description =
-        std::find_if(package.files.begin(), package.files.end(),
-                     // As Windows finds the file: MyPlugin.INF for myplugin.
-                     [&](const PackageFile& file) {
-                         return asciiLower(file.path) == asciiLower(descriptionName);
-                     });
-    if (description == package.files.end()) {
+    // As Windows finds the file: MyPlugin.INF for myplugin.
+    const std::string wanted = asciiLower(descriptionName);
+    std::size_t description = 0;
+    while (description < package.files.size() &&
+           !(package.files.path(description).size() == wanted.size() &&
+             asciiLower(std::string(package.files.path(description))) == wanted)) {
+        ++description;
+    }
+    if (description == package.files.size()) {
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
         return load;
     }
     // The only file read: an unreadable other file cannot stop the check.
     std::string bytes;
-    if (!readWhole(fs::path(folder) / fs::u8path(description->path), bytes)) {
+    const std::string_view descriptionPath = package.files.path(description);
+    if (!readWhole(fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()),
+                   bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
-    description->contents = std::move(bytes);
-    package.descriptionBytes = description->contents;
+    package.files.setContents(description, std::move(bytes));
+    package.descriptionBytes = package.files.contents(description);
     load.package = std::move(package);
     return load;
 }
@@ -342,16 +395,21 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
     // One text for every file's path, the folder kept at its start: no new
     // text per file.
     std::string path = sourceFolder;
-    for (const PackageFile& file : package.files) {
+    std::string name;
+    const PackageFiles& files = package.files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
         path.resize(sourceFolder.size());
+        name.assign(files.path(i));
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        if (!appendAnsiName(file.path, codePage, path)) path += file.path;
-        platform.addFile(path, file.contents, file.time);
+        if (!appendAnsiName(name, codePage, path)) path += name;
+        const SharedBytes& contents = files.contents(i);
+        platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.
-        if (file.contents.empty() && file.size > 0) {
-            platform.setFileSize(path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
-                                           file.size, std::numeric_limits<std::uint32_t>::max())));
+        if (contents.empty() && files.fileSize(i) > 0) {
+            platform.setFileSize(
+                path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                          files.fileSize(i), std::numeric_limits<std::uint32_t>::max())));
         }
     }
 }
