@@ -423,7 +423,8 @@ public:
     // Records a removal of the installation, in the removal engine's order,
     // for checkFoldersLeft; placed when the installation copies the file (a
     // folder it lies in is then created). The entry is one classify found
-    // inside the folder.
+    // inside the folder: its key lies below base_, and is kept without it
+    // (so are the folders'), which orders the keys as the whole keys.
     void addRecord(unsigned line, const std::string& entry, bool placed) {
         std::string& path = source_;
         path.assign(kTypicalPluginFolder);
@@ -431,11 +432,13 @@ public:
         const auto full = platform_.fullPath(path);
         // No full path at all: nothing to delete, and no folder made.
         if (!full) return;
-        const std::string key = platform_.lowerCase(*full);
+        const std::string whole = platform_.lowerCase(*full);
+        if (!liesBelow(whole, base_)) return;
+        const std::string_view key = std::string_view(whole).substr(base_.size());
         Record record;
         record.begin = recordKeys_.size();
         record.size = key.size();
-        record.folderLength = folderPart(key, platform_).size();
+        record.folderLength = folderPart(whole, platform_).size() - base_.size();
         record.line = line;
         record.tooLong = full->size() >= kMaxPath;
         record.placed = placed;
@@ -444,13 +447,16 @@ public:
         if (!placed) return;
         // Compared in lower case: a folder that differs only in case is one
         // met before, whose folders are in.
-        const std::string_view lowerFolder = std::string_view(key).substr(0, record.folderLength);
+        const std::string_view lowerFolder = key.substr(0, record.folderLength);
         if (lowerFolder == lastFolder_) return;
         lastFolder_.assign(lowerFolder);
         for (std::string folder = folderPart(*full, platform_); folder.size() > base_.size();
              folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
             // A folder met before came with all the folders above it.
-            if (!folders_.try_emplace(platform_.lowerCase(folder), line, folder).second) break;
+            if (!folders_
+                     .try_emplace(platform_.lowerCase(folder).substr(base_.size()), line, folder)
+                     .second)
+                break;
         }
     }
 
@@ -569,8 +575,8 @@ private:
     std::string listedKeys_;
     std::vector<std::size_t> listedEnds_;
     // A record of the installation as the removal engine meets it: the
-    // lower-case key of its full path (in recordKeys_), the length of the
-    // key's folder part, whether it is too long to delete.
+    // lower-case key of its full path below base_ (in recordKeys_), the
+    // length of the key's folder part, whether it is too long to delete.
     struct Record {
         std::size_t begin = 0;
         std::uint32_t size = 0;
@@ -583,7 +589,8 @@ private:
     // after the other.
     std::vector<Record> records_;
     std::string recordKeys_;
-    // Created folder -> the line of its first entry and its name as created.
+    // Created folder (its key below base_) -> the line of its first entry and
+    // its name as created.
     std::map<std::string, std::pair<unsigned, std::string>, std::less<>> folders_;
     std::string lastFolder_;  // lower case, of the last placed record: its folders are in
     bool recordRemovals_ = true;
