@@ -791,6 +791,50 @@ TEST_F(PackageFolder, ListsTheFilesInTheOrderPathsCompare) {
                                                "a-b.dll", "a.b", "p.inf", "\xc3\xa9.dll"}));
 }
 
+// The compact list gives each file back as it was added, also after a sort
+// and a change of bytes: bytes, size and time stay with their path, an empty
+// path stays empty, and a file added without bytes has none.
+TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
+    const auto timeOf = [](int year) {
+        FileTime time;
+        time.year = year;
+        return time;
+    };
+    const std::vector<PackageFile> added = {{"sub\\b.dat", "B", 1, timeOf(2001)},
+                                            {"a.inf", "", 0, timeOf(1975)},
+                                            {"", "Z", 3, timeOf(2003)},
+                                            {"c.dll", "", 7, timeOf(2004)},
+                                            {"a.dll", "A", 2, timeOf(2005)}};
+    const auto same = [](const PackageFile& file, const PackageFile& expected) {
+        SCOPED_TRACE(expected.path);
+        EXPECT_EQ(file.path, expected.path);
+        EXPECT_EQ(file.contents.str(), expected.contents.str());
+        EXPECT_EQ(file.size, expected.size);
+        EXPECT_EQ(file.time.year, expected.time.year);
+    };
+    PackageFiles files;
+    for (const PackageFile& file : added) files.push_back(file);
+    ASSERT_EQ(files.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) same(files[i], added[i]);
+
+    files.sort([](std::string_view a, std::string_view b) { return a > b; });
+    std::vector<PackageFile> expected = added;
+    std::sort(expected.begin(), expected.end(),
+              [](const PackageFile& a, const PackageFile& b) { return a.path > b.path; });
+    ASSERT_EQ(files.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) same(files[i], expected[i]);
+
+    // Bytes given to a file that had none, and new bytes for one that had.
+    ASSERT_TRUE(files[1].contents.empty());
+    files.setContents(1, std::string("I"));
+    files.setContents(0, std::string("S"));
+    expected[1].contents = std::string("I");
+    expected[0].contents = std::string("S");
+    std::size_t at = 0;
+    for (const PackageFile& file : files) same(file, expected[at++]);
+    EXPECT_EQ(at, expected.size());
+}
+
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
     EXPECT_FALSE(loadPackageFolder(folder.string(), "").package);
     write("a.inf", "");
