@@ -97,7 +97,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         if (lower == "setup.exe") setupFound = true;
         const std::string shown = displayFolder + path;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-            if (!ansiName(path, codePage)) {
+            if (!package.files.hasAnsiName(index, codePage)) {
                 findings.push_back(makeFinding(
                     shown, 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));

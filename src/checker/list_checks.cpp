@@ -547,11 +547,9 @@ public:
         std::vector<bool> listed(package.files.size());
         const PathStyle style{kCheckSourceFolder, codePage_};
         std::string source;
-        std::string name;
         for (std::size_t i = 0; i < package.files.size(); ++i) {
             source.assign(kCheckSourceFolder);
-            name.assign(package.files.path(i));
-            if (!appendAnsiName(name, codePage_, source)) continue;
+            if (!package.files.appendAnsiName(i, codePage_, source)) continue;
             const auto full = fullPathOf(source, style);
             const std::string key = ansiLowerCase(
                 full ? *full : source.substr(sizeof kCheckSourceFolder - 1), codePage_);

@@ -228,11 +228,13 @@ PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
 
 void PackageFiles::push_back(const PackageFile& file) {
     if (!file.contents.empty()) contents_.emplace_back(entries_.size(), file.contents);
+    addAnsiNames(file.path);
     paths_ += file.path;
     entries_.push_back({paths_.size(), file.size, file.time});
 }
 
 void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
+    addAnsiNames(path);
     paths_ += path;
     entries_.push_back({paths_.size(), size, time});
 }
@@ -252,6 +254,38 @@ const SharedBytes& PackageFiles::contents(std::size_t i) const {
 
 const PackageFile PackageFiles::operator[](std::size_t i) const {
     return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
+}
+
+void PackageFiles::addAnsiNames(std::string_view path) {
+    if (!hasNonAscii(path)) return;
+    const std::string text(path);
+    ansiNames_.push_back(
+        {entries_.size(), ansiName(text, CodePage::Western), ansiName(text, CodePage::Japanese)});
+}
+
+const PackageFiles::AnsiNames* PackageFiles::ansiNamesOf(std::size_t i) const {
+    const auto found =
+        std::lower_bound(ansiNames_.begin(), ansiNames_.end(), i,
+                         [](const AnsiNames& names, std::size_t at) { return names.index < at; });
+    return found != ansiNames_.end() && found->index == i ? &*found : nullptr;
+}
+
+bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const {
+    const AnsiNames* names = ansiNamesOf(i);
+    if (!names) {
+        out += path(i);
+        return true;
+    }
+    const std::optional<std::string>& name =
+        codePage == CodePage::Japanese ? names->japanese : names->western;
+    if (!name) return false;
+    out += *name;
+    return true;
+}
+
+bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
+    const AnsiNames* names = ansiNamesOf(i);
+    return !names || (codePage == CodePage::Japanese ? names->japanese : names->western);
 }
 
 void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
@@ -283,6 +317,12 @@ void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
     for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
     std::sort(sorted.contents_.begin(), sorted.contents_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (AnsiNames& names : ansiNames_) {
+        names.index = placeOf[names.index];
+        sorted.ansiNames_.push_back(std::move(names));
+    }
+    std::sort(sorted.ansiNames_.begin(), sorted.ansiNames_.end(),
+              [](const AnsiNames& a, const AnsiNames& b) { return a.index < b.index; });
     *this = std::move(sorted);
 }
 
@@ -377,32 +417,18 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
     return fromUtf8(path, codePage);
 }
 
-bool appendAnsiName(const std::string& path, CodePage codePage, std::string& out) {
-    // Most names are ASCII: no copy of them.
-    if (!hasNonAscii(path)) {
-        out += path;
-        return true;
-    }
-    const std::optional<std::string> name = ansiName(path, codePage);
-    if (!name) return false;
-    out += *name;
-    return true;
-}
-
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
                   const std::string& sourceFolder) {
     platform.addFolder(sourceFolder);
     // One text for every file's path, the folder kept at its start: no new
     // text per file.
     std::string path = sourceFolder;
-    std::string name;
     const PackageFiles& files = package.files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         path.resize(sourceFolder.size());
-        name.assign(files.path(i));
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        if (!appendAnsiName(name, codePage, path)) path += name;
+        if (!files.appendAnsiName(i, codePage, path)) path += files.path(i);
         const SharedBytes& contents = files.contents(i);
         platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.

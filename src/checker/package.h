@@ -56,6 +56,11 @@ public:
     // the copy passes for a change of the file.
     const PackageFile operator[](std::size_t i) const;
 
+    // Appends the path's ANSI name in the code page (ansiName's) to out;
+    // false (out as it was) when it has none.
+    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const;
+    bool hasAnsiName(std::size_t i, CodePage codePage) const;
+
     void setContents(std::size_t i, SharedBytes contents);
     // Puts the files in the order the comparison of their paths gives.
     void sort(bool (*before)(std::string_view, std::string_view));
@@ -91,6 +96,17 @@ private:
     std::vector<Entry> entries_;
     // (index, bytes) of the files that carry bytes, by index.
     std::vector<std::pair<std::size_t, SharedBytes>> contents_;
+    // The ANSI names of the paths that are not ASCII, by index, made once:
+    // a conversion costs more than the rest of a file's checks, and every
+    // placement and check of the file asks for it.
+    struct AnsiNames {
+        std::size_t index = 0;
+        std::optional<std::string> western;
+        std::optional<std::string> japanese;
+    };
+    std::vector<AnsiNames> ansiNames_;
+    void addAnsiNames(std::string_view path);
+    const AnsiNames* ansiNamesOf(std::size_t i) const;
 };
 
 // A file or folder of the package that could not be looked at (its status,
@@ -126,8 +142,6 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
 // form there (Windows then gives the ANSI functions a name that does not
 // exist).
 std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
-// Appends ansiName's name to out; false (out as it was) when there is none.
-bool appendAnsiName(const std::string& path, CodePage codePage, std::string& out);
 
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.

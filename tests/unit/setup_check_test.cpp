@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -793,7 +794,8 @@ TEST_F(PackageFolder, ListsTheFilesInTheOrderPathsCompare) {
 
 // The compact list gives each file back as it was added, also after a sort
 // and a change of bytes: bytes, size and time stay with their path, an empty
-// path stays empty, and a file added without bytes has none.
+// path stays empty, a file added without bytes has none, and each path's
+// ANSI names are ansiName's.
 TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
     const auto timeOf = [](int year) {
         FileTime time;
@@ -804,7 +806,10 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                                             {"a.inf", "", 0, timeOf(1975)},
                                             {"", "Z", 3, timeOf(2003)},
                                             {"c.dll", "", 7, timeOf(2004)},
-                                            {"a.dll", "A", 2, timeOf(2005)}};
+                                            {"a.dll", "A", 2, timeOf(2005)},
+                                            // é: a form in 1252 only; ā: in neither.
+                                            {"\xc3\xa9.dll", "", 4, timeOf(2006)},
+                                            {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)}};
     const auto same = [](const PackageFile& file, const PackageFile& expected) {
         SCOPED_TRACE(expected.path);
         EXPECT_EQ(file.path, expected.path);
@@ -812,10 +817,25 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
         EXPECT_EQ(file.size, expected.size);
         EXPECT_EQ(file.time.year, expected.time.year);
     };
+    // Each file's ANSI names as ansiName makes them from its path.
+    const auto sameNames = [](const PackageFiles& files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string path(files.path(i));
+            for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+                SCOPED_TRACE(path);
+                const std::optional<std::string> name = ansiName(path, codePage);
+                std::string out = "x";
+                EXPECT_EQ(files.appendAnsiName(i, codePage, out), name.has_value());
+                EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                EXPECT_EQ(out, "x" + name.value_or(""));
+            }
+        }
+    };
     PackageFiles files;
     for (const PackageFile& file : added) files.push_back(file);
     ASSERT_EQ(files.size(), added.size());
     for (std::size_t i = 0; i < added.size(); ++i) same(files[i], added[i]);
+    sameNames(files);
 
     files.sort([](std::string_view a, std::string_view b) { return a > b; });
     std::vector<PackageFile> expected = added;
@@ -823,6 +843,7 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
               [](const PackageFile& a, const PackageFile& b) { return a.path > b.path; });
     ASSERT_EQ(files.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) same(files[i], expected[i]);
+    sameNames(files);
 
     // Bytes given to a file that had none, and new bytes for one that had.
     ASSERT_TRUE(files[1].contents.empty());
