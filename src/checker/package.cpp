@@ -228,13 +228,13 @@ PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
 
 void PackageFiles::push_back(const PackageFile& file) {
     if (!file.contents.empty()) contents_.emplace_back(entries_.size(), file.contents);
-    addAnsiNames(file.path);
+    dropAnsiNames();
     paths_ += file.path;
     entries_.push_back({paths_.size(), file.size, file.time});
 }
 
 void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
-    addAnsiNames(path);
+    dropAnsiNames();
     paths_ += path;
     entries_.push_back({paths_.size(), size, time});
 }
@@ -256,14 +256,38 @@ const PackageFile PackageFiles::operator[](std::size_t i) const {
     return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
 }
 
-void PackageFiles::addAnsiNames(std::string_view path) {
-    if (!hasNonAscii(path)) return;
-    const std::string text(path);
-    ansiNames_.push_back(
-        {entries_.size(), ansiName(text, CodePage::Western), ansiName(text, CodePage::Japanese)});
+void PackageFiles::dropAnsiNames() {
+    if (!ansiNamesMade_) return;
+    ansiNames_ = std::vector<AnsiNames>();
+    ansiNamesMade_ = false;
+}
+
+std::optional<std::string_view> PackageFiles::AnsiNames::in(CodePage codePage) const {
+    const std::string_view all = names;
+    if (codePage == CodePage::Japanese) {
+        return japanese ? std::optional<std::string_view>(all.substr(westernSize)) : std::nullopt;
+    }
+    return western ? std::optional<std::string_view>(all.substr(0, westernSize)) : std::nullopt;
 }
 
 const PackageFiles::AnsiNames* PackageFiles::ansiNamesOf(std::size_t i) const {
+    if (!ansiNamesMade_) {
+        for (std::size_t at = 0; at < entries_.size(); ++at) {
+            if (!hasNonAscii(path(at))) continue;
+            const std::string text(path(at));
+            const std::optional<std::string> western = ansiName(text, CodePage::Western);
+            const std::optional<std::string> japanese = ansiName(text, CodePage::Japanese);
+            AnsiNames names;
+            names.index = at;
+            names.names = western.value_or("") + japanese.value_or("");
+            names.westernSize = static_cast<std::uint32_t>(western ? western->size() : 0);
+            names.western = western.has_value();
+            names.japanese = japanese.has_value();
+            ansiNames_.push_back(std::move(names));
+        }
+        ansiNames_.shrink_to_fit();
+        ansiNamesMade_ = true;
+    }
     const auto found =
         std::lower_bound(ansiNames_.begin(), ansiNames_.end(), i,
                          [](const AnsiNames& names, std::size_t at) { return names.index < at; });
@@ -276,8 +300,7 @@ bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string&
         out += path(i);
         return true;
     }
-    const std::optional<std::string>& name =
-        codePage == CodePage::Japanese ? names->japanese : names->western;
+    const std::optional<std::string_view> name = names->in(codePage);
     if (!name) return false;
     out += *name;
     return true;
@@ -285,7 +308,7 @@ bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string&
 
 bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
     const AnsiNames* names = ansiNamesOf(i);
-    return !names || (codePage == CodePage::Japanese ? names->japanese : names->western);
+    return !names || names->in(codePage).has_value();
 }
 
 void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
@@ -317,22 +340,18 @@ void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
     for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
     std::sort(sorted.contents_.begin(), sorted.contents_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (AnsiNames& names : ansiNames_) {
-        names.index = placeOf[names.index];
-        sorted.ansiNames_.push_back(std::move(names));
-    }
-    std::sort(sorted.ansiNames_.begin(), sorted.ansiNames_.end(),
-              [](const AnsiNames& a, const AnsiNames& b) { return a.index < b.index; });
     *this = std::move(sorted);
 }
 
 void PackageFiles::replaceInPaths(char from, char to) {
+    dropAnsiNames();
     std::replace(paths_.begin(), paths_.end(), from, to);
 }
 
 void PackageFiles::shrink_to_fit() {
     paths_.shrink_to_fit();
     entries_.shrink_to_fit();
+    contents_.shrink_to_fit();
 }
 
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName) {

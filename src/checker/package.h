@@ -96,16 +96,22 @@ private:
     std::vector<Entry> entries_;
     // (index, bytes) of the files that carry bytes, by index.
     std::vector<std::pair<std::size_t, SharedBytes>> contents_;
-    // The ANSI names of the paths that are not ASCII, by index, made once:
-    // a conversion costs more than the rest of a file's checks, and every
-    // placement and check of the file asks for it.
+    // The ANSI names of the paths that are not ASCII, by index, made when
+    // first asked for and dropped at each change of the files: a conversion
+    // costs more than the rest of a file's checks, and every placement and
+    // check of the file asks for it.
     struct AnsiNames {
         std::size_t index = 0;
-        std::optional<std::string> western;
-        std::optional<std::string> japanese;
+        std::string names;  // the Western name, then the Japanese one
+        std::uint32_t westernSize = 0;
+        bool western = false;  // whether the path has a name in each code page
+        bool japanese = false;
+        // The name in the code page, or null.
+        std::optional<std::string_view> in(CodePage codePage) const;
     };
-    std::vector<AnsiNames> ansiNames_;
-    void addAnsiNames(std::string_view path);
+    mutable std::vector<AnsiNames> ansiNames_;
+    mutable bool ansiNamesMade_ = false;
+    void dropAnsiNames();
     const AnsiNames* ansiNamesOf(std::size_t i) const;
 };
 

@@ -809,7 +809,8 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                                             {"a.dll", "A", 2, timeOf(2005)},
                                             // é: a form in 1252 only; ā: in neither.
                                             {"\xc3\xa9.dll", "", 4, timeOf(2006)},
-                                            {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)}};
+                                            {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)},
+                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)}};
     const auto same = [](const PackageFile& file, const PackageFile& expected) {
         SCOPED_TRACE(expected.path);
         EXPECT_EQ(file.path, expected.path);
@@ -854,6 +855,33 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
     std::size_t at = 0;
     for (const PackageFile& file : files) same(file, expected[at++]);
     EXPECT_EQ(at, expected.size());
+
+    // The names follow a change of the paths.
+    files.replaceInPaths('\\', '/');
+    sameNames(files);
+}
+
+// A file whose name is not ASCII, in a subfolder, is found by the entry that
+// names it in the code page.
+TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
+    // é: \xe9 in 1252, no form in 932.
+    write("a.inf",
+          "[General]\r\nName=A\r\nUninstallKey=A\r\nVersion=1\r\nPublisher=P\r\n"
+          "[Files]\r\n0=sub\\\xe9.dll\r\n");
+    write("setup.exe", "MZ");
+    write("sub/\xc3\xa9.dll", "e");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(finding.file + ":" + codeName(finding.code) +
+                        (finding.systems == Systems::English    ? "(en)"
+                         : finding.systems == Systems::Japanese ? "(ja)"
+                                                                : ""));
+    }
+    // On a Japanese system the entry's bytes name another file.
+    EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
+                                               "sub\\\xc3\xa9.dll:name-not-ansi"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
