@@ -91,23 +91,24 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
-    for (const PackageFile& packageFile : package.files) {
-        const std::string lower = asciiLowerCase(packageFile.path);
+    const std::string descriptionLower = asciiLowerCase(descriptionName);
+    // The texts a finding needs are made for a file with findings only.
+    std::string path;
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        path.assign(package.files.path(index));
+        const std::string lower = asciiLowerCase(path);
         if (lower == "setup.exe") setupFound = true;
-        const std::string shown = displayFolder + packageFile.path;
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-            if (!ansiName(packageFile.path, codePage)) {
+            if (!package.files.hasAnsiName(index, codePage)) {
                 findings.push_back(makeFinding(
-                    shown, 1, FindingCode::NameNotAnsi,
-                    {packageFile.path,
-                     codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
+                    displayFolder + path, 1, FindingCode::NameNotAnsi,
+                    {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
             }
         }
-        if (lower == "setup.exe" || lower == asciiLowerCase(descriptionName)) continue;
-        const std::size_t index = static_cast<std::size_t>(&packageFile - package.files.data());
+        if (lower == "setup.exe" || lower == descriptionLower) continue;
         if (!listedEnglish[index] && !listedJapanese[index]) {
             findings.push_back(
-                makeFinding(shown, 1, FindingCode::FileUnlisted, {packageFile.path}));
+                makeFinding(displayFolder + path, 1, FindingCode::FileUnlisted, {path}));
         }
     }
     for (const std::string& link : package.links) {
@@ -122,10 +123,11 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
     // Names setup.exe refuses to run under: a setup program named like
     // Tavik's own, a base name that leaves the extraction no folder of its own.
-    for (const PackageFile& packageFile : package.files) {
-        if (asciiLowerCase(packageFile.path) == kHostProgram) {
-            findings.push_back(makeFinding(displayFolder + packageFile.path, 1,
-                                           FindingCode::SetupNamedLikeTavik, {packageFile.path}));
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        path.assign(package.files.path(index));
+        if (path.size() == sizeof kHostProgram - 1 && asciiLowerCase(path) == kHostProgram) {
+            findings.push_back(
+                makeFinding(displayFolder + path, 1, FindingCode::SetupNamedLikeTavik, {path}));
         }
     }
     if (trim(package.baseName).find_first_not_of('.') == std::string::npos) {

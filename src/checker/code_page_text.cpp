@@ -107,7 +107,7 @@ std::string terminalSafe(const std::string& text, bool keepLineEnds) {
     return out;
 }
 
-bool hasNonAscii(const std::string& bytes) {
+bool hasNonAscii(std::string_view bytes) {
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) > 127) return true;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ansi_text.h"
 
@@ -36,6 +37,6 @@ std::size_t utf8SequenceAt(const std::string& text, std::size_t i);
 // The text holds bytes above 127 and all of it is valid UTF-8.
 bool isNonAsciiUtf8(const std::string& bytes);
 // The text holds bytes above 127.
-bool hasNonAscii(const std::string& bytes);
+bool hasNonAscii(std::string_view bytes);
 
 }  // namespace setup

@@ -6,6 +6,7 @@
 // the removal engine do. It does not merge the runs of the two systems:
 // checkPackage does.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,8 +111,11 @@ public:
           descriptionPath_(std::string(kCheckSourceFolder) + package.baseName + ".inf"),
           description_(platform_, descriptionPath_) {
         platform_.setCallRecording(false);
+        // Nothing here reads the pauses: logged, each read would keep one.
+        platform_.setPauseLogging(false);
         placePackage(platform_, package, codePage, kCheckSourceFolder);
         platform_.addFolder(kTypicalPluginFolder);
+        base_ = *folderKey(platform_, kTypicalPluginFolder);
     }
 
     std::string show(const std::string& bytes) const { return displayUtf8(bytes, codePage_); }
@@ -241,8 +245,7 @@ public:
                           }
                           if (!checkEntry(at, entry, copied, index + 1)) return true;
                           if (!copied.stopped()) copied.add(entry);
-                          if (recordRemovals_)
-                              removals_.push_back({at.line, kTypicalPluginFolder + entry, true});
+                          if (recordRemovals_) addRecord(at.line, entry, true);
                           // The lower case keeps the length: a name of another
                           // length is not the readme.
                           if (fromReadme || (entry.size() == readmeLower.size() &&
@@ -263,7 +266,9 @@ public:
             report(at.line, code, std::move(values), copied.atStop(), position);
             return false;
         };
-        const std::string source = kCheckSourceFolder + entry;
+        std::string& source = source_;
+        source.assign(kCheckSourceFolder);
+        source += entry;
         switch (classify(entry)) {
             case EntryProblem::Escapes:
                 return stop(FindingCode::EntryEscapes, {at.label(), show(entry)});
@@ -272,9 +277,7 @@ public:
             case EntryProblem::NoFile:
                 return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
-                if (fileExists(platform_, source)) {
-                    listed_.insert(platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
-                }
+                if (fileExists(platform_, source)) addListed(entry);
                 return stop(FindingCode::PathTooLong,
                             {kTypicalPluginFolder, show(entry),
                              std::to_string((kTypicalPluginFolder + entry).size())});
@@ -284,10 +287,7 @@ public:
         if (!fileExists(platform_, source)) {
             return stop(FindingCode::FileMissing, {at.label(), show(entry)});
         }
-        // Entries mostly come in the order of their paths: the end is the
-        // place to try first.
-        listed_.insert(listed_.end(),
-                       platform_.lowerCase(platform_.fullPath(source).value_or(entry)));
+        addListed(entry);
         // The folders are made at backslashes only: a folder named before a
         // forward slash after the last backslash is never made.
         const std::size_t lastBackslash = entry.rfind('\\');
@@ -314,9 +314,7 @@ public:
         const unsigned end = walkList(readKey, [&](unsigned index, const std::string& entry) {
             read.add(index);
             const EntryProblem problem = classify(entry);
-            if (problem == EntryProblem::None) {
-                removals_.push_back({line, kTypicalPluginFolder + entry, false});
-            }
+            if (problem == EntryProblem::None) addRecord(line, entry, false);
             if (problem == EntryProblem::Escapes) {
                 report(line, FindingCode::DeleteEscapes, {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
@@ -415,67 +413,120 @@ public:
         }
     }
 
+    // The source file the entry names, found by fileExists, is among the
+    // listed: its full source path in the system's lower case.
+    void addListed(const std::string& entry) {
+        listedKeys_ += platform_.lowerCase(platform_.fullPath(source_).value_or(entry));
+        listedEnds_.push_back(listedKeys_.size());
+    }
+
+    // Records a removal of the installation, in the removal engine's order,
+    // for checkFoldersLeft; placed when the installation copies the file (a
+    // folder it lies in is then created). The entry is one classify found
+    // inside the folder: its key lies below base_, and is kept without it
+    // (so are the folders'), which orders the keys as the whole keys.
+    void addRecord(unsigned line, const std::string& entry, bool placed) {
+        std::string& path = source_;
+        path.assign(kTypicalPluginFolder);
+        path += entry;
+        const auto full = platform_.fullPath(path);
+        // No full path at all: nothing to delete, and no folder made.
+        if (!full) return;
+        const std::string whole = platform_.lowerCase(*full);
+        if (!liesBelow(whole, base_)) return;
+        const std::string_view key = std::string_view(whole).substr(base_.size());
+        Record record;
+        record.begin = recordKeys_.size();
+        record.size = key.size();
+        record.folderLength = folderPart(whole, platform_).size() - base_.size();
+        record.line = line;
+        record.tooLong = full->size() >= kMaxPath;
+        record.placed = placed;
+        recordKeys_ += key;
+        records_.push_back(record);
+        if (!placed) return;
+        // Compared in lower case: a folder that differs only in case is one
+        // met before, whose folders are in.
+        const std::string_view lowerFolder = key.substr(0, record.folderLength);
+        if (lowerFolder == lastFolder_) return;
+        lastFolder_.assign(lowerFolder);
+        for (std::string folder = folderPart(*full, platform_); folder.size() > base_.size();
+             folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
+            // A folder met before came with all the folders above it.
+            if (!folders_
+                     .try_emplace(platform_.lowerCase(folder).substr(base_.size()), line, folder)
+                     .second)
+                break;
+        }
+    }
+
     // The removal engine's walk over the records of the installation: each
     // deleted file's own folder is tried once, right after it, so a folder
     // that empties later stays.
     void checkFoldersLeft() {
-        const std::string base = *folderKey(platform_, kTypicalPluginFolder);
-        // Each record's full path once: its lower-case key, the length of
-        // the key's folder part, and whether it is too long to delete (no
-        // full path at all: nothing to delete).
-        struct Record {
-            std::optional<std::string> key;
-            std::size_t folderLength = 0;
-            bool tooLong = false;
+        const auto keyOf = [&](const Record& record) {
+            return std::string_view(recordKeys_).substr(record.begin, record.size);
         };
-        std::vector<Record> records(removals_.size());
-        std::set<std::string_view> files;
-        // Created folder -> the line of its first entry and its name as created.
-        std::map<std::string, std::pair<unsigned, std::string>, std::less<>> folders;
-        // The lower-case folder of the last placed record: its folders are in already.
-        std::string_view lastFolder;
-        for (std::size_t i = 0; i < removals_.size(); ++i) {
-            const Removal& removal = removals_[i];
-            const auto full = platform_.fullPath(removal.path);
-            if (!full) continue;
-            Record& record = records[i];
-            record.key = platform_.lowerCase(*full);
-            record.tooLong = full->size() >= kMaxPath;
-            record.folderLength = folderPart(*record.key, platform_).size();
-            if (!removal.placed) continue;
-            files.insert(*record.key);
-            // Compared in lower case: a folder that differs only in case is
-            // one met before, whose folders are in.
-            const std::string_view lowerFolder =
-                std::string_view(*record.key).substr(0, record.folderLength);
-            if (lowerFolder == lastFolder) continue;
-            lastFolder = lowerFolder;
-            for (std::string folder = folderPart(*full, platform_); folder.size() > base.size();
-                 folder = folderPart(removeTrailingDelimiter(folder, platform_), platform_)) {
-                // A folder met before came with all the folders above it.
-                if (!folders.try_emplace(platform_.lowerCase(folder), removal.line, folder).second)
-                    break;
-            }
+        // The files placed, each key once, by bytes; a file deleted is passed
+        // over from then on: next leads past it (kept short as it is followed).
+        std::vector<std::uint32_t> files;
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            if (records_[i].placed) files.push_back(static_cast<std::uint32_t>(i));
         }
+        const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
+            return keyOf(records_[a]) < keyOf(records_[b]);
+        };
+        std::stable_sort(files.begin(), files.end(), byKey);
+        files.erase(std::unique(files.begin(), files.end(),
+                                [&](std::uint32_t a, std::uint32_t b) {
+                                    return keyOf(records_[a]) == keyOf(records_[b]);
+                                }),
+                    files.end());
+        const auto fileKey = [&](std::size_t at) { return keyOf(records_[files[at]]); };
+        std::vector<std::uint32_t> next(files.size() + 1);
+        for (std::size_t i = 0; i < next.size(); ++i) next[i] = static_cast<std::uint32_t>(i);
+        const auto present = [&](std::size_t at) {
+            std::size_t found = at;
+            while (next[found] != found) found = next[found];
+            while (next[at] != at) {
+                const std::size_t after = next[at];
+                next[at] = static_cast<std::uint32_t>(found);
+                at = after;
+            }
+            return found;
+        };
+        // The first of files after those before key (or, past, those up to it).
+        const auto boundOf = [&](std::string_view key, bool past) {
+            return static_cast<std::size_t>(
+                std::partition_point(files.begin(), files.end(),
+                                     [&](std::uint32_t i) {
+                                         const std::string_view other = keyOf(records_[i]);
+                                         return past ? other <= key : other < key;
+                                     }) -
+                files.begin());
+        };
         // Both are ordered by bytes, so what lies under a folder comes right
         // after it: one look each, not a walk of every file per removal.
         auto isEmpty = [&](std::string_view folder) {
             const auto under = [&](std::string_view path) {
                 return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
             };
-            const auto file = files.upper_bound(folder);
-            const auto other = folders.upper_bound(folder);
-            return !(file != files.end() && under(*file)) &&
-                   !(other != folders.end() && under(other->first));
+            const std::size_t file = present(boundOf(folder, true));
+            const auto other = folders_.upper_bound(folder);
+            return !(file < files.size() && under(fileKey(file))) &&
+                   !(other != folders_.end() && under(other->first));
         };
-        for (const Record& record : records) {
-            if (!record.key || record.tooLong || !files.erase(*record.key)) continue;
-            const std::string_view folder =
-                std::string_view(*record.key).substr(0, record.folderLength);
-            const auto found = folders.find(folder);
-            if (found != folders.end() && isEmpty(folder)) folders.erase(found);
+        for (const Record& record : records_) {
+            if (record.tooLong) continue;
+            const std::string_view key = keyOf(record);
+            const std::size_t at = boundOf(key, false);
+            if (at == files.size() || fileKey(at) != key || next[at] != at) continue;
+            next[at] = static_cast<std::uint32_t>(at + 1);
+            const std::string_view folder = key.substr(0, record.folderLength);
+            const auto found = folders_.find(folder);
+            if (found != folders_.end() && isEmpty(folder)) folders_.erase(found);
         }
-        for (const auto& [key, folder] : folders) {
+        for (const auto& [key, folder] : folders_) {
             report(folder.first, FindingCode::FolderLeft, {show(folder.second)});
         }
     }
@@ -484,13 +535,25 @@ public:
     // full source path on this system, in the system's lower case, is
     // among those the entries named.
     std::vector<bool> listedFiles(const Package& package) const {
+        std::vector<std::string_view> keys;
+        keys.reserve(listedEnds_.size());
+        std::size_t begin = 0;
+        for (const std::size_t end : listedEnds_) {
+            keys.push_back(std::string_view(listedKeys_).substr(begin, end - begin));
+            begin = end;
+        }
+        // Mostly listed in the order of their paths already.
+        if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
         std::vector<bool> listed(package.files.size());
         const PathStyle style{kCheckSourceFolder, codePage_};
+        std::string source;
         for (std::size_t i = 0; i < package.files.size(); ++i) {
-            const auto name = ansiName(package.files[i].path, codePage_);
-            if (!name) continue;
-            const std::string full = fullPathOf(kCheckSourceFolder + *name, style).value_or(*name);
-            listed[i] = listed_.count(ansiLowerCase(full, codePage_)) > 0;
+            source.assign(kCheckSourceFolder);
+            if (!package.files.appendAnsiName(i, codePage_, source)) continue;
+            const auto full = fullPathOf(source, style);
+            const std::string key = ansiLowerCase(
+                full ? *full : source.substr(sizeof kCheckSourceFolder - 1), codePage_);
+            listed[i] = std::binary_search(keys.begin(), keys.end(), std::string_view(key));
         }
         return listed;
     }
@@ -503,14 +566,31 @@ private:
     std::vector<Finding>& out_;
     std::string descriptionPath_;
     DescriptionFile description_;
-    std::set<std::string> listed_;
-    struct Removal {
-        unsigned line;
-        std::string path;
-        bool placed;  // copied by the installation, not only listed for deletion
+    std::string base_;    // folderKey of the typical plug-in folder
+    std::string source_;  // a path being formed: one text for every entry
+    // The lower-case full source paths of the files some entry installs, one
+    // after the other, and where each ends.
+    std::string listedKeys_;
+    std::vector<std::size_t> listedEnds_;
+    // A record of the installation as the removal engine meets it: the
+    // lower-case key of its full path below base_ (in recordKeys_), the
+    // length of the key's folder part, whether it is too long to delete.
+    struct Record {
+        std::size_t begin = 0;
+        std::uint32_t size = 0;
+        std::uint32_t folderLength = 0;
+        unsigned line = 0;
+        bool tooLong = false;
+        bool placed = false;  // copied by the installation, not only listed for deletion
     };
-    // The records of the installation in key order, from the first walk.
-    std::vector<Removal> removals_;
+    // The records in key order, from the first walk, and their keys one
+    // after the other.
+    std::vector<Record> records_;
+    std::string recordKeys_;
+    // Created folder (its key below base_) -> the line of its first entry and
+    // its name as created.
+    std::map<std::string, std::pair<unsigned, std::string>, std::less<>> folders_;
+    std::string lastFolder_;  // lower case, of the last placed record: its folders are in
     bool recordRemovals_ = true;
 };
 

@@ -7,12 +7,18 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <system_error>
 
 #ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #endif
 
 #include "checker/code_page_text.h"
@@ -63,11 +69,11 @@ struct EntryStatus {
     FileTime time{};
 };
 
+#ifdef _WIN32
 // Sets error when the system cannot say what the entry is, or the size or
 // time of a regular file.
 EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     EntryStatus status;
-#ifdef _WIN32
     status.type = entry.symlink_status(error).type();
     if (error || status.type != fs::file_type::regular) return status;
     status.size = fs::file_size(entry.path(), error);
@@ -77,14 +83,14 @@ EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     status.time = localTime(std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             std::chrono::file_clock::to_sys(written))));
+    return status;
+}
 #else
-    // One lstat gives all three: the scan costs one call per file.
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) != 0) {
-        error = std::error_code(errno, std::generic_category());
-        return status;
-    }
-    status.type = S_ISLNK(info.st_mode)   ? fs::file_type::symlink
+// What an lstat of the entry gives, asked relative to its open folder: the
+// system then walks no path for each file.
+EntryStatus statusOf(const struct stat& info) {
+    EntryStatus status;
+    status.type = S_ISLNK(info.st_mode) ? fs::file_type::symlink
                   : S_ISDIR(info.st_mode) ? fs::file_type::directory
                   : S_ISREG(info.st_mode) ? fs::file_type::regular
                                           : fs::file_type::unknown;
@@ -93,9 +99,9 @@ EntryStatus statusOf(const fs::directory_entry& entry, std::error_code& error) {
     std::time_t seconds = info.st_mtim.tv_sec;
     if (seconds < 0 && info.st_mtim.tv_nsec > 0) ++seconds;
     status.time = localTime(seconds);
-#endif
     return status;
 }
+#endif
 
 std::string asciiLower(std::string text) {
     for (char& c : text) {
@@ -104,17 +110,9 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
-// A regular file the scan found: its path below the package folder with
-// "/" between parts, its size and time.
-struct FoundFile {
-    std::string relative;
-    std::uintmax_t size = 0;
-    FileTime time{};
-};
-
 // The order of paths part by part, as paths compare: "/" before every other
 // byte, the bytes unsigned.
-bool beforeAsPath(const std::string& a, const std::string& b) {
+bool beforeAsPath(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (a[i] == b[i]) continue;
@@ -130,16 +128,16 @@ std::string withBackslashes(std::string relative) {
     return relative;
 }
 
-// Gathers the regular files of folder and its subfolders into found (named
-// below the package folder: relative is folder's own name there, with "/"
-// after it, or empty for the package folder), the links into
-// package.links; an entry that cannot be looked at, or a subfolder that
-// cannot be listed (what was listed of it is kept), goes into
-// package.unreadable and the scan goes on with the rest. Links are never
+// Gathers the regular files of folder and its subfolders into package.files
+// (named below the package folder with "/" between parts: relative is
+// folder's own name there, with "/" after it, or empty for the package
+// folder), the links into package.links; an entry that cannot be looked at,
+// or a subfolder that cannot be listed (what was listed of it is kept), goes
+// into package.unreadable and the scan goes on with the rest. Links are never
 // followed (a link to a folder is not entered either): they may lead out of
 // the package. Returns what kept folder itself from being listed.
-std::error_code scanFolder(const fs::path& folder, const std::string& relative, Package& package,
-                           std::vector<FoundFile>& found) {
+#ifdef _WIN32
+std::error_code scanFolder(const fs::path& folder, const std::string& relative, Package& package) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
@@ -151,14 +149,69 @@ std::error_code scanFolder(const fs::path& folder, const std::string& relative, 
         } else if (status.type == fs::file_type::symlink) {
             package.links.push_back(withBackslashes(name));
         } else if (status.type == fs::file_type::directory) {
-            if (const std::error_code inner = scanFolder(it->path(), name + "/", package, found))
+            if (const std::error_code inner = scanFolder(it->path(), name + "/", package))
                 package.unreadable.push_back({withBackslashes(name), inner.message()});
         } else if (status.type == fs::file_type::regular) {
-            found.push_back({name, status.size, status.time});
+            package.files.add(name, status.size, status.time);
         }
     }
     return error;
 }
+#else
+// The folder is open as folderFd (closed here); its path as the user named
+// the package folder is prefixLength bytes longer than relative. An entry
+// whose path would be longer than the system takes in one call stays
+// unreadable, as when each was looked at by its path.
+std::error_code scanFolder(int folderFd, const std::string& relative, std::size_t prefixLength,
+                           Package& package) {
+    const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        const std::error_code error = lastError();
+        ::close(folderFd);
+        return error;
+    }
+    std::error_code error;
+    std::string name = relative;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) error = lastError();
+            break;
+        }
+        const char* leaf = entry->d_name;
+        if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0) continue;
+        name.resize(relative.size());
+        name += leaf;
+        const bool pathTooLong = prefixLength + name.size() >= PATH_MAX;
+        struct stat info {};
+        if (pathTooLong || ::fstatat(::dirfd(dir), leaf, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            package.unreadable.push_back(
+                {withBackslashes(name),
+                 (pathTooLong ? std::error_code(ENAMETOOLONG, std::generic_category())
+                              : lastError())
+                     .message()});
+            continue;
+        }
+        const EntryStatus status = statusOf(info);
+        if (status.type == fs::file_type::symlink) {
+            package.links.push_back(withBackslashes(name));
+        } else if (status.type == fs::file_type::directory) {
+            const int inner =
+                ::openat(::dirfd(dir), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const std::error_code innerError =
+                inner < 0 ? lastError() : scanFolder(inner, name + "/", prefixLength, package);
+            if (innerError)
+                package.unreadable.push_back({withBackslashes(name), innerError.message()});
+        } else if (status.type == fs::file_type::regular) {
+            package.files.add(name, status.size, status.time);
+        }
+    }
+    ::closedir(dir);
+    return error;
+}
+#endif
 
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
@@ -169,6 +222,138 @@ bool isDescriptionName(const fs::path& path) {
 
 }  // namespace
 
+PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
+    for (const PackageFile& file : files) push_back(file);
+}
+
+void PackageFiles::push_back(const PackageFile& file) {
+    if (!file.contents.empty()) contents_.emplace_back(entries_.size(), file.contents);
+    dropAnsiNames();
+    paths_ += file.path;
+    entries_.push_back({paths_.size(), file.size, file.time});
+}
+
+void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
+    dropAnsiNames();
+    paths_ += path;
+    entries_.push_back({paths_.size(), size, time});
+}
+
+std::string_view PackageFiles::path(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : entries_[i - 1].pathEnd;
+    return std::string_view(paths_).substr(begin, entries_[i].pathEnd - begin);
+}
+
+const SharedBytes& PackageFiles::contents(std::size_t i) const {
+    static const SharedBytes none;
+    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
+                                        [](const std::pair<std::size_t, SharedBytes>& entry,
+                                           std::size_t at) { return entry.first < at; });
+    return found != contents_.end() && found->first == i ? found->second : none;
+}
+
+const PackageFile PackageFiles::operator[](std::size_t i) const {
+    return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
+}
+
+void PackageFiles::dropAnsiNames() {
+    if (!ansiNamesMade_) return;
+    ansiNames_ = std::vector<AnsiNames>();
+    ansiNamesMade_ = false;
+}
+
+std::optional<std::string_view> PackageFiles::AnsiNames::in(CodePage codePage) const {
+    const std::string_view all = names;
+    if (codePage == CodePage::Japanese) {
+        return japanese ? std::optional<std::string_view>(all.substr(westernSize)) : std::nullopt;
+    }
+    return western ? std::optional<std::string_view>(all.substr(0, westernSize)) : std::nullopt;
+}
+
+const PackageFiles::AnsiNames* PackageFiles::ansiNamesOf(std::size_t i) const {
+    if (!ansiNamesMade_) {
+        for (std::size_t at = 0; at < entries_.size(); ++at) {
+            if (!hasNonAscii(path(at))) continue;
+            const std::string text(path(at));
+            const std::optional<std::string> western = ansiName(text, CodePage::Western);
+            const std::optional<std::string> japanese = ansiName(text, CodePage::Japanese);
+            AnsiNames names;
+            names.index = at;
+            names.names = western.value_or("") + japanese.value_or("");
+            names.westernSize = static_cast<std::uint32_t>(western ? western->size() : 0);
+            names.western = western.has_value();
+            names.japanese = japanese.has_value();
+            ansiNames_.push_back(std::move(names));
+        }
+        ansiNames_.shrink_to_fit();
+        ansiNamesMade_ = true;
+    }
+    const auto found =
+        std::lower_bound(ansiNames_.begin(), ansiNames_.end(), i,
+                         [](const AnsiNames& names, std::size_t at) { return names.index < at; });
+    return found != ansiNames_.end() && found->index == i ? &*found : nullptr;
+}
+
+bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const {
+    const AnsiNames* names = ansiNamesOf(i);
+    if (!names) {
+        out += path(i);
+        return true;
+    }
+    const std::optional<std::string_view> name = names->in(codePage);
+    if (!name) return false;
+    out += *name;
+    return true;
+}
+
+bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
+    const AnsiNames* names = ansiNamesOf(i);
+    return !names || names->in(codePage).has_value();
+}
+
+void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
+    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
+                                        [](const std::pair<std::size_t, SharedBytes>& entry,
+                                           std::size_t at) { return entry.first < at; });
+    if (found != contents_.end() && found->first == i) {
+        found->second = std::move(contents);
+    } else {
+        contents_.insert(found, {i, std::move(contents)});
+    }
+}
+
+void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
+    std::vector<std::size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(path(a), path(b)); });
+    // Made anew in that order: a path's place follows from the ones before it.
+    PackageFiles sorted;
+    sorted.paths_.reserve(paths_.size());
+    sorted.entries_.reserve(entries_.size());
+    for (const std::size_t i : order) {
+        sorted.paths_ += path(i);
+        sorted.entries_.push_back({sorted.paths_.size(), entries_[i].size, entries_[i].time});
+    }
+    std::vector<std::size_t> placeOf(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at) placeOf[order[at]] = at;
+    for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
+    std::sort(sorted.contents_.begin(), sorted.contents_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    *this = std::move(sorted);
+}
+
+void PackageFiles::replaceInPaths(char from, char to) {
+    dropAnsiNames();
+    std::replace(paths_.begin(), paths_.end(), from, to);
+}
+
+void PackageFiles::shrink_to_fit() {
+    paths_.shrink_to_fit();
+    entries_.shrink_to_fit();
+    contents_.shrink_to_fit();
+}
+
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName) {
     PackageLoad load;
     std::error_code error;
@@ -178,28 +363,31 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     }
     Package package;
     std::vector<std::string> descriptions;
-    std::vector<FoundFile> found;
-    if (const std::error_code listing = scanFolder(folder, "", package, found)) {
+#ifdef _WIN32
+    const std::error_code listing = scanFolder(folder, "", package);
+#else
+    // Paths below it as a look by path would have formed them: the folder,
+    // a "/" unless it ends with one, the relative path.
+    const std::size_t prefixLength = folder.size() + (folder.back() == '/' ? 0 : 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::error_code listing = folderFd < 0 ? std::error_code(errno, std::generic_category())
+                                                 : scanFolder(folderFd, "", prefixLength, package);
+#endif
+    if (listing) {
         load.problem = "cannot read the folder " + folder + ": " + listing.message();
         return load;
     }
     std::sort(package.links.begin(), package.links.end());
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-        return beforeAsPath(a.relative, b.relative);
-    });
-    package.files.reserve(found.size());
-    for (FoundFile& scanned : found) {
-        PackageFile file;
-        file.path = withBackslashes(std::move(scanned.relative));
-        file.size = scanned.size;
-        file.time = scanned.time;
-        if (file.path.find('\\') == std::string::npos) {
-            const fs::path name = fs::u8path(file.path);
+    package.files.sort(beforeAsPath);
+    package.files.replaceInPaths('/', '\\');
+    package.files.shrink_to_fit();
+    for (std::size_t i = 0; i < package.files.size(); ++i) {
+        const std::string_view path = package.files.path(i);
+        if (path.find('\\') == std::string_view::npos) {
+            const fs::path name = fs::u8path(path.begin(), path.end());
             if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
         }
-        package.files.push_back(std::move(file));
     }
-    found = std::vector<FoundFile>();
     std::sort(package.unreadable.begin(), package.unreadable.end(),
               [](const UnreadEntry& a, const UnreadEntry& b) { return a.path < b.path; });
     if (baseName.empty()) {
@@ -215,25 +403,29 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         package.baseName = baseName;
     }
     const std::string descriptionName = package.baseName + ".inf";
-    const auto description =
-        std::find_if(package.files.begin(), package.files.end(),
-                     // As Windows finds the file: MyPlugin.INF for myplugin.
-                     [&](const PackageFile& file) {
-                         return asciiLower(file.path) == asciiLower(descriptionName);
-                     });
-    if (description == package.files.end()) {
+    // As Windows finds the file: MyPlugin.INF for myplugin.
+    const std::string wanted = asciiLower(descriptionName);
+    std::size_t description = 0;
+    while (description < package.files.size() &&
+           !(package.files.path(description).size() == wanted.size() &&
+             asciiLower(std::string(package.files.path(description))) == wanted)) {
+        ++description;
+    }
+    if (description == package.files.size()) {
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
         return load;
     }
     // The only file read: an unreadable other file cannot stop the check.
     std::string bytes;
-    if (!readWhole(fs::path(folder) / fs::u8path(description->path), bytes)) {
+    const std::string_view descriptionPath = package.files.path(description);
+    if (!readWhole(fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()),
+                   bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
-    description->contents = std::move(bytes);
-    package.descriptionBytes = description->contents;
+    package.files.setContents(description, std::move(bytes));
+    package.descriptionBytes = package.files.contents(description);
     load.package = std::move(package);
     return load;
 }
@@ -250,16 +442,19 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
     // One text for every file's path, the folder kept at its start: no new
     // text per file.
     std::string path = sourceFolder;
-    for (const PackageFile& file : package.files) {
+    const PackageFiles& files = package.files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
         path.resize(sourceFolder.size());
         // A name with no ANSI form keeps its bytes: such a file is there, but
         // no entry written in the code page names it.
-        path += ansiName(file.path, codePage).value_or(file.path);
-        platform.addFile(path, file.contents, file.time);
+        if (!files.appendAnsiName(i, codePage, path)) path += files.path(i);
+        const SharedBytes& contents = files.contents(i);
+        platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.
-        if (file.contents.empty() && file.size > 0) {
-            platform.setFileSize(path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
-                                           file.size, std::numeric_limits<std::uint32_t>::max())));
+        if (contents.empty() && files.fileSize(i) > 0) {
+            platform.setFileSize(
+                path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                          files.fileSize(i), std::numeric_limits<std::uint32_t>::max())));
         }
     }
 }

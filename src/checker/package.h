@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_platform.h"
@@ -30,6 +33,88 @@ struct PackageFile {
     FileTime time{};
 };
 
+// The files of a package, compact for packages of many thousand files: the
+// paths one after the other in one text, each file's size and time beside
+// its end, the bytes of the few files that carry them apart. Each is read
+// by its index, or in order as a PackageFile (its path then copied).
+class PackageFiles {
+public:
+    PackageFiles() = default;
+    PackageFiles(std::initializer_list<PackageFile> files);
+
+    void push_back(const PackageFile& file);
+    // Adds a file without bytes.
+    void add(std::string_view path, std::uintmax_t size, const FileTime& time);
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    std::string_view path(std::size_t i) const;
+    const SharedBytes& contents(std::size_t i) const;
+    std::uintmax_t fileSize(std::size_t i) const { return entries_[i].size; }
+    const FileTime& time(std::size_t i) const { return entries_[i].time; }
+    // The file as a whole, its path copied; const, so that no assignment to
+    // the copy passes for a change of the file.
+    const PackageFile operator[](std::size_t i) const;
+
+    // Appends the path's ANSI name in the code page (ansiName's) to out;
+    // false (out as it was) when it has none.
+    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const;
+    bool hasAnsiName(std::size_t i, CodePage codePage) const;
+
+    void setContents(std::size_t i, SharedBytes contents);
+    // Puts the files in the order the comparison of their paths gives.
+    void sort(bool (*before)(std::string_view, std::string_view));
+    // Replaces every byte from of the paths by to.
+    void replaceInPaths(char from, char to);
+    void shrink_to_fit();
+
+    // In order, each as operator[] gives it.
+    class const_iterator {
+    public:
+        const_iterator(const PackageFiles& files, std::size_t at) : files_(&files), at_(at) {}
+        PackageFile operator*() const { return (*files_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const PackageFiles* files_;
+        std::size_t at_;
+    };
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, size()); }
+
+private:
+    struct Entry {
+        std::size_t pathEnd = 0;  // in paths_; the path begins where the one before ends
+        std::uintmax_t size = 0;
+        FileTime time{};
+    };
+    std::string paths_;
+    std::vector<Entry> entries_;
+    // (index, bytes) of the files that carry bytes, by index.
+    std::vector<std::pair<std::size_t, SharedBytes>> contents_;
+    // The ANSI names of the paths that are not ASCII, by index, made when
+    // first asked for and dropped at each change of the files: a conversion
+    // costs more than the rest of a file's checks, and every placement and
+    // check of the file asks for it.
+    struct AnsiNames {
+        std::size_t index = 0;
+        std::string names;  // the Western name, then the Japanese one
+        std::uint32_t westernSize = 0;
+        bool western = false;  // whether the path has a name in each code page
+        bool japanese = false;
+        // The name in the code page, or null.
+        std::optional<std::string_view> in(CodePage codePage) const;
+    };
+    mutable std::vector<AnsiNames> ansiNames_;
+    mutable bool ansiNamesMade_ = false;
+    void dropAnsiNames();
+    const AnsiNames* ansiNamesOf(std::size_t i) const;
+};
+
 // A file or folder of the package that could not be looked at (its status,
 // size or time unknown, or the folder not listed), with the system's reason.
 struct UnreadEntry {
@@ -41,7 +126,7 @@ struct Package {
     std::string baseName;  // the description file's name without ".inf"
     SharedBytes descriptionBytes;
     // Every file of the folder and its subfolders, the description file too.
-    std::vector<PackageFile> files;
+    PackageFiles files;
     // Symbolic links found, relative like the files' paths: never followed,
     // and not among the files.
     std::vector<std::string> links;

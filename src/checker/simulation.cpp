@@ -407,10 +407,21 @@ InstallationOutcome runInstallation(const Package& package, const MachineOptions
     // Of the changes only this count is needed and of the pauses nothing:
     // neither is kept (a run over many thousand files would hold one or
     // more of each per file).
+    // Compared as the dry run shows the path; an ASCII path shows as its
+    // own bytes, so most are compared where they are.
+    const auto underFolder = [&](const std::string& path) {
+        if (hasNonAscii(path)) {
+            return asciiLowerCase(displayUtf8(path, machine->codePage)).rfind(prefix, 0) == 0;
+        }
+        if (path.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const char c = path[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != prefix[i]) return false;
+        }
+        return true;
+    };
     machine->memory.setChangeSink([&](const Change& change) {
-        // Compared as the dry run shows the path.
-        if (change.kind == ChangeKind::FileWritten &&
-            asciiLowerCase(displayUtf8(change.path, machine->codePage)).rfind(prefix, 0) == 0) {
+        if (change.kind == ChangeKind::FileWritten && underFolder(change.path)) {
             ++outcome.filesWritten;
         }
     });

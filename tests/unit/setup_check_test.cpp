@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -789,6 +790,98 @@ TEST_F(PackageFolder, ListsTheFilesInTheOrderPathsCompare) {
     EXPECT_TRUE(std::is_sorted(asPaths.begin(), asPaths.end()));
     EXPECT_EQ(paths, (std::vector<std::string>{"B.dll", "a\\b.dll", "a\\c\\d.dll", "a\\c-e.dll",
                                                "a-b.dll", "a.b", "p.inf", "\xc3\xa9.dll"}));
+}
+
+// The compact list gives each file back as it was added, also after a sort
+// and a change of bytes: bytes, size and time stay with their path, an empty
+// path stays empty, a file added without bytes has none, and each path's
+// ANSI names are ansiName's.
+TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
+    const auto timeOf = [](int year) {
+        FileTime time;
+        time.year = year;
+        return time;
+    };
+    const std::vector<PackageFile> added = {{"sub\\b.dat", "B", 1, timeOf(2001)},
+                                            {"a.inf", "", 0, timeOf(1975)},
+                                            {"", "Z", 3, timeOf(2003)},
+                                            {"c.dll", "", 7, timeOf(2004)},
+                                            {"a.dll", "A", 2, timeOf(2005)},
+                                            // é: a form in 1252 only; ā: in neither.
+                                            {"\xc3\xa9.dll", "", 4, timeOf(2006)},
+                                            {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)},
+                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)}};
+    const auto same = [](const PackageFile& file, const PackageFile& expected) {
+        SCOPED_TRACE(expected.path);
+        EXPECT_EQ(file.path, expected.path);
+        EXPECT_EQ(file.contents.str(), expected.contents.str());
+        EXPECT_EQ(file.size, expected.size);
+        EXPECT_EQ(file.time.year, expected.time.year);
+    };
+    // Each file's ANSI names as ansiName makes them from its path.
+    const auto sameNames = [](const PackageFiles& files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string path(files.path(i));
+            for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+                SCOPED_TRACE(path);
+                const std::optional<std::string> name = ansiName(path, codePage);
+                std::string out = "x";
+                EXPECT_EQ(files.appendAnsiName(i, codePage, out), name.has_value());
+                EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                EXPECT_EQ(out, "x" + name.value_or(""));
+            }
+        }
+    };
+    PackageFiles files;
+    for (const PackageFile& file : added) files.push_back(file);
+    ASSERT_EQ(files.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) same(files[i], added[i]);
+    sameNames(files);
+
+    files.sort([](std::string_view a, std::string_view b) { return a > b; });
+    std::vector<PackageFile> expected = added;
+    std::sort(expected.begin(), expected.end(),
+              [](const PackageFile& a, const PackageFile& b) { return a.path > b.path; });
+    ASSERT_EQ(files.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) same(files[i], expected[i]);
+    sameNames(files);
+
+    // Bytes given to a file that had none, and new bytes for one that had.
+    ASSERT_TRUE(files[1].contents.empty());
+    files.setContents(1, std::string("I"));
+    files.setContents(0, std::string("S"));
+    expected[1].contents = std::string("I");
+    expected[0].contents = std::string("S");
+    std::size_t at = 0;
+    for (const PackageFile& file : files) same(file, expected[at++]);
+    EXPECT_EQ(at, expected.size());
+
+    // The names follow a change of the paths.
+    files.replaceInPaths('\\', '/');
+    sameNames(files);
+}
+
+// A file whose name is not ASCII, in a subfolder, is found by the entry that
+// names it in the code page.
+TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
+    // é: \xe9 in 1252, no form in 932.
+    write("a.inf",
+          "[General]\r\nName=A\r\nUninstallKey=A\r\nVersion=1\r\nPublisher=P\r\n"
+          "[Files]\r\n0=sub\\\xe9.dll\r\n");
+    write("setup.exe", "MZ");
+    write("sub/\xc3\xa9.dll", "e");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        found.push_back(finding.file + ":" + codeName(finding.code) +
+                        (finding.systems == Systems::English    ? "(en)"
+                         : finding.systems == Systems::Japanese ? "(ja)"
+                                                                : ""));
+    }
+    // On a Japanese system the entry's bytes name another file.
+    EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
+                                               "sub\\\xc3\xa9.dll:name-not-ansi"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {

@@ -24,11 +24,11 @@ const char kSample[] =
     "[General]\r\nName=Sample\r\nUninstallKey=SampleKey\r\nReadme=readme.txt\r\n"
     "[Files]\r\n0=a.dll\r\n1=sub\\b.dat\r\n[Delete]\r\n0=a.cfg\r\n";
 
-Package samplePackage() {
+Package samplePackage(const std::string& baseName = "p") {
     Package package;
-    package.baseName = "p";
+    package.baseName = baseName;
     package.descriptionBytes = kSample;
-    package.files = {{"p.inf", kSample},
+    package.files = {{baseName + ".inf", kSample},
                      {"a.dll", "A"},
                      {"sub\\b.dat", "B"},
                      {"readme.txt", "R"},
@@ -126,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SimulatedMachines, ::testing::ValuesIn(kMachines)
 // quotes: setup.exe finds "My Plugin.inf", installs and registers the entry
 // that starts it so again.
 TEST(Simulation, StartsABaseNameWithABlankInQuotes) {
-    Package package = samplePackage();
-    package.baseName = "My Plugin";
-    package.files[0].path = "My Plugin.inf";
+    const Package package = samplePackage("My Plugin");
     MachineOptions options;
     options.answers = {Button::Yes, Button::No, Button::Yes};
     const Simulation simulation = runSimulation(package, options);
@@ -221,7 +219,7 @@ TEST(Simulation, DecodesJapaneseBoxesAndShiftJisNamesForTheTerminal) {
     // 表 (0x95 0x5C): its second byte is a backslash.
     package.descriptionBytes =
         "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n[Files]\r\n0=a.dll\r\n";
-    package.files[0].contents = package.descriptionBytes;
+    package.files.setContents(0, package.descriptionBytes);
     MachineOptions options;
     options.japaneseUser = true;
     const Simulation simulation = runSimulation(package, options);
@@ -272,9 +270,11 @@ Generated generate(std::mt19937& random) {
         text += number + "=" + value + "\r\n";
         generated.filesKeys.push_back(value);
     }
-    if (pick(3) == 0) {
-        text += "[Delete]\r\n0=" + std::string(pick(2) ? "x.cfg" : "..\\x.cfg") + "\r\n";
-    }
+    // Deletions: a file of its own, one out of the folder, a file the
+    // installation placed, one in a folder it made.
+    const std::vector<std::string> deletions = {"x.cfg", "..\\x.cfg", "sub\\c.dat",
+                                                "SUB\\D\\x.cfg"};
+    if (pick(3) == 0) text += "[Delete]\r\n0=" + deletions[pick(deletions.size())] + "\r\n";
     generated.package.baseName = "gen";
     generated.package.descriptionBytes = text;
     generated.package.files.push_back({"gen.inf", text});
