@@ -102,6 +102,22 @@ def not_ansi(folder, keys):
     package_of(folder, [(0, "files\\a.dll")], names + ["files\\a.dll"])
 
 
+def zero_padded(folder, keys):
+    """Delete keys that write few numbers many ways ("1", "01", "001", ...):
+    names a lookup must tell apart although they stand for one number."""
+    entries = []
+    number = 0
+    while len(entries) < keys:
+        digits = str(number)
+        entries += [digits.zfill(width) for width in range(len(digits), 10)]
+        number += 1
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Delete]"]
+    lines += [b"%s=x.tmp" % key.encode() for key in entries[:keys]]
+    os.makedirs(folder)
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
 def run(command, work):
     """Seconds and peak resident memory (MiB) of one process; its status.
     GNU time measures the memory: the rusage of a child forked from this
@@ -161,6 +177,8 @@ def main():
     cases.append(("{:,} keys after a gap (key 1 missing)".format(many), lambda f: after_gap(f, many), []))
     cases.append(("{:,} files no entry lists".format(many), lambda f: unlisted(f, many), []))
     cases.append(("{:,} file names without an ANSI form".format(many), lambda f: not_ansi(f, many), []))
+    cases.append(("{:,} keys of few numbers written with leading zeros".format(many * 3),
+                  lambda f: zero_padded(f, many * 3), []))
     # The dry run reports every change of both runs: its report must stay
     # linear too.
     dry = 1000 if quick else 100000
