@@ -560,30 +560,74 @@ private:
     };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).
-    // Laid out largest first, the flags together: a run over many thousand
-    // files keeps one per file on each machine.
+    // Kept small, the flags together: a run over many thousand files keeps
+    // one per file on each machine. What few files have (a profile's parse,
+    // a moment's hold, a time that does not fit the packed form) stands in
+    // a block of its own, made when first needed.
     struct NodeState {
+        NodeState() = default;
+        NodeState(const NodeState& other);
+        NodeState(NodeState&&) noexcept = default;
+        NodeState& operator=(const NodeState& other);
+        NodeState& operator=(NodeState&&) noexcept = default;
+        ~NodeState() = default;
+
         // A file's bytes; after a profile write only the profile, turned
         // into bytes when they are asked for (a write of many keys would
         // otherwise rewrite the whole file each time). A folder has none:
         // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
-        // The parse of the bytes, kept until they change; shared by copies.
-        mutable std::shared_ptr<ProfileParse> profile;
-        FileTime time{};
-        std::uint32_t attributes = 0;
-        // Held for a moment: the refusals before it is let go (0: not so held).
-        unsigned refusalsLeft = 0;
-        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
-        bool sizeDeclared = false;
-        bool isFolder = false;
-        mutable bool contentsCurrent = true;
-        bool heldOpen = false;
-        bool immutable = false;
-        bool zoneIdentifier = false;
 
+    private:
+        struct Rare;
+        mutable std::unique_ptr<Rare> rare_;
+
+    public:
+        std::uint32_t attributes = 0;
+        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
+
+    private:
+        // The time, when each part fits (a year of 16 bits, the rest of 8).
+        std::int16_t year_ = 2020;
+        std::uint8_t month_ = 1;
+        std::uint8_t day_ = 1;
+        std::uint8_t hour_ = 0;
+        std::uint8_t minute_ = 0;
+        std::uint8_t second_ = 0;
+
+    public:
+        bool sizeDeclared : 1 = false;
+        bool isFolder : 1 = false;
+        mutable bool contentsCurrent : 1 = true;
+        bool heldOpen : 1 = false;
+        bool immutable : 1 = false;
+        bool zoneIdentifier : 1 = false;
+
+    private:
+        bool timeIsRare_ : 1 = false;
+
+    public:
         bool isLink() const { return isFolder && !contents.empty(); }
         const std::string& linkTarget() const { return contents.str(); }  // of a link only
+
+        FileTime time() const;
+        void setTime(const FileTime& time);
+        // Held for a moment: the refusals before it is let go (0: not so held).
+        unsigned refusalsLeft() const { return rare_ ? rare_->refusalsLeft : 0; }
+        void setRefusalsLeft(unsigned refusals);
+        // The parse of the bytes, kept until they change; shared by copies
+        // (none until a read or write makes it).
+        const std::shared_ptr<ProfileParse>& profile() const;
+        // The same, to set (a file's parse is made by a read as well).
+        std::shared_ptr<ProfileParse>& profileSlot() const;
+
+    private:
+        struct Rare {
+            std::shared_ptr<ProfileParse> profile;
+            unsigned refusalsLeft = 0;
+            FileTime time{};  // when timeIsRare_
+        };
+        Rare& rare() const;
     };
     class NodeTable;
     // A node: its state, its place in the tree of folders, and its names.
