@@ -14,12 +14,18 @@ std::optional<std::string> deviceName(std::string_view part) {
     std::string_view base = part.substr(0, part.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     if (base.size() != 3 && base.size() != 4) return std::nullopt;
-    const std::string lowered = lowerAsciiLetters(std::string(base));
-    const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
-    const bool numbered =
-        lowered.size() == 4 &&
-        (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
-        lowered[3] >= '1' && lowered[3] <= '9';
+    // Compared in place: the last part of nearly every path comes here.
+    const auto lower = [&](std::size_t i) {
+        const char c = base[i];
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    };
+    const auto startsWith = [&](const char* three) {
+        return lower(0) == three[0] && lower(1) == three[1] && lower(2) == three[2];
+    };
+    const bool plain = base.size() == 3 && (startsWith("con") || startsWith("prn") ||
+                                            startsWith("aux") || startsWith("nul"));
+    const bool numbered = base.size() == 4 && (startsWith("com") || startsWith("lpt")) &&
+                          base[3] >= '1' && base[3] <= '9';
     if (!plain && !numbered) return std::nullopt;
     return std::string(base);
 }

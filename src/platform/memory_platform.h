@@ -25,6 +25,7 @@
 // counted nor logged.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -137,25 +138,48 @@ class SharedBytes {
 public:
     SharedBytes() = default;
     SharedBytes(std::string bytes)  // NOLINT: bytes are given as text everywhere
-        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+        : block_(new Block{1, std::move(bytes)}) {}
     SharedBytes(const char* bytes) : SharedBytes(std::string(bytes)) {}  // NOLINT: as above
+    SharedBytes(const SharedBytes& other) noexcept : block_(other.block_) { hold(block_); }
+    SharedBytes(SharedBytes&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedBytes& operator=(SharedBytes other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedBytes() { release(block_); }
 
-    const std::string& str() const { return bytes_ ? *bytes_ : empty_; }
+    const std::string& str() const { return block_ ? block_->bytes : empty_; }
     operator const std::string&() const { return str(); }  // NOLINT: read as text
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     // The bytes as held, for a holder that keeps views into them.
     std::shared_ptr<const std::string> shared() const {
-        return bytes_ ? bytes_ : std::make_shared<const std::string>();
+        if (!block_) return std::make_shared<const std::string>();
+        hold(block_);
+        Block* const block = block_;
+        return std::shared_ptr<const std::string>(&block->bytes,
+                                                  [block](const std::string*) { release(block); });
     }
     // The same bytes, not only equal ones (for the tests of the sharing).
-    bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+    bool sharesWith(const SharedBytes& other) const { return block_ && block_ == other.block_; }
     friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
     friend bool operator==(const SharedBytes& a, const char* b) { return a.str() == b; }
 
 private:
+    // One pointer a holder: every file of a run holds one (most of them
+    // none in a checker's run, whose package files are placed without bytes).
+    struct Block {
+        std::atomic<std::size_t> holders;
+        const std::string bytes;
+    };
+    static void hold(Block* block) noexcept {
+        if (block) block->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void release(Block* block) noexcept {
+        if (block && block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+    }
     static inline const std::string empty_;
-    std::shared_ptr<const std::string> bytes_;
+    Block* block_ = nullptr;
 };
 
 // The button for a box from its text, caption and kind, or nothing when the
