@@ -2,6 +2,8 @@
 #include "platform/full_path.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace setup {
@@ -37,15 +39,27 @@ std::optional<std::string> deviceName(std::string_view part) {
 template <typename Part>
 void forEachPart(std::string_view text, CodePage codePage, Part part) {
     std::size_t start = 0;
-    if (codePage != CodePage::Japanese) {
-        for (std::size_t at; (at = text.find('\\', start)) != std::string_view::npos;) {
-            part(text.substr(start, at - start));
-            start = at + 1;
+    // Before the first byte that may lead a pair every backslash is a real
+    // one (in 932 most paths hold no such byte at all).
+    std::size_t single = text.size();
+    if (codePage == CodePage::Japanese) {
+        single = 0;
+        // Eight bytes at a time while none has its high bit.
+        for (std::uint64_t word; single + 8 <= text.size(); single += 8) {
+            std::memcpy(&word, text.data() + single, 8);
+            if (word & 0x8080808080808080u) break;
         }
+        while (single < text.size() && static_cast<unsigned char>(text[single]) < 0x80) ++single;
+    }
+    for (std::size_t at; (at = text.find('\\', start)) < single;) {
+        part(text.substr(start, at - start));
+        start = at + 1;
+    }
+    if (single == text.size()) {
         part(text.substr(start));
         return;
     }
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = start; i < text.size();) {
         if (text[i] == '\\') {
             part(text.substr(start, i - start));
             start = ++i;

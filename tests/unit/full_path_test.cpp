@@ -75,6 +75,9 @@ TEST(FullPath, FullPathNormalizesLikeGetFullPathName) {
         {J, "C:\\a\\" + kHyo + "\\.", "C:\\a\\" + kHyo},
         {J, "C:\\" + kHyo + "\\..\\x", "C:\\x"},
         {J, "C:/" + kHyo + "/y", "C:\\" + kHyo + "\\y"},
+        // The pair's 0x5C after a long run of ASCII, at and past eight bytes in.
+        {J, "C:\\abcdefgh" + kHyo + "\\.", "C:\\abcdefgh" + kHyo},
+        {J, "C:\\abcdefgh\\ijklmnop" + kHyo + "\\..\\x", "C:\\abcdefgh\\x"},
     };
     for (const PathRow& row : rows) {
         SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.path));
