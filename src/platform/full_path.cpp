@@ -2,6 +2,8 @@
 #include "platform/full_path.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace setup {
@@ -14,12 +16,18 @@ std::optional<std::string> deviceName(std::string_view part) {
     std::string_view base = part.substr(0, part.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     if (base.size() != 3 && base.size() != 4) return std::nullopt;
-    const std::string lowered = lowerAsciiLetters(std::string(base));
-    const bool plain = lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul";
-    const bool numbered =
-        lowered.size() == 4 &&
-        (lowered.compare(0, 3, "com") == 0 || lowered.compare(0, 3, "lpt") == 0) &&
-        lowered[3] >= '1' && lowered[3] <= '9';
+    // Compared in place: the last part of nearly every path comes here.
+    const auto lower = [&](std::size_t i) {
+        const char c = base[i];
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    };
+    const auto startsWith = [&](const char* three) {
+        return lower(0) == three[0] && lower(1) == three[1] && lower(2) == three[2];
+    };
+    const bool plain = base.size() == 3 && (startsWith("con") || startsWith("prn") ||
+                                            startsWith("aux") || startsWith("nul"));
+    const bool numbered = base.size() == 4 && (startsWith("com") || startsWith("lpt")) &&
+                          base[3] >= '1' && base[3] <= '9';
     if (!plain && !numbered) return std::nullopt;
     return std::string(base);
 }
@@ -31,15 +39,27 @@ std::optional<std::string> deviceName(std::string_view part) {
 template <typename Part>
 void forEachPart(std::string_view text, CodePage codePage, Part part) {
     std::size_t start = 0;
-    if (codePage != CodePage::Japanese) {
-        for (std::size_t at; (at = text.find('\\', start)) != std::string_view::npos;) {
-            part(text.substr(start, at - start));
-            start = at + 1;
+    // Before the first byte that may lead a pair every backslash is a real
+    // one (in 932 most paths hold no such byte at all).
+    std::size_t single = text.size();
+    if (codePage == CodePage::Japanese) {
+        single = 0;
+        // Eight bytes at a time while none has its high bit.
+        for (std::uint64_t word; single + 8 <= text.size(); single += 8) {
+            std::memcpy(&word, text.data() + single, 8);
+            if (word & 0x8080808080808080u) break;
         }
+        while (single < text.size() && static_cast<unsigned char>(text[single]) < 0x80) ++single;
+    }
+    for (std::size_t at; (at = text.find('\\', start)) < single;) {
+        part(text.substr(start, at - start));
+        start = at + 1;
+    }
+    if (single == text.size()) {
         part(text.substr(start));
         return;
     }
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = start; i < text.size();) {
         if (text[i] == '\\') {
             part(text.substr(start, i - start));
             start = ++i;

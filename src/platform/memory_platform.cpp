@@ -199,6 +199,69 @@ const MemoryPlatform::Node* MemoryPlatform::node(std::string_view key) const {
 // The node table
 // ---------------------------------------------------------------------------
 
+MemoryPlatform::NodeState::NodeState(const NodeState& other)
+    : contents(other.contents),
+      rare_(other.rare_ ? std::make_unique<Rare>(*other.rare_) : nullptr),
+      attributes(other.attributes),
+      declaredSize(other.declaredSize),
+      year_(other.year_),
+      month_(other.month_),
+      day_(other.day_),
+      hour_(other.hour_),
+      minute_(other.minute_),
+      second_(other.second_),
+      sizeDeclared(other.sizeDeclared),
+      isFolder(other.isFolder),
+      contentsCurrent(other.contentsCurrent),
+      heldOpen(other.heldOpen),
+      immutable(other.immutable),
+      zoneIdentifier(other.zoneIdentifier),
+      timeIsRare_(other.timeIsRare_) {}
+
+MemoryPlatform::NodeState& MemoryPlatform::NodeState::operator=(const NodeState& other) {
+    if (this != &other) *this = NodeState(other);
+    return *this;
+}
+
+MemoryPlatform::NodeState::Rare& MemoryPlatform::NodeState::rare() const {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+FileTime MemoryPlatform::NodeState::time() const {
+    if (timeIsRare_) return rare_->time;
+    return FileTime{year_, month_, day_, hour_, minute_, second_};
+}
+
+void MemoryPlatform::NodeState::setTime(const FileTime& time) {
+    const auto fits = [](unsigned part) { return part <= 0xFF; };
+    timeIsRare_ = time.year < INT16_MIN || time.year > INT16_MAX || !fits(time.month) ||
+                  !fits(time.day) || !fits(time.hour) || !fits(time.minute) || !fits(time.second);
+    if (timeIsRare_) {
+        rare().time = time;
+        return;
+    }
+    year_ = static_cast<std::int16_t>(time.year);
+    month_ = static_cast<std::uint8_t>(time.month);
+    day_ = static_cast<std::uint8_t>(time.day);
+    hour_ = static_cast<std::uint8_t>(time.hour);
+    minute_ = static_cast<std::uint8_t>(time.minute);
+    second_ = static_cast<std::uint8_t>(time.second);
+}
+
+void MemoryPlatform::NodeState::setRefusalsLeft(unsigned refusals) {
+    if (refusals != 0 || rare_) rare().refusalsLeft = refusals;
+}
+
+const std::shared_ptr<MemoryPlatform::ProfileParse>& MemoryPlatform::NodeState::profile() const {
+    static const std::shared_ptr<ProfileParse> none;
+    return rare_ ? rare_->profile : none;
+}
+
+std::shared_ptr<MemoryPlatform::ProfileParse>& MemoryPlatform::NodeState::profileSlot() const {
+    return rare().profile;
+}
+
 std::string_view MemoryPlatform::Node::lastPath() const {
     if (lastPathSize & kSamePath) return lastKey();
     if (lastPathSize & kWholePath) {
@@ -398,6 +461,8 @@ MemoryPlatform::Node& MemoryPlatform::NodeTable::insert(std::string_view key, st
     const bool same = !whole && lastPath == lastKey;
     const std::string_view pathNames = whole ? path : same ? std::string_view() : lastPath;
     void* raw = ::operator new(sizeof(Node) + lastKey.size() + pathNames.size());
+    // A run keeps one node per file on each machine: what it holds stays small.
+    static_assert(sizeof(NodeState) <= sizeof(SharedBytes) + sizeof(void*) + 16);
     Node* node = new (raw) Node(std::move(state));
     lastKey.copy(node->names(), lastKey.size());
     pathNames.copy(node->names() + lastKey.size(), pathNames.size());
@@ -478,7 +543,10 @@ bool MemoryPlatform::writable(const Node& target) const {
 
 FileResult MemoryPlatform::refusal(Node* target) {
     if (target == nullptr || !held(*target)) return FileResult{false, false};
-    if (target->refusalsLeft != 0 && --target->refusalsLeft == 0) target->heldOpen = false;
+    if (target->refusalsLeft() != 0) {
+        target->setRefusalsLeft(target->refusalsLeft() - 1);
+        if (target->refusalsLeft() == 0) target->heldOpen = false;
+    }
     return FileResult{false, true};
 }
 
@@ -638,7 +706,7 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
     }
     if (!first) return std::nullopt;
     const Node& entry = *first;
-    return foundEntryOf(entry.isFolder, entry.time, entry.isFolder ? 0 : sizeOf(entry));
+    return foundEntryOf(entry.isFolder, entry.time(), entry.isFolder ? 0 : sizeOf(entry));
 }
 
 std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
@@ -676,7 +744,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     NodeState copy = *sourceNode;
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
-    copy.refusalsLeft = 0;
+    copy.setRefusalsLeft(0);
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
@@ -723,7 +791,7 @@ bool MemoryPlatform::createFolder(const std::string& path) {
     if (!parent || !parent->isFolder) return false;
     NodeState folder;
     folder.isFolder = true;
-    folder.time = clock_;
+    folder.setTime(clock_);
     record(ChangeKind::FolderCreated,
            nodes_.insert(where->key, where->full, std::move(folder), const_cast<Node*>(parent))
                .path());
@@ -757,7 +825,7 @@ void MemoryPlatform::addDrive(const std::string& drive) {
     if (nodes_.find(key)) return;
     NodeState root;
     root.isFolder = true;
-    root.time = clock_;
+    root.setTime(clock_);
     nodes_.insert(key, drive.substr(0, 2), std::move(root), nullptr);
 }
 
@@ -779,7 +847,7 @@ void MemoryPlatform::addFolder(const std::string& path) {
         }
         NodeState folder;
         folder.isFolder = true;
-        folder.time = clock_;
+        folder.setTime(clock_);
         parent = &nodes_.insert(key, full, std::move(folder), parent);
     }
 }
@@ -802,7 +870,7 @@ void MemoryPlatform::addFile(const std::string& path, SharedBytes contents, File
     NodeState file;
     file.contents = std::move(contents);
     file.attributes = kAttributeArchive;
-    file.time = time;
+    file.setTime(time);
     if (existing) {
         static_cast<NodeState&>(*existing) = std::move(file);  // keeps its stored name
     } else {
@@ -827,14 +895,14 @@ bool MemoryPlatform::setHeldOpen(const std::string& path, bool heldOpen) {
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
     target->heldOpen = heldOpen;
-    target->refusalsLeft = 0;
+    target->setRefusalsLeft(0);
     return true;
 }
 
 bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned refusals) {
     if (refusals == 0) return setHeldOpen(path, false);
     if (!setHeldOpen(path)) return false;
-    node(place(path)->key)->refusalsLeft = refusals;
+    node(place(path)->key)->setRefusalsLeft(refusals);
     return true;
 }
 
@@ -873,7 +941,7 @@ bool MemoryPlatform::setFileTime(const std::string& path, FileTime time) {
     std::optional<Place> where = place(path);
     Node* target = where ? node(where->key) : nullptr;
     if (!target) return false;
-    target->time = time;
+    target->setTime(time);
     return true;
 }
 
@@ -886,7 +954,7 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     if (!targetNode || !targetNode->isFolder || !parent || !parent->isFolder) return false;
     NodeState link;
     link.isFolder = true;
-    link.time = clock_;
+    link.setTime(clock_);
     link.contents = targetNode->path();  // the link's target
     nodes_.insert(where->key, where->full, std::move(link), const_cast<Node*>(parent));
     anyLink_ = true;
@@ -954,7 +1022,7 @@ std::optional<FileTime> MemoryPlatform::fileTime(const std::string& path) const 
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;
     if (!found) return std::nullopt;
-    return found->time;
+    return found->time();
 }
 
 std::vector<std::string> MemoryPlatform::entries() const {
@@ -1030,7 +1098,7 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
 
 const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     if (!file.contentsCurrent) {
-        file.contents = file.profile->edited->bytes();
+        file.contents = file.profile()->edited->bytes();
         file.contentsCurrent = true;
     }
     return file.contents.str();
@@ -1050,7 +1118,7 @@ Profile MemoryPlatform::parsedProfile(const std::string& bytes) const {
 std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
                                                                const std::string& section,
                                                                const std::string& key) const {
-    if (!file.profile) {
+    if (!file.profile()) {
         const std::string& bytes = file.contents;
         const std::optional<std::u16string> wide = utf16ProfileText(bytes);
         std::optional<ProfileReader> reader = ProfileReader::over(
@@ -1058,15 +1126,15 @@ std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
                        wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern))
                  : file.contents.shared(),
             codePage_);
-        file.profile = std::make_shared<ProfileParse>();
+        file.profileSlot() = std::make_shared<ProfileParse>();
         if (reader) {
-            file.profile->reader = std::move(reader);
+            file.profile()->reader = std::move(reader);
         } else {
-            file.profile->edited = parsedProfile(bytes);
+            file.profile()->edited = parsedProfile(bytes);
         }
     }
-    if (!file.profile->edited) return file.profile->reader->findKey(section, key);
-    const ProfileKey* found = file.profile->edited->findKey(section, key);
+    if (!file.profile()->edited) return file.profile()->reader->findKey(section, key);
+    const ProfileKey* found = file.profile()->edited->findKey(section, key);
     if (!found) return std::nullopt;
     return ProfileReader::Found{found->value ? std::optional<std::string_view>(*found->value)
                                              : std::nullopt};
@@ -1086,30 +1154,30 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
     if (!existing) {
         NodeState file;
         file.attributes = kAttributeArchive;
-        file.profile = std::make_shared<ProfileParse>();
-        file.profile->edited.emplace(codePage_);
+        file.profileSlot() = std::make_shared<ProfileParse>();
+        file.profile()->edited.emplace(codePage_);
         existing = &addNode(where.key, where.full, std::move(file));
     }
-    if (!existing->profile || !existing->profile->edited) {
+    if (!existing->profile() || !existing->profile()->edited) {
         // The first edit parses the bytes whole, for this file alone (a
         // copy keeps the index it shares).
         auto own = std::make_shared<ProfileParse>();
         own->edited = parsedProfile(bytesOf(*existing));
-        existing->profile = std::move(own);
-    } else if (existing->profile.use_count() > 1) {
+        existing->profileSlot() = std::move(own);
+    } else if (existing->profile().use_count() > 1) {
         // A copy of the file shares the parse until one of them changes.
         auto own = std::make_shared<ProfileParse>();
-        own->edited = *existing->profile->edited;
-        existing->profile = std::move(own);
+        own->edited = *existing->profile()->edited;
+        existing->profileSlot() = std::move(own);
     }
-    return *existing->profile->edited;
+    return *existing->profile()->edited;
 }
 
 void MemoryPlatform::storeProfile(const Place& where) {
     Node& file = *node(where.key);
     file.contents = SharedBytes();
     file.contentsCurrent = false;
-    file.time = clock_;
+    file.setTime(clock_);
     record(ChangeKind::FileWritten, file);
 }
 

@@ -25,6 +25,7 @@
 // counted nor logged.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -137,25 +138,48 @@ class SharedBytes {
 public:
     SharedBytes() = default;
     SharedBytes(std::string bytes)  // NOLINT: bytes are given as text everywhere
-        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+        : block_(new Block{1, std::move(bytes)}) {}
     SharedBytes(const char* bytes) : SharedBytes(std::string(bytes)) {}  // NOLINT: as above
+    SharedBytes(const SharedBytes& other) noexcept : block_(other.block_) { hold(block_); }
+    SharedBytes(SharedBytes&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedBytes& operator=(SharedBytes other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedBytes() { release(block_); }
 
-    const std::string& str() const { return bytes_ ? *bytes_ : empty_; }
+    const std::string& str() const { return block_ ? block_->bytes : empty_; }
     operator const std::string&() const { return str(); }  // NOLINT: read as text
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     // The bytes as held, for a holder that keeps views into them.
     std::shared_ptr<const std::string> shared() const {
-        return bytes_ ? bytes_ : std::make_shared<const std::string>();
+        if (!block_) return std::make_shared<const std::string>();
+        hold(block_);
+        Block* const block = block_;
+        return std::shared_ptr<const std::string>(&block->bytes,
+                                                  [block](const std::string*) { release(block); });
     }
     // The same bytes, not only equal ones (for the tests of the sharing).
-    bool sharesWith(const SharedBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+    bool sharesWith(const SharedBytes& other) const { return block_ && block_ == other.block_; }
     friend bool operator==(const SharedBytes& a, const std::string& b) { return a.str() == b; }
     friend bool operator==(const SharedBytes& a, const char* b) { return a.str() == b; }
 
 private:
+    // One pointer a holder: every file of a run holds one (most of them
+    // none in a checker's run, whose package files are placed without bytes).
+    struct Block {
+        std::atomic<std::size_t> holders;
+        const std::string bytes;
+    };
+    static void hold(Block* block) noexcept {
+        if (block) block->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void release(Block* block) noexcept {
+        if (block && block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+    }
     static inline const std::string empty_;
-    std::shared_ptr<const std::string> bytes_;
+    Block* block_ = nullptr;
 };
 
 // The button for a box from its text, caption and kind, or nothing when the
@@ -560,30 +584,74 @@ private:
     };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).
-    // Laid out largest first, the flags together: a run over many thousand
-    // files keeps one per file on each machine.
+    // Kept small, the flags together: a run over many thousand files keeps
+    // one per file on each machine. What few files have (a profile's parse,
+    // a moment's hold, a time that does not fit the packed form) stands in
+    // a block of its own, made when first needed.
     struct NodeState {
+        NodeState() = default;
+        NodeState(const NodeState& other);
+        NodeState(NodeState&&) noexcept = default;
+        NodeState& operator=(const NodeState& other);
+        NodeState& operator=(NodeState&&) noexcept = default;
+        ~NodeState() = default;
+
         // A file's bytes; after a profile write only the profile, turned
         // into bytes when they are asked for (a write of many keys would
         // otherwise rewrite the whole file each time). A folder has none:
         // in a link it holds the target folder's full path.
         mutable SharedBytes contents;
-        // The parse of the bytes, kept until they change; shared by copies.
-        mutable std::shared_ptr<ProfileParse> profile;
-        FileTime time{};
-        std::uint32_t attributes = 0;
-        // Held for a moment: the refusals before it is let go (0: not so held).
-        unsigned refusalsLeft = 0;
-        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
-        bool sizeDeclared = false;
-        bool isFolder = false;
-        mutable bool contentsCurrent = true;
-        bool heldOpen = false;
-        bool immutable = false;
-        bool zoneIdentifier = false;
 
+    private:
+        struct Rare;
+        mutable std::unique_ptr<Rare> rare_;
+
+    public:
+        std::uint32_t attributes = 0;
+        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
+
+    private:
+        // The time, when each part fits (a year of 16 bits, the rest of 8).
+        std::int16_t year_ = 2020;
+        std::uint8_t month_ = 1;
+        std::uint8_t day_ = 1;
+        std::uint8_t hour_ = 0;
+        std::uint8_t minute_ = 0;
+        std::uint8_t second_ = 0;
+
+    public:
+        bool sizeDeclared : 1 = false;
+        bool isFolder : 1 = false;
+        mutable bool contentsCurrent : 1 = true;
+        bool heldOpen : 1 = false;
+        bool immutable : 1 = false;
+        bool zoneIdentifier : 1 = false;
+
+    private:
+        bool timeIsRare_ : 1 = false;
+
+    public:
         bool isLink() const { return isFolder && !contents.empty(); }
         const std::string& linkTarget() const { return contents.str(); }  // of a link only
+
+        FileTime time() const;
+        void setTime(const FileTime& time);
+        // Held for a moment: the refusals before it is let go (0: not so held).
+        unsigned refusalsLeft() const { return rare_ ? rare_->refusalsLeft : 0; }
+        void setRefusalsLeft(unsigned refusals);
+        // The parse of the bytes, kept until they change; shared by copies
+        // (none until a read or write makes it).
+        const std::shared_ptr<ProfileParse>& profile() const;
+        // The same, to set (a file's parse is made by a read as well).
+        std::shared_ptr<ProfileParse>& profileSlot() const;
+
+    private:
+        struct Rare {
+            std::shared_ptr<ProfileParse> profile;
+            unsigned refusalsLeft = 0;
+            FileTime time{};  // when timeIsRare_
+        };
+        Rare& rare() const;
     };
     class NodeTable;
     // A node: its state, its place in the tree of folders, and its names.

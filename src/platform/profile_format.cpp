@@ -503,8 +503,8 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
                     const std::string& givenValue) {
     const std::string_view section = zeroEndedView(givenSection);
     const std::string_view key = zeroEndedView(givenKey);
-    const std::string newKey(trimStartView(key));
-    const std::string newValue(trimStartView(zeroEndedView(givenValue)));
+    std::string newKey(trimStartView(key));
+    std::string newValue(trimStartView(zeroEndedView(givenValue)));
     bool inPlace = canonical_ && keepsOnReparse(newKey, newValue);
     const std::optional<std::uint32_t> found = firstSection(trimmedView(section));
     if (!found) {
@@ -521,15 +521,16 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
         std::vector<ProfileKey>& keys = sections_[target].keys;
         const std::optional<std::uint32_t> entry = keyAt(target, trimmedView(key));
         if (!entry) {
-            keys.push_back({newKey, newValue, 0});
-            keyIndex_[target].add(newKey, static_cast<std::uint32_t>(keys.size() - 1), true,
-                                  namesOfKeys(keys));
+            // Moved in: a list of many keys is written one new key at a time.
+            keys.push_back({std::move(newKey), std::move(newValue), 0});
+            keyIndex_[target].add(keys.back().name, static_cast<std::uint32_t>(keys.size() - 1),
+                                  true, namesOfKeys(keys));
         } else {
             ProfileKey& existing = keys[*entry];
             // Wine leaves the file alone when nothing changes.
             if (existing.value && *existing.value == newValue) return false;
             inPlace = canonical_ && keepsOnReparse(existing.name, newValue);
-            existing.value = newValue;
+            existing.value = std::move(newValue);
         }
     }
     written_.reset();

@@ -44,6 +44,10 @@ TEST(AnsiText, LowerCaseLikeCharLowerBuff) {
         {J, "\x83\x9F", "\x83\xBF"},                  // Greek Alpha
         {J, "\x84\x40\x84\x4E\x84\x4F\x84\x60", "\x84\x70\x84\x7E\x84\x80\x84\x91"},  // Cyrillic
         {J, "\xC0\xDE", "\xC0\xDE"},  // half-width katakana
+        // A pair after eight or more ASCII bytes, and one ending a long text.
+        {J, "ABCDEFGH\x82\x60", "abcdefgh\x82\x81"},
+        {J, "ABCDEFGHIJKLMNO\x82\x60", "abcdefghijklmno\x82\x81"},
+        {J, "ABCDEFGH" + kHyo + "A", "abcdefgh" + kHyo + "a"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.text));

@@ -60,6 +60,14 @@ TEST(FullPath, FullPathNormalizesLikeGetFullPathName) {
         {W, "x:\\y", "x:\\y"},
         {W, "\\\\", "\\\\"},
         {W, "\\\\server\\share\\..\\x", "\\\\server\\share\\x"},
+        // Device names in any case, with an extension or blanks; near misses stay names.
+        {W, "C:\\a\\cOn", "\\\\.\\cOn"},
+        {W, "C:\\a\\LpT9.x", "\\\\.\\LpT9"},
+        {W, "C:\\a\\Aux  .txt", "\\\\.\\Aux"},
+        {W, "C:\\a\\com0", "C:\\a\\com0"},
+        {W, "C:\\a\\nulx", "C:\\a\\nulx"},
+        {W, "C:\\a\\prn9", "C:\\a\\prn9"},
+        {W, "C:\\a\\con\\b", "C:\\a\\con\\b"},
         // 0x5C after 0x95 is a separator in 1252, a trail byte in 932.
         {W, "C:\\" + kHyo + "\\d", "C:\\\x95\\d"},
         {J, "C:\\" + kHyo + "\\d", "C:\\" + kHyo + "\\d"},
@@ -67,6 +75,9 @@ TEST(FullPath, FullPathNormalizesLikeGetFullPathName) {
         {J, "C:\\a\\" + kHyo + "\\.", "C:\\a\\" + kHyo},
         {J, "C:\\" + kHyo + "\\..\\x", "C:\\x"},
         {J, "C:/" + kHyo + "/y", "C:\\" + kHyo + "\\y"},
+        // The pair's 0x5C after a long run of ASCII, at and past eight bytes in.
+        {J, "C:\\abcdefgh" + kHyo + "\\.", "C:\\abcdefgh" + kHyo},
+        {J, "C:\\abcdefgh\\ijklmnop" + kHyo + "\\..\\x", "C:\\abcdefgh\\x"},
     };
     for (const PathRow& row : rows) {
         SCOPED_TRACE((row.codePage == J ? "932 " : "1252 ") + shown(row.path));

@@ -582,6 +582,47 @@ TEST(MemoryPlatformFiles, SharedBytesChangeOnlyThroughTheirOwnFile) {
     EXPECT_EQ(placed.str(), original);
 }
 
+// A file's time comes back exactly as given, through a copy, a profile
+// read and a moment's hold, whatever its parts (common ones are kept packed,
+// others apart), and a search gives its DOS time only within DOS's years.
+TEST(MemoryPlatformFiles, FileTimesKeptExactly) {
+    const struct {
+        FileTime time;
+        bool dosTime;
+    } rows[] = {
+        {FileTime{2020}, true},
+        {FileTime{1979, 12, 31, 23, 59, 59}, false},
+        {FileTime{1980, 1, 1, 0, 0, 0}, true},
+        {FileTime{2107, 12, 31, 23, 59, 58}, true},
+        {FileTime{2108}, false},
+        {FileTime{-32768, 255, 255, 255, 255, 255}, false},
+        {FileTime{32768, 1, 1}, false},
+        {FileTime{-40000, 1, 1}, false},
+        {FileTime{2001, 256, 1}, true},
+        {FileTime{2001, 1, 1, 0, 0, 1000}, true},
+    };
+    const auto parts = [](const FileTime& t) {
+        return std::vector<long long>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    for (const auto& row : rows) {
+        const std::string shown = ::testing::PrintToString(parts(row.time));
+        MemoryPlatform platform;
+        platform.addFile("C:\\a\\Setup.inf", "[General]\r\nName=x\r\n", row.time);
+        ASSERT_TRUE(platform.holdOpenFor("C:\\a\\Setup.inf", 1)) << shown;
+        EXPECT_EQ(platform.readProfileString("General", "Name", 80, "C:\\a\\Setup.inf"), "x");
+        ASSERT_TRUE(platform.copyFile("C:\\a\\Setup.inf", "C:\\a\\Copy.inf")) << shown;
+        EXPECT_FALSE(platform.deleteFile("C:\\a\\Setup.inf")) << shown << ": held for one refusal";
+        EXPECT_TRUE(platform.deleteFile("C:\\a\\Setup.inf")) << shown << ": then let go";
+        EXPECT_EQ(parts(*platform.fileTime("C:\\a\\Copy.inf")), parts(row.time)) << shown;
+        EXPECT_EQ(platform.profileValue("C:\\a\\Copy.inf", "General", "Name"), "x") << shown;
+        ASSERT_TRUE(platform.setFileTime("C:\\a\\Copy.inf", FileTime{2001})) << shown;
+        EXPECT_EQ(parts(*platform.fileTime("C:\\a\\Copy.inf")), parts(FileTime{2001})) << shown;
+        ASSERT_TRUE(platform.setFileTime("C:\\a\\Copy.inf", row.time)) << shown;
+        EXPECT_EQ(parts(*platform.fileTime("C:\\a\\Copy.inf")), parts(row.time)) << shown;
+        EXPECT_EQ(platform.findFile("C:\\a\\Copy.inf")->hasDosTime, row.dosTime) << shown;
+    }
+}
+
 TEST(MemoryPlatformFiles, EffectsOfTheOperations) {
     MemoryPlatform platform = fileWorld();
     // A copy takes the bytes, the time and the attributes, read-only included.
