@@ -184,7 +184,7 @@ public:
             !platform_.fullPath(kTypicalPluginFolder + entry)) {
             return EntryProblem::TooLong;
         }
-        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
+        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry, base_)) {
             case EntryPlace::Outside:
                 return EntryProblem::Escapes;
             case EntryPlace::Nowhere:

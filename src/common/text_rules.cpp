@@ -219,21 +219,32 @@ std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerP
 
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry) {
+    std::string folderKeyMade;
+    return placeOfEntry(platform, folder, entry, folderKeyMade);
+}
+
+EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
+                        const std::string& entry, std::string& folderKeyMade) {
     if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;
     const std::string last = splitParts(entry, platform).back();
     if (isDeviceName(last)) {
         // The system takes a device name for the device in whatever folder it
         // stands, so only the folder part of the entry can lead out.
         const std::string parent = entry.substr(0, entry.size() - last.size());
-        return placeOfEntry(platform, folder, parent) == EntryPlace::Outside ? EntryPlace::Outside
-                                                                             : EntryPlace::Nowhere;
+        return placeOfEntry(platform, folder, parent, folderKeyMade) == EntryPlace::Outside
+                   ? EntryPlace::Outside
+                   : EntryPlace::Nowhere;
     }
-    const auto base = folderKey(platform, folder);
+    if (folderKeyMade.empty()) {
+        // Not made while the system cannot normalize the folder: asked again
+        // at the next entry, as a walk without the key would.
+        if (auto base = folderKey(platform, folder)) folderKeyMade.swap(*base);
+    }
     const auto full = platform.fullPath(folder + entry);
-    if (!base || !full) return EntryPlace::Outside;
+    if (folderKeyMade.empty() || !full) return EntryPlace::Outside;
     const std::string inside = platform.lowerCase(*full);
-    if (addTrailingDelimiter(inside, platform) == *base) return EntryPlace::Nowhere;
-    return liesBelow(inside, *base) ? EntryPlace::Inside : EntryPlace::Outside;
+    if (addTrailingDelimiter(inside, platform) == folderKeyMade) return EntryPlace::Nowhere;
+    return liesBelow(inside, folderKeyMade) ? EntryPlace::Inside : EntryPlace::Outside;
 }
 
 bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey) {
