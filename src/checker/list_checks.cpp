@@ -438,7 +438,10 @@ public:
         Record record;
         record.begin = recordKeys_.size();
         record.size = key.size();
-        record.folderLength = folderPart(whole, platform_).size() - base_.size();
+        // base_ ends in a backslash of its own, so the key starts a character
+        // and the last delimiter after it is the whole path's last.
+        record.folderLength =
+            static_cast<std::uint32_t>(folderPart(std::string(key), platform_).size());
         record.line = line;
         record.tooLong = full->size() >= kMaxPath;
         record.placed = placed;
