@@ -168,7 +168,12 @@ bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
     return false;
 }
 
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& text) {
+    for (const char c : text) {
+        if (c == '*' || c == '?') return true;
+    }
+    return false;
+}
 
 bool isDeviceName(const std::string& name) {
     std::size_t end = std::min(name.find_first_of(".:"), name.size());
