@@ -176,7 +176,8 @@ bool hasWildcard(const std::string& text) {
 }
 
 bool isDeviceName(const std::string& name) {
-    std::size_t end = std::min(name.find_first_of(".:"), name.size());
+    std::size_t end = 0;
+    while (end < name.size() && name[end] != '.' && name[end] != ':') ++end;
     while (end > 0 && name[end - 1] == ' ') --end;
     const std::string base = asciiLowerCase(name.substr(0, end));
     if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
