@@ -155,6 +155,19 @@ std::vector<std::string> splitParts(const std::string& path, const LeadByteTest&
     return parts;
 }
 
+// The last of those parts.
+std::string lastPart(const std::string& path, const LeadByteTest& codePage) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+            ++i;  // the trail byte may be 0x5C and is no delimiter
+        } else if (isSlash(path[i])) {
+            begin = i + 1;
+        }
+    }
+    return path.substr(begin);
+}
+
 }  // namespace
 
 bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
@@ -232,7 +245,7 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry, std::string& folderKeyMade) {
     if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;
-    const std::string last = splitParts(entry, platform).back();
+    const std::string last = lastPart(entry, platform);
     if (isDeviceName(last)) {
         // The system takes a device name for the device in whatever folder it
         // stands, so only the folder part of the entry can lead out.

@@ -324,6 +324,15 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
         {"sub\\", EntryPlace::Inside},
         {"con\\a.dll", EntryPlace::Inside},
         {"\x95\x5C", EntryPlace::Inside, CodePage::Japanese},
+        // A device name after a trail byte 0x5C is no part of its own; after
+        // a backslash of the Western code page it is.
+        {"\x95\x5C"
+         "CON",
+         EntryPlace::Inside, CodePage::Japanese},
+        {"\x95\x5C"
+         "CON",
+         EntryPlace::Nowhere},
+        {"sub\\\x95", EntryPlace::Inside, CodePage::Japanese},
         {"", EntryPlace::Nowhere},
         {".", EntryPlace::Nowhere},
         {"sub\\..", EntryPlace::Nowhere},
