@@ -184,7 +184,7 @@ public:
             !platform_.fullPath(kTypicalPluginFolder + entry)) {
             return EntryProblem::TooLong;
         }
-        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry)) {
+        switch (placeOfEntry(platform_, kTypicalPluginFolder, entry, base_)) {
             case EntryPlace::Outside:
                 return EntryProblem::Escapes;
             case EntryPlace::Nowhere:
@@ -438,7 +438,10 @@ public:
         Record record;
         record.begin = recordKeys_.size();
         record.size = key.size();
-        record.folderLength = folderPart(whole, platform_).size() - base_.size();
+        // base_ ends in a backslash of its own, so the key starts a character
+        // and the last delimiter after it is the whole path's last.
+        record.folderLength =
+            static_cast<std::uint32_t>(folderPart(std::string(key), platform_).size());
         record.line = line;
         record.tooLong = full->size() >= kMaxPath;
         record.placed = placed;
@@ -535,15 +538,16 @@ public:
     // full source path on this system, in the system's lower case, is
     // among those the entries named.
     std::vector<bool> listedFiles(const Package& package) const {
-        std::vector<std::string_view> keys;
+        // Looked up by hash: the entries come in the order of their keys'
+        // numbers, not of their paths, and sorting long paths of one long
+        // common start took more than the rest of this.
+        std::unordered_set<std::string_view> keys;
         keys.reserve(listedEnds_.size());
         std::size_t begin = 0;
         for (const std::size_t end : listedEnds_) {
-            keys.push_back(std::string_view(listedKeys_).substr(begin, end - begin));
+            keys.insert(std::string_view(listedKeys_).substr(begin, end - begin));
             begin = end;
         }
-        // Mostly listed in the order of their paths already.
-        if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
         std::vector<bool> listed(package.files.size());
         const PathStyle style{kCheckSourceFolder, codePage_};
         std::string source;
@@ -553,7 +557,7 @@ public:
             const auto full = fullPathOf(source, style);
             const std::string key = ansiLowerCase(
                 full ? *full : source.substr(sizeof kCheckSourceFolder - 1), codePage_);
-            listed[i] = std::binary_search(keys.begin(), keys.end(), std::string_view(key));
+            listed[i] = keys.count(std::string_view(key)) != 0;
         }
         return listed;
     }

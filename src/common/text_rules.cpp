@@ -155,6 +155,19 @@ std::vector<std::string> splitParts(const std::string& path, const LeadByteTest&
     return parts;
 }
 
+// The last of those parts.
+std::string lastPart(const std::string& path, const LeadByteTest& codePage) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+            ++i;  // the trail byte may be 0x5C and is no delimiter
+        } else if (isSlash(path[i])) {
+            begin = i + 1;
+        }
+    }
+    return path.substr(begin);
+}
+
 }  // namespace
 
 bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
@@ -168,10 +181,16 @@ bool hasBackslash(const std::string& text, const LeadByteTest& codePage) {
     return false;
 }
 
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& text) {
+    for (const char c : text) {
+        if (c == '*' || c == '?') return true;
+    }
+    return false;
+}
 
 bool isDeviceName(const std::string& name) {
-    std::size_t end = std::min(name.find_first_of(".:"), name.size());
+    std::size_t end = 0;
+    while (end < name.size() && name[end] != '.' && name[end] != ':') ++end;
     while (end > 0 && name[end - 1] == ' ') --end;
     const std::string base = asciiLowerCase(name.substr(0, end));
     if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
@@ -219,21 +238,32 @@ std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerP
 
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry) {
+    std::string folderKeyMade;
+    return placeOfEntry(platform, folder, entry, folderKeyMade);
+}
+
+EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
+                        const std::string& entry, std::string& folderKeyMade) {
     if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;
-    const std::string last = splitParts(entry, platform).back();
+    const std::string last = lastPart(entry, platform);
     if (isDeviceName(last)) {
         // The system takes a device name for the device in whatever folder it
         // stands, so only the folder part of the entry can lead out.
         const std::string parent = entry.substr(0, entry.size() - last.size());
-        return placeOfEntry(platform, folder, parent) == EntryPlace::Outside ? EntryPlace::Outside
-                                                                             : EntryPlace::Nowhere;
+        return placeOfEntry(platform, folder, parent, folderKeyMade) == EntryPlace::Outside
+                   ? EntryPlace::Outside
+                   : EntryPlace::Nowhere;
     }
-    const auto base = folderKey(platform, folder);
+    if (folderKeyMade.empty()) {
+        // Not made while the system cannot normalize the folder: asked again
+        // at the next entry, as a walk without the key would.
+        if (auto base = folderKey(platform, folder)) folderKeyMade.swap(*base);
+    }
     const auto full = platform.fullPath(folder + entry);
-    if (!base || !full) return EntryPlace::Outside;
+    if (folderKeyMade.empty() || !full) return EntryPlace::Outside;
     const std::string inside = platform.lowerCase(*full);
-    if (addTrailingDelimiter(inside, platform) == *base) return EntryPlace::Nowhere;
-    return liesBelow(inside, *base) ? EntryPlace::Inside : EntryPlace::Outside;
+    if (addTrailingDelimiter(inside, platform) == folderKeyMade) return EntryPlace::Nowhere;
+    return liesBelow(inside, folderKeyMade) ? EntryPlace::Inside : EntryPlace::Outside;
 }
 
 bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey) {

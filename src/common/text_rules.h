@@ -105,6 +105,11 @@ enum class EntryPlace {
 };
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry);
+// The same for a walk of many entries in one folder: folderKeyMade holds the
+// folder's folderKey once made, empty until then (a key never is), and is
+// made here when empty, so that the folder is normalized once per walk.
+EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
+                        const std::string& entry, std::string& folderKeyMade);
 
 // True when folder + entry names a place strictly inside folder once the
 // system has normalized both: the entry holds no wildcard, is no absolute

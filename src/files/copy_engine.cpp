@@ -27,20 +27,21 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
     const auto read = [&](unsigned key) {
         return description.readEntry(kSectionFiles, key, kCapacityFiles);
     };
+    std::string destinationKey;
     return walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
         // An entry that would land outside the destination, or holds a
         // wildcard, is refused whatever its source: an absolute one names no
         // file below the source folder. One that stays but names no file (the
         // folder itself, a device) is missing like any absent file.
         const std::string destination = destinationFolder + entry;
-        const EntryPlace place = placeOfEntry(platform, destinationFolder, entry);
+        const std::string sourcePath = sourceFolder + entry;
+        const EntryPlace place = placeOfEntry(platform, destinationFolder, entry, destinationKey);
         if (place == EntryPlace::Outside) {
             dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }
-        const auto source = place == EntryPlace::Nowhere
-                                ? std::nullopt
-                                : existingFile(platform, sourceFolder + entry);
+        const auto source =
+            place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
         if (!source) {
             dialogs.show(MessageId::MsgFileMissing, entry);
             return false;
@@ -50,8 +51,8 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
             dialogs.show(MessageId::MsgFolderFailed, folder);
             return false;
         }
-        if (!retryWhileInUse(
-                platform, [&] { return platform.copyFile(sourceFolder + entry, destination); })) {
+        if (!retryWhileInUse(platform,
+                             [&] { return platform.copyFile(sourcePath, destination); })) {
             dialogs.show(MessageId::MsgCopyFailed, destination);
             return false;
         }

@@ -324,6 +324,15 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
         {"sub\\", EntryPlace::Inside},
         {"con\\a.dll", EntryPlace::Inside},
         {"\x95\x5C", EntryPlace::Inside, CodePage::Japanese},
+        // A device name after a trail byte 0x5C is no part of its own; after
+        // a backslash of the Western code page it is.
+        {"\x95\x5C"
+         "CON",
+         EntryPlace::Inside, CodePage::Japanese},
+        {"\x95\x5C"
+         "CON",
+         EntryPlace::Nowhere},
+        {"sub\\\x95", EntryPlace::Inside, CodePage::Japanese},
         {"", EntryPlace::Nowhere},
         {".", EntryPlace::Nowhere},
         {"sub\\..", EntryPlace::Nowhere},
@@ -353,12 +362,38 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
                   static_cast<int>(row.place));
         EXPECT_EQ(staysInside(platform, folder, row.entry), row.place == EntryPlace::Inside);
     }
+    // A walk's form, the folder's key made at its first entry and kept: the
+    // same place for every row, in one walk over each code page's rows.
+    for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+        MemoryPlatform platform(codePage);
+        std::string keyMade;
+        for (const Row& row : rows) {
+            if (row.codePage != codePage) continue;
+            SCOPED_TRACE("walk, entry " + shown(row.entry));
+            EXPECT_EQ(static_cast<int>(placeOfEntry(platform, folder, row.entry, keyMade)),
+                      static_cast<int>(row.place));
+        }
+        EXPECT_EQ(keyMade, "c:\\tavik\\plugins\\");
+    }
     // A folder or path the system cannot normalize: refused.
     MemoryPlatform platform;
     platform.failCall(Operation::FullPath, 2);
     EXPECT_EQ(static_cast<int>(placeOfEntry(platform, folder, "a.dll")),
               static_cast<int>(EntryPlace::Outside));
     EXPECT_EQ(platform.injectedFailures().size(), 1u);
+    // In a walk, a folder not normalized at one entry is asked again at the
+    // next, as without the key made: the first entry is refused, the second
+    // placed.
+    MemoryPlatform walked;
+    walked.failCall(Operation::FullPath, 1);
+    std::string keyMade;
+    EXPECT_EQ(static_cast<int>(placeOfEntry(walked, folder, "a.dll", keyMade)),
+              static_cast<int>(EntryPlace::Outside));
+    EXPECT_EQ(keyMade, "");
+    EXPECT_EQ(static_cast<int>(placeOfEntry(walked, folder, "b.dll", keyMade)),
+              static_cast<int>(EntryPlace::Inside));
+    EXPECT_EQ(keyMade, "c:\\tavik\\plugins\\");
+    EXPECT_EQ(walked.injectedFailures().size(), 1u);
 }
 
 }  // namespace
