@@ -28,6 +28,12 @@ inline bool isDecimalKey(std::string_view key) {
     if (key.size() > 1 && key[0] == '0') return false;
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+// The number of a key that isDecimalKey accepts.
+inline unsigned decimalKeyNumber(std::string_view key) {
+    unsigned number = 0;
+    for (char c : key) number = number * 10 + static_cast<unsigned>(c - '0');
+    return number;
+}
 
 // The findings of the General values and the Files and Delete walks on a
 // system of the code page (scan read in that code page); returns for each

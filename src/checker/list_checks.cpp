@@ -346,12 +346,12 @@ public:
         // reported, so only the others need remembering.
         std::unordered_set<unsigned> seen;
         for (const ScannedKey& key : section->keys) {
-            const std::string name(key.name());
-            if (!isDecimalKey(name)) continue;
-            const auto number = static_cast<unsigned>(std::stoul(name));
+            if (!isDecimalKey(key.name())) continue;
+            const unsigned number = decimalKeyNumber(key.name());
             if (read.has(number) || !seen.insert(number).second) continue;
             if (!key.value() || blankValue(*key.value())) continue;
-            report(key.line(), FindingCode::KeyAfterGap, {name, sectionName, decimalKey(end)});
+            report(key.line(), FindingCode::KeyAfterGap,
+                   {std::string(key.name()), sectionName, decimalKey(end)});
         }
     }
 

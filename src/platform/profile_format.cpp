@@ -97,7 +97,11 @@ std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
     return static_cast<std::size_t>(end - text.begin());
 }
 
-bool hasLineEnd(std::string_view text) { return lineEndFrom(text, 0) != text.size(); }
+// Two searches for one byte each: each runs many bytes a step, where a walk
+// that tests both a byte is the cost of every key checked.
+bool hasLineEnd(std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
 
 }  // namespace
 
