@@ -97,8 +97,8 @@ std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
     return static_cast<std::size_t>(end - text.begin());
 }
 
-// Two searches for one byte each: each runs many bytes a step, where a walk
-// that tests both a byte is the cost of every key checked.
+// Two searches for one byte each, which run many bytes a step: a walk that
+// tests each byte for both costs more over the keys of a whole file.
 bool hasLineEnd(std::string_view text) {
     return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }

@@ -41,6 +41,7 @@ public:
         return std::string_view(text_.data() + nameSize_, text_.size() - nameSize_);
     }
     unsigned line() const { return line_; }
+    // The value replaced, or given to a key that had none; the name stays.
     void setValue(std::string_view value);
 
 private:
