@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,16 @@ inline constexpr char kCheckSourceFolder[] = "C:\\Package\\";
 
 // A key of a Files or Delete list as setup.exe forms them: 0, 1, 2, ...
 // without leading zeros or signs.
-inline bool isDecimalKey(const std::string& key) {
+inline bool isDecimalKey(std::string_view key) {
     if (key.empty() || key.size() > 9) return false;
     if (key.size() > 1 && key[0] == '0') return false;
     return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+// The number of a key that isDecimalKey accepts.
+inline unsigned decimalKeyNumber(std::string_view key) {
+    unsigned number = 0;
+    for (char c : key) number = number * 10 + static_cast<unsigned>(c - '0');
+    return number;
 }
 
 // The findings of the General values and the Files and Delete walks on a

@@ -173,10 +173,15 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
          marked ? parseProfile(bytes, CodePage::Western) : std::vector<ProfileSection>()) {
         if (section.line > 0) lines.emplace_back(section.line, "");
         for (const ProfileKey& key : section.keys) {
-            const bool comment = key.name.rfind(";", 0) == 0;
-            lines.emplace_back(key.line, !comment    ? ""
-                                         : key.value ? key.name + "=" + *key.value
-                                                     : key.name);
+            std::string comment;
+            if (key.name().substr(0, 1) == ";") {
+                comment = key.name();
+                if (const std::optional<std::string_view> value = key.value()) {
+                    comment += '=';
+                    comment += *value;
+                }
+            }
+            lines.emplace_back(key.line(), std::move(comment));
         }
     }
     std::sort(lines.begin(), lines.end());

@@ -35,8 +35,8 @@ FilesLines filesLinesOf(const ScannedFile& scan) {
     // A decimal key is named as decimalKey names it, so the first of each
     // number is the one firstKey finds.
     for (const ScannedKey& key : files->keys) {
-        if (isDecimalKey(key.name))
-            lines.keys.emplace_back(static_cast<unsigned>(std::stoul(key.name)), key.line);
+        if (isDecimalKey(key.name()))
+            lines.keys.emplace_back(decimalKeyNumber(key.name()), key.line());
     }
     std::stable_sort(lines.keys.begin(), lines.keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -48,7 +48,7 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
         const std::string lower = asciiLowerCase(section.name);
         if (i == 0) {
             if (!section.keys.empty())
-                add(section.keys.front().line, FindingCode::LinesBeforeSection, {});
+                add(section.keys.front().line(), FindingCode::LinesBeforeSection, {});
             continue;
         }
         const auto [at, isFirst] = firstLines.emplace(lower, section.line);
@@ -75,26 +75,27 @@ void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<F
         const bool list = lower == "files" || lower == "delete";
         std::map<std::string, unsigned> keys;
         for (const ScannedKey& key : section.keys) {
-            const std::string keyLower = asciiLowerCase(key.name);
-            if (list && !isDecimalKey(key.name)) {
-                add(key.line, FindingCode::KeyNotDecimal, {key.name, section.name});
+            const std::string name(key.name());
+            const std::string keyLower = asciiLowerCase(name);
+            if (list && !isDecimalKey(name)) {
+                add(key.line(), FindingCode::KeyNotDecimal, {name, section.name});
                 continue;
             }
             const bool readKey = list || keyLower == "name" || keyLower == "uninstallkey" ||
                                  keyLower.compare(0, 6, "readme") == 0;
             if (lower == "general" && keyLower.size() > 6 &&
                 keyLower.compare(0, 6, "readme") == 0) {
-                const std::string language = key.name.substr(6);
+                const std::string language = name.substr(6);
                 const bool letters = language.size() == 3 &&
                                      std::all_of(language.begin(), language.end(), [](char c) {
                                          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
                                      });
-                if (!letters) add(key.line, FindingCode::ReadmeLanguageUnknown, {key.name});
+                if (!letters) add(key.line(), FindingCode::ReadmeLanguageUnknown, {name});
             }
             if (!readKey || lower == "delfiles") continue;
-            const auto [first, isNew] = keys.emplace(keyLower, key.line);
+            const auto [first, isNew] = keys.emplace(keyLower, key.line());
             if (!isNew)
-                add(key.line, FindingCode::KeyDuplicate, {key.name, std::to_string(first->second)});
+                add(key.line(), FindingCode::KeyDuplicate, {name, std::to_string(first->second)});
         }
     }
 }

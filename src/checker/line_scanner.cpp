@@ -21,7 +21,7 @@ ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
             : parseProfile(bytes, codePage);
     for (ScannedSection& section : sections) {
         std::erase_if(section.keys,
-                      [](const ScannedKey& key) { return key.name.rfind(";", 0) == 0; });
+                      [](const ScannedKey& key) { return key.name().rfind(";", 0) == 0; });
     }
     file.profile = Profile(std::move(sections), codePage);
     return file;

@@ -28,6 +28,13 @@ namespace setup {
 
 namespace {
 
+// Whether trim leaves nothing of the value (no copy of it: a list may hold
+// many keys).
+bool blankValue(std::string_view value) {
+    return std::all_of(value.begin(), value.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
 // The UninstallKey of examples/template: left unchanged in two plug-ins,
 // each installation overwrites the other's uninstall entry.
 constexpr char kTemplateUninstallKey[] = "MyPlugIn";
@@ -123,7 +130,7 @@ public:
     unsigned lineOf(const std::string& section, const std::string& key) const {
         const ScannedSection* found = firstSection(scan_, section);
         if (!found) return 1;
-        if (const ScannedKey* line = firstKey(scan_, *found, key)) return line->line;
+        if (const ScannedKey* line = firstKey(scan_, *found, key)) return line->line();
         return found->line == 0 ? 1 : found->line;
     }
 
@@ -144,9 +151,9 @@ public:
     std::string readChecked(const std::string& section, const std::string& key,
                             std::size_t capacity, unsigned* line = nullptr) {
         const ProfileKey* scanned = scan_.profile.findKey(section, key);
-        if (line) *line = scanned ? scanned->line : lineOf(section, key);
-        const std::string whole = scanned && scanned->value
-                                      ? profileReadResult(*scanned->value, kWholeValue, codePage_)
+        if (line) *line = scanned ? scanned->line() : lineOf(section, key);
+        const std::string whole = scanned && scanned->value()
+                                      ? profileReadResult(*scanned->value(), kWholeValue, codePage_)
                                       : std::string();
         const std::string value = description_.readValue(section.c_str(), key.c_str(), capacity);
         const auto label = [&] { return section + "/" + key; };
@@ -339,11 +346,12 @@ public:
         // reported, so only the others need remembering.
         std::unordered_set<unsigned> seen;
         for (const ScannedKey& key : section->keys) {
-            if (!isDecimalKey(key.name)) continue;
-            const auto number = static_cast<unsigned>(std::stoul(key.name));
+            if (!isDecimalKey(key.name())) continue;
+            const unsigned number = decimalKeyNumber(key.name());
             if (read.has(number) || !seen.insert(number).second) continue;
-            if (!key.value || trim(*key.value).empty()) continue;
-            report(key.line, FindingCode::KeyAfterGap, {key.name, sectionName, decimalKey(end)});
+            if (!key.value() || blankValue(*key.value())) continue;
+            report(key.line(), FindingCode::KeyAfterGap,
+                   {std::string(key.name()), sectionName, decimalKey(end)});
         }
     }
 
@@ -354,10 +362,11 @@ public:
         std::vector<std::string> result = {"ENU"};
         if (const ScannedSection* general = firstSection(scan_, kSectionGeneral)) {
             for (const ScannedKey& key : general->keys) {
-                const std::string lower = asciiLowerCase(key.name);
+                const std::string name(key.name());
+                const std::string lower = asciiLowerCase(name);
                 if (lower.size() > 6 && lower.compare(0, 6, "readme") == 0 &&
                     lower != "readmejpn") {
-                    result.push_back(key.name.substr(6));
+                    result.push_back(name.substr(6));
                 }
             }
         }
@@ -396,7 +405,7 @@ public:
         bool anyEntry = false;
         if (const ScannedSection* files = firstSection(scan_, kSectionFiles)) {
             for (const ScannedKey& key : files->keys) {
-                if (isDecimalKey(key.name) && key.value && !trim(*key.value).empty()) {
+                if (isDecimalKey(key.name()) && key.value() && !blankValue(*key.value())) {
                     anyEntry = true;
                 }
             }
@@ -616,7 +625,7 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     };
     // Without such a key there is nothing to read.
     if (std::none_of(general->keys.begin(), general->keys.end(), [&](const ScannedKey& key) {
-            return isLanguageReadme(asciiLowerCase(key.name));
+            return isLanguageReadme(asciiLowerCase(std::string(key.name())));
         })) {
         return;
     }
@@ -630,14 +639,15 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     const std::string common = description.readValue(kSectionGeneral, "Readme", kCapacityGeneral);
     std::set<std::string> seen;
     for (const ScannedKey& key : general->keys) {
-        const std::string lower = asciiLowerCase(key.name);
+        const std::string name(key.name());
+        const std::string lower = asciiLowerCase(name);
         if (!isLanguageReadme(lower) || !seen.insert(lower).second) continue;
         const std::string specific =
-            description.readValue(kSectionGeneral, key.name.c_str(), kCapacityGeneral);
+            description.readValue(kSectionGeneral, name.c_str(), kCapacityGeneral);
         if (specific.empty()) continue;
         const CodePage shown = lower == "readmejpn" ? CodePage::Japanese : CodePage::Western;
-        out.push_back(makeFinding(file, key.line, FindingCode::ReadmeLanguage,
-                                  {key.name.substr(6), displayUtf8(specific, shown),
+        out.push_back(makeFinding(file, key.line(), FindingCode::ReadmeLanguage,
+                                  {name.substr(6), displayUtf8(specific, shown),
                                    displayUtf8(common, CodePage::Western)}));
     }
 }

@@ -1136,8 +1136,8 @@ std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
     if (!file.profile()->edited) return file.profile()->reader->findKey(section, key);
     const ProfileKey* found = file.profile()->edited->findKey(section, key);
     if (!found) return std::nullopt;
-    return ProfileReader::Found{found->value ? std::optional<std::string_view>(*found->value)
-                                             : std::nullopt};
+    return ProfileReader::Found{found->value() ? std::optional<std::string_view>(*found->value())
+                                               : std::nullopt};
 }
 
 // Whether WritePrivateProfileString may write there: an existing file must

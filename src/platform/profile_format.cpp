@@ -38,8 +38,15 @@ namespace {
 
 bool profileBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
 
-bool sameProfileName(const std::string& a, const std::string& b) {
-    return lowerAsciiLetters(a) == lowerAsciiLetters(b);
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The same name to the profile functions: A-Z without case, nothing else.
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
 }
 
 std::string_view trimmedView(std::string_view text);
@@ -90,7 +97,11 @@ std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
     return static_cast<std::size_t>(end - text.begin());
 }
 
-bool hasLineEnd(const std::string& text) { return lineEndFrom(text, 0) != text.size(); }
+// Two searches for one byte each, which run many bytes a step: a walk that
+// tests each byte for both costs more over the keys of a whole file.
+bool hasLineEnd(std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -107,6 +118,21 @@ std::optional<std::u16string> utf16ProfileText(const std::string& bytes) {
                                               static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     return units;
+}
+
+ProfileKey::ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line)
+    : nameSize_(static_cast<std::uint32_t>(name.size())),
+      line_(line),
+      hasValue_(value.has_value()) {
+    text_.reserve(name.size() + (value ? value->size() : 0));
+    text_.append(name);
+    if (value) text_.append(*value);
+}
+
+void ProfileKey::setValue(std::string_view value) {
+    text_.resize(nameSize_);
+    text_.append(value);
+    hasValue_ = true;
 }
 
 std::string profileTrim(const std::string& text) {
@@ -202,9 +228,7 @@ std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage code
             sections.back().keys.reserve(counts[sections.size() - 1]);
         },
         [&](std::string_view name, std::optional<std::string_view> value, unsigned number) {
-            sections.back().keys.push_back(
-                {std::string(name),
-                 value ? std::optional<std::string>(std::string(*value)) : std::nullopt, number});
+            sections.back().keys.emplace_back(name, value, number);
         });
     return sections;
 }
@@ -215,10 +239,10 @@ std::string serializeProfile(const std::vector<ProfileSection>& sections) {
         // Wine writes no header for a nameless section.
         if (!sections[i].name.empty()) out += "[" + sections[i].name + "]\r\n";
         for (const ProfileKey& key : sections[i].keys) {
-            out += key.name;
-            if (key.value) {
+            out += key.name();
+            if (const std::optional<std::string_view> value = key.value()) {
                 out += '=';
-                out += *key.value;
+                out += *value;
             }
             out += "\r\n";
         }
@@ -230,7 +254,7 @@ const ProfileSection* findProfileSection(const std::vector<ProfileSection>& sect
                                          const std::string& section) {
     const std::string wanted = profileTrim(section);
     for (const ProfileSection& candidate : sections) {
-        if (sameProfileName(candidate.name, wanted)) return &candidate;
+        if (sameAsciiName(candidate.name, wanted)) return &candidate;
     }
     return nullptr;
 }
@@ -241,7 +265,7 @@ const ProfileKey* findProfileKey(const std::vector<ProfileSection>& sections,
     if (!found) return nullptr;
     const std::string wanted = profileTrim(key);
     for (const ProfileKey& entry : found->keys) {
-        if (sameProfileName(entry.name, wanted)) return &entry;
+        if (sameAsciiName(entry.name(), wanted)) return &entry;
     }
     return nullptr;
 }
@@ -291,17 +315,6 @@ std::string profileReadResult(std::string_view value, std::optional<std::size_t>
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// The same name to the profile functions: A-Z without case, nothing else.
-bool sameAsciiName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 // FNV-1a over the A-Z lower-case bytes. A number as a numbered list writes
 // it (no leading zero) hashes to twice its number instead: the keys of a
 // list, read and written in order, then stand side by side in the table
@@ -329,7 +342,7 @@ auto namesOfSections(const std::vector<ProfileSection>& sections) {
     return [&sections](std::uint32_t at) -> std::string_view { return sections[at].name; };
 }
 auto namesOfKeys(const std::vector<ProfileKey>& keys) {
-    return [&keys](std::uint32_t at) -> std::string_view { return keys[at].name; };
+    return [&keys](std::uint32_t at) -> std::string_view { return keys[at].name(); };
 }
 
 }  // namespace
@@ -414,11 +427,11 @@ void Profile::indexKeys(std::size_t section) {
     keys.clear();
     const std::vector<ProfileKey>& list = sections_[section].keys;
     for (std::size_t k = 0; k < list.size(); ++k)
-        keys.add(list[k].name, static_cast<std::uint32_t>(k), true, namesOfKeys(list));
+        keys.add(list[k].name(), static_cast<std::uint32_t>(k), true, namesOfKeys(list));
 }
 
 // A key line the parse of the rewritten file gives back as it stands.
-bool Profile::keepsOnReparse(const std::string& name, const std::string& value) const {
+bool Profile::keepsOnReparse(std::string_view name, std::string_view value) const {
     if (hasLineEnd(name) || hasLineEnd(value) || name.find('=') != std::string::npos) return false;
     if (trimmedView(name).size() != name.size() || trimmedView(value).size() != value.size()) {
         return false;
@@ -426,13 +439,16 @@ bool Profile::keepsOnReparse(const std::string& name, const std::string& value) 
     // Only a line that starts with "[" can read as a header (no copy of a
     // value that may be a whole file's size otherwise).
     if (name.empty() || name[0] != '[') return true;
-    return !headerName(name + "=" + value, codePage_ == CodePage::Japanese);
+    std::string line(name);
+    line += '=';
+    line += value;
+    return !headerNameView(line, codePage_ == CodePage::Japanese);
 }
 
 // The rewrite would start with a UTF-8 byte-order mark, which its parse skips.
 bool Profile::leadsWithMark() const {
     const std::vector<ProfileKey>& first = sections_.front().keys;
-    return !first.empty() && first.front().name.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    return !first.empty() && first.front().name().substr(0, 3) == "\xEF\xBB\xBF";
 }
 
 bool Profile::canonical() const {
@@ -446,12 +462,11 @@ bool Profile::canonical() const {
             if (headerName("[" + section.name + "]", japanese) != section.name) return false;
         }
         for (const ProfileKey& key : section.keys) {
-            if (key.value) {
-                if (!keepsOnReparse(key.name, *key.value)) return false;
-            } else if (key.name.empty() || hasLineEnd(key.name) ||
-                       key.name.find('=') != std::string::npos ||
-                       trimmedView(key.name).size() != key.name.size() ||
-                       headerName(key.name, japanese)) {
+            const std::string_view name = key.name();
+            if (const std::optional<std::string_view> value = key.value()) {
+                if (!keepsOnReparse(name, *value)) return false;
+            } else if (name.empty() || hasLineEnd(name) || name.find('=') != std::string::npos ||
+                       trimmedView(name).size() != name.size() || headerNameView(name, japanese)) {
                 return false;
             }
         }
@@ -503,15 +518,15 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
                     const std::string& givenValue) {
     const std::string_view section = zeroEndedView(givenSection);
     const std::string_view key = zeroEndedView(givenKey);
-    std::string newKey(trimStartView(key));
-    std::string newValue(trimStartView(zeroEndedView(givenValue)));
+    const std::string_view newKey = trimStartView(key);
+    const std::string_view newValue = trimStartView(zeroEndedView(givenValue));
     bool inPlace = canonical_ && keepsOnReparse(newKey, newValue);
     const std::optional<std::uint32_t> found = firstSection(trimmedView(section));
     if (!found) {
         const std::string name(trimStartView(section));
         inPlace = inPlace && !name.empty() && !hasLineEnd(name) && profileTrim(name) == name &&
                   headerName("[" + name + "]", codePage_ == CodePage::Japanese) == name;
-        sections_.push_back({name, 0, {{newKey, newValue, 0}}});
+        sections_.push_back({name, 0, {ProfileKey(newKey, newValue)}});
         sectionIndex_.add(name, static_cast<std::uint32_t>(sections_.size() - 1), false,
                           namesOfSections(sections_));
         keyIndex_.emplace_back();
@@ -521,16 +536,15 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
         std::vector<ProfileKey>& keys = sections_[target].keys;
         const std::optional<std::uint32_t> entry = keyAt(target, trimmedView(key));
         if (!entry) {
-            // Moved in: a list of many keys is written one new key at a time.
-            keys.push_back({std::move(newKey), std::move(newValue), 0});
-            keyIndex_[target].add(keys.back().name, static_cast<std::uint32_t>(keys.size() - 1),
+            keys.emplace_back(newKey, newValue);
+            keyIndex_[target].add(keys.back().name(), static_cast<std::uint32_t>(keys.size() - 1),
                                   true, namesOfKeys(keys));
         } else {
             ProfileKey& existing = keys[*entry];
             // Wine leaves the file alone when nothing changes.
-            if (existing.value && *existing.value == newValue) return false;
-            inPlace = canonical_ && keepsOnReparse(existing.name, newValue);
-            existing.value = std::move(newValue);
+            if (existing.value() == std::optional<std::string_view>(newValue)) return false;
+            inPlace = canonical_ && keepsOnReparse(existing.name(), newValue);
+            existing.setValue(newValue);
         }
     }
     written_.reset();

@@ -25,10 +25,30 @@ namespace setup {
 // key lines. Names and values are trimmed; a line without "=" is a key
 // without value. Line numbers count from 1, CR, LF and CRLF each ending one
 // line.
-struct ProfileKey {
-    std::string name;
-    std::optional<std::string> value;
-    unsigned line = 0;
+//
+// A key keeps its name and value in one string, one after the other: a file
+// of 100,000 keys is parsed whole while it is edited, and two strings and an
+// optional a key would hold twice the memory and a heap block more.
+class ProfileKey {
+public:
+    ProfileKey() = default;
+    ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line = 0);
+
+    std::string_view name() const { return std::string_view(text_.data(), nameSize_); }
+    // None for a line without "=".
+    std::optional<std::string_view> value() const {
+        if (!hasValue_) return std::nullopt;
+        return std::string_view(text_.data() + nameSize_, text_.size() - nameSize_);
+    }
+    unsigned line() const { return line_; }
+    // The value replaced, or given to a key that had none; the name stays.
+    void setValue(std::string_view value);
+
+private:
+    std::string text_;  // the name, then the value
+    std::uint32_t nameSize_ = 0;
+    std::uint32_t line_ = 0;
+    bool hasValue_ = false;
 };
 struct ProfileSection {
     std::string name;
@@ -92,7 +112,7 @@ private:
 // The reads of a profile file that nothing edits, without a copy of its
 // names and values: the same answers as Profile's findKey over the same
 // bytes, as views into them (which it keeps), in some 40 bytes a key
-// where a Profile holds about three times that.
+// where a Profile holds about twice that.
 class ProfileReader {
 public:
     // Over the file's bytes (a UTF-16 file's already in the ANSI code
@@ -170,7 +190,7 @@ private:
     std::optional<std::uint32_t> keyAt(std::size_t section, std::string_view name) const;
     bool canonical() const;
     bool leadsWithMark() const;
-    bool keepsOnReparse(const std::string& name, const std::string& value) const;
+    bool keepsOnReparse(std::string_view name, std::string_view value) const;
     // Keeps the rewrite of the edited sections and reads its parse.
     void reparse();
 

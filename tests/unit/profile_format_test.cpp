@@ -50,14 +50,14 @@ bool plainWrite(std::string& bytes, CodePage codePage, const std::string& sectio
         sections.push_back({trimStart(section), 0, {{trimStart(key), newValue, 0}}});
     } else {
         auto entry = std::find_if(target->keys.begin(), target->keys.end(), [&](const auto& k) {
-            return lower(k.name) == lower(profileTrim(key));
+            return lower(std::string(k.name())) == lower(profileTrim(key));
         });
         if (entry == target->keys.end()) {
             target->keys.push_back({trimStart(key), newValue, 0});
-        } else if (entry->value && *entry->value == newValue) {
+        } else if (entry->value() && *entry->value() == newValue) {
             return false;
         } else {
-            entry->value = newValue;
+            entry->setValue(newValue);
         }
     }
     bytes = serializeProfile(sections);
@@ -69,8 +69,9 @@ bool plainRemove(std::string& bytes, CodePage codePage, const std::string& secti
     std::vector<ProfileSection> sections = parseProfile(bytes, codePage);
     for (ProfileSection& candidate : sections) {
         if (lower(candidate.name) != lower(section)) continue;
-        auto entry = std::find_if(candidate.keys.begin(), candidate.keys.end(),
-                                  [&](const auto& k) { return lower(k.name) == lower(key); });
+        auto entry = std::find_if(candidate.keys.begin(), candidate.keys.end(), [&](const auto& k) {
+            return lower(std::string(k.name())) == lower(key);
+        });
         if (entry != candidate.keys.end()) {
             candidate.keys.erase(entry);
             bytes = serializeProfile(sections);
@@ -181,9 +182,9 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
                     const std::optional<ProfileReader::Found> indexed = reader->findKey(s, k);
                     ASSERT_EQ(indexed.has_value(), plain != nullptr) << history << "\nread " << s;
                     if (kept) {
-                        ASSERT_EQ(kept->name, plain->name) << history;
-                        ASSERT_EQ(kept->value, plain->value) << history;
-                        ASSERT_EQ(indexed->value, plain->value) << history << "\nread " << s;
+                        ASSERT_EQ(kept->name(), plain->name()) << history;
+                        ASSERT_EQ(kept->value(), plain->value()) << history;
+                        ASSERT_EQ(indexed->value, plain->value()) << history << "\nread " << s;
                     }
                 }
             }
@@ -231,7 +232,7 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
                 const std::optional<ProfileReader::Found> indexed = reader->findKey(section, key);
                 ASSERT_EQ(indexed.has_value(), plain != nullptr) << section << " " << key;
                 if (plain) {
-                    ASSERT_EQ(indexed->value, plain->value) << section << " " << key;
+                    ASSERT_EQ(indexed->value, plain->value()) << section << " " << key;
                 }
             }
         }
@@ -259,7 +260,7 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
             const ProfileKey* plain = findProfileKey(fresh, section, key);
             ASSERT_EQ(kept != nullptr, plain != nullptr) << history;
             if (kept) {
-                ASSERT_EQ(kept->value, plain->value) << history;
+                ASSERT_EQ(kept->value(), plain->value()) << history;
             }
         }
         ASSERT_EQ(shown(profile.bytes()), shown(bytes));
@@ -304,6 +305,46 @@ TEST(ProfileFormat, ReadResultCutsByWholeCharacters) {
         EXPECT_EQ(shown(profileReadResult(row.value, row.capacity, row.codePage)),
                   shown(row.expected))
             << shown(row.value) << " capacity " << row.capacity;
+    }
+}
+
+// A key's name and value share one text: each line's parts come apart
+// where the "=" stood, a new value replaces only the value, whatever its
+// length, and the rewrite gives the line back. Literal rows, since the
+// oracle above runs both sides over the same key.
+TEST(ProfileFormat, KeyNameAndValueStayApartThroughEdits) {
+    struct Row {
+        std::string line;
+        std::string name;
+        std::optional<std::string> value;
+        std::string newValue;
+        std::string rewritten;  // the line after the key takes newValue
+    };
+    const std::string longText(40, 'v');
+    const Row rows[] = {
+        {"k=v", "k", "v", "longer value", "k=longer value\r\n"},
+        {"name=" + longText, "name", longText, "s", "name=s\r\n"},
+        {"k=", "k", "", "v", "k=v\r\n"},
+        {"=v", "", "v", "", "=\r\n"},
+        {"bare", "bare", std::nullopt, "", "bare=\r\n"},
+        {"a == b", "a", "= b", "=", "a==\r\n"},
+        {longText, longText, std::nullopt, "x", longText + "=x\r\n"},
+        {"\x95\\=\x95\\", "\x95\\", "\x95\\", "C:\\", "\x95\\=C:\\\r\n"},
+    };
+    for (const Row& row : rows) {
+        std::vector<ProfileSection> sections = parseProfile(row.line + "\r\n", CodePage::Japanese);
+        ASSERT_EQ(sections.size(), 1u) << shown(row.line);
+        ASSERT_EQ(sections[0].keys.size(), 1u) << shown(row.line);
+        ProfileKey& key = sections[0].keys[0];
+        EXPECT_EQ(shown(std::string(key.name())), shown(row.name)) << shown(row.line);
+        EXPECT_EQ(key.value(),
+                  row.value ? std::optional<std::string_view>(*row.value) : std::nullopt)
+            << shown(row.line);
+        EXPECT_EQ(key.line(), 1u);
+        key.setValue(row.newValue);
+        EXPECT_EQ(shown(std::string(key.name())), shown(row.name)) << shown(row.line);
+        EXPECT_EQ(key.value(), std::optional<std::string_view>(row.newValue)) << shown(row.line);
+        EXPECT_EQ(shown(serializeProfile(sections)), shown(row.rewritten)) << shown(row.line);
     }
 }
 

@@ -617,7 +617,7 @@ TEST(CrossCheck, KeepsTheLinesTheScanGives) {
             if (const ScannedSection* files = firstSection(scan, "Files")) {
                 expected = files->line > 0 ? files->line : 1;
                 if (const ScannedKey* found = firstKey(scan, *files, std::to_string(key)))
-                    expected = found->line;
+                    expected = found->line();
             }
             EXPECT_EQ(lines.lineOf(key), expected) << text << " key " << key;
         }

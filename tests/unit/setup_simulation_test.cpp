@@ -294,7 +294,8 @@ bool boxShown(const SimulatedRun& run, const std::string& start) {
 }
 
 // Lower case with doubled backslashes merged, as the system names the file.
-std::string lower(std::string text) {
+std::string lower(std::string_view view) {
+    std::string text(view);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (std::size_t at; (at = text.find("\\\\")) != std::string::npos;) text.erase(at, 1);
@@ -412,14 +413,14 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
             const ScannedSection* files = firstSection(scan, "Files");
             ASSERT_NE(files, nullptr);
             for (const ScannedKey& key : files->keys) {
-                if (key.line != finding.line || !key.value) continue;
+                if (key.line() != finding.line || !key.value()) continue;
                 const bool listedElsewhere = std::any_of(
                     files->keys.begin(), files->keys.end(), [&](const ScannedKey& other) {
-                        return other.line != key.line && other.value &&
-                               lower(*other.value) == lower(*key.value);
+                        return other.line() != key.line() && other.value() &&
+                               lower(*other.value()) == lower(*key.value());
                     });
-                if (!listedElsewhere && lower(*key.value) != "readme.txt") {
-                    EXPECT_FALSE(written.count(plugins + lower(*key.value))) << *key.value;
+                if (!listedElsewhere && lower(*key.value()) != "readme.txt") {
+                    EXPECT_FALSE(written.count(plugins + lower(*key.value()))) << *key.value();
                 }
             }
         }
