@@ -12,15 +12,7 @@ namespace {
 // Every byte of the text is a character of its own: a 1252 text, or a 932
 // text of ASCII only (every lead byte is 0x81 or above). Most paths are.
 bool singleBytes(std::string_view text, CodePage codePage) {
-    if (codePage != CodePage::Japanese) return true;
-    // Eight bytes at a time: every path of a 932 system is asked.
-    std::size_t i = 0;
-    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080u) return false;
-    }
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return codePage != CodePage::Japanese || asciiPrefixLength(text) == text.size();
 }
 
 }  // namespace
@@ -159,10 +151,18 @@ std::string ansiLowerCase(const std::string& text, CodePage codePage) {
 
 std::string lowerAsciiLetters(const std::string& text) {
     std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    for (char& c : out) c = lowerAsciiLetter(c);
     return out;
+}
+
+std::size_t asciiPrefixLength(std::string_view text) {
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
 }
 
 }  // namespace setup

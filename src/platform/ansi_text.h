@@ -67,5 +67,12 @@ bool endsWithBackslash(const std::string& text, CodePage codePage);
 std::string ansiLowerCase(const std::string& text, CodePage codePage);
 // A-Z only, whatever the code page (names the system compares that way).
 std::string lowerAsciiLetters(const std::string& text);
+inline char lowerAsciiLetter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+// How many of the text's first bytes are ASCII (below 0x80), counted eight at
+// a time: up to there no byte leads a 932 pair, which most paths of a 932
+// system never hold at all.
+std::size_t asciiPrefixLength(std::string_view text);
 
 }  // namespace setup

@@ -2,8 +2,6 @@
 #include "platform/full_path.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace setup {
@@ -17,12 +15,9 @@ std::optional<std::string> deviceName(std::string_view part) {
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     if (base.size() != 3 && base.size() != 4) return std::nullopt;
     // Compared in place: the last part of nearly every path comes here.
-    const auto lower = [&](std::size_t i) {
-        const char c = base[i];
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    };
     const auto startsWith = [&](const char* three) {
-        return lower(0) == three[0] && lower(1) == three[1] && lower(2) == three[2];
+        return lowerAsciiLetter(base[0]) == three[0] && lowerAsciiLetter(base[1]) == three[1] &&
+               lowerAsciiLetter(base[2]) == three[2];
     };
     const bool plain = base.size() == 3 && (startsWith("con") || startsWith("prn") ||
                                             startsWith("aux") || startsWith("nul"));
@@ -41,16 +36,8 @@ void forEachPart(std::string_view text, CodePage codePage, Part part) {
     std::size_t start = 0;
     // Before the first byte that may lead a pair every backslash is a real
     // one (in 932 most paths hold no such byte at all).
-    std::size_t single = text.size();
-    if (codePage == CodePage::Japanese) {
-        single = 0;
-        // Eight bytes at a time while none has its high bit.
-        for (std::uint64_t word; single + 8 <= text.size(); single += 8) {
-            std::memcpy(&word, text.data() + single, 8);
-            if (word & 0x8080808080808080u) break;
-        }
-        while (single < text.size() && static_cast<unsigned char>(text[single]) < 0x80) ++single;
-    }
+    const std::size_t single =
+        codePage == CodePage::Japanese ? asciiPrefixLength(text) : text.size();
     for (std::size_t at; (at = text.find('\\', start)) < single;) {
         part(text.substr(start, at - start));
         start = at + 1;

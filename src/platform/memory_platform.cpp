@@ -335,15 +335,7 @@ std::uint32_t MemoryPlatform::NodeTable::hashOf(std::string_view key) {
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-MemoryPlatform::NodeTable::NodeTable(NodeTable&& other) noexcept
-    : slots_(std::move(other.slots_)),
-      used_(std::exchange(other.used_, 0)),
-      list_(std::move(other.list_)),
-      unused_(std::move(other.unused_)) {
-    other.slots_.clear();
-    other.list_.clear();
-    other.unused_.clear();
-}
+MemoryPlatform::NodeTable::NodeTable(NodeTable&& other) noexcept { *this = std::move(other); }
 
 MemoryPlatform::NodeTable& MemoryPlatform::NodeTable::operator=(const NodeTable& other) {
     if (this != &other) {

@@ -38,13 +38,11 @@ namespace {
 
 bool profileBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // The same name to the profile functions: A-Z without case, nothing else.
 bool sameAsciiName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+        if (lowerAsciiLetter(a[i]) != lowerAsciiLetter(b[i])) return false;
     }
     return true;
 }
@@ -276,9 +274,7 @@ std::string profileReadResult(std::string_view value, std::optional<std::size_t>
     const bool japanese = codePage == CodePage::Japanese;
     // Every byte a character of its own (no 932 lead byte is below 0x80):
     // the counts without a walk.
-    const bool singleBytes = !japanese || std::none_of(value.begin(), value.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-    });
+    const bool singleBytes = !japanese || asciiPrefixLength(value) == value.size();
     // Walked by character, never split into a copy per character: a value
     // may be a whole file's size.
     std::size_t count = singleBytes ? value.size() : 0;
@@ -331,7 +327,7 @@ std::uint32_t nameHash(std::string_view name) {
     }
     std::uint32_t hash = 2166136261u;
     for (char c : name) {
-        hash ^= static_cast<unsigned char>(lowerAscii(c));
+        hash ^= static_cast<unsigned char>(lowerAsciiLetter(c));
         hash *= 16777619u;
     }
     return hash;
@@ -608,17 +604,11 @@ ProfileReader::ProfileReader(std::shared_ptr<const std::string> bytes, CodePage 
     keyIndex_.resize(sections_.size());
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& section = sections_[i];
-        sectionIndex_.add(text(section.name.nameAt, section.name.nameSize),
-                          static_cast<std::uint32_t>(i), false, [&](std::uint32_t position) {
-                              const Entry& name = sections_[position].name;
-                              return text(name.nameAt, name.nameSize);
-                          });
-        const auto nameOf = [&](std::uint32_t position) {
-            const Entry& key = keys_[section.firstKey + position];
-            return text(key.nameAt, key.nameSize);
-        };
+        sectionIndex_.add(nameOf(section.name), static_cast<std::uint32_t>(i), false,
+                          sectionNames());
+        const auto names = keyNames(section);
         for (std::uint32_t k = 0; k < section.keyCount; ++k)
-            keyIndex_[i].add(nameOf(k), k, true, nameOf);
+            keyIndex_[i].add(names(k), k, true, names);
     }
 }
 
@@ -628,22 +618,13 @@ std::string_view ProfileReader::text(std::uint32_t at, std::uint32_t size) const
 
 std::optional<ProfileReader::Found> ProfileReader::findKey(const std::string& section,
                                                            const std::string& key) const {
-    const std::optional<std::uint32_t> found = sectionIndex_.find(
-        wantedName(section),
-        [&](std::uint32_t position) {
-            const Entry& name = sections_[position].name;
-            return text(name.nameAt, name.nameSize);
-        },
-        [](std::uint32_t) { return true; });
+    const auto first = [](std::uint32_t) { return true; };
+    const std::optional<std::uint32_t> found =
+        sectionIndex_.find(wantedName(section), sectionNames(), first);
     if (!found) return std::nullopt;
     const Section& within = sections_[*found];
-    const std::optional<std::uint32_t> entry = keyIndex_[*found].find(
-        wantedName(key),
-        [&](std::uint32_t position) {
-            const Entry& name = keys_[within.firstKey + position];
-            return text(name.nameAt, name.nameSize);
-        },
-        [](std::uint32_t) { return true; });
+    const std::optional<std::uint32_t> entry =
+        keyIndex_[*found].find(wantedName(key), keyNames(within), first);
     if (!entry) return std::nullopt;
     const Entry& hit = keys_[within.firstKey + *entry];
     if (hit.valueAt == kNoValue) return Found{};

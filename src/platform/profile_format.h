@@ -143,6 +143,17 @@ private:
     };
     ProfileReader(std::shared_ptr<const std::string> bytes, CodePage codePage);
     std::string_view text(std::uint32_t at, std::uint32_t size) const;
+    std::string_view nameOf(const Entry& entry) const { return text(entry.nameAt, entry.nameSize); }
+    // The names at the positions of the section index and of a section's key
+    // index, for their comparisons.
+    auto sectionNames() const {
+        return [this](std::uint32_t position) { return nameOf(sections_[position].name); };
+    }
+    auto keyNames(const Section& section) const {
+        return [this, &section](std::uint32_t position) {
+            return nameOf(keys_[section.firstKey + position]);
+        };
+    }
 
     std::shared_ptr<const std::string> bytes_;
     std::vector<Section> sections_;
