@@ -31,8 +31,7 @@ namespace {
 // Whether trim leaves nothing of the value (no copy of it: a list may hold
 // many keys).
 bool blankValue(std::string_view value) {
-    return std::all_of(value.begin(), value.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    return std::all_of(value.begin(), value.end(), isBlankByte);
 }
 
 // The UninstallKey of examples/template: left unchanged in two plug-ins,
@@ -284,7 +283,7 @@ public:
             case EntryProblem::NoFile:
                 return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
-                if (fileExists(platform_, source)) addListed(entry);
+                if (fileExists(platform_, source)) addListed(source, entry);
                 return stop(FindingCode::PathTooLong,
                             {kTypicalPluginFolder, show(entry),
                              std::to_string((kTypicalPluginFolder + entry).size())});
@@ -294,7 +293,7 @@ public:
         if (!fileExists(platform_, source)) {
             return stop(FindingCode::FileMissing, {at.label(), show(entry)});
         }
-        addListed(entry);
+        addListed(source, entry);
         // The folders are made at backslashes only: a folder named before a
         // forward slash after the last backslash is never made.
         const std::size_t lastBackslash = entry.rfind('\\');
@@ -422,10 +421,10 @@ public:
         }
     }
 
-    // The source file the entry names, found by fileExists, is among the
-    // listed: its full source path in the system's lower case.
-    void addListed(const std::string& entry) {
-        listedKeys_ += platform_.lowerCase(platform_.fullPath(source_).value_or(entry));
+    // The source file the entry names (source, found by fileExists) is among
+    // the listed: its full source path in the system's lower case.
+    void addListed(const std::string& source, const std::string& entry) {
+        listedKeys_ += platform_.lowerCase(platform_.fullPath(source).value_or(entry));
         listedEnds_.push_back(listedKeys_.size());
     }
 
@@ -435,10 +434,7 @@ public:
     // inside the folder: its key lies below base_, and is kept without it
     // (so are the folders'), which orders the keys as the whole keys.
     void addRecord(unsigned line, const std::string& entry, bool placed) {
-        std::string& path = source_;
-        path.assign(kTypicalPluginFolder);
-        path += entry;
-        const auto full = platform_.fullPath(path);
+        const auto full = platform_.fullPath(kTypicalPluginFolder + entry);
         // No full path at all: nothing to delete, and no folder made.
         if (!full) return;
         const std::string whole = platform_.lowerCase(*full);
@@ -580,7 +576,7 @@ private:
     std::string descriptionPath_;
     DescriptionFile description_;
     std::string base_;    // folderKey of the typical plug-in folder
-    std::string source_;  // a path being formed: one text for every entry
+    std::string source_;  // the source path of the entry checkEntry checks: one text for all
     // The lower-case full source paths of the files some entry installs, one
     // after the other, and where each ends.
     std::string listedKeys_;

@@ -228,9 +228,7 @@ PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
 
 void PackageFiles::push_back(const PackageFile& file) {
     if (!file.contents.empty()) contents_.emplace_back(entries_.size(), file.contents);
-    dropAnsiNames();
-    paths_ += file.path;
-    entries_.push_back({paths_.size(), file.size, file.time});
+    add(file.path, file.size, file.time);
 }
 
 void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
@@ -244,11 +242,18 @@ std::string_view PackageFiles::path(std::size_t i) const {
     return std::string_view(paths_).substr(begin, entries_[i].pathEnd - begin);
 }
 
+// The first of contents_ at or after the index.
+template <typename Contents>
+auto PackageFiles::contentsFrom(Contents& contents, std::size_t i) {
+    return std::lower_bound(contents.begin(), contents.end(), i,
+                            [](const std::pair<std::size_t, SharedBytes>& entry, std::size_t at) {
+                                return entry.first < at;
+                            });
+}
+
 const SharedBytes& PackageFiles::contents(std::size_t i) const {
     static const SharedBytes none;
-    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
-                                        [](const std::pair<std::size_t, SharedBytes>& entry,
-                                           std::size_t at) { return entry.first < at; });
+    const auto found = contentsFrom(contents_, i);
     return found != contents_.end() && found->first == i ? found->second : none;
 }
 
@@ -312,9 +317,7 @@ bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
 }
 
 void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
-    const auto found = std::lower_bound(contents_.begin(), contents_.end(), i,
-                                        [](const std::pair<std::size_t, SharedBytes>& entry,
-                                           std::size_t at) { return entry.first < at; });
+    const auto found = contentsFrom(contents_, i);
     if (found != contents_.end() && found->first == i) {
         found->second = std::move(contents);
     } else {

@@ -113,6 +113,8 @@ private:
     mutable bool ansiNamesMade_ = false;
     void dropAnsiNames();
     const AnsiNames* ansiNamesOf(std::size_t i) const;
+    template <typename Contents>
+    static auto contentsFrom(Contents& contents, std::size_t i);
 };
 
 // A file or folder of the package that could not be looked at (its status,

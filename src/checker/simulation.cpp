@@ -415,8 +415,7 @@ InstallationOutcome runInstallation(const Package& package, const MachineOptions
         }
         if (path.size() < prefix.size()) return false;
         for (std::size_t i = 0; i < prefix.size(); ++i) {
-            const char c = path[i];
-            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != prefix[i]) return false;
+            if (lowerAsciiLetter(path[i]) != prefix[i]) return false;
         }
         return true;
     };

@@ -37,8 +37,6 @@ bool endsWithDelimiter(const std::string& text, const LeadByteTest& codePage) {
     return false;
 }
 
-bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 }  // namespace
 
 std::string joined(std::initializer_list<std::string_view> pieces) {

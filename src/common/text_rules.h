@@ -23,7 +23,9 @@ namespace setup {
 // makes a new text instead.
 std::string joined(std::initializer_list<std::string_view> pieces);
 
-// Removes the bytes 0 to 32 (compared unsigned) from both ends.
+// The bytes 0 to 32 (compared unsigned): what trim removes.
+inline bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+// Removes the blank bytes from both ends.
 std::string trim(const std::string& text);
 
 // The text up to and including the last backslash or colon; empty when there
