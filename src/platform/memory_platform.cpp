@@ -1096,11 +1096,13 @@ const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     return file.contents.str();
 }
 
-// The profile functions read a UTF-16 file in the ANSI code page.
-Profile MemoryPlatform::parsedProfile(const std::string& bytes) const {
-    const std::optional<std::u16string> wide = utf16ProfileText(bytes);
-    if (!wide) return Profile(bytes, codePage_);
-    return Profile(wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
+// The profile functions read a UTF-16 file in the ANSI code page. Any
+// other parse views the file's bytes as held, without a copy.
+Profile MemoryPlatform::parsedProfile(const Node& file) const {
+    const std::optional<std::u16string> wide = utf16ProfileText(bytesOf(file));
+    if (!wide) return Profile(file.contents.shared(), codePage_);
+    return Profile(std::make_shared<const std::string>(
+                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)),
                    codePage_);
 }
 
@@ -1122,7 +1124,7 @@ std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
         if (reader) {
             file.profile()->reader = std::move(reader);
         } else {
-            file.profile()->edited = parsedProfile(bytes);
+            file.profile()->edited = parsedProfile(file);
         }
     }
     if (!file.profile()->edited) return file.profile()->reader->findKey(section, key);
@@ -1154,7 +1156,7 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
         // The first edit parses the bytes whole, for this file alone (a
         // copy keeps the index it shares).
         auto own = std::make_shared<ProfileParse>();
-        own->edited = parsedProfile(bytesOf(*existing));
+        own->edited = parsedProfile(*existing);
         existing->profileSlot() = std::move(own);
     } else if (existing->profile().use_count() > 1) {
         // A copy of the file shares the parse until one of them changes.

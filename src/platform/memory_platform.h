@@ -556,7 +556,7 @@ private:
     std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
                                                    const std::string& key) const;
     // The whole parse of the file's bytes, which edits take.
-    Profile parsedProfile(const std::string& bytes) const;
+    Profile parsedProfile(const Node& file) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
                                                         RegistryView view,
                                                         std::size_t* redirectedAt) const;

@@ -118,19 +118,46 @@ std::optional<std::u16string> utf16ProfileText(const std::string& bytes) {
     return units;
 }
 
-ProfileKey::ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line)
-    : nameSize_(static_cast<std::uint32_t>(name.size())),
-      line_(line),
-      hasValue_(value.has_value()) {
-    text_.reserve(name.size() + (value ? value->size() : 0));
-    text_.append(name);
-    if (value) text_.append(*value);
+const char* ProfileText::add(std::string_view first, std::string_view second) {
+    const std::size_t size = first.size() + second.size();
+    if (size == 0) return "";
+    if (room_ - used_ < size) {
+        // Blocks of doubling size up to 64 KiB, a larger text in one of its own.
+        room_ = std::max(size, std::min<std::size_t>(std::max<std::size_t>(256, room_ * 2), 65536));
+        blocks_.push_back(std::make_unique<char[]>(room_));
+        used_ = 0;
+    }
+    char* const at = blocks_.back().get() + used_;
+    std::copy(first.begin(), first.end(), at);
+    std::copy(second.begin(), second.end(), at + first.size());
+    used_ += size;
+    return at;
 }
 
-void ProfileKey::setValue(std::string_view value) {
-    text_.resize(nameSize_);
-    text_.append(value);
-    hasValue_ = true;
+ProfileKey::ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line)
+    : text_(name.data()),
+      nameSize_(static_cast<std::uint32_t>(name.size())),
+      valueAt_(value ? static_cast<std::uint32_t>(value->data() - name.data()) : 0),
+      valueSize_(value ? static_cast<std::uint32_t>(value->size()) : kNoValue),
+      line_(line) {}
+
+ProfileKey& ProfileSection::addKey(std::string_view name, std::optional<std::string_view> value,
+                                   unsigned line) {
+    if (!text) text = std::make_shared<ProfileText>();
+    const char* const at = text->add(name, value.value_or(std::string_view()));
+    return keys.emplace_back(ProfileKey(
+        std::string_view(at, name.size()),
+        value ? std::optional<std::string_view>(std::string_view(at + name.size(), value->size()))
+              : std::nullopt,
+        line));
+}
+
+void ProfileSection::setValue(ProfileKey& key, std::string_view value) {
+    if (!text) text = std::make_shared<ProfileText>();
+    const std::string_view name = key.name();
+    const char* const at = text->add(name, value);
+    key = ProfileKey(std::string_view(at, name.size()),
+                     std::string_view(at + name.size(), value.size()), key.line());
 }
 
 std::string profileTrim(const std::string& text) {
@@ -210,25 +237,33 @@ void forEachProfileEntry(std::string_view bytes, bool japanese, Header header, K
 // Two walks over the bytes: the first counts each section's keys, so that
 // the second makes each list at its size (a file of many keys would
 // otherwise hold a list of twice their size while it grows).
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
+std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> bytes,
+                                         CodePage codePage) {
     const bool japanese = codePage == CodePage::Japanese;
+    const std::string_view all = *bytes;
     std::vector<std::size_t> counts(1);
     forEachProfileLine(
-        bytes, japanese, [&](std::string_view, unsigned) { counts.push_back(0); },
+        all, japanese, [&](std::string_view, unsigned) { counts.push_back(0); },
         [&](std::string_view, unsigned) { ++counts.back(); });
+    const auto text = std::make_shared<ProfileText>(std::move(bytes));
     std::vector<ProfileSection> sections(1);  // the nameless one before any header
     sections.reserve(counts.size());
     sections.back().keys.reserve(counts.front());
+    sections.back().text = text;
     forEachProfileEntry(
-        bytes, japanese,
+        all, japanese,
         [&](std::string_view name, unsigned line) {
-            sections.push_back({std::string(name), line, {}});
+            sections.push_back({std::string(name), line, {}, text});
             sections.back().keys.reserve(counts[sections.size() - 1]);
         },
         [&](std::string_view name, std::optional<std::string_view> value, unsigned number) {
-            sections.back().keys.emplace_back(name, value, number);
+            sections.back().keys.push_back(ProfileKey(name, value, number));
         });
     return sections;
+}
+
+std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
+    return parseProfile(std::make_shared<const std::string>(bytes), codePage);
 }
 
 std::string serializeProfile(const std::vector<ProfileSection>& sections) {
@@ -402,6 +437,9 @@ Profile::Profile(CodePage codePage) : Profile(std::vector<ProfileSection>(1), co
 Profile::Profile(const std::string& bytes, CodePage codePage)
     : Profile(parseProfile(bytes, codePage), codePage) {}
 
+Profile::Profile(std::shared_ptr<const std::string> bytes, CodePage codePage)
+    : Profile(parseProfile(std::move(bytes), codePage), codePage) {}
+
 Profile::Profile(std::vector<ProfileSection> sections, CodePage codePage)
     : codePage_(codePage), sections_(std::move(sections)) {
     index();
@@ -471,8 +509,8 @@ bool Profile::canonical() const {
 }
 
 void Profile::reparse() {
-    written_ = serializeProfile(sections_);
-    sections_ = parseProfile(*written_, codePage_);
+    written_ = std::make_shared<const std::string>(serializeProfile(sections_));
+    sections_ = parseProfile(written_, codePage_);
     index();
     canonical_ = canonical();
 }
@@ -522,7 +560,9 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
         const std::string name(trimStartView(section));
         inPlace = inPlace && !name.empty() && !hasLineEnd(name) && profileTrim(name) == name &&
                   headerName("[" + name + "]", codePage_ == CodePage::Japanese) == name;
-        sections_.push_back({name, 0, {ProfileKey(newKey, newValue)}});
+        // The new section's text goes where the parse's stands.
+        sections_.push_back({name, 0, {}, sections_.empty() ? nullptr : sections_.front().text});
+        sections_.back().addKey(newKey, newValue);
         sectionIndex_.add(name, static_cast<std::uint32_t>(sections_.size() - 1), false,
                           namesOfSections(sections_));
         keyIndex_.emplace_back();
@@ -532,7 +572,7 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
         std::vector<ProfileKey>& keys = sections_[target].keys;
         const std::optional<std::uint32_t> entry = keyAt(target, trimmedView(key));
         if (!entry) {
-            keys.emplace_back(newKey, newValue);
+            sections_[target].addKey(newKey, newValue);
             keyIndex_[target].add(keys.back().name(), static_cast<std::uint32_t>(keys.size() - 1),
                                   true, namesOfKeys(keys));
         } else {
@@ -540,7 +580,7 @@ bool Profile::write(const std::string& givenSection, const std::string& givenKey
             // Wine leaves the file alone when nothing changes.
             if (existing.value() == std::optional<std::string_view>(newValue)) return false;
             inPlace = canonical_ && keepsOnReparse(existing.name(), newValue);
-            existing.setValue(newValue);
+            sections_[target].setValue(existing, newValue);
         }
     }
     written_.reset();

@@ -20,41 +20,83 @@
 
 namespace setup {
 
+// Where the names and values of a parse stand: the bytes parsed, which its
+// keys view, and a store of what edits bring. Nothing in it moves or
+// changes once there, so that a key can be a view and copies of a parse
+// can share it (each addition takes new room; one thread at a time).
+class ProfileText {
+public:
+    ProfileText() = default;
+    explicit ProfileText(std::shared_ptr<const std::string> parsed) : parsed_(std::move(parsed)) {}
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
+
+    // A copy of the two texts, one right after the other, kept as long as
+    // the store is.
+    const char* add(std::string_view first, std::string_view second);
+
+private:
+    std::shared_ptr<const std::string> parsed_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;  // of the last block
+    std::size_t room_ = 0;  // the last block's size
+};
+
+struct ProfileSection;
+
 // A profile file as the profile functions read it: its sections in file
 // order, the first being the nameless one before any header, each with its
 // key lines. Names and values are trimmed; a line without "=" is a key
 // without value. Line numbers count from 1, CR, LF and CRLF each ending one
 // line.
 //
-// A key keeps its name and value in one string, one after the other: a file
-// of 100,000 keys is parsed whole while it is edited, and two strings and an
-// optional a key would hold twice the memory and a heap block more.
+// A key is a view of its name and value in its section's text: a file of
+// 100,000 keys is parsed whole while it is edited, and a copy of each name
+// and value would hold the file twice over, in as many heap blocks.
+// Sizes are of 32 bits, as the platform's files are.
 class ProfileKey {
 public:
-    ProfileKey() = default;
-    ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line = 0);
-
-    std::string_view name() const { return std::string_view(text_.data(), nameSize_); }
+    std::string_view name() const { return std::string_view(text_, nameSize_); }
     // None for a line without "=".
     std::optional<std::string_view> value() const {
-        if (!hasValue_) return std::nullopt;
-        return std::string_view(text_.data() + nameSize_, text_.size() - nameSize_);
+        if (valueSize_ == kNoValue) return std::nullopt;
+        return std::string_view(text_ + valueAt_, valueSize_);
     }
     unsigned line() const { return line_; }
-    // The value replaced, or given to a key that had none; the name stays.
-    void setValue(std::string_view value);
 
 private:
-    std::string text_;  // the name, then the value
+    friend struct ProfileSection;
+    friend std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> bytes,
+                                                    CodePage codePage);
+    static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+    // Over the name and the value (which follows it in the same text).
+    ProfileKey(std::string_view name, std::optional<std::string_view> value, unsigned line);
+
+    const char* text_ = "";
     std::uint32_t nameSize_ = 0;
+    std::uint32_t valueAt_ = 0;  // from text_
+    std::uint32_t valueSize_ = kNoValue;
     std::uint32_t line_ = 0;
-    bool hasValue_ = false;
 };
 struct ProfileSection {
     std::string name;
     unsigned line = 0;  // of the header; 0 for the nameless first section
     std::vector<ProfileKey> keys;
+    // Shared by the sections of one parse and by copies; made by the first
+    // addKey when there is none.
+    std::shared_ptr<ProfileText> text;
+
+    // A key of a copy of the name and value, added at the end.
+    ProfileKey& addKey(std::string_view name, std::optional<std::string_view> value,
+                       unsigned line = 0);
+    // The key's (one of keys) value replaced, or given to a key that had
+    // none; the name stays.
+    void setValue(ProfileKey& key, std::string_view value);
 };
+// The parse of the bytes, which its keys view and keep; the form over a
+// text parses a copy of it.
+std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> bytes,
+                                         CodePage codePage);
 std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
 
 // The UTF-16 code units of a file that starts with the UTF-16 LE byte-order
@@ -170,6 +212,8 @@ class Profile {
 public:
     explicit Profile(CodePage codePage = CodePage::Western);
     Profile(const std::string& bytes, CodePage codePage);
+    // Over the bytes as held, which it keeps (its keys view them).
+    Profile(std::shared_ptr<const std::string> bytes, CodePage codePage);
     // Over sections as given (keys left out by the caller stay out).
     Profile(std::vector<ProfileSection> sections, CodePage codePage);
 
@@ -216,7 +260,7 @@ private:
     bool canonical_ = true;
     // The bytes of the last edit when sections_ is their parse and not the
     // edit itself (names or values the parse trims or splits).
-    std::optional<std::string> written_;
+    std::shared_ptr<const std::string> written_;
 };
 
 }  // namespace setup

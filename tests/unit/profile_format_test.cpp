@@ -47,17 +47,18 @@ bool plainWrite(std::string& bytes, CodePage codePage, const std::string& sectio
         }
     }
     if (!target) {
-        sections.push_back({trimStart(section), 0, {{trimStart(key), newValue, 0}}});
+        sections.push_back({trimStart(section), 0, {}, nullptr});
+        sections.back().addKey(trimStart(key), newValue);
     } else {
         auto entry = std::find_if(target->keys.begin(), target->keys.end(), [&](const auto& k) {
             return lower(std::string(k.name())) == lower(profileTrim(key));
         });
         if (entry == target->keys.end()) {
-            target->keys.push_back({trimStart(key), newValue, 0});
+            target->addKey(trimStart(key), newValue);
         } else if (entry->value() && *entry->value() == newValue) {
             return false;
         } else {
-            entry->setValue(newValue);
+            target->setValue(*entry, newValue);
         }
     }
     bytes = serializeProfile(sections);
@@ -308,9 +309,9 @@ TEST(ProfileFormat, ReadResultCutsByWholeCharacters) {
     }
 }
 
-// A key's name and value share one text: each line's parts come apart
-// where the "=" stood, a new value replaces only the value, whatever its
-// length, and the rewrite gives the line back. Literal rows, since the
+// A key views its name and value in one text: each line's parts come
+// apart where the "=" stood, a new value replaces only the value, whatever
+// its length, and the rewrite gives the line back. Literal rows, since the
 // oracle above runs both sides over the same key.
 TEST(ProfileFormat, KeyNameAndValueStayApartThroughEdits) {
     struct Row {
@@ -341,11 +342,40 @@ TEST(ProfileFormat, KeyNameAndValueStayApartThroughEdits) {
                   row.value ? std::optional<std::string_view>(*row.value) : std::nullopt)
             << shown(row.line);
         EXPECT_EQ(key.line(), 1u);
-        key.setValue(row.newValue);
+        sections[0].setValue(key, row.newValue);
         EXPECT_EQ(shown(std::string(key.name())), shown(row.name)) << shown(row.line);
         EXPECT_EQ(key.value(), std::optional<std::string_view>(row.newValue)) << shown(row.line);
         EXPECT_EQ(shown(serializeProfile(sections)), shown(row.rewritten)) << shown(row.line);
     }
+}
+
+// Copies of a parse share the text their keys view, and each edits on its
+// own: alternate writes to two copies, of values short and long (beyond a
+// block of the text's store), read back as the plain rule gives each.
+TEST(ProfileFormat, CopiesOfAParseEditApart) {
+    std::string original = "[G]\r\nk=v\r\n";
+    Profile first(original, CodePage::Western);
+    std::string firstBytes = original;
+    original.assign(original.size(), 'x');  // the parse keeps no view of the caller's bytes
+    Profile second = first;
+    std::string secondBytes = firstBytes;
+    for (int i = 0; i < 600; ++i) {
+        const std::string key = i % 3 == 0 ? "k" : "n" + std::to_string(i % 50);
+        const std::string value(i % 100 == 7 ? 70000 : i % 40, static_cast<char>('a' + i % 26));
+        const std::string section = i % 5 == 0 ? "H" : "G";
+        if (i % 2 == 0) {
+            ASSERT_EQ(first.write(section, key, value),
+                      plainWrite(firstBytes, CodePage::Western, section, key, value))
+                << i;
+        } else {
+            ASSERT_EQ(second.write(section, key, value + "2"),
+                      plainWrite(secondBytes, CodePage::Western, section, key, value + "2"))
+                << i;
+        }
+    }
+    EXPECT_EQ(first.bytes(), firstBytes);
+    EXPECT_EQ(second.bytes(), secondBytes);
+    EXPECT_NE(firstBytes, secondBytes);
 }
 
 }  // namespace
