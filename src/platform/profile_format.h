@@ -151,10 +151,10 @@ private:
     std::size_t used_ = 0;
 };
 
-// The reads of a profile file that nothing edits, without a copy of its
-// names and values: the same answers as Profile's findKey over the same
-// bytes, as views into them (which it keeps), in some 40 bytes a key
-// where a Profile holds about twice that.
+// The reads of a profile file that nothing edits: the same answers as
+// Profile's findKey over the same bytes, as views into them (which it
+// keeps), in 16 bytes a key beside its index, without the lines, section
+// names and store for new text that a Profile keeps for its edits.
 class ProfileReader {
 public:
     // Over the file's bytes (a UTF-16 file's already in the ANSI code
