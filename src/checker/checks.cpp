@@ -1,12 +1,13 @@
 // checkPackage puts the parts together: the layout, the readme notes, the
 // list checks of the English and the Japanese system merged into one
-// finding per place (marked with the system when only one has it), the
-// cross-check, and the checks of the package's own files; then one report
-// per place and kind, in line order. The filter of what the maker asked to
+// finding per place and list of files copied before it (marked with the
+// system when only one has it), the cross-check, and the checks of the
+// package's own files; then one report per place and kind, in line order. The filter of what the maker asked to
 // see is here too.
 #include "checker/checks.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -33,13 +34,28 @@ Place placeOf(const Finding& finding) {
             finding.values.empty() ? std::string_view() : std::string_view(finding.values[0])};
 }
 
-// For each finding, whether the other system has one of the same place.
+// For each finding, whether the other system has one of the same place
+// that names the same files copied before it: a readme of each system's
+// own language in a gap of Files makes a later stop copy other files on
+// each. The stops of one walk share one list, so each pair of lists is
+// compared once.
 std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vector<Finding>& other) {
-    std::set<Place> places;
-    for (const Finding& finding : other) places.insert(placeOf(finding));
+    std::map<Place, const Finding*> places;
+    for (const Finding& finding : other) places.emplace(placeOf(finding), &finding);
+    std::map<std::pair<const void*, const void*>, bool> sameLists;
+    const auto sameCopied = [&](const Finding& a, const Finding& b) {
+        if (a.copiedBefore == b.copiedBefore) return true;
+        const auto [at, added] =
+            sameLists.try_emplace({a.copiedBefore.get(), b.copiedBefore.get()}, false);
+        if (added) at->second = copiedFiles(a) == copiedFiles(b);
+        return at->second;
+    };
     std::vector<bool> found;
     found.reserve(own.size());
-    for (const Finding& finding : own) found.push_back(places.count(placeOf(finding)) > 0);
+    for (const Finding& finding : own) {
+        const auto match = places.find(placeOf(finding));
+        found.push_back(match != places.end() && sameCopied(finding, *match->second));
+    }
     return found;
 }
 

@@ -457,6 +457,7 @@ struct ListRow {
     std::vector<std::pair<std::string, std::string>> files;  // key, value
     std::vector<std::pair<std::string, std::string>> deletes;
     std::vector<std::string> shipped;  // beside p.inf and setup.exe
+    std::string readmeJapanese;        // General/ReadmeJPN, "" for none
 };
 
 std::ostream& operator<<(std::ostream& out, const ListRow& row) { return out << row.name; }
@@ -508,6 +509,12 @@ const ListRow kListRows[] = {
      {{"0", "a.dll"}, {"2", "gone.dll"}, {"3", "b.dll"}},
      {},
      kListShipped},
+    {"stop after each system's own readme filled a gap",
+     "readme.txt",
+     {{"0", "a.dll"}, {"2", "b.dll"}, {"3", "gone.dll"}},
+     {},
+     {"a.dll", "b.dll", "readme.txt", "readme_ja.txt"},
+     "readme_ja.txt"},
     {"stop at the readme that fills the gap",
      "nofile.txt",
      {{"0", "a.dll"}, {"1", "b.dll"}},
@@ -547,9 +554,10 @@ const ListRow kListRows[] = {
      kListShipped},
 };
 
-// The checks of a list row and a simulated installation on a typical English
-// machine, answered Yes: every stop lists exactly the files the installation
-// copies before its error box, or, without a stop, the files the checks
+// The checks of a list row and simulated installations on typical machines,
+// answered Yes: on an English and a Japanese one, every stop the checks give
+// that system lists exactly the files the installation copies before its
+// error box; on the English one, without a stop, the files the checks
 // leave unlisted are the ones not copied, each readme record is where the
 // checks say, and the Delete entries the checks neither refuse nor find
 // unread are the records after the copies.
@@ -560,6 +568,7 @@ TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
     std::string text = "[General]\r\nName=P\r\nUninstallKey=PKey\r\n";  // lines 1-3
     unsigned line = 3;
     if (!row.readme.empty()) text += "Readme=" + row.readme + "\r\n", ++line;
+    if (!row.readmeJapanese.empty()) text += "ReadmeJPN=" + row.readmeJapanese + "\r\n", ++line;
     std::map<unsigned, std::string> deleteLines;  // line -> entry
     const auto section = [&](const char* name, const auto& keys,
                              std::map<unsigned, std::string>* lines) {
@@ -583,33 +592,42 @@ TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
     for (const std::string& file : row.shipped) package.files.push_back({file, file});
 
     const std::vector<Finding> findings = checkPackage(package, "");
-    MachineOptions options;
-    options.answers = std::vector<Button>(8, Button::Yes);
-    options.installOnly = true;
-    const Simulation simulation = runSimulation(package, options);
     std::string shown = text;
     for (const Finding& finding : findings)
         shown += formatFindingLine(finding, ReportLanguage::English) + "\n";
-    SCOPED_TRACE(shown + formatSimulation(simulation, ReportLanguage::English));
-
-    const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
-    std::vector<std::string> copied;  // in order, as the entries name them
-    for (const Change& change : simulation.install.changes) {
-        if (change.kind == ChangeKind::FileWritten && change.path.rfind(plugins, 0) == 0)
-            copied.push_back(change.path.substr(plugins.size()));
-    }
-    const bool errorBox =
-        std::any_of(simulation.install.boxes.begin(), simulation.install.boxes.end(),
-                    [](const SimulatedBox& box) { return box.icon == "error"; });
+    SCOPED_TRACE(shown);
     EXPECT_FALSE(hasCode(findings, FindingCode::InstallFails));
 
+    const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
+    Simulation simulation;
+    std::vector<std::string> copied;  // in order, as the entries name them
     unsigned stops = 0;
-    for (const Finding& finding : findings) {
-        if (finding.copyPosition == 0 || finding.systems == Systems::Japanese) continue;
-        ++stops;
-        EXPECT_EQ(copiedFiles(finding), copied) << codeName(finding.code) << " at " << finding.line;
+    for (const bool japaneseUser : {true, false}) {  // the English machine's kept for below
+        MachineOptions options;
+        options.answers = std::vector<Button>(8, Button::Yes);
+        options.installOnly = true;
+        options.japaneseUser = japaneseUser;
+        simulation = runSimulation(package, options);
+        SCOPED_TRACE(formatSimulation(simulation, ReportLanguage::English));
+        copied.clear();
+        for (const Change& change : simulation.install.changes) {
+            if (change.kind == ChangeKind::FileWritten && change.path.rfind(plugins, 0) == 0)
+                copied.push_back(change.path.substr(plugins.size()));
+        }
+        const bool errorBox =
+            std::any_of(simulation.install.boxes.begin(), simulation.install.boxes.end(),
+                        [](const SimulatedBox& box) { return box.icon == "error"; });
+        const Systems other = japaneseUser ? Systems::English : Systems::Japanese;
+        stops = 0;
+        for (const Finding& finding : findings) {
+            if (finding.copyPosition == 0 || finding.systems == other) continue;
+            ++stops;
+            EXPECT_EQ(copiedFiles(finding), copied)
+                << codeName(finding.code) << " at " << finding.line
+                << (japaneseUser ? " on a Japanese system" : " on an English system");
+        }
+        EXPECT_EQ(stops > 0, errorBox);
     }
-    EXPECT_EQ(stops > 0, errorBox);
     if (stops > 0) return;
 
     // Without a stop: the shipped files the checks call unlisted are exactly
