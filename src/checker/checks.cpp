@@ -2,8 +2,8 @@
 // list checks of the English and the Japanese system merged into one
 // finding per place and list of files copied before it (marked with the
 // system when only one has it), the cross-check, and the checks of the
-// package's own files; then one report per place and kind, in line order. The filter of what the maker asked to
-// see is here too.
+// package's own files; then one report per place and kind, in line order.
+// The filter of what the maker asked to see is here too.
 #include "checker/checks.h"
 
 #include <algorithm>
