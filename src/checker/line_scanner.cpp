@@ -12,7 +12,8 @@ ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
     // Read as the profile functions read it: UTF-16 in the code page.
     const std::optional<std::u16string> wide = utf16ProfileText(bytes);
     file.utf16 = wide.has_value();
-    // Parsed where they are (no copy of a file that may be as large as memory).
+    // The parse keeps one copy of the bytes, which its keys view; a UTF-16
+    // file's conversion is moved into it.
     std::vector<ProfileSection> sections =
         wide
             ? parseProfile(wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese

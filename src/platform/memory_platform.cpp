@@ -1101,8 +1101,7 @@ const std::string& MemoryPlatform::bytesOf(const Node& file) const {
 Profile MemoryPlatform::parsedProfile(const Node& file) const {
     const std::optional<std::u16string> wide = utf16ProfileText(bytesOf(file));
     if (!wide) return Profile(file.contents.shared(), codePage_);
-    return Profile(std::make_shared<const std::string>(
-                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern)),
+    return Profile(wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern),
                    codePage_);
 }
 

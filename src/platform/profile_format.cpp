@@ -31,6 +31,7 @@
 #include "platform/profile_format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace setup {
 
@@ -262,8 +263,8 @@ std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> byte
     return sections;
 }
 
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage) {
-    return parseProfile(std::make_shared<const std::string>(bytes), codePage);
+std::vector<ProfileSection> parseProfile(std::string bytes, CodePage codePage) {
+    return parseProfile(std::make_shared<const std::string>(std::move(bytes)), codePage);
 }
 
 std::string serializeProfile(const std::vector<ProfileSection>& sections) {
@@ -434,8 +435,8 @@ void ProfileNameIndex::clear() {
 
 Profile::Profile(CodePage codePage) : Profile(std::vector<ProfileSection>(1), codePage) {}
 
-Profile::Profile(const std::string& bytes, CodePage codePage)
-    : Profile(parseProfile(bytes, codePage), codePage) {}
+Profile::Profile(std::string bytes, CodePage codePage)
+    : Profile(parseProfile(std::move(bytes), codePage), codePage) {}
 
 Profile::Profile(std::shared_ptr<const std::string> bytes, CodePage codePage)
     : Profile(parseProfile(std::move(bytes), codePage), codePage) {}

@@ -94,10 +94,10 @@ struct ProfileSection {
     void setValue(ProfileKey& key, std::string_view value);
 };
 // The parse of the bytes, which its keys view and keep; the form over a
-// text parses a copy of it.
+// text keeps the text it is given (a copy, unless it is moved in).
 std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> bytes,
                                          CodePage codePage);
-std::vector<ProfileSection> parseProfile(const std::string& bytes, CodePage codePage);
+std::vector<ProfileSection> parseProfile(std::string bytes, CodePage codePage);
 
 // The UTF-16 code units of a file that starts with the UTF-16 LE byte-order
 // mark (FF FE), which the profile functions read as UTF-16 text and give in
@@ -211,7 +211,7 @@ private:
 class Profile {
 public:
     explicit Profile(CodePage codePage = CodePage::Western);
-    Profile(const std::string& bytes, CodePage codePage);
+    Profile(std::string bytes, CodePage codePage);
     // Over the bytes as held, which it keeps (its keys view them).
     Profile(std::shared_ptr<const std::string> bytes, CodePage codePage);
     // Over sections as given (keys left out by the caller stay out).
