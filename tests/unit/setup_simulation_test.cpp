@@ -454,10 +454,10 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
 struct ListRow {
     const char* name;
     std::string readme;                                      // General/Readme, "" for none
+    std::string readmeJapanese;                              // General/ReadmeJPN, "" for none
     std::vector<std::pair<std::string, std::string>> files;  // key, value
     std::vector<std::pair<std::string, std::string>> deletes;
     std::vector<std::string> shipped;  // beside p.inf and setup.exe
-    std::string readmeJapanese;        // General/ReadmeJPN, "" for none
 };
 
 std::ostream& operator<<(std::ostream& out, const ListRow& row) { return out << row.name; }
@@ -467,88 +467,107 @@ const std::vector<std::string> kListShipped = {"a.dll", "b.dll", "c.dll", "readm
 const ListRow kListRows[] = {
     {"plain list with its readme",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"1", "b.dll"}},
      {},
      kListShipped},
     {"a gap the readme fills",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"2", "b.dll"}, {"4", "c.dll"}},
      {},
      kListShipped},
     {"a gap after the readme was listed",
      "readme.txt",
+     "",
      {{"0", "README.TXT"}, {"2", "b.dll"}},
      {},
      kListShipped},
     {"the readme listed after the gap it filled",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"2", "Readme.txt"}, {"3", "b.dll"}},
      {},
      kListShipped},
-    {"no key 0, with a readme", "readme.txt", {{"1", "a.dll"}, {"2", "b.dll"}}, {}, kListShipped},
-    {"no key 0, without a readme", "", {{"1", "a.dll"}}, {}, kListShipped},
-    {"a gap without a readme", "", {{"0", "a.dll"}, {"2", "b.dll"}}, {}, kListShipped},
+    {"no key 0, with a readme",
+     "readme.txt",
+     "",
+     {{"1", "a.dll"}, {"2", "b.dll"}},
+     {},
+     kListShipped},
+    {"no key 0, without a readme", "", "", {{"1", "a.dll"}}, {}, kListShipped},
+    {"a gap without a readme", "", "", {{"0", "a.dll"}, {"2", "b.dll"}}, {}, kListShipped},
     {"a blank key without a readme",
+     "",
      "",
      {{"0", "a.dll"}, {"1", "  "}, {"2", "b.dll"}},
      {},
      kListShipped},
-    {"no Files at all, a readme", "readme.txt", {}, {}, kListShipped},
+    {"no Files at all, a readme", "readme.txt", "", {}, {}, kListShipped},
     {"stop at the first entry",
      "readme.txt",
+     "",
      {{"0", "gone.dll"}, {"1", "a.dll"}},
      {},
      kListShipped},
     {"stop in the middle, a later stop too",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"1", "gone.dll"}, {"2", "b.dll"}, {"3", "lost.dll"}},
      {},
      kListShipped},
     {"stop after the readme filled a gap",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"2", "gone.dll"}, {"3", "b.dll"}},
      {},
      kListShipped},
     {"stop after each system's own readme filled a gap",
      "readme.txt",
+     "readme_ja.txt",
      {{"0", "a.dll"}, {"2", "b.dll"}, {"3", "gone.dll"}},
      {},
-     {"a.dll", "b.dll", "readme.txt", "readme_ja.txt"},
-     "readme_ja.txt"},
+     {"a.dll", "b.dll", "readme.txt", "readme_ja.txt"}},
     {"stop at the Japanese readme only",
      "readme.txt",
+     "nofile_ja.txt",
      {{"0", "a.dll"}, {"1", "b.dll"}},
      {},
-     kListShipped,
-     "nofile_ja.txt"},
+     kListShipped},
     {"stop at the readme that fills the gap",
      "nofile.txt",
+     "",
      {{"0", "a.dll"}, {"1", "b.dll"}},
      {},
      kListShipped},
     {"stop at an entry leading out",
+     "",
      "",
      {{"0", "a.dll"}, {"1", "..\\x.dll"}, {"2", "b.dll"}},
      {},
      kListShipped},
     {"stop at a wildcard",
      "readme.txt",
+     "",
      {{"0", "a.dll"}, {"1", "b.dll"}, {"2", "*.dll"}},
      {},
      kListShipped},
-    {"stop at the folder itself", "", {{"0", "a.dll"}, {"1", "."}}, {}, kListShipped},
+    {"stop at the folder itself", "", "", {{"0", "a.dll"}, {"1", "."}}, {}, kListShipped},
     {"a stop after the end is never reached",
+     "",
      "",
      {{"0", "a.dll"}, {"1", "b.dll"}, {"3", "gone.dll"}},
      {},
      kListShipped},
     {"Delete list with a gap and a refused entry",
      "readme.txt",
+     "",
      {{"0", "a.dll"}},
      {{"0", "a.cfg"}, {"1", "..\\out.cfg"}, {"2", "b.cfg"}, {"4", "late.cfg"}},
      kListShipped},
-    {"Delete without key 0", "", {{"0", "a.dll"}}, {{"1", "a.cfg"}}, kListShipped},
+    {"Delete without key 0", "", "", {{"0", "a.dll"}}, {{"1", "a.cfg"}}, kListShipped},
     {"Delete with a wildcard and a folder entry",
+     "",
      "",
      {{"0", "a.dll"}},
      {{"0", "*.cfg"},
@@ -605,36 +624,43 @@ TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
     EXPECT_FALSE(hasCode(findings, FindingCode::InstallFails));
 
     const std::string plugins = std::string(kSimulatedHostFolder) + "PlugIns\\";
-    Simulation simulation;
-    std::vector<std::string> copied;  // in order, as the entries name them
-    unsigned stops = 0;
-    for (const bool japaneseUser : {true, false}) {  // the English machine's kept for below
+    struct Installation {
+        Simulation simulation;
+        std::vector<std::string> copied;  // in order, as the entries name them
+        unsigned stops = 0;               // the checks give this system
+    };
+    // Installs on the machine and holds the system's stops against it.
+    const auto installOn = [&](bool japaneseUser) {
+        Installation run;
         MachineOptions options;
         options.answers = std::vector<Button>(8, Button::Yes);
         options.installOnly = true;
         options.japaneseUser = japaneseUser;
-        simulation = runSimulation(package, options);
-        SCOPED_TRACE(formatSimulation(simulation, ReportLanguage::English));
-        copied.clear();
-        for (const Change& change : simulation.install.changes) {
+        run.simulation = runSimulation(package, options);
+        SCOPED_TRACE(formatSimulation(run.simulation, ReportLanguage::English));
+        for (const Change& change : run.simulation.install.changes) {
             if (change.kind == ChangeKind::FileWritten && change.path.rfind(plugins, 0) == 0)
-                copied.push_back(change.path.substr(plugins.size()));
+                run.copied.push_back(change.path.substr(plugins.size()));
         }
         const bool errorBox =
-            std::any_of(simulation.install.boxes.begin(), simulation.install.boxes.end(),
+            std::any_of(run.simulation.install.boxes.begin(), run.simulation.install.boxes.end(),
                         [](const SimulatedBox& box) { return box.icon == "error"; });
         const Systems other = japaneseUser ? Systems::English : Systems::Japanese;
-        stops = 0;
         for (const Finding& finding : findings) {
             if (finding.copyPosition == 0 || finding.systems == other) continue;
-            ++stops;
-            EXPECT_EQ(copiedFiles(finding), copied)
+            ++run.stops;
+            EXPECT_EQ(copiedFiles(finding), run.copied)
                 << codeName(finding.code) << " at " << finding.line
                 << (japaneseUser ? " on a Japanese system" : " on an English system");
         }
-        EXPECT_EQ(stops > 0, errorBox);
-    }
-    if (stops > 0) return;
+        EXPECT_EQ(run.stops > 0, errorBox);
+        return run;
+    };
+    installOn(true);
+    const Installation english = installOn(false);
+    if (english.stops > 0) return;
+    const Simulation& simulation = english.simulation;
+    const std::vector<std::string>& copied = english.copied;
 
     // Without a stop: the shipped files the checks call unlisted are exactly
     // the ones not copied.
