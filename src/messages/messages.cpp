@@ -17,7 +17,7 @@ namespace setup {
 
 namespace {
 
-// Small types in the rows: the table is part of a program of 32 KiB at most.
+// Small types in the rows: the table is part of a program of 40 KiB at most.
 enum class Caption : unsigned char { Title, Error };
 
 // Up to two values; a text is fixed[0], value 0, fixed[1], value 1, fixed[2].

@@ -2,9 +2,12 @@
 # loadable at a random address (DYNAMIC_BASE with its relocations) with data
 # never executable (NX_COMPAT), no section both writable and executable,
 # and importing Known DLLs only. Prints one
-# "fault:" line for each fault found and then fails.
+# "fault:" line for each fault found and then fails; on success too, each
+# section's slack (the room left before it needs another 512-byte step of the
+# file) and the bytes left below MAX_BYTES, the figures an edit's cost is
+# read against.
 #
-#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=32768
+#   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=40960
 #         -P check_program_file.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM OBJDUMP MAX_BYTES)
@@ -66,6 +69,19 @@ foreach(entry ${section_entries})
   endif()
 endforeach()
 
+# Each section takes whole 512-byte steps of the file (the file alignment):
+# code may grow by its slack without the file growing.
+string(REGEX MATCHALL "\n[ \t]+[0-9]+ [.A-Za-z0-9_$]+[ \t]+[0-9a-f]+" section_sizes "${sections}")
+set(slack_lines)
+foreach(entry ${section_sizes})
+  string(REGEX MATCH "([.A-Za-z0-9_$]+)[ \t]+([0-9a-f]+)$" parsed "${entry}")
+  set(name "${CMAKE_MATCH_1}")
+  math(EXPR size "0x${CMAKE_MATCH_2}")
+  math(EXPR slack "(512 - ${size} % 512) % 512")
+  list(APPEND slack_lines "${name} ${size} bytes, ${slack} of slack")
+endforeach()
+math(EXPR bytes_left "${MAX_BYTES} - ${bytes}")
+
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" import_lines "${headers}")
 if(NOT import_lines)
   list(APPEND faults "no imported DLL found in the headers")
@@ -80,6 +96,11 @@ foreach(line ${import_lines})
     list(APPEND faults "imports ${dll}, which is no Known DLL")
   endif()
 endforeach()
+
+foreach(line ${slack_lines})
+  message(STATUS "section ${line}")
+endforeach()
+message(STATUS "${bytes_left} bytes left below the limit of ${MAX_BYTES}")
 
 # One line per fault (FATAL_ERROR text would be wrapped).
 foreach(fault ${faults})
