@@ -101,21 +101,18 @@ RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& cont
     scope.pluginFolders.push_back(host);
     const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
     if (!data.empty()) scope.pluginFolders.push_back(data);
-    const auto descriptionFolder =
-        folderKey(platform, folderPart(context.descriptionPath, platform));
     scope.ownCopy =
-        descriptionFolder && descriptionFolder == folderKey(platform, context.hostFolder);
+        sameFolder(platform, folderPart(context.descriptionPath, platform), context.hostFolder)
+            .value_or(false);
     scope.keptFiles = recordsOfOtherPlugins(platform, context.hostFolder,
                                             fileNamePart(context.descriptionPath, platform));
     return scope;
 }
 
 // True unless both folders are known and differ: a folder that cannot be
-// normalized may be Tavik's.
+// told apart may be Tavik's.
 bool maybeSameFolder(PlatformServices& platform, const std::string& one, const std::string& other) {
-    const auto oneKey = folderKey(platform, one);
-    const auto otherKey = folderKey(platform, other);
-    return !oneKey || !otherKey || *oneKey == *otherKey;
+    return sameFolder(platform, one, other).value_or(true);
 }
 
 // Looks for the description files in the folder for a start without a base
