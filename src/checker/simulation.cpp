@@ -64,14 +64,19 @@ std::vector<std::string> filesEntries(const MemoryPlatform& memory,
     return entries;
 }
 
-// A description file of the given key holding the records.
+// A description file of the given key listing the files and holding the records.
 std::string copyText(const std::string& name, const std::string& key,
-                     const std::vector<std::string>& records) {
-    std::string text =
-        "[General]\r\nName=" + name + "\r\nUninstallKey=" + key + "\r\n[DelFiles]\r\n";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        text += std::to_string(i) + "=" + records[i] + "\r\n";
-    }
+                     const std::vector<std::string>& records,
+                     const std::vector<std::string>& files = {}) {
+    std::string text = "[General]\r\nName=" + name + "\r\nUninstallKey=" + key + "\r\n";
+    const auto list = [&](const char* section, const std::vector<std::string>& values) {
+        text += std::string("[") + section + "]\r\n";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            text += std::to_string(i) + "=" + values[i] + "\r\n";
+        }
+    };
+    if (!files.empty()) list(kSectionFiles, files);
+    list(kSectionDelFiles, records);
     return text;
 }
 
@@ -96,12 +101,13 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
     }
     if (options.filesShared && options.tavikInstalled && options.hostPluginFolder) {
         std::vector<std::string> records;
-        for (const std::string& file : filesEntries(memory, description)) {
+        const std::vector<std::string> files = filesEntries(memory, description);
+        for (const std::string& file : files) {
             records.push_back(hostPlugins + file);
             memory.addFile(records.back(), "placed by another plug-in");
         }
         memory.addFile(host + kAnotherPluginCopy,
-                       copyText("Another Plug-In", "AnotherPlugIn", records));
+                       copyText("Another Plug-In", "AnotherPlugIn", records, files));
     }
     if (options.earlierInDataFolder && !key.empty()) {
         const std::string folder = std::string(kSimulatedDataFolder) + kPluginFolderName + "\\";

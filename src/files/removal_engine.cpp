@@ -1,5 +1,6 @@
 #include "files/removal_engine.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,11 +79,13 @@ std::optional<Deletable> deletablePath(PlatformServices& platform, const std::st
 }
 
 // True when the folder is one the uninstall never removes: the outermost
-// folder named PlugIns on the deleted file's path, or one of Tavik's own.
+// folder named PlugIns on the deleted file's path, any other folder so named
+// (a data folder's, wherever it lies and whatever the setting says now), or
+// one of Tavik's own.
 bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& taviksFolders,
                   const LeadByteTest& codePage) {
     const std::string folder = folderPart(deleted.lower, codePage);
-    if (folder.size() <= deleted.plugins) return true;
+    if (folder.size() <= deleted.plugins || isPluginFolderName(folder, codePage)) return true;
     for (const std::string& kept : taviksFolders) {
         if (kept == folder) return true;
     }
@@ -103,6 +106,12 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     };
     bool refused = false;
     const auto remove = [&](unsigned, const std::string& record) {
+        // A record read while the file was held may be cut short: nothing
+        // more goes, and the records stay for another run.
+        if (description.readFailed()) {
+            refused = true;
+            return false;
+        }
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
         if (!deletable) return true;
         if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); })) {
@@ -121,13 +130,40 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     };
     // A file that could not be deleted ends the run before the list's end.
     walkList(read, remove);
-    if (refused) return false;
+    if (refused || description.readFailed()) return false;
     return retryWhileInUse(platform, [&] { return platform.deleteFile(description.path()); });
 }
 
-std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
-                                               const std::string& hostFolder,
-                                               const std::string& excludedName) {
+namespace {
+
+// The entries of a list of the copy, read in one pass without the pauses
+// (they are this plug-in's file's, not another's), at most kMaxOtherRecords.
+template <class Visit>
+void walkOtherList(DescriptionFile& other, const char* section, std::size_t capacity,
+                   Visit&& visit) {
+    walkList([&](unsigned key) { return other.readEntryWithoutPause(section, key, capacity); },
+             [&](unsigned key, const std::string& value) {
+                 visit(value);
+                 return key + 1 < kMaxOtherRecords;
+             });
+}
+
+// True when the record (in lower case) ends with one of the sorted names
+// after a backslash: a file the copy's plug-in placed, recorded as its
+// destination folder followed by the entry.
+bool namesPlacedFile(const std::string& record, const std::vector<std::string>& placed) {
+    for (std::size_t at = record.find('\\'); at != std::string::npos;
+         at = record.find('\\', at + 1)) {
+        if (std::binary_search(placed.begin(), placed.end(), record.substr(at + 1))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> recordsOfOtherPlugins(
+    PlatformServices& platform, const std::string& hostFolder, const std::string& excludedName,
+    const std::string& languageAbbreviation) {
     std::vector<std::string> records;
     const std::string excluded = platform.lowerCase(excludedName);
     for (const std::string& base : descriptionNamesIn(platform, hostFolder)) {
@@ -136,18 +172,29 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
             !fileExists(platform, joined({hostFolder, file})))
             continue;
         DescriptionFile other(platform, joined({hostFolder, file}));
-        walkList(
-            [&](unsigned key) { return other.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
-            [&](unsigned, const std::string& record) {
-                if (const auto full = platform.fullPath(record)) {
-                    // Added as a copy, like the program's other additions to
-                    // lists of texts: a text moved in would need a growth path
-                    // of its own in setup.exe.
-                    const std::string lower = platform.lowerCase(*full);
-                    records.push_back(lower);
-                }
-                return true;
-            });
+        // What the copy's plug-in places: its Files entries and its readme
+        // (of either key); its Delete list names files it may never have
+        // placed, which stay ours to remove.
+        std::vector<std::string> placed;
+        const auto addPlaced = [&](const std::string& entry) {
+            if (!entry.empty()) placed.push_back(platform.lowerCase(entry));
+        };
+        walkOtherList(other, kSectionFiles, kCapacityFiles, addPlaced);
+        addPlaced(other.readGeneralWithoutPause("Readme"));
+        addPlaced(other.readGeneralWithoutPause(joined({"Readme", languageAbbreviation}).c_str()));
+        std::sort(placed.begin(), placed.end());
+        walkOtherList(other, kSectionDelFiles, kCapacityDelFiles, [&](const std::string& record) {
+            if (!namesPlacedFile(platform.lowerCase(record), placed)) return;
+            if (const auto full = platform.fullPath(record)) {
+                // Added as a copy, like the program's other additions to
+                // lists of texts: a text moved in would need a growth path
+                // of its own in setup.exe.
+                const std::string lower = platform.lowerCase(*full);
+                records.push_back(lower);
+            }
+        });
+        // A copy held against reading may share any file.
+        if (other.readFailed()) return std::nullopt;
     }
     return records;
 }
