@@ -40,10 +40,11 @@ std::string cutAndTrimmed(const std::string& value, std::size_t capacity) {
 std::string DescriptionFile::readWithoutPause(const char* section, const char* key,
                                               std::size_t capacity) {
     std::string value = platform_.readProfileString(section, key, capacity, path_);
-    if (value.empty()) {
+    if (value.empty() && !readFailed_) {
         // A file held against reading reads as empty, like a missing key,
         // which would end a list early: whether it is held is asked only
-        // then, and the key is read again once the hold has ended.
+        // then, and the key is read again once the hold has ended. Once a
+        // hold outlasted the wait, the run is ending: no more waits.
         unsigned waited = 0;
         FileResult opened;
         do {

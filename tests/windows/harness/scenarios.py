@@ -621,6 +621,7 @@ SCENARIOS = [
                                                             HOST_PLUGINS + "common.dll"]),
                     "{host}other.inf": harness.inf_text(
                         {"General": {"Name": "Other", "UninstallKey": "OtherPlugIn"},
+                         "Files": ["common.dll"],
                          "DelFiles": [HOST_PLUGINS + "common.dll"]})}),
 ]
 
