@@ -1,6 +1,5 @@
 #include "files/removal_engine.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,27 +135,12 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
 
 namespace {
 
-// The entries of a list of the copy, read in one pass without the pauses
-// (they are this plug-in's file's, not another's), at most kMaxOtherRecords.
-template <class Visit>
-void walkOtherList(DescriptionFile& other, const char* section, std::size_t capacity,
-                   Visit&& visit) {
-    walkList([&](unsigned key) { return other.readEntryWithoutPause(section, key, capacity); },
-             [&](unsigned key, const std::string& value) {
-                 visit(value);
-                 return key + 1 < kMaxOtherRecords;
-             });
-}
-
-// True when the record (in lower case) ends with one of the sorted names
-// after a backslash: a file the copy's plug-in placed, recorded as its
-// destination folder followed by the entry.
-bool namesPlacedFile(const std::string& record, const std::vector<std::string>& placed) {
-    for (std::size_t at = record.find('\\'); at != std::string::npos;
-         at = record.find('\\', at + 1)) {
-        if (std::binary_search(placed.begin(), placed.end(), record.substr(at + 1))) return true;
-    }
-    return false;
+// True when the lower-case record names the entry inside its folder: it
+// ends with a backslash and the entry.
+bool endsWithEntry(const std::string& record, const std::string& entry) {
+    return !entry.empty() && record.size() > entry.size() &&
+           record[record.size() - entry.size() - 1] == '\\' &&
+           record.compare(record.size() - entry.size(), entry.size(), entry) == 0;
 }
 
 }  // namespace
@@ -172,27 +156,40 @@ std::optional<std::vector<std::string>> recordsOfOtherPlugins(
             !fileExists(platform, joined({hostFolder, file})))
             continue;
         DescriptionFile other(platform, joined({hostFolder, file}));
-        // What the copy's plug-in places: its Files entries and its readme
-        // (of either key); its Delete list names files it may never have
-        // placed, which stay ours to remove.
+        // Its lists are read in one pass, without the pauses (those are this
+        // plug-in's file's), at most kMaxOtherRecords keys each.
+        // What the copy's plug-in placed: an installation records its Files
+        // entries in key order, each as its folder and the entry, then its
+        // readme (of either key) at the first blank key; the records after
+        // them come from its Delete list, files it may never have placed,
+        // which stay ours to remove.
         std::vector<std::string> placed;
-        const auto addPlaced = [&](const std::string& entry) {
-            if (!entry.empty()) placed.push_back(platform.lowerCase(entry));
-        };
-        walkOtherList(other, kSectionFiles, kCapacityFiles, addPlaced);
-        addPlaced(other.readGeneralWithoutPause("Readme"));
-        addPlaced(other.readGeneralWithoutPause(joined({"Readme", languageAbbreviation}).c_str()));
-        std::sort(placed.begin(), placed.end());
-        walkOtherList(other, kSectionDelFiles, kCapacityDelFiles, [&](const std::string& record) {
-            if (!namesPlacedFile(platform.lowerCase(record), placed)) return;
-            if (const auto full = platform.fullPath(record)) {
+        for (unsigned key = 0; key < kMaxOtherRecords; ++key) {
+            const std::string entry =
+                other.readEntryWithoutPause(kSectionFiles, key, kCapacityFiles);
+            if (entry.empty()) break;
+            placed.push_back(platform.lowerCase(entry));
+        }
+        const std::string readme = platform.lowerCase(other.readGeneralWithoutPause("Readme"));
+        const std::string ownReadme = platform.lowerCase(
+            other.readGeneralWithoutPause(joined({"Readme", languageAbbreviation}).c_str()));
+        for (unsigned key = 0; key <= placed.size() && key < kMaxOtherRecords; ++key) {
+            const std::string record =
+                other.readEntryWithoutPause(kSectionDelFiles, key, kCapacityDelFiles);
+            if (record.empty()) break;
+            const std::string lower = platform.lowerCase(record);
+            const bool ofFiles = key < placed.size() ? endsWithEntry(lower, placed[key])
+                                                     : endsWithEntry(lower, readme) ||
+                                                           endsWithEntry(lower, ownReadme);
+            const auto full = ofFiles ? platform.fullPath(record) : std::nullopt;
+            if (full) {
                 // Added as a copy, like the program's other additions to
                 // lists of texts: a text moved in would need a growth path
                 // of its own in setup.exe.
-                const std::string lower = platform.lowerCase(*full);
-                records.push_back(lower);
+                const std::string kept = platform.lowerCase(*full);
+                records.push_back(kept);
             }
-        });
+        }
         // A copy held against reading may share any file.
         if (other.readFailed()) return std::nullopt;
     }

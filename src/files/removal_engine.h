@@ -49,12 +49,13 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
 inline constexpr unsigned kMaxOtherRecords = 100000;
 
 // The records of every other plug-in installed in Tavik's folder of files it
-// placed: the DelFiles records of its description files (*.inf) but the one
-// named excludedName that end with one of its Files entries or its readme
-// (General Readme, or Readme and the language abbreviation), normalized and
+// placed, from its description files (*.inf) but the one named
+// excludedName: the DelFiles records that come first, each under the key of
+// the Files entry it ends with, and after them the one of its readme
+// (General Readme, or Readme and the language abbreviation); normalized and
 // in the user locale's lower case. Read without pauses, at most
-// kMaxOtherRecords of each list. Nothing when a copy stayed held against
-// reading: what it shares cannot be told.
+// kMaxOtherRecords keys of each list. Nothing when a copy stayed held
+// against reading: what it shares cannot be told.
 std::optional<std::vector<std::string>> recordsOfOtherPlugins(
     PlatformServices& platform, const std::string& hostFolder, const std::string& excludedName,
     const std::string& languageAbbreviation);

@@ -465,10 +465,14 @@ TEST(RemovalEngine, FileAnotherPlugInPlacedAndStillRecordsStays) {
 
 TEST(RemovalEngine, AnotherPlugInsRecordsAreReadUpToTheBound) {
     RemovalWorld world({});
-    std::string copy = "[Files]\r\n0=a.dll\r\n[DelFiles]\r\n";
+    std::string files = "[Files]\r\n";
+    std::string records = "[DelFiles]\r\n";
     for (unsigned key = 0; key < kMaxOtherRecords + 3; ++key) {
-        copy += std::to_string(key) + "=" + plugin(std::to_string(key) + "\\a.dll") + "\r\n";
+        const std::string entry = std::to_string(key) + "\\a.dll";
+        files += std::to_string(key) + "=" + entry + "\r\n";
+        records += std::to_string(key) + "=" + plugin(entry) + "\r\n";
     }
+    const std::string copy = files + records;
     world.platform.addFile(kHost + "other.inf", copy);
     world.platform.setCallRecording(false);
     const auto kept = recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU");
