@@ -284,6 +284,18 @@ TEST(SetupRecords, OnlyFilesAnotherPlugInPlacedAreShared) {
         "[Files]\r\n0=MyPlugin.dll\r\n[DelFiles]\r\n0=" + kPlugins + "myplugin.dll\r\n");
     EXPECT_TRUE(keptByPlaced) << "a file another placed stays";
     (void)withPlaced;
+
+    // Another's copy that stays held against reading may share any file:
+    // the uninstall fails before deleting anything, entry and copy kept.
+    Installed machine;
+    MemoryPlatform& platform = machine.platform;
+    platform.addFile(kHost + "other.inf", "[Files]\r\n0=other.dll\r\n");
+    ASSERT_TRUE(platform.holdAgainstReading(kHost + "other.inf"));
+    machine.runAs(kHostSetup, "\"myplugin\" u", {Button::Yes, Button::Ok});
+    EXPECT_EQ(machine.lines().back(), messageText(MessageId::MsgUninstallFailed));
+    EXPECT_TRUE(platform.fileExists(kPlugins + "myplugin.dll"));
+    EXPECT_TRUE(platform.fileExists(kWorldHostDescription));
+    EXPECT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
 }
 
 }  // namespace
