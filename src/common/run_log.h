@@ -80,6 +80,12 @@ public:
     std::optional<std::string> fullPath(const std::string& path) override {
         return inner_.fullPath(path);
     }
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override {
+        return inner_.fileIdentity(path);
+    }
+    FileResult openForReading(const std::string& path) override {
+        return inner_.openForReading(path);
+    }
     FileResult copyFile(const std::string& from, const std::string& to) override;
     FileResult deleteFile(const std::string& path) override;
     bool createFolder(const std::string& path) override;
