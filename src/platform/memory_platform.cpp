@@ -1654,9 +1654,6 @@ std::optional<bool> MemoryPlatform::claimSetupLock() {
 
 bool MemoryPlatform::appendLogLine(const std::string& path, std::span<const TextPiece> text) {
     if (begin(Operation::AppendLogLine, {path}) != Outcome::Run) return false;
-    // As CreateFileA: the file is made only in a folder that exists.
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos || !folderExists(path.substr(0, slash))) return false;
     std::string line;
     for (const TextPiece& piece : text) {
         const unsigned from =

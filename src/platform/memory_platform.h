@@ -291,8 +291,7 @@ public:
     // program's own claims, one per run, all hold it.
     std::optional<bool> claimSetupLock() override;
     // Kept apart from the files (logText), so that a log is never one of the
-    // run's changes; each piece converted from its code page. False when the
-    // file's folder is missing.
+    // run's changes; each piece converted from its code page.
     bool appendLogLine(const std::string& path, std::span<const TextPiece> text) override;
     // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;

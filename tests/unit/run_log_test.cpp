@@ -122,7 +122,6 @@ TEST(RunLog, NamesEveryChangeBoxAndOpenInTheDryRunsWords) {
         MemoryPlatform platform;
         PluginWorld world(platform);
         world.withHost().withPlugin().startedForInstall();
-        platform.addFolder("C:\\Logs");
         row.arrange(platform, world);
         const std::string program = platform.ownPath();
         world.startedAs(program, row.arguments + " /log " + kLog);
@@ -178,7 +177,6 @@ TEST(RunLog, ABoxLineNamesTheMessageItsShapeAndAnswer) {
     MemoryPlatform platform;
     PluginWorld world(platform);
     world.withHost().withPlugin().startedAs(kSetup, std::string("myplugin /log ") + kLog);
-    platform.addFolder("C:\\Logs");
     platform.setLanguage("JPN");
     platform.queueAnswers({Button::Cancel});
     runSetup(platform);
@@ -204,7 +202,6 @@ TEST(RunLog, ChangesNothingElseAboutTheRun) {
             MemoryPlatform platform;
             PluginWorld world(platform);
             world.withHost().withPlugin().startedForInstall();
-            platform.addFolder("C:\\Logs");
             row.arrange(platform, world);
             world.startedAs(platform.ownPath(), row.arguments + log);
             if (failing) platform.failCall(Operation::AppendLogLine, 1, FailMode::FromThenOn);
