@@ -330,6 +330,7 @@ void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) 
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
+            case ChangeKind::RegistryValueDeleted:
             case ChangeKind::RegistryKeyDeleted:
                 require(change.root == RegistryRoot::LocalMachine &&
                             change.path.compare(0, entryRoot.size(), entryRoot) == 0 &&

@@ -331,8 +331,9 @@ std::string describe(const PlatformCall& call) {
 
 const char* changeName(ChangeKind kind) {
     static const char* const names[] = {
-        "FileWritten",   "FileDeleted",        "FolderCreated",        "FolderRemoved",
-        "AttributesSet", "RegistryKeyCreated", "RegistryValueWritten", "RegistryKeyDeleted"};
+        "FileWritten",          "FileDeleted",        "FolderCreated",
+        "FolderRemoved",        "AttributesSet",      "RegistryKeyCreated",
+        "RegistryValueWritten", "RegistryKeyDeleted", "RegistryValueDeleted"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -389,6 +390,7 @@ void checkChanges(const Machine& m) {
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
+            case ChangeKind::RegistryValueDeleted:
                 EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall ||
                              m.kind == RunKind::DoubleClickInstall) &&
                             change.root == RegistryRoot::LocalMachine &&

@@ -1254,6 +1254,11 @@ const std::vector<Attempt>& attempts() {
          [](MemoryPlatform& p) {
              return p.probeRegistryKey(RegistryRoot::CurrentUser, "Software\\A") == true;
          }},
+        {Operation::RegistryKeyContents,
+         [](MemoryPlatform& p) {
+             const auto contents = p.registryKeyContents(RegistryRoot::CurrentUser, "Software");
+             return contents && contents->subkeys == 1 && contents->values == 0;
+         }},
         {Operation::Attributes, [](MemoryPlatform& p) { return p.attributes(kIni).has_value(); }},
         {Operation::SetAttributes,
          [](MemoryPlatform& p) {
