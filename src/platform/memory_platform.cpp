@@ -122,7 +122,8 @@ void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = 
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
 void MemoryPlatform::setCommandLine(const std::u16string& commandLine) {
-    commandLine_ = wideToCodePage(commandLine, japanese() ? kCodePageJapanese : kCodePageWestern);
+    commandLine_ = wideToCodePageWithoutBestFit(commandLine,
+                                                japanese() ? kCodePageJapanese : kCodePageWestern);
 }
 void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
     desktopFolder_ = std::move(folder);
@@ -1423,9 +1424,10 @@ std::optional<RegistryKeyContents> MemoryPlatform::registryKeyContents(RegistryR
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
                                      const std::string& valueName, const std::u16string& value,
                                      RegistryView view) {
-    setRegistryText(root, key, valueName,
-                    wideToCodePage(value, japanese() ? kCodePageJapanese : kCodePageWestern), true,
-                    view);
+    setRegistryText(
+        root, key, valueName,
+        wideToCodePageWithoutBestFit(value, japanese() ? kCodePageJapanese : kCodePageWestern),
+        true, view);
 }
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
