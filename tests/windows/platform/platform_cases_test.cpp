@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "host/host_environment.h"
 #include "scratch.h"
 #include "support/shown_bytes.h"
@@ -69,9 +72,16 @@ std::wstring wideOf(const std::string& bytes, UINT codePage) {
 // Each naming row: the folder made by its UTF-16 name in a scratch folder,
 // made current, and the row's entry asked for by fullPath, which names the
 // result in the code page. The scratch folder's own part is its short name
-// where the row's result is one.
+// where the row's result is one. The same path written as a registry text
+// in its W form reads back named alike, and a search names the folder and
+// the entry it holds as the path names them.
 void checkNaming() {
     ScratchFolder scratch;
+    RegistryScratch registry;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, registry.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     char shortScratch[MAX_PATH] = {};
     ASSERT_NE(GetShortPathNameA(scratch.path().c_str(), shortScratch, MAX_PATH), 0u);
     wchar_t oldCurrent[MAX_PATH] = {};
@@ -107,10 +117,30 @@ void checkNaming() {
         if (full) {
             EXPECT_EQ(full->find('?') != std::string::npos, row.naming == Naming::NotNamable);
         }
+        const std::wstring asked = row.entry == "." ? folder : entry;
+        ASSERT_EQ(
+            RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(asked.c_str()),
+                           static_cast<DWORD>((asked.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+        EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, registry.key(), "Path",
+                                                  RegistryView::Default)),
+                  shown(expected))
+            << "as a registry text";
+        if (row.naming != Naming::NotNamable) {
+            const auto names = platform.findNames(scratch.path() + "*");
+            EXPECT_NE(std::find(names.begin(), names.end(), row.named), names.end())
+                << "the folder found by a search";
+            if (makeEntry) {
+                const auto inside = platform.findNames(base + row.named + "\\*");
+                EXPECT_NE(std::find(inside.begin(), inside.end(), row.namedEntry), inside.end())
+                    << "the entry found by a search";
+            }
+        }
         // The scratch folder's removal goes by ANSI names, which these lack.
         if (makeEntry) DeleteFileW(entry.c_str());
         RemoveDirectoryW(folder.c_str());
     }
+    RegCloseKey(key);
 }
 
 TEST(PlatformCases, PathsTheWesternCodePageCannotName) {
