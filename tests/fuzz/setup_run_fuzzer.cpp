@@ -15,7 +15,14 @@
 // bit 3: started without the base name, a double-click, when the source
 // names may add other description files; bit 4: after the installation the
 // user moves the plug-in folder's subfolder "sub" elsewhere and links it
-// back, and nothing behind the link may go).
+// back, and nothing behind the link may go; bit 5: the base name comes
+// through the wide command line with a letter the code page cannot hold,
+// whose best fit is the package's own name, and the install changes
+// nothing; bit 6: Tavik's UninstallString and DataDir as a program of the
+// W forms writes them, with a letter the code page cannot hold, whose best
+// fits name the world's Tavik and data folders, and nothing goes into
+// either; bit 7: a key of the description file's uninstall key that holds
+// nothing, which the installation may take).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -124,6 +131,9 @@ struct Input {
     bool earlierInstallation = false;
     bool noArgument = false;
     bool linkedSubfolder = false;
+    bool wideBaseName = false;
+    bool wideSettings = false;
+    bool emptyEntryKey = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -157,6 +167,9 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.earlierInstallation = (control(4) & 2) != 0;
     input.noArgument = (control(4) & 4) != 0;
     input.linkedSubfolder = (control(4) & 8) != 0;
+    input.wideBaseName = (control(4) & 16) != 0;
+    input.wideSettings = (control(4) & 32) != 0;
+    input.emptyEntryKey = (control(4) & 64) != 0;
     return input;
 }
 
@@ -204,6 +217,17 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
         memory.addFolder(kWorldDataPlugins);
         memory.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
                                kDataDirs[input.dataDirForm]);
+    }
+    if (input.wideSettings && !(input.flags & kNoTavik)) {
+        memory.setRegistryText(
+            RegistryRoot::LocalMachine, kWorldHostUninstallKey, "UninstallString",
+            u"C:\\Program File\u015B\\Tavik\\unins000.exe",
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default);
+    }
+    if (input.wideSettings) {
+        memory.addFolder(kWorldDataPlugins);
+        memory.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
+                               u"C:\\Users\\me\\TavikDat\u0105");
     }
     // Below the current folder C:\Work\ and the root of its drive.
     for (const char* folder :
@@ -363,6 +387,12 @@ void runOne(const Input& input) {
     arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
     if (input.earlierInstallation) arrangeEarlierInstallation(memory);
+    const auto uninstallKey = memory.profileValue(kWorldDescription, "General", "UninstallKey");
+    if (input.emptyEntryKey && uninstallKey && !trim(*uninstallKey).empty()) {
+        const std::string entry = std::string(kUninstallRoot) + "\\" + trim(*uninstallKey);
+        if (!memory.registryKeyExists(RegistryRoot::LocalMachine, entry))
+            memory.addRegistryKey(RegistryRoot::LocalMachine, entry);
+    }
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
         if (strictlyInside(memory, path, kWorldSource) &&
@@ -381,6 +411,7 @@ void runOne(const Input& input) {
     }
     world.startedForInstall();
     if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
+    if (input.wideBaseName) memory.setCommandLine(u"\"D:\\Source\\setup.exe\" myplugi\u0144");
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -390,6 +421,12 @@ void runOne(const Input& input) {
 
     checkRun(memory, runSetup(memory), 0);
     checkOthersKept(memory);
+    if (input.wideBaseName) require(memory.changes().empty(), "a best-fitted base name was used");
+    for (const Change& change : memory.changes()) {
+        require(!input.wideSettings || (!memory.isInside(change.path, kWorldHostFolder) &&
+                                        !memory.isInside(change.path, kWorldDataFolder)),
+                "a best-fitted setting was used:", change.path);
+    }
     // Installed copies lose the mark of the web, unless a failure hid it
     // from the deletion; the copies extracted to the desktop keep it.
     if (memory.injectedFailures().empty() && (input.flags & kDownloadedAndExpandable)) {
