@@ -30,6 +30,11 @@ std::string entryKey(const std::string& uninstallKey) {
     return joined({kUninstallRoot, "\\", uninstallKey});
 }
 
+std::uint32_t estimatedSizeOf(std::uint64_t placedBytes) {
+    const std::uint64_t kib = placedBytes / 1024 + (placedBytes % 1024 != 0);
+    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
+}
+
 }  // namespace
 
 bool copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
@@ -43,11 +48,6 @@ std::string uninstallCommand(PlatformServices& platform, const std::string& host
                              const std::string& firstArgument) {
     return joined({"\"", hostFolder, fileNamePart(setupProgramPath, platform), "\" ",
                    uninstallArguments(firstArgument)});
-}
-
-std::uint32_t estimatedSizeOf(std::uint64_t placedBytes) {
-    const std::uint64_t kib = placedBytes / 1024 + (placedBytes % 1024 != 0);
-    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
 }
 
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {

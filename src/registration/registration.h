@@ -39,13 +39,10 @@ struct UninstallEntry {
     std::uint64_t placedBytes = 0;
 };
 
-// EstimatedSize of the bytes placed: KiB, rounded up, at most the largest
-// REG_DWORD.
-std::uint32_t estimatedSizeOf(std::uint64_t placedBytes);
-
 // Creates or opens the entry and sets DisplayName, UninstallString,
 // DisplayVersion and Publisher (deleted when blank), DisplayIcon (Tavik's
-// program), InstallLocation, EstimatedSize, InstallDate (today, YYYYMMDD),
+// program), InstallLocation, EstimatedSize (KiB, rounded up, at most the
+// largest REG_DWORD), InstallDate (today, YYYYMMDD),
 // NoModify and NoRepair (1: the program offers neither). Registry failures
 // go unnoticed.
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);
