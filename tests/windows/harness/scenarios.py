@@ -684,7 +684,7 @@ SHORT_DATA_PLUGINS = "C:\\TAVI~PXA\\PlugIns\\"
 SCENARIOS += [
     scenario("data-dir-not-namable", [install()],
              merge(installed(), README_OPENED, {"files": {DATA_PLUGINS + "sample.dll": ABSENT}}),
-             data_dir=NOT_NAMABLE_DATA, data_plugins=True),
+             data_dir=NOT_NAMABLE_DATA, data_plugins=True, reset=[NOT_NAMABLE_DATA]),
     scenario("data-dir-short-name",
              [install(extra=[box("MsgChooseFolder", HOST_PLUGINS, SHORT_DATA_PLUGINS, answer=NO)]),
               uninstall()],

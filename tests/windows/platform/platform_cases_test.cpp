@@ -143,6 +143,60 @@ void checkNaming() {
     RegCloseKey(key);
 }
 
+// Each wide-text row as an argument of this program started in the wide
+// form (its child mode writes what commandLine gives), and as a registry
+// text written in its W form.
+void checkWideTexts() {
+    ScratchFolder scratch;
+    RegistryScratch registry;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, registry.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    PlatformServices& platform = win32Platform();
+    const std::string own = platform.ownPath();
+    const std::string written = scratch / "command line.txt";
+    for (const WideTextRow& row : wideTextRows()) {
+        if (!runsIn(row.codePage, GetACP())) continue;
+        SCOPED_TRACE(shown(row.named));
+        const std::wstring text = wideOf(row.utf8, CP_UTF8);
+        std::wstring line = L"\"" + wideOf(own, CP_ACP) + L"\" --command-line-into \"" +
+                            wideOf(written, CP_ACP) + L"\" " + text;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        WaitForSingleObject(process.hProcess, 30000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const std::string got = readBytes(written);
+        const std::string tail = " " + row.named;
+        EXPECT_TRUE(got.size() >= tail.size() &&
+                    got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+            << "the command line " << shown(got);
+        ASSERT_EQ(
+            RegSetValueExW(key, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+        EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, registry.key(), "Text",
+                                                  RegistryView::Default)),
+                  shown(std::optional<std::string>(row.named)))
+            << "as a registry text";
+    }
+    RegCloseKey(key);
+}
+
+TEST(PlatformCases, WideTextsInTheWesternCodePage) {
+    ASSERT_EQ(GetACP(), 1252u);
+    checkWideTexts();
+}
+
+TEST(JapaneseUser, WideTextsInTheJapaneseCodePage) {
+    ASSERT_EQ(GetACP(), 932u);
+    checkWideTexts();
+}
+
 TEST(PlatformCases, PathsTheWesternCodePageCannotName) {
     ASSERT_EQ(GetACP(), 1252u);
     checkNaming();

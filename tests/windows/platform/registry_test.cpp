@@ -131,6 +131,8 @@ TEST(Registry, KeyContentsRemovedValuesAndReadsOfAnyLength) {
     EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "Long",
                                         RegistryView::Default, kAnyRegistryTextLength),
               longText);
+    // The scratch key goes only without subkeys.
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, empty.c_str()), ERROR_SUCCESS);
 }
 
 // The Wine layer runs in a 64-bit prefix, where HKLM\Software has a 32-bit
