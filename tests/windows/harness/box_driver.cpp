@@ -13,6 +13,7 @@
 //   regexpand ROOT KEY NAME DATA REG_EXPAND_SZ with its terminating zero
 //   regsetw ROOT KEY NAME DATA   REG_SZ through RegSetValueExW, all three in
 //                                UTF-8 (a text the ANSI code page cannot hold)
+//   regkey ROOT KEY              create the key, with no value
 //   hold PATH / release PATH     open a file with share mode 0 / close it
 //   start CMDLINE CLASS          start a program, wait for a window of CLASS
 //   run TIMEOUT_MS CMDLINE CWD   run setup and answer its boxes with the
@@ -429,6 +430,15 @@ int main(int argc, char** argv) {
                 RegCloseKey(key);
             } else {
                 record("error regset " + w[2]);
+            }
+        } else if (verb == "regkey" && w.size() == 3) {
+            HKEY key;
+            if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
+                RegCloseKey(key);
+            } else {
+                record("error regkey " + w[2]);
             }
         } else if (verb == "hold" && w.size() == 2) {
             HANDLE file = CreateFileA(unhex(w[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

@@ -429,6 +429,8 @@ def make_plan(scenario, places, codepage):
             u = lambda text: text.encode("utf-8").hex()
             lines.append("regsetw HKCU %s %s %s" % (u(TAVIK_SETTINGS), u("DataDir"),
                                                      u(world["data_dir"])))
+    for root, key in world.get("registry_keys", []):
+        lines.append("regkey %s %s" % (root, h(key)))
     for root, key, name, value in world.get("registry", []):
         lines.append("regset %s %s %s %s" % (root, h(key), h(name), h(value)))
     if world.get("running"):

@@ -10,7 +10,8 @@ through the W form), data_plugins, running (stand-in Tavik closing
 "now", after N ms, or "never"), plugin, files (extra files), readonly_source,
 user (Wine's user of that name, whose profile folder is C:\\users\\USER; {source}
 is then its Downloads\\myplugin\\), reset (folders outside the usual places
-that the world makes, removed first).
+that the world makes, removed first), registry_keys (keys made without a
+value) and registry (values written).
 After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 (sections of description files), registry, shell_opens, tavik_log; shell_opens
 and tavik_log default to "none"."""
@@ -705,4 +706,24 @@ SCENARIOS += [
                                                       None}}),
              plugin=dict(SAMPLE, base="\u017B\u00F3\u0142w"),
              files={"{source}Z\u00F3lw.inf": OTHERS_COPY}),
+]
+
+# The plug-in's entry stays its own and true: a key of its name that holds
+# nothing is nobody's and is taken; its own command is read back whatever
+# its length (here one of 268 bytes, as from a Tavik in a deep folder); an
+# update whose description file no longer gives Version and Publisher takes
+# the earlier ones away.
+OWN_LONG_COMMAND = '"C:\\%s\\setup.exe" "myplugin" u' % ("t" * 240)
+SCENARIOS += [
+    scenario("install-uninstall-key-empty", [install()], merge(installed(), README_OPENED),
+             registry_keys=[ENTRY]),
+    scenario("install-own-long-command", [install()], merge(installed(), README_OPENED),
+             registry=[ENTRY + ("UninstallString", OWN_LONG_COMMAND)]),
+    scenario("update-drops-version-and-publisher", [install()],
+             merge(installed(), README_OPENED,
+                   {"registry": {ENTRY: entry(version=None, publisher=None)}}),
+             plugin=plugin(drop=["Version", "Publisher"]),
+             registry=[ENTRY + ("UninstallString", UNINSTALL_COMMAND),
+                       ENTRY + ("DisplayVersion", "1.0.0"),
+                       ENTRY + ("Publisher", "Example Plug-In Works")]),
 ]
