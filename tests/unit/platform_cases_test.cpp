@@ -186,7 +186,9 @@ TEST(PlatformCases, FileHeldAgainstReading) {
         MemoryPlatform platform;
         const std::string file = std::string(kLinkFolder) + kHeldFile;
         platform.addFile(file, "[G]\r\nk=v\r\n");
-        if (row.heldAgainstReading) ASSERT_TRUE(platform.holdAgainstReading(file));
+        if (row.heldAgainstReading) {
+            ASSERT_TRUE(platform.holdAgainstReading(file));
+        }
         const FileResult opened = platform.openForReading(file);
         EXPECT_EQ(opened.done, row.opens);
         EXPECT_EQ(opened.inUse, row.inUse);
