@@ -207,6 +207,14 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
         dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
         return RunOutcome::NoDescription;
     }
+    // So it stands in a base name the command line gave: the description
+    // file it would name is another one, or none.
+    if (context.firstArgument.find('?') != std::string::npos) {
+        dialogsOf(platform, context)
+            .show(MessageId::MsgFolderNotNamable,
+                  joined({ownFolder, context.firstArgument, kDescriptionExtension}));
+        return RunOutcome::NoDescription;
+    }
     if (context.firstArgument.empty()) {
         // A double-click: the one plug-in beside the program, never from
         // Tavik's folder, nor from whatever is current when the program's
