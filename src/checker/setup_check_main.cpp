@@ -17,6 +17,7 @@
 #include "checker/simulation.h"
 #include "checker/simulation_report.h"
 #include "platform/code_page_conversion.h"
+#include "setup_version.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return kExitClean;
         } else if (arg == "--version") {
-            std::cout << "setup-check " << SETUP_VERSION << "\n";
+            std::cout << "setup-check " << setup::kSetupVersion << "\n";
             return kExitClean;
         } else if (arg == "--quiet" || arg == "-q") {
             filter.errorsOnly = true;
@@ -318,7 +319,7 @@ int main(int argc, char** argv) {
         std::cout << setup::formatFindingsJson(all, language);
     }
     if (sarif && !simulate && !nothingChecked) {
-        std::cout << setup::formatFindingsSarif(all, language, SETUP_VERSION);
+        std::cout << setup::formatFindingsSarif(all, language, setup::kSetupVersion);
     }
     if (exitZero && status == kExitErrors) return kExitClean;
     return status;
