@@ -34,9 +34,9 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
   osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
 # python3-markdown: the kit's HTML guides, made at build time
-# (scripts/guide_html.py); libminizip-dev: the ZIP files setup-check --pack
-# writes (zlib's minizip).
-install_missing python3-markdown libminizip-dev
+# (scripts/guide_html.py); libminizip-dev and libssl-dev: the ZIP files
+# setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL).
+install_missing python3-markdown libminizip-dev libssl-dev
 
 # The SARIF 2.1.0 schema the tests validate setup-check's logs against
 # (tests/unit/check_sarif_schema.py), with a JSON Schema validator. The
