@@ -41,9 +41,11 @@ def main():
     # What a trial installation leaves, with a readme for Japanese users and
     # a file no entry lists.
     records = (b"[DelFiles]\r\n0=C:\\Program Files (x86)\\Tavik\\PlugIns\\sample.dll\r\n"
-               b"1=C:\\Program Files (x86)\\Tavik\\PlugIns\\readme.txt\r\n")
-    shipped = original.replace(b"Readme=readme.txt\r\n",
-                               b"Readme=readme.txt\r\nReadmeJPN=readme_ja.txt\r\n")
+               b"1=C:\\Program Files (x86)\\Tavik\\PlugIns\\sample-readme.txt\r\n")
+    shipped = original.replace(b"Readme=sample-readme.txt\r\n",
+                               b"Readme=sample-readme.txt\r\nReadmeJPN=readme_ja.txt\r\n")
+    if shipped == original:
+        sys.exit("fault: the sample's description file has no Readme line to add to")
     with open(inf, "wb") as handle:
         handle.write(shipped.replace(b"[Delete]", records + b"[Delete]"))
     with open(os.path.join(package, "readme_ja.txt"), "wb") as handle:
@@ -64,7 +66,7 @@ def main():
                 faults.append("the archive's CRC does not hold")
             names = sorted(zipped.namelist())
             want = sorted(["setup.exe", "myplugin.inf", "sample.dll", "skins/dark.skin",
-                           "readme.txt", "readme_ja.txt"])
+                           "sample-readme.txt", "readme_ja.txt"])
             if names != want:
                 faults.append("the archive holds %s, not %s" % (names, want))
             for name in set(names) & set(want) - {"myplugin.inf"}:

@@ -291,9 +291,21 @@ const CheckRow kRows[] = {
      {"1:readme-none", "4:files-no-zero", "5:key-after-gap", "a.dll:1:file-unlisted",
       "1:publisher-missing", "1:version-missing"}},
     {"Files without key 0, its place taken by the readme",
-     kHead + "Readme=readme.txt\r\n[Files]\r\n1=a.dll\r\n",
-     {"a.dll", "readme.txt"},
+     kHead + "Readme=p-readme.txt\r\n[Files]\r\n1=a.dll\r\n",
+     {"a.dll", "p-readme.txt"},
      {"4:readme-copied", "5:files-no-zero", "1:publisher-missing", "1:version-missing"}},
+    // Every plug-in shares the PlugIns folder: a common name at its top may
+    // be another plug-in's file; in a subfolder, or of the plug-in's own
+    // name, it is not.
+    {"common names at the top of the shared folder",
+     kHead +
+         "Readme=readme.txt\r\nReadmeJPN=readme_jp.txt\r\n[Files]\r\n0=a.dll\r\n1=Config.ini\r\n"
+         "2=sub\\config.ini\r\n3=myplugin-help.txt\r\n4=help-me.txt\r\n",
+     {"a.dll", "readme.txt", "readme_jp.txt", "Config.ini", "sub\\config.ini", "myplugin-help.txt",
+      "help-me.txt"},
+     {"4:readme-copied/en", "5:readme-copied/ja", "5:readme-language", "1:publisher-missing",
+      "1:version-missing", "readme.txt:1:name-generic", "readme_jp.txt:1:name-generic",
+      "Config.ini:1:name-generic"}},
     {"lines before the first section",
      "Name=P\r\n" + kHead,
      {},
