@@ -267,7 +267,7 @@ bool answerBox(HWND box, int step, int index, int answer) {
         // even when it is the foreground window (the box's own request for
         // the foreground does not change that there): it is activated anew,
         // as it is on Windows, so that the picture shows what users see.
-        if (!captionDrawnActive(box)) {
+        for (int tries = 0; tries < 20 && !captionDrawnActive(box); ++tries) {
             SetForegroundWindow(GetDesktopWindow());
             SetForegroundWindow(box);
             Sleep(100);
