@@ -23,11 +23,14 @@ namespace setup {
     X(WriteRegistryTexts, true)  /* fails: no effect */                            \
     X(DeleteRegistryKey, true)   /* fails: no effect */                            \
     X(ProbeRegistryKey, true)    /* fails: nothing (cannot tell) */                \
+    X(RegistryKeyContents, true) /* fails: nothing (cannot tell) */                \
     X(Attributes, true)          /* fails: nothing */                              \
     X(SetAttributes, true)       /* fails: false, nothing changes */               \
     X(FindFile, true)            /* fails: nothing */                              \
     X(FindNames, true)           /* fails: no names */                             \
     X(FullPath, true)            /* fails: nothing */                              \
+    X(FileIdentity, true)        /* fails: nothing (cannot tell) */                \
+    X(OpenForReading, true)      /* fails: not done (not in use) */                \
     X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
     X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \
     X(CreateFolder, true)        /* fails: false, nothing changes */               \
