@@ -15,12 +15,8 @@
 
 namespace setup {
 
-// The pieces one after the other. setup.exe's paths and commands are built
-// with it rather than with chains of +, whose forms with a temporary on the
-// right bring the library's insertion code into the program. For the same
-// reason it uses none of a text's forms that fill in repeated characters
-// (assign, append, insert or resize with a count, + of one character): it
-// makes a new text instead.
+// The pieces one after the other, in one allocation: setup.exe's paths and
+// commands are built with it rather than with chains of + (cmake/README-size.md).
 std::string joined(std::initializer_list<std::string_view> pieces);
 
 // The bytes 0 to 32 (compared unsigned): what trim removes.

@@ -95,8 +95,7 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
 // never what another installed plug-in still records.
 RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
     RemovalScope scope;
-    // Added as a copy, like the program's other additions to lists of texts:
-    // a text moved in would need a growth path of its own in setup.exe.
+    // Added as a copy, as every text added to a list (cmake/README-size.md).
     const std::string host = pluginFolderIn(platform, context.hostFolder);
     scope.pluginFolders.push_back(host);
     const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));

@@ -140,9 +140,8 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
             [&](unsigned key) { return other.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
             [&](unsigned, const std::string& record) {
                 if (const auto full = platform.fullPath(record)) {
-                    // Added as a copy, like the program's other additions to
-                    // lists of texts: a text moved in would need a growth path
-                    // of its own in setup.exe.
+                    // Added as a copy, as every text added to a list
+                    // (cmake/README-size.md).
                     const std::string lower = platform.lowerCase(*full);
                     records.push_back(lower);
                 }

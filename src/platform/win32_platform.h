@@ -11,9 +11,8 @@ namespace setup {
 PlatformServices& win32Platform();
 
 // Runs `run` over a PlatformServices made for this call alone and returns
-// its result. setup.exe's entry uses it: an object on the stack needs no
-// writable data section in the program, where the static one above costs a
-// whole file block.
+// its result. setup.exe's entry uses it: an object on the stack rather than
+// one with static storage (cmake/README-size.md).
 unsigned runOverWin32Platform(unsigned (*run)(PlatformServices&));
 
 // From now on DLLs named without a path load from System32 only, never from
