@@ -1282,7 +1282,7 @@ std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& key,
                                                               const std::string& valueName,
                                                               RegistryView view) {
-    if (begin(Operation::ReadRegistryText,
+    if (begin(Operation::ReadRegistryValue,
               {rootName(root), key, valueName,
                view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
         keep(std::optional<std::string>());

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform_operations.h"
+
 namespace setup {
 
 // Tells whether a byte starts a double-byte character in the ANSI code page.
@@ -284,5 +286,16 @@ public:
     // must stop as if it had not.
     virtual void endProcess(unsigned exitCode) = 0;
 };
+
+namespace detail {
+// Each row of SETUP_PLATFORM_OPERATIONS names a function of the interface: a
+// row whose member is missing or misspelt does not compile. (That every
+// function has its row is checked where a platform form logs its calls.)
+struct OperationsNameMembers : PlatformServices {
+#define SETUP_OPERATION_MEMBER(name, member, canFail) using PlatformServices::member;
+    SETUP_PLATFORM_OPERATIONS(SETUP_OPERATION_MEMBER)
+#undef SETUP_OPERATION_MEMBER
+};
+}  // namespace detail
 
 }  // namespace setup

@@ -1233,7 +1233,7 @@ const std::vector<Attempt>& attempts() {
          [](MemoryPlatform& p) {
              return p.deleteProfileKey("G", "k", kIni) && !p.profileValue(kIni, "G", "k");
          }},
-        {Operation::ReadRegistryText,
+        {Operation::ReadRegistryValue,
          [](MemoryPlatform& p) {
              return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
                                        RegistryView::Default) == "x";
@@ -1366,7 +1366,7 @@ TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
     const std::vector<Row> rows = {
         {Operation::ReadProfileString, {"G", "k", kIni}, "v"},
         {Operation::WriteProfileString, {"G", "k2", "w", kIni}, std::nullopt},
-        {Operation::ReadRegistryText, {"HKCU", "Software\\A", "V", "64-bit view"}, "x"},
+        {Operation::ReadRegistryValue, {"HKCU", "Software\\A", "V", "64-bit view"}, "x"},
         {Operation::Attributes, {kIni}, "32"},
         {Operation::Attributes, {"C:\\missing"}, std::nullopt},
         {Operation::FullPath, {"C:\\p\\.\\f.ini"}, kIni},
