@@ -97,7 +97,7 @@ std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerP
 
 // Where folder + entry lands once the system has normalized both.
 enum class EntryPlace {
-    Outside,  // out of the folder, absolute, holding a wildcard, or not normalizable
+    Outside,  // out of the folder, absolute, holding a wildcard or a colon, or not normalizable
     Nowhere,  // the folder itself (".", "sub\..") or a device name: no file
     Inside,   // strictly inside the folder
 };
@@ -110,7 +110,8 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry, std::string& folderKeyMade);
 
 // True when folder + entry names a place strictly inside folder once the
-// system has normalized both: the entry holds no wildcard, is no absolute
+// system has normalized both: the entry holds no wildcard and no colon (a
+// stream's name), is no absolute
 // path (drive, leading slash or backslash, UNC name), does not climb out with
 // ".." and is no device name.
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);

@@ -752,13 +752,19 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
 
 FileResult MemoryPlatform::deleteFile(const std::string& path) {
     if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return {};
-    // "FILE:STREAM" names a stream of the file; only Zone.Identifier is modelled.
-    const std::size_t colon = path.find(':', 2);
+    // "FILE:STREAM" names a stream of the file; only Zone.Identifier is
+    // modelled. Windows normalizes the whole path first and takes the stream
+    // off its last part: the colon of "x\:..y\..\a.dll" stands in a part
+    // that ".." removes.
+    const std::optional<std::string> full = normalize(path);
+    const std::size_t last = full ? lastBackslashOf(*full, codePage_) : std::string::npos;
+    const std::size_t colon =
+        full ? full->find(':', last == std::string::npos ? 2 : last + 1) : std::string::npos;
     if (colon != std::string::npos) {
-        std::optional<Place> file = place(path.substr(0, colon));
+        std::optional<Place> file = place(full->substr(0, colon));
         Node* target = file && !file->trailing && !file->root ? node(file->key) : nullptr;
         if (!target || target->isFolder || !target->zoneIdentifier ||
-            ansiLowerCase(path.substr(colon + 1), codePage_) != "zone.identifier")
+            ansiLowerCase(full->substr(colon + 1), codePage_) != "zone.identifier")
             return {};
         if (!writable(*target)) return refusal(target);
         target->zoneIdentifier = false;

@@ -253,8 +253,9 @@ public:
     FileResult copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open
     // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
-    // web, and fails where the file has none; no other stream exists. A
-    // stream's deletion is not recorded among the changes.
+    // web, and fails where the file has none; no other stream exists. The
+    // stream is taken off the last part of the normalized path, as Windows
+    // does. A stream's deletion is not recorded among the changes.
     FileResult deleteFile(const std::string& path) override;
     // Fails when the parent is missing or the path exists.
     bool createFolder(const std::string& path) override;
