@@ -2,8 +2,10 @@
 //
 // Text is bytes in the system's ANSI code page. Rules that look for a
 // backslash take the lead-byte test, because in a double-byte code page a
-// 0x5C byte that is the second byte of a character is no delimiter. The
-// existence tests ask the platform; everything else is pure.
+// 0x5C byte that is the second byte of a character is no delimiter.
+// Most rules are pure. Those that take the platform ask it: the existence
+// tests, placeOfEntry, staysInside and folderKey (which normalize through
+// fullPath); clearReadOnly and removeMarkOfTheWeb change the file.
 #pragma once
 
 #include <initializer_list>

@@ -1,10 +1,13 @@
 // The one seam between the setup logic and the system.
 //
-// Every operation wraps one Windows call (the ANSI form, except the message
-// box: MessageBoxW) and only translates its result into a value; no operation
-// decides anything. The logic above this folder never includes <windows.h>
-// and never sees GetLastError. Text is bytes in the system's ANSI code page
-// unless a piece says otherwise.
+// Each operation makes the Windows calls its contract names and translates
+// their result into a value; what to do with it is decided above. Most wrap
+// one ANSI call. fullPath, desktopFolder and ownPath take the W forms, to name
+// a path the ANSI code page cannot hold (see PlatformServices), messageBox
+// shows MessageBoxW, and shellOpen chains the desktop shell's COM calls with
+// ShellExecuteA as its fallback and says which way went. The logic above this
+// folder never includes <windows.h> and never sees GetLastError. Text is
+// bytes in the system's ANSI code page unless a piece says otherwise.
 #pragma once
 
 #include <cstddef>

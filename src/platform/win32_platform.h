@@ -1,13 +1,12 @@
-// PlatformServices over the real Win32 functions (ANSI forms, except the
-// message box: MessageBoxW). Windows only.
+// PlatformServices over the real Win32 functions, each operation the calls
+// its contract in platform_services.h names. Windows only.
 #pragma once
 
 #include "platform/platform_services.h"
 
 namespace setup {
 
-// Makes the process's PlatformServices. Each operation wraps one call and only
-// translates its result.
+// Makes the process's PlatformServices.
 PlatformServices& win32Platform();
 
 // Runs `run` over a PlatformServices made for this call alone and returns
