@@ -1315,6 +1315,8 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
         out += found != environment_.end() ? found->second : text.substr(at, close - at + 1);
         at = close + 1;
     }
+    // The result and its zero fill 2048 bytes at most.
+    if (out.size() >= 2048) return keep(std::optional<std::string>());
     return keep(std::optional<std::string>(out));
 }
 
@@ -1352,8 +1354,10 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
                 stored.bytes += static_cast<char>((*value.number >> shift) & 0xFF);
         } else {
             // RegSetValueExA stores the zero after the text though the length
-            // leaves it out (on NT as under Wine).
-            stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
+            // leaves it out (on NT as under Wine), but an empty text as no
+            // bytes at all (Wine).
+            stored = RegistryValue{
+                value.text.empty() ? std::string() : std::string(value.text) + '\0', kRegistryText};
         }
         record({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
     }

@@ -220,11 +220,13 @@ public:
                                                   const std::string& valueName,
                                                   RegistryView view) override;
     // Wine's rules: a %NAME% of no variable, and a % without a closing one,
-    // stay as they are; names match without case (A-Z).
+    // stay as they are; names match without case (A-Z). Nothing when the
+    // result and its zero need more than 2048 bytes.
     std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
-    // Stores each text with a terminating zero, each number as REG_DWORD's
-    // four bytes, low first; nothing when the root is not writable.
+    // Stores each text with a terminating zero (an empty one as no bytes),
+    // each number as REG_DWORD's four bytes, low first; nothing when the root
+    // is not writable.
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
                             std::span<const RegistryData> values) override;
     using PlatformServices::writeRegistryTexts;
