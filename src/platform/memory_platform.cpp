@@ -1078,9 +1078,9 @@ std::string MemoryPlatform::readProfile(const std::string& section, const std::s
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
-    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
-    if (!found || !found->value) return "";
-    return profileReadResult(*found->value, capacity, codePage_);
+    const ProfileKey* found = profileKey(*file, section, key);
+    if (!found || !found->value()) return "";
+    return profileReadResult(*found->value(), capacity, codePage_);
 }
 
 std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
@@ -1089,14 +1089,14 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return std::nullopt;
-    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
+    const ProfileKey* found = profileKey(*file, section, key);
     if (!found) return std::nullopt;
-    return profileReadResult(found->value.value_or(""), std::nullopt, codePage_);
+    return profileReadResult(found->value().value_or(""), std::nullopt, codePage_);
 }
 
 const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     if (!file.contentsCurrent) {
-        file.contents = file.profile()->edited->bytes();
+        file.contents = file.profile()->parse.bytes();
         file.contentsCurrent = true;
     }
     return file.contents.str();
@@ -1111,32 +1111,13 @@ Profile MemoryPlatform::parsedProfile(const Node& file) const {
                    codePage_);
 }
 
-// Indexed once per content: every read after it looks up the index instead
-// of the bytes. Until the file is edited the index holds no copy of its
-// names and values (a description file may be as large as memory allows).
-std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
-                                                               const std::string& section,
-                                                               const std::string& key) const {
-    if (!file.profile()) {
-        const std::string& bytes = file.contents;
-        const std::optional<std::u16string> wide = utf16ProfileText(bytes);
-        std::optional<ProfileReader> reader = ProfileReader::over(
-            wide ? std::make_shared<const std::string>(
-                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern))
-                 : file.contents.shared(),
-            codePage_);
-        file.profileSlot() = std::make_shared<ProfileParse>();
-        if (reader) {
-            file.profile()->reader = std::move(reader);
-        } else {
-            file.profile()->edited = parsedProfile(file);
-        }
-    }
-    if (!file.profile()->edited) return file.profile()->reader->findKey(section, key);
-    const ProfileKey* found = file.profile()->edited->findKey(section, key);
-    if (!found) return std::nullopt;
-    return ProfileReader::Found{found->value() ? std::optional<std::string_view>(*found->value())
-                                               : std::nullopt};
+// Parsed once per content: every read after it looks up the parse's index
+// instead of the bytes. Until the file is edited the parse holds no copy of
+// its names and values (a description file may be as large as memory allows).
+const ProfileKey* MemoryPlatform::profileKey(const Node& file, const std::string& section,
+                                             const std::string& key) const {
+    if (!file.profile()) file.profileSlot() = std::make_shared<ProfileParse>(parsedProfile(file));
+    return file.profile()->parse.findKey(section, key);
 }
 
 // Whether WritePrivateProfileString may write there: an existing file must
@@ -1153,23 +1134,16 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
     if (!existing) {
         NodeState file;
         file.attributes = kAttributeArchive;
-        file.profileSlot() = std::make_shared<ProfileParse>();
-        file.profile()->edited.emplace(codePage_);
+        file.profileSlot() = std::make_shared<ProfileParse>(Profile(codePage_));
         existing = &addNode(where.key, where.full, std::move(file));
     }
-    if (!existing->profile() || !existing->profile()->edited) {
-        // The first edit parses the bytes whole, for this file alone (a
-        // copy keeps the index it shares).
-        auto own = std::make_shared<ProfileParse>();
-        own->edited = parsedProfile(*existing);
-        existing->profileSlot() = std::move(own);
+    if (!existing->profile()) {
+        existing->profileSlot() = std::make_shared<ProfileParse>(parsedProfile(*existing));
     } else if (existing->profile().use_count() > 1) {
         // A copy of the file shares the parse until one of them changes.
-        auto own = std::make_shared<ProfileParse>();
-        own->edited = *existing->profile()->edited;
-        existing->profileSlot() = std::move(own);
+        existing->profileSlot() = std::make_shared<ProfileParse>(*existing->profile());
     }
-    return *existing->profile()->edited;
+    return existing->profile()->parse;
 }
 
 void MemoryPlatform::storeProfile(const Place& where) {

@@ -555,9 +555,9 @@ private:
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
     std::uint32_t sizeOf(const Node& file) const;
-    // What a read of the file's section and key finds (see ProfileReader).
-    std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
-                                                   const std::string& key) const;
+    // What a read of the file's section and key finds (Profile::findKey).
+    const ProfileKey* profileKey(const Node& file, const std::string& section,
+                                 const std::string& key) const;
     // The whole parse of the file's bytes, which edits take.
     Profile parsedProfile(const Node& file) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
@@ -579,11 +579,10 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
-    // A profile file's parse: until its first edit only the reads' index
-    // of its bytes, from then on the whole parse that edits change.
+    // A profile file's parse, made at its first read or edit: its keys view
+    // the file's bytes until an edit changes them.
     struct ProfileParse {
-        std::optional<ProfileReader> reader;
-        std::optional<Profile> edited;
+        Profile parse;
     };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).

@@ -687,8 +687,9 @@ TEST(MemoryPlatformFiles, StreamDeletionNormalizesThePathFirst) {
         ASSERT_TRUE(platform.setZoneIdentifier("C:\\t\\a.dll"));
         EXPECT_EQ(platform.deleteFile(row.path).done, row.gone != Gone::Nothing);
         EXPECT_EQ(platform.fileExists("C:\\t\\a.dll"), row.gone != Gone::File);
-        if (row.gone != Gone::File)
+        if (row.gone != Gone::File) {
             EXPECT_EQ(platform.hasZoneIdentifier("C:\\t\\a.dll"), row.gone != Gone::Mark);
+        }
     }
 }
 
