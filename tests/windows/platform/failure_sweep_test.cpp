@@ -312,9 +312,12 @@ TEST(Win32Sweep, UninstallWithEachCallFailedCompletesWhenRunAgain) {
             stopped.failedAny({Operation::ReadProfileString, Operation::FindFile,
                                Operation::FullPath, Operation::Attributes});
         const char* failed = stopped.failed.empty() ? "nothing" : operationName(stopped.failed[0]);
-        if (!passesOver) EXPECT_TRUE(machine.inPlugins().empty()) << failed << " failed";
-        if (!stopped.failedAny({Operation::DeleteRegistryKey}))
+        if (!passesOver) {
+            EXPECT_TRUE(machine.inPlugins().empty()) << failed << " failed";
+        }
+        if (!stopped.failedAny({Operation::DeleteRegistryKey})) {
             EXPECT_FALSE(registryText(kPluginEntry, "UninstallString")) << failed << " failed";
+        }
     }
 }
 
