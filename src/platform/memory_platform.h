@@ -582,6 +582,7 @@ private:
     // A profile file's parse, made at its first read or edit: its keys view
     // the file's bytes until an edit changes them.
     struct ProfileParse {
+        explicit ProfileParse(Profile made) : parse(std::move(made)) {}
         Profile parse;
     };
     // What a file or folder holds besides its names (a file replaced in
