@@ -51,10 +51,11 @@ FileResult LoggedPlatform::deleteProfileKey(const std::string& section, const st
 std::optional<RegistryText> LoggedPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& key,
                                                               const std::string& valueName,
-                                                              RegistryView view) {
+                                                              RegistryView view,
+                                                              std::size_t capacity) {
     if (!enter(Operation::ReadRegistryValue, {rootName(root), key, valueName, viewName(view)}))
         return std::nullopt;
-    auto value = inner_.readRegistryValue(root, key, valueName, view);
+    auto value = inner_.readRegistryValue(root, key, valueName, view, capacity);
     return kept(value, value ? std::optional<std::string>(value->text) : std::nullopt);
 }
 
@@ -82,6 +83,16 @@ std::optional<bool> LoggedPlatform::probeRegistryKey(RegistryRoot root, const st
                                  : std::nullopt);
 }
 
+std::optional<RegistryKeyContents> LoggedPlatform::registryKeyContents(RegistryRoot root,
+                                                                       const std::string& key) {
+    if (!enter(Operation::RegistryKeyContents, {rootName(root), key})) return std::nullopt;
+    const auto contents = inner_.registryKeyContents(root, key);
+    return kept(contents, contents ? std::optional<std::string>(
+                                         std::to_string(contents->subkeys) + " subkeys, " +
+                                         std::to_string(contents->values) + " values")
+                                   : std::nullopt);
+}
+
 std::optional<std::uint32_t> LoggedPlatform::attributes(const std::string& path) {
     if (!enter(Operation::Attributes, {path})) return std::nullopt;
     const auto bits = inner_.attributes(path);
@@ -107,6 +118,16 @@ std::optional<std::string> LoggedPlatform::fullPath(const std::string& path) {
     if (!enter(Operation::FullPath, {path})) return std::nullopt;
     auto full = inner_.fullPath(path);
     return kept(full, full);
+}
+
+std::optional<FileIdentity> LoggedPlatform::fileIdentity(const std::string& path) {
+    if (!enter(Operation::FileIdentity, {path})) return std::nullopt;
+    return inner_.fileIdentity(path);
+}
+
+FileResult LoggedPlatform::openForReading(const std::string& path) {
+    if (!enter(Operation::OpenForReading, {path})) return {};
+    return inner_.openForReading(path);
 }
 
 FileResult LoggedPlatform::copyFile(const std::string& from, const std::string& to) {

@@ -39,20 +39,24 @@ public:
                                   const std::string& value, const std::string& path) override;
     FileResult deleteProfileKey(const std::string& section, const std::string& key,
                                 const std::string& path) override;
-    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                  const std::string& valueName,
-                                                  RegistryView view) override;
+    std::optional<RegistryText> readRegistryValue(
+        RegistryRoot root, const std::string& key, const std::string& valueName, RegistryView view,
+        std::size_t capacity = kRegistryTextCapacity) override;
     std::optional<std::string> expandEnvironment(const std::string& text) override;
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
                             std::span<const RegistryData> values) override;
     using PlatformServices::writeRegistryTexts;
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
     std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override;
+    std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                           const std::string& key) override;
     std::optional<std::uint32_t> attributes(const std::string& path) override;
     bool setAttributes(const std::string& path, std::uint32_t attributes) override;
     std::optional<FoundEntry> findFile(const std::string& path) override;
     std::vector<std::string> findNames(const std::string& pattern) override;
     std::optional<std::string> fullPath(const std::string& path) override;
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override;
+    FileResult openForReading(const std::string& path) override;
     FileResult copyFile(const std::string& from, const std::string& to) override;
     FileResult deleteFile(const std::string& path) override;
     bool createFolder(const std::string& path) override;

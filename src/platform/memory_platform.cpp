@@ -121,6 +121,10 @@ bool MemoryPlatform::japanese() const { return codePage_ == CodePage::Japanese; 
 void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = abbreviation; }
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
+void MemoryPlatform::setCommandLine(const std::u16string& commandLine) {
+    commandLine_ = wideToCodePageWithoutBestFit(commandLine,
+                                                japanese() ? kCodePageJapanese : kCodePageWestern);
+}
 void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
     desktopFolder_ = std::move(folder);
 }
@@ -203,7 +207,7 @@ MemoryPlatform::NodeState::NodeState(const NodeState& other)
     : contents(other.contents),
       rare_(other.rare_ ? std::make_unique<Rare>(*other.rare_) : nullptr),
       attributes(other.attributes),
-      declaredSize(other.declaredSize),
+      declaredSize_(other.declaredSize_),
       year_(other.year_),
       month_(other.month_),
       day_(other.day_),
@@ -249,8 +253,22 @@ void MemoryPlatform::NodeState::setTime(const FileTime& time) {
     second_ = static_cast<std::uint8_t>(time.second);
 }
 
+std::uint64_t MemoryPlatform::NodeState::declaredSize() const {
+    return (rare_ ? std::uint64_t{rare_->declaredSizeHigh} << 32 : 0) | declaredSize_;
+}
+
+void MemoryPlatform::NodeState::setDeclaredSize(std::uint64_t size) {
+    declaredSize_ = static_cast<std::uint32_t>(size);
+    if ((size >> 32) != 0 || rare_)
+        rare().declaredSizeHigh = static_cast<std::uint32_t>(size >> 32);
+}
+
 void MemoryPlatform::NodeState::setRefusalsLeft(unsigned refusals) {
     if (refusals != 0 || rare_) rare().refusalsLeft = refusals;
+}
+
+void MemoryPlatform::NodeState::setReadRefusalsLeft(unsigned refusals) {
+    if (refusals != 0 || rare_) rare().readRefusalsLeft = refusals;
 }
 
 const std::shared_ptr<MemoryPlatform::ProfileParse>& MemoryPlatform::NodeState::profile() const {
@@ -529,6 +547,13 @@ MemoryPlatform::Node& MemoryPlatform::addNode(std::string_view key, std::string_
 
 bool MemoryPlatform::held(const Node& target) const { return target.heldOpen; }
 
+bool MemoryPlatform::refusesReading(Node& target) {
+    const unsigned left = target.readRefusalsLeft();
+    if (left == 0) return false;
+    if (left != kHeldUntilLetGo) target.setReadRefusalsLeft(left - 1);
+    return true;
+}
+
 bool MemoryPlatform::writable(const Node& target) const {
     return !held(target) && !target.immutable && !(target.attributes & kAttributeReadOnly);
 }
@@ -596,13 +621,13 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     return true;
 }
 
-std::uint32_t MemoryPlatform::sizeOf(const Node& file) const {
-    return file.sizeDeclared ? file.declaredSize : static_cast<std::uint32_t>(bytesOf(file).size());
+std::uint64_t MemoryPlatform::sizeOf(const Node& file) const {
+    return file.sizeDeclared ? file.declaredSize() : bytesOf(file).size();
 }
 
 namespace {
 
-FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint32_t size) {
+FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint64_t size) {
     FoundEntry entry;
     entry.isDirectory = isFolder;
     entry.size = size;
@@ -714,13 +739,38 @@ std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     return keep(fullPathOf(path, PathStyle{currentFolder_, codePage_}));
 }
 
+std::optional<FileIdentity> MemoryPlatform::fileIdentity(const std::string& path) {
+    if (begin(Operation::FileIdentity, {path}) != Outcome::Run) return std::nullopt;
+    std::optional<Place> where = place(path);
+    const Node* found = where ? nodeAt(*where) : nullptr;
+    // Opened by its name, a link leads on to its target.
+    if (found && found->isLink()) {
+        where = place(path + "\\");
+        found = where ? nodeAt(*where) : nullptr;
+    }
+    if (!found) return std::nullopt;
+    const auto volume =
+        static_cast<std::uint32_t>(0x5EED0000u + static_cast<unsigned char>(where->key[0]));
+    return FileIdentity{volume, std::uint64_t{found->index} + 1};
+}
+
+FileResult MemoryPlatform::openForReading(const std::string& path) {
+    if (begin(Operation::OpenForReading, {path}) != Outcome::Run) return {};
+    std::optional<Place> where = place(path);
+    Node* file = where && !where->trailing ? node(where->key) : nullptr;
+    if (!file || file->isFolder) return {};
+    if (refusesReading(*file)) return {false, true};
+    return {true, false};
+}
+
 FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
     if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return {};
     std::optional<Place> source = place(from);
     std::optional<Place> destination = place(to);
     if (!source || !destination || source->trailing || destination->trailing) return {};
-    const Node* sourceNode = node(source->key);
+    Node* sourceNode = node(source->key);
     if (!sourceNode || sourceNode->isFolder) return {};
+    if (refusesReading(*sourceNode)) return {false, true};
     if (source->key == destination->key || destination->root) return {};
     const Node* parent = node(parentKey(destination->key));
     if (!parent || !parent->isFolder) return {};
@@ -737,6 +787,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
     copy.setRefusalsLeft(0);
+    copy.setReadRefusalsLeft(0);
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
@@ -904,6 +955,15 @@ bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned refusals) {
     return true;
 }
 
+bool MemoryPlatform::holdAgainstReading(const std::string& path, unsigned refusals) {
+    std::optional<Place> where = place(path);
+    Node* target = where ? node(where->key) : nullptr;
+    if (!target || target->isFolder) return false;
+    target->setReadRefusalsLeft(refusals);
+    anyReadHold_ |= refusals != 0;
+    return true;
+}
+
 bool MemoryPlatform::setZoneIdentifier(const std::string& path, bool marked) {
     std::optional<Place> where = place(path);
     Node* target = where ? node(where->key) : nullptr;
@@ -926,11 +986,11 @@ bool MemoryPlatform::setImmutable(const std::string& path, bool immutable) {
     return true;
 }
 
-bool MemoryPlatform::setFileSize(const std::string& path, std::uint32_t size) {
+bool MemoryPlatform::setFileSize(const std::string& path, std::uint64_t size) {
     std::optional<Place> where = place(path);
     Node* target = where ? node(where->key) : nullptr;
     if (!target || target->isFolder) return false;
-    target->declaredSize = size;
+    target->setDeclaredSize(size);
     target->sizeDeclared = true;
     return true;
 }
@@ -955,6 +1015,21 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     link.setTime(clock_);
     link.contents = targetNode->path();  // the link's target
     nodes_.insert(where->key, where->full, std::move(link), const_cast<Node*>(parent));
+    anyLink_ = true;
+    return true;
+}
+
+bool MemoryPlatform::mapDrive(const std::string& drive, const std::string& target) {
+    if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return false;
+    const std::string key = lowerAsciiLetters(drive.substr(0, 2));
+    std::optional<Place> to = place(target);
+    const Node* targetNode = to ? node(to->key) : nullptr;
+    if (nodes_.find(key) || !targetNode || !targetNode->isFolder) return false;
+    NodeState mapping;
+    mapping.isFolder = true;
+    mapping.setTime(clock_);
+    mapping.contents = targetNode->path();  // a link at the root of the drive
+    nodes_.insert(key, drive.substr(0, 2), std::move(mapping), nullptr);
     anyLink_ = true;
     return true;
 }
@@ -1070,6 +1145,10 @@ std::string MemoryPlatform::readProfileString(const std::string& section, const 
                                               std::size_t capacity, const std::string& path) {
     if (begin(Operation::ReadProfileString, {section, key, path}) != Outcome::Run)
         return keep(std::string());
+    // A file held against reading reads as empty, as a missing one does.
+    std::optional<Place> where = anyReadHold_ ? profilePlace(path) : std::nullopt;
+    Node* file = where ? node(where->key) : nullptr;
+    if (file && refusesReading(*file)) return keep(std::string());
     return keep(readProfile(section, key, capacity, path));
 }
 
@@ -1261,14 +1340,15 @@ const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root
 std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& key,
                                                               const std::string& valueName,
-                                                              RegistryView view) {
+                                                              RegistryView view,
+                                                              std::size_t capacity) {
     if (begin(Operation::ReadRegistryValue,
               {rootName(root), key, valueName,
                view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
         keep(std::optional<std::string>());
         return std::nullopt;
     }
-    std::optional<RegistryText> value = readRegistry(root, key, valueName, view);
+    std::optional<RegistryText> value = readRegistry(root, key, valueName, view, capacity);
     keep(value ? std::optional<std::string>(value->text) : std::nullopt);
     return value;
 }
@@ -1296,17 +1376,20 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
 
 std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
                                                          const std::string& valueName,
-                                                         RegistryView view) const {
+                                                         RegistryView view,
+                                                         std::size_t capacity) const {
     const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(ansiLowerCase(valueName, codePage_));
     if (value == opened->values.end()) return std::nullopt;
-    // RegQueryValueExA gives the stored bytes as they are: 256 fit the
-    // buffer (unterminated when no zero was stored), more give ERROR_MORE_DATA.
+    // The stored bytes, zeros included, as many as the capacity (256 fill
+    // the default buffer, unterminated when no zero was stored); the text
+    // ends at the first zero.
     const RegistryValue& stored = value->second;
     if (stored.type != kRegistryText && stored.type != kRegistryExpandText) return std::nullopt;
-    if (stored.bytes.size() > 256) return std::nullopt;
-    return RegistryText{withoutTrailingZeros(stored.bytes), stored.type == kRegistryExpandText};
+    if (stored.bytes.size() > capacity) return std::nullopt;
+    return RegistryText{stored.bytes.substr(0, stored.bytes.find('\0')),
+                        stored.type == kRegistryExpandText};
 }
 
 void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
@@ -1320,7 +1403,13 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
         record({ChangeKind::RegistryKeyCreated, root, path, ""});
     }
     for (const RegistryData& value : values) {
-        RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
+        const std::string name = ansiLowerCase(value.name, codePage_);
+        if (value.removed) {
+            if (target->values.erase(name) != 0)
+                record({ChangeKind::RegistryValueDeleted, root, key, std::string(value.name)});
+            continue;
+        }
+        RegistryValue& stored = target->values[name];
         if (value.number) {
             stored.type = kRegistryNumber;
             stored.bytes.clear();
@@ -1363,6 +1452,31 @@ std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const st
     const bool present = registryKey(root, key, RegistryView::Default) != nullptr;
     keep(std::optional<std::string>(present ? "present" : "missing"));
     return present;
+}
+
+std::optional<RegistryKeyContents> MemoryPlatform::registryKeyContents(RegistryRoot root,
+                                                                       const std::string& key) {
+    const RegistryKey* opened = nullptr;
+    if (begin(Operation::RegistryKeyContents, {rootName(root), key}) == Outcome::Run)
+        opened = registryKey(root, key, RegistryView::Default);
+    if (!opened) {
+        keep(std::optional<std::string>());
+        return std::nullopt;
+    }
+    const RegistryKeyContents contents{static_cast<std::uint32_t>(opened->subkeys.size()),
+                                       static_cast<std::uint32_t>(opened->values.size())};
+    keep(std::optional<std::string>(std::to_string(contents.subkeys) + " subkeys, " +
+                                    std::to_string(contents.values) + " values"));
+    return contents;
+}
+
+void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
+                                     const std::string& valueName, const std::u16string& value,
+                                     RegistryView view) {
+    setRegistryText(
+        root, key, valueName,
+        wideToCodePageWithoutBestFit(value, japanese() ? kCodePageJapanese : kCodePageWestern),
+        true, view);
 }
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,

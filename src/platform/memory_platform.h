@@ -114,6 +114,7 @@ enum class ChangeKind {
     RegistryKeyCreated,  // by writeRegistryTexts, parents included
     RegistryValueWritten,
     RegistryKeyDeleted,
+    RegistryValueDeleted,
 };
 
 // One change the program made (successful operations only).
@@ -122,7 +123,7 @@ struct Change {
     ChangeKind kind = ChangeKind::FileWritten;
     RegistryRoot root = RegistryRoot::LocalMachine;  // registry changes only
     std::string path;       // files and folders: full path as stored; registry: the key
-    std::string valueName;  // RegistryValueWritten only
+    std::string valueName;  // RegistryValueWritten and RegistryValueDeleted only
 };
 
 // A registry value as stored: its type's Windows value and its bytes exactly.
@@ -214,19 +215,22 @@ public:
                                 const std::string& path) override;
 
     // Fails on a missing key or value, a value not of a text type, and on
-    // values stored in more than 256 bytes (a stored terminating zero counts;
-    // 256 bytes without one fit).
-    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                  const std::string& valueName,
-                                                  RegistryView view) override;
+    // values stored in more than capacity bytes (a stored terminating zero
+    // counts; 256 bytes without one fit the default). The text ends at the
+    // first zero. Values are held as the code page names them (see
+    // setRegistryText): it knows no short names.
+    std::optional<RegistryText> readRegistryValue(
+        RegistryRoot root, const std::string& key, const std::string& valueName, RegistryView view,
+        std::size_t capacity = kRegistryTextCapacity) override;
     // Wine's rules: a %NAME% of no variable, and a % without a closing one,
     // stay as they are; names match without case (A-Z). Nothing when the
     // result and its zero need more than 2048 bytes.
     std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
     // Stores each text with a terminating zero (an empty one as no bytes),
-    // each number as REG_DWORD's four bytes, low first; nothing when the root
-    // is not writable.
+    // each number as REG_DWORD's four bytes, low first, and deletes each
+    // removed value (a deletion of a missing one is no change); nothing when
+    // the root is not writable.
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
                             std::span<const RegistryData> values) override;
     using PlatformServices::writeRegistryTexts;
@@ -234,6 +238,9 @@ public:
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
     // In the default view.
     std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override;
+    // In the default view.
+    std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                           const std::string& key) override;
 
     std::optional<std::uint32_t> attributes(const std::string& path) override;
     // Keeps the directory flag of folders; 0 or kAttributeNormal leave no bit.
@@ -252,6 +259,14 @@ public:
     // lacks (Windows; Wine checks neither); a held-open destination refuses
     // as in use. The copy gets the source's bytes, attributes, time and mark
     // of the web.
+    // What the path leads to, through links and mapped drives: the drive's
+    // serial (the drive a mapping leads to) and the node's own number.
+    // Nothing when nothing is there.
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override;
+    // Fails on a missing file or a folder; in use while the file is held
+    // against reading (each such refusal counts).
+    FileResult openForReading(const std::string& path) override;
+    // A source held against reading refuses as in use (each such refusal counts).
     FileResult copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open
     // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
@@ -287,6 +302,7 @@ public:
     // The clock's date (setClock).
     LocalDate localDate() override;
     std::string ownPath() override;
+    // As set (setCommandLine).
     std::string commandLine() override;
     // Logged, never slept.
     void pause(unsigned milliseconds) override;
@@ -300,6 +316,10 @@ public:
     void setLanguage(const std::string& abbreviation);
     void setOwnPath(const std::string& path);
     void setCommandLine(const std::string& commandLine);
+    // A command line in UTF-16 (as the wide start of a program gives it),
+    // held as commandLine() gives it: each character the code page cannot
+    // hold as "?", where the ANSI form would best-fit it ("Zólw" for "Żółw").
+    void setCommandLine(const std::u16string& commandLine);
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
     // Whether a desktop shell runs that opens things as the desktop's user
@@ -333,6 +353,12 @@ public:
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
+    // Held against reading, as by a process that opened the file without
+    // sharing it: refuses this many opens for reading (a profile read then
+    // reads nothing, openForReading and a copy from it are in use), then is
+    // let go; kHeldUntilLetGo holds it until called again with 0.
+    static constexpr unsigned kHeldUntilLetGo = 0xFFFFFFFFu;
+    bool holdAgainstReading(const std::string& path, unsigned refusals = kHeldUntilLetGo);
     // Held open by some process: cannot be deleted or replaced (in use); can be read.
     bool setHeldOpen(const std::string& path, bool heldOpen = true);
     // Held open for a moment: refuses this many writes, replacements or
@@ -347,7 +373,7 @@ public:
     bool setFileTime(const std::string& path, FileTime time);
     // The size a search reports for a file placed without its bytes (a
     // checker's payload file); false when no file is there.
-    bool setFileSize(const std::string& path, std::uint32_t size);
+    bool setFileSize(const std::string& path, std::uint64_t size);
     // Makes the folder a link to the target folder (which must exist), like
     // a junction or a directory symbolic link: every path through it leads
     // into the target, while the link itself, named as the last part of a
@@ -360,6 +386,11 @@ public:
     // who moves a folder elsewhere and links it back. False when either
     // place does not allow it.
     bool moveBehindLink(const std::string& path, const std::string& target);
+    // Makes the drive (which must not exist yet) lead to the folder, as a
+    // drive letter mapped onto a folder (subst, a network drive onto a
+    // share of this machine): every path on it leads into the folder. False
+    // when the drive exists or the target is no folder.
+    bool mapDrive(const std::string& drive, const std::string& target);
 
     bool fileExists(const std::string& path) const;    // a file (not a folder) is there
     bool folderExists(const std::string& path) const;  // a folder or drive root is there
@@ -391,6 +422,12 @@ public:
                          RegistryView view = RegistryView::Default);
     // Stores the bytes exactly, with the type's Windows value (1 REG_SZ,
     // 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD).
+    // A REG_SZ value in UTF-16 (as a program written with the W forms stores
+    // it), held as a read names it: each character the code page cannot hold
+    // as "?", where the ANSI form would best-fit it ("C:\TavikData" for
+    // "C:\TavikDatą"); the in-memory platform knows no short names.
+    void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
+                         const std::u16string& value, RegistryView view = RegistryView::Default);
     void setRegistryBytes(RegistryRoot root, const std::string& key, const std::string& valueName,
                           std::uint32_t type, const std::string& bytes,
                           RegistryView view = RegistryView::Default);
@@ -520,7 +557,8 @@ private:
     std::string readProfile(const std::string& section, const std::string& key,
                             std::size_t capacity, const std::string& path) const;
     std::optional<RegistryText> readRegistry(RegistryRoot root, const std::string& key,
-                                             const std::string& valueName, RegistryView view) const;
+                                             const std::string& valueName, RegistryView view,
+                                             std::size_t capacity) const;
     bool japanese() const;
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
@@ -540,6 +578,8 @@ private:
     // Inserts a node at the place whose folder holds a node, below it.
     Node& addNode(std::string_view key, std::string_view path, NodeState state);
     bool held(const Node& target) const;
+    // Counts a refused open for reading; true when the file refused it.
+    bool refusesReading(Node& target);
     bool writable(const Node& target) const;
     // The failure of a write refused over the target: in use when it is held.
     // Counts the refusal of a file held open for a moment.
@@ -554,7 +594,7 @@ private:
     Profile& profileToEdit(const Place& where);
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
-    std::uint32_t sizeOf(const Node& file) const;
+    std::uint64_t sizeOf(const Node& file) const;
     // What a read of the file's section and key finds (Profile::findKey).
     const ProfileKey* profileKey(const Node& file, const std::string& section,
                                  const std::string& key) const;
@@ -611,9 +651,9 @@ private:
 
     public:
         std::uint32_t attributes = 0;
-        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
 
     private:
+        std::uint32_t declaredSize_ = 0;  // its low 32 bits; the rest, when any, is rare
         // The time, when each part fits (a year of 16 bits, the rest of 8).
         std::int16_t year_ = 2020;
         std::uint8_t month_ = 1;
@@ -637,11 +677,17 @@ private:
         bool isLink() const { return isFolder && !contents.empty(); }
         const std::string& linkTarget() const { return contents.str(); }  // of a link only
 
+        // setFileSize's, in place of the bytes', when sizeDeclared.
+        std::uint64_t declaredSize() const;
+        void setDeclaredSize(std::uint64_t size);
         FileTime time() const;
         void setTime(const FileTime& time);
         // Held for a moment: the refusals before it is let go (0: not so held).
         unsigned refusalsLeft() const { return rare_ ? rare_->refusalsLeft : 0; }
         void setRefusalsLeft(unsigned refusals);
+        // Held against reading: the opens for reading it still refuses.
+        unsigned readRefusalsLeft() const { return rare_ ? rare_->readRefusalsLeft : 0; }
+        void setReadRefusalsLeft(unsigned refusals);
         // The parse of the bytes, kept until they change; shared by copies
         // (none until a read or write makes it).
         const std::shared_ptr<ProfileParse>& profile() const;
@@ -652,6 +698,8 @@ private:
         struct Rare {
             std::shared_ptr<ProfileParse> profile;
             unsigned refusalsLeft = 0;
+            unsigned readRefusalsLeft = 0;
+            std::uint32_t declaredSizeHigh = 0;
             FileTime time{};  // when timeIsRare_
         };
         Rare& rare() const;
@@ -757,6 +805,9 @@ private:
     NodeTable nodes_;
     // Some link was ever made: without one, no path passes through a link.
     bool anyLink_ = false;
+    // Some file was ever held against reading: without one, a profile read
+    // looks for no hold.
+    bool anyReadHold_ = false;
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ

@@ -25,11 +25,14 @@ namespace setup {
     X(WriteRegistryTexts, writeRegistryTexts, true)    /* fails: no effect */                       \
     X(DeleteRegistryKey, deleteRegistryKey, true)      /* fails: no effect */                       \
     X(ProbeRegistryKey, probeRegistryKey, true)        /* fails: nothing (cannot tell) */           \
+    X(RegistryKeyContents, registryKeyContents, true)  /* fails: nothing (cannot tell) */           \
     X(Attributes, attributes, true)                    /* fails: nothing */                         \
     X(SetAttributes, setAttributes, true)              /* fails: false, nothing changes */          \
     X(FindFile, findFile, true)                        /* fails: nothing */                         \
     X(FindNames, findNames, true)                      /* fails: no names */                        \
     X(FullPath, fullPath, true)                        /* fails: nothing */                         \
+    X(FileIdentity, fileIdentity, true)                /* fails: nothing (cannot tell) */           \
+    X(OpenForReading, openForReading, true)            /* fails: not done (not in use) */           \
     X(CopyFile, copyFile, true)                        /* fails: not done (not in use), nothing changes */ \
     X(DeleteFile, deleteFile, true)                    /* fails: not done (not in use), nothing changes */ \
     X(CreateFolder, createFolder, true)                /* fails: false, nothing changes */          \

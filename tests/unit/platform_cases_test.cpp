@@ -56,6 +56,37 @@ TEST(PlatformCases, LowerCase) {
     }
 }
 
+// UTF-8 as UTF-16, for the rows' characters (all within the BMP).
+std::u16string utf16Of(const std::string& utf8) {
+    std::u16string wide;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        char16_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t k = 1; k < length; ++k)
+            c = static_cast<char16_t>((c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F));
+        wide += c;
+        i += length;
+    }
+    return wide;
+}
+
+TEST(PlatformCases, WideTexts) {
+    for (const WideTextRow& row : wideTextRows()) {
+        for (CodePage codePage : codePagesOf(row.codePage)) {
+            SCOPED_TRACE(shown(row.named) + " in " + codePageName(codePage));
+            MemoryPlatform platform(codePage);
+            platform.setCommandLine(u"setup.exe " + utf16Of(row.utf8));
+            EXPECT_EQ(shown(platform.commandLine()), shown("setup.exe " + row.named));
+            platform.setRegistryText(RegistryRoot::CurrentUser, "Software\\T", "V",
+                                     utf16Of(row.utf8));
+            EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\T", "V",
+                                                      RegistryView::Default)),
+                      shown(std::optional<std::string>(row.named)));
+        }
+    }
+}
+
 TEST(PlatformCases, RegistryValues) {
     const std::string key = "Software\\TavikPlatformTests";
     MemoryPlatform platform;
@@ -178,6 +209,43 @@ TEST(PlatformCases, RegistryWritesProbesAndDeletions) {
                       std::optional<bool>(present))
                 << "after deleting " << step.deleted.value_or("nothing") << ": " << probed;
         }
+    }
+}
+
+TEST(PlatformCases, FileIdentity) {
+    MemoryPlatform platform;
+    const std::string folder = kLinkFolder;
+    platform.addFolder(folder + "target\\inner");
+    platform.addFile(folder + "target\\f.txt", "bytes");
+    ASSERT_TRUE(platform.addLink(folder + "link", folder + "target"));
+    ASSERT_TRUE(platform.mapDrive(kMappedDrive, folder + "target"));
+    const auto pathOf = [&](const std::string& path) {
+        return path.rfind(kMappedDrive, 0) == 0 ? path : folder + path;
+    };
+    for (const IdentityRow& row : identityRows()) {
+        SCOPED_TRACE(row.one + " | " + row.other);
+        const auto one = platform.fileIdentity(pathOf(row.one));
+        const auto other = platform.fileIdentity(pathOf(row.other));
+        const SameIdentity told = !one || !other   ? SameIdentity::Unreadable
+                                  : *one == *other ? SameIdentity::Same
+                                                   : SameIdentity::Different;
+        EXPECT_EQ(told, row.expected);
+    }
+}
+
+TEST(PlatformCases, FileHeldAgainstReading) {
+    for (const HeldReadRow& row : heldReadRows()) {
+        SCOPED_TRACE(row.name);
+        MemoryPlatform platform;
+        const std::string file = std::string(kLinkFolder) + kHeldFile;
+        platform.addFile(file, "[G]\r\nk=v\r\n");
+        if (row.heldAgainstReading) {
+            ASSERT_TRUE(platform.holdAgainstReading(file));
+        }
+        const FileResult opened = platform.openForReading(file);
+        EXPECT_EQ(opened.done, row.opens);
+        EXPECT_EQ(opened.inUse, row.inUse);
+        EXPECT_EQ(platform.readProfileString("G", "k", 256, file), row.read);
     }
 }
 

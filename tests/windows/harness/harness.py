@@ -279,6 +279,10 @@ def slot(paths):
 
 # ------------------------------------------------------------------ the world
 
+# The drive letters a scenario's world may map onto a folder ("drives").
+MAPPABLE_DRIVES = ("T:",)
+
+
 def unix_path(prefix, windows_path):
     """Unix path of a C: path of the prefix."""
     assert windows_path[:3].upper() == "C:\\", windows_path
@@ -341,6 +345,8 @@ def build_world(paths, prefix, places, scenario, codepage):
     driver's plan."""
     world = scenario["world"]
     _reset(prefix, places)
+    for folder in world.get("reset", []):  # folders of the scenario's own
+        shutil.rmtree(unix_path(prefix, folder), ignore_errors=True)
     tools = unix_path(prefix, TOOLS)
     os.makedirs(os.path.join(tools, "logs"))
     for name in os.listdir(paths.programs):
@@ -381,6 +387,17 @@ def build_world(paths, prefix, places, scenario, codepage):
         link_path = unix_path(prefix, expand(link, places))
         os.makedirs(os.path.dirname(link_path), exist_ok=True)
         os.symlink(unix_path(prefix, expand(target, places)), link_path)
+    # Drive letters mapped onto folders: Wine keeps its drives as symbolic
+    # links in the prefix's dosdevices folder. A slot's prefix is reused, so
+    # the letters scenarios map are taken away first.
+    for letter in MAPPABLE_DRIVES:
+        mapping = os.path.join(prefix, "dosdevices", letter.lower())
+        if os.path.islink(mapping):
+            os.unlink(mapping)
+    for letter, target in world.get("drives", {}).items():
+        assert letter in MAPPABLE_DRIVES, letter
+        os.symlink(unix_path(prefix, expand(target, places)),
+                   os.path.join(prefix, "dosdevices", letter.lower()))
     if world.get("readonly_source"):
         for name in plugin["files"]:
             os.chmod(os.path.join(source, *name.split("\\")), 0o444)
@@ -420,8 +437,15 @@ def make_plan(scenario, places, codepage):
             h("UninstallString"),
             h("%ProgramFiles%\\Tavik\\uninstall.exe" if expandable else HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
-        lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
-                                                h(world["data_dir"])))
+        try:
+            lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
+                                                    h(world["data_dir"])))
+        except UnicodeEncodeError:  # a folder the code page cannot name
+            u = lambda text: text.encode("utf-8").hex()
+            lines.append("regsetw HKCU %s %s %s" % (u(TAVIK_SETTINGS), u("DataDir"),
+                                                     u(world["data_dir"])))
+    for root, key in world.get("registry_keys", []):
+        lines.append("regkey %s %s" % (root, h(key)))
     for root, key, name, value in world.get("registry", []):
         lines.append("regset %s %s %s %s" % (root, h(key), h(name), h(value)))
     if world.get("running"):

@@ -54,9 +54,9 @@ public:
         return real_.deleteProfileKey(section, key, path);
     }
     std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                  const std::string& valueName,
-                                                  RegistryView view) override {
-        return real_.readRegistryValue(root, key, valueName, view);
+                                                  const std::string& valueName, RegistryView view,
+                                                  std::size_t capacity) override {
+        return real_.readRegistryValue(root, key, valueName, view, capacity);
     }
     std::optional<std::string> expandEnvironment(const std::string& text) override {
         return real_.expandEnvironment(text);
@@ -72,6 +72,10 @@ public:
     std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override {
         return real_.probeRegistryKey(root, key);
     }
+    std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                           const std::string& key) override {
+        return real_.registryKeyContents(root, key);
+    }
     std::optional<std::uint32_t> attributes(const std::string& path) override {
         return real_.attributes(path);
     }
@@ -86,6 +90,12 @@ public:
     }
     std::optional<std::string> fullPath(const std::string& path) override {
         return real_.fullPath(path);
+    }
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override {
+        return real_.fileIdentity(path);
+    }
+    FileResult openForReading(const std::string& path) override {
+        return real_.openForReading(path);
     }
     FileResult copyFile(const std::string& from, const std::string& to) override {
         return real_.copyFile(from, to);
