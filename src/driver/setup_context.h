@@ -13,7 +13,8 @@ struct SetupContext {
     // Started with /quiet: no box, each question takes its unattended answer.
     bool unattended = false;
 
-    std::string firstArgument;
+    // The plug-in's base name from the command line, or empty.
+    std::string baseName;
     std::string secondArgument;
     std::string setupProgramPath;
 

@@ -61,8 +61,8 @@ RunOutcome extractInstead(PlatformServices& platform, const Dialogs& dialogs,
                           const SetupContext& context, DescriptionFile& description,
                           RunOutcome unattended) {
     if (context.unattended) return unattended;
-    extractOnly(platform, dialogs, context.firstArgument, context.secondArgument != "u",
-                description, context.readme);
+    extractOnly(platform, dialogs, context.baseName, context.secondArgument != "u", description,
+                context.readme);
     return RunOutcome::Extracted;
 }
 
@@ -93,7 +93,7 @@ bool replacesTaviksProgram(PlatformServices& platform, const SetupContext& conte
 // plug-in's description file of the same name.
 bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContext& context) {
     return !replacesTaviksProgram(platform, context) &&
-           isEntryFree(platform, context.uninstallKey, context.firstArgument) &&
+           isEntryFree(platform, context.uninstallKey, context.baseName) &&
            isHostCopyFree(platform, hostCopyPath(platform, context), context.uninstallKey);
 }
 
@@ -207,13 +207,13 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
     }
     // So it stands in a base name the command line gave: the description
     // file it would name is another one, or none.
-    if (context.firstArgument.find('?') != std::string::npos) {
+    if (context.baseName.find('?') != std::string::npos) {
         dialogsOf(platform, context)
             .show(MessageId::MsgFolderNotNamable,
-                  joined({ownFolder, context.firstArgument, kDescriptionExtension}));
+                  joined({ownFolder, context.baseName, kDescriptionExtension}));
         return RunOutcome::NoDescription;
     }
-    if (context.firstArgument.empty()) {
+    if (context.baseName.empty()) {
         // A double-click: the one plug-in beside the program, never from
         // Tavik's folder, nor from whatever is current when the program's
         // own path is unknown.
@@ -224,8 +224,7 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
             return RunOutcome::NoDescription;
         }
         std::string lines;
-        const std::size_t found =
-            findDescriptions(platform, ownFolder, context.firstArgument, lines);
+        const std::size_t found = findDescriptions(platform, ownFolder, context.baseName, lines);
         // None: most often the program was started from inside the ZIP file,
         // which gives it a temporary folder of its own and nothing beside it.
         if (found != 1) {
@@ -234,7 +233,7 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
             return RunOutcome::NoDescription;
         }
     }
-    context.descriptionPath = ownFolder + context.firstArgument + kDescriptionExtension;
+    context.descriptionPath = ownFolder + context.baseName + kDescriptionExtension;
     if (!fileExists(platform, context.descriptionPath)) return RunOutcome::NoDescription;
 
     DescriptionFile description(platform, context.descriptionPath);
@@ -275,7 +274,7 @@ unsigned runSetup(PlatformServices& platform) {
     context.languageAbbreviation = trim(platform.userLanguage());
     context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
     const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
-    context.firstArgument = arguments.firstArgument;
+    context.baseName = arguments.firstArgument;
     context.secondArgument = arguments.secondArgument;
     context.unattended = arguments.unattended;
     return exitCodeOf(startAndDispatch(platform, context), context.unattended);
@@ -336,8 +335,8 @@ RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
     if (!settleRecords(platform, context, installed)) return RunOutcome::Failed;
-    const std::string command = uninstallCommand(platform, context.hostFolder,
-                                                 context.setupProgramPath, context.firstArgument);
+    const std::string command =
+        uninstallCommand(platform, context.hostFolder, context.setupProgramPath, context.baseName);
     const std::string version = description.readGeneralWithoutPause("Version");
     const std::string publisher = description.readGeneralWithoutPause("Publisher");
     const std::string hostProgram = context.hostFolder + kHostProgram;

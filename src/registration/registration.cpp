@@ -24,8 +24,8 @@ FileResult copyInto(PlatformServices& platform, const std::string& path,
 
 // The arguments the command gives the program: the base name in double
 // quotes and u.
-std::string uninstallArguments(const std::string& firstArgument) {
-    return joined({"\"", firstArgument, "\" u"});
+std::string uninstallArguments(const std::string& baseName) {
+    return joined({"\"", baseName, "\" u"});
 }
 
 std::string entryKey(const std::string& uninstallKey) {
@@ -47,10 +47,9 @@ FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& des
 }
 
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
-                             const std::string& setupProgramPath,
-                             const std::string& firstArgument) {
+                             const std::string& setupProgramPath, const std::string& baseName) {
     return joined({"\"", hostFolder, fileNamePart(setupProgramPath, platform), "\" ",
-                   uninstallArguments(firstArgument)});
+                   uninstallArguments(baseName)});
 }
 
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
@@ -79,7 +78,7 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
 }
 
 bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
-                 const std::string& firstArgument) {
+                 const std::string& baseName) {
     const std::string key = entryKey(uninstallKey);
     const auto present = platform.probeRegistryKey(RegistryRoot::LocalMachine, key);
     if (!present) return false;
@@ -94,7 +93,7 @@ bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
                                   RegistryView::Default, kAnyRegistryTextLength);
     if (!command) return false;
     const std::string value = platform.lowerCase(trim(*command));
-    const std::string ours = platform.lowerCase(uninstallArguments(firstArgument));
+    const std::string ours = platform.lowerCase(uninstallArguments(baseName));
     return value.size() >= ours.size() &&
            value.compare(value.size() - ours.size(), ours.size(), ours) == 0;
 }

@@ -26,9 +26,9 @@ FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& des
                               const std::string& setupProgramPath, const std::string& hostFolder);
 
 // The command stored as UninstallString:
-// "<hostFolder><program file name>" "<firstArgument>" u
+// "<hostFolder><program file name>" "<baseName>" u
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
-                             const std::string& setupProgramPath, const std::string& firstArgument);
+                             const std::string& setupProgramPath, const std::string& baseName);
 
 // What the uninstall entry of an installation shows; the texts stay the caller's.
 struct UninstallEntry {
@@ -57,7 +57,7 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
 // its command cannot be read or the system cannot tell whether the key is
 // there.
 bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
-                 const std::string& firstArgument);
+                 const std::string& baseName);
 
 // True when Tavik's folder holds no other plug-in's description file at
 // hostCopyPath: no file there, or one whose UninstallKey is this one (in
