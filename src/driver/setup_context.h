@@ -15,7 +15,8 @@ struct SetupContext {
 
     // The plug-in's base name from the command line, or empty.
     std::string baseName;
-    std::string secondArgument;
+    // Started as the uninstall entry's command (the second argument "u").
+    bool uninstalling = false;
     std::string setupProgramPath;
 
     std::string descriptionPath;

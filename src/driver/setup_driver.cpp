@@ -61,7 +61,7 @@ RunOutcome extractInstead(PlatformServices& platform, const Dialogs& dialogs,
                           const SetupContext& context, DescriptionFile& description,
                           RunOutcome unattended) {
     if (context.unattended) return unattended;
-    extractOnly(platform, dialogs, context.baseName, context.secondArgument != "u", description,
+    extractOnly(platform, dialogs, context.baseName, !context.uninstalling, description,
                 context.readme);
     return RunOutcome::Extracted;
 }
@@ -144,7 +144,7 @@ bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
                       const DescriptionFile& description) {
     if (!description.readFailed()) return false;
     const Dialogs dialogs = dialogsOf(platform, context);
-    if (context.secondArgument == "u") {
+    if (context.uninstalling) {
         dialogs.show(MessageId::MsgUninstallFailed);
     } else {
         dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
@@ -258,12 +258,12 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
 
     // The copy left in Tavik's folder is there for the uninstall only: an
     // installation from it would first clear the records the uninstall needs.
-    if (context.secondArgument != "u" && maybeSameFolder(platform, ownFolder, context.hostFolder)) {
+    if (!context.uninstalling && maybeSameFolder(platform, ownFolder, context.hostFolder)) {
         dialogs.show(MessageId::MsgStartWithName, "");
         return RunOutcome::NoDescription;
     }
 
-    if (context.secondArgument == "u") return runUninstall(platform, context, description);
+    if (context.uninstalling) return runUninstall(platform, context, description);
     return runInstall(platform, context, description);
 }
 
@@ -275,7 +275,7 @@ unsigned runSetup(PlatformServices& platform) {
     context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
     const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
     context.baseName = arguments.firstArgument;
-    context.secondArgument = arguments.secondArgument;
+    context.uninstalling = arguments.secondArgument == "u";
     context.unattended = arguments.unattended;
     return exitCodeOf(startAndDispatch(platform, context), context.unattended);
 }
