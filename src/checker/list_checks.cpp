@@ -116,7 +116,6 @@ public:
           out_(out),
           descriptionPath_(std::string(kCheckSourceFolder) + package.baseName + ".inf"),
           description_(platform_, descriptionPath_) {
-        platform_.setCallRecording(false);
         // Nothing here reads the pauses: logged, each read would keep one.
         platform_.setPauseLogging(false);
         placePackage(platform_, package, codePage, kCheckSourceFolder);
@@ -627,7 +626,6 @@ void checkReadmeLanguages(const Package& package, const ScannedFile& scan, const
     }
     // Reads of the description file only: the other files need not be there.
     MemoryPlatform platform(CodePage::Western);
-    platform.setCallRecording(false);
     platform.addFile(std::string(kCheckSourceFolder) + package.baseName + ".inf",
                      package.descriptionBytes);
     DescriptionFile description(platform,

@@ -141,7 +141,6 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
 void buildMachine(Machine& machine, const Package& package, const MachineOptions& options,
                   bool& standIn) {
     MemoryPlatform& memory = machine.memory;
-    memory.setCallRecording(false);
     memory.setLanguage(options.japaneseUser ? "JPN" : "ENU");
     memory.addFolder(kSimulatedDesktop);
     memory.setDesktopFolder(std::string(kSimulatedDesktop));

@@ -1,4 +1,4 @@
-// The in-memory platform's log of calls; see call_log.h.
+// LoggedPlatform's log of calls; see call_log.h.
 #include "platform/call_log.h"
 
 #include <utility>

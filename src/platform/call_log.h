@@ -1,4 +1,4 @@
-// The in-memory platform's log of calls: how often each operation was called,
+// LoggedPlatform's log of calls: how often each operation was called,
 // which calls to fail (by operation or overall), a budget of calls after
 // which every call acts as after the process end, and the record of the
 // calls with their arguments and results.
@@ -72,9 +72,9 @@ public:
     const std::vector<Operation>& afterEnd() const { return afterEnd_; }
 
     // Fails the nth call (1-based, counted since construction) of the operation.
-    void failCall(Operation operation, std::size_t nth, FailMode mode);
+    void failCall(Operation operation, std::size_t nth, FailMode mode = FailMode::Once);
     // Fails the nth call overall; no effect on an operation that cannot fail.
-    void failOverallCall(std::size_t nth, FailMode mode);
+    void failOverallCall(std::size_t nth, FailMode mode = FailMode::Once);
     void clearFailures() { rules_.clear(); }
     const std::vector<InjectedFailure>& injected() const { return injected_; }
 

@@ -18,8 +18,13 @@ const char* viewName(RegistryView view) {
 
 }  // namespace
 
+CallLog::Outcome LoggedPlatform::outcome(Operation operation,
+                                         std::initializer_list<std::string_view> arguments) {
+    return log_.begin(operation, arguments, exitCode_.has_value());
+}
+
 bool LoggedPlatform::enter(Operation operation, std::initializer_list<std::string_view> arguments) {
-    return log_.begin(operation, arguments, exitCode_.has_value()) == CallLog::Outcome::Run;
+    return outcome(operation, arguments) == CallLog::Outcome::Run;
 }
 
 template <typename Result>
@@ -156,7 +161,9 @@ std::optional<std::string> LoggedPlatform::desktopFolder() {
 }
 
 OpenWay LoggedPlatform::shellOpen(const std::string& path) {
-    if (!enter(Operation::ShellOpen, {path})) return OpenWay::NotOpened;
+    const CallLog::Outcome got = outcome(Operation::ShellOpen, {path});
+    if (got == CallLog::Outcome::Fail && witness_) witness_->failedShellOpen(path);
+    if (got != CallLog::Outcome::Run) return OpenWay::NotOpened;
     return inner_.shellOpen(path);
 }
 
@@ -166,14 +173,18 @@ std::optional<WindowHandle> LoggedPlatform::findWindow(const std::string& classN
 }
 
 void LoggedPlatform::askWindowToClose(WindowHandle window) {
-    if (enter(Operation::AskWindowToClose, {})) inner_.askWindowToClose(window);
+    const CallLog::Outcome got = outcome(Operation::AskWindowToClose, {});
+    if (got == CallLog::Outcome::Fail && witness_) witness_->failedCloseRequest(window);
+    if (got == CallLog::Outcome::Run) inner_.askWindowToClose(window);
 }
 
 Button LoggedPlatform::messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                                   DialogKind kind) {
     std::string joined;
     for (const TextPiece& piece : text) joined += piece.bytes;
-    if (!enter(Operation::MessageBox, {joined, caption})) return Button::None;
+    const CallLog::Outcome got = outcome(Operation::MessageBox, {joined, caption});
+    if (got == CallLog::Outcome::Fail && witness_) witness_->failedMessageBox(text, caption, kind);
+    if (got != CallLog::Outcome::Run) return Button::None;
     return inner_.messageBox(text, caption, kind);
 }
 
@@ -187,9 +198,8 @@ std::optional<bool> LoggedPlatform::claimSetupLock() {
     return inner_.claimSetupLock();
 }
 
-// The operations that cannot fail answer after the process end too, as the
-// in-memory platform does: such a call is a fault the log keeps, not a
-// change of what the run sees.
+// The operations that cannot fail answer after the process end too: such a
+// call is a fault the log keeps, not a change of what the run sees.
 std::string LoggedPlatform::lowerCase(const std::string& text) {
     enter(Operation::LowerCase, {text});
     return inner_.lowerCase(text);

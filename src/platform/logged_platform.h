@@ -10,6 +10,7 @@
 // isLeadByte is passed on and never counted.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -22,9 +23,32 @@
 
 namespace setup {
 
+// A platform below that records what a user would have seen of a call failed
+// above it (the in-memory machine keeps a failed box among its boxes).
+class FailedCallWitness {
+public:
+    virtual void failedMessageBox(const std::vector<TextPiece>& text, const std::string& caption,
+                                  DialogKind kind) = 0;
+    virtual void failedShellOpen(const std::string& path) = 0;
+    virtual void failedCloseRequest(WindowHandle window) = 0;
+
+protected:
+    ~FailedCallWitness() = default;
+};
+
 class LoggedPlatform final : public PlatformServices {
 public:
-    explicit LoggedPlatform(PlatformServices& inner) : inner_(inner) {}
+    // The witness, when given, hears of each failed box, open and close request.
+    explicit LoggedPlatform(PlatformServices& inner, FailedCallWitness* witness = nullptr)
+        : inner_(inner), witness_(witness) {}
+    // Over a platform that is its own witness.
+    template <typename Platform>
+    requires std::derived_from<Platform, PlatformServices> &&
+        std::derived_from<Platform, FailedCallWitness>
+    explicit LoggedPlatform(Platform& inner) : LoggedPlatform(inner, &inner) {}
+    // A copy would log beside this one over the same platform.
+    LoggedPlatform(const LoggedPlatform&) = delete;
+    LoggedPlatform& operator=(const LoggedPlatform&) = delete;
 
     CallLog& log() { return log_; }
     const CallLog& log() const { return log_; }
@@ -79,11 +103,15 @@ public:
 private:
     // Counts and records the call; true when it is to reach the other platform.
     bool enter(Operation operation, std::initializer_list<std::string_view> arguments);
+    // The same, with the call's outcome.
+    CallLog::Outcome outcome(Operation operation,
+                             std::initializer_list<std::string_view> arguments);
     // Keeps the text result in the call's record and gives the result back.
     template <typename Result>
     Result kept(Result result, std::optional<std::string> text);
 
     PlatformServices& inner_;
+    FailedCallWitness* witness_;
     CallLog log_;
     std::optional<unsigned> exitCode_;
 };

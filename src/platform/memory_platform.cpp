@@ -1,6 +1,6 @@
 // MemoryPlatform: the in-memory PlatformServices, the machine (files,
 // folders, links, registry, windows, boxes) over the rules of ansi_text,
-// full_path, profile_format and call_log.
+// full_path and profile_format.
 //
 // The rules follow what the real functions were measured to do under Wine 8
 // (code pages 1252 and 932) where Windows and Wine agree, and Windows where
@@ -82,26 +82,7 @@ std::string withoutTrailingZeros(std::string bytes) {
 
 std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
 
-std::string rootName(RegistryRoot root) {
-    return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Operations: counting, recording, injection and the budget
-// ---------------------------------------------------------------------------
-
-MemoryPlatform::Outcome MemoryPlatform::begin(Operation operation,
-                                              std::initializer_list<std::string_view> arguments) {
-    return log_.begin(operation, arguments, exitCode_.has_value());
-}
-
-template <typename Result>
-Result MemoryPlatform::keep(Result result) {
-    if (log_.lastRecorded()) log_.keepResult(result);
-    return result;
-}
 
 // ---------------------------------------------------------------------------
 // Construction and the run context
@@ -603,14 +584,11 @@ void MemoryPlatform::record(Change change) {
 // ---------------------------------------------------------------------------
 
 std::optional<std::uint32_t> MemoryPlatform::attributes(const std::string& path) {
-    if (begin(Operation::Attributes, {path}) != Outcome::Run) return std::nullopt;
     const std::optional<std::uint32_t> bits = attributesOf(path);
-    if (bits && log_.lastRecorded()) keep(std::optional<std::string>(std::to_string(*bits)));
     return bits;
 }
 
 bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attributes) {
-    if (begin(Operation::SetAttributes, {path}) != Outcome::Run) return false;
     std::optional<Place> where = place(path);
     if (!where || where->root) return false;
     Node* target = node(where->key);
@@ -712,7 +690,6 @@ std::vector<MemoryPlatform::Match> MemoryPlatform::search(const std::string& pat
 }
 
 std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
-    if (begin(Operation::FindFile, {path}) != Outcome::Run) return std::nullopt;
     // A path without wildcards names one entry: search's first rule, without
     // the list and the name it would make.
     const Node* first = nullptr;
@@ -729,19 +706,15 @@ std::optional<FoundEntry> MemoryPlatform::findFile(const std::string& path) {
 
 std::vector<std::string> MemoryPlatform::findNames(const std::string& pattern) {
     std::vector<std::string> names;
-    if (begin(Operation::FindNames, {pattern}) != Outcome::Run) return names;
     for (const Match& match : search(pattern, true)) names.push_back(match.name);
     return names;
 }
 
 std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
-    if (begin(Operation::FullPath, {path}) != Outcome::Run)
-        return keep(std::optional<std::string>());
-    return keep(fullPathOf(path, PathStyle{currentFolder_, codePage_}));
+    return fullPathOf(path, PathStyle{currentFolder_, codePage_});
 }
 
 std::optional<FileIdentity> MemoryPlatform::fileIdentity(const std::string& path) {
-    if (begin(Operation::FileIdentity, {path}) != Outcome::Run) return std::nullopt;
     std::optional<Place> where = place(path);
     const Node* found = where ? nodeAt(*where) : nullptr;
     // Opened by its name, a link leads on to its target.
@@ -756,7 +729,6 @@ std::optional<FileIdentity> MemoryPlatform::fileIdentity(const std::string& path
 }
 
 FileResult MemoryPlatform::openForReading(const std::string& path) {
-    if (begin(Operation::OpenForReading, {path}) != Outcome::Run) return {};
     std::optional<Place> where = place(path);
     Node* file = where && !where->trailing ? node(where->key) : nullptr;
     if (!file || file->isFolder) return {};
@@ -765,7 +737,6 @@ FileResult MemoryPlatform::openForReading(const std::string& path) {
 }
 
 FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
-    if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return {};
     std::optional<Place> source = place(from);
     std::optional<Place> destination = place(to);
     if (!source || !destination || source->trailing || destination->trailing) return {};
@@ -803,7 +774,6 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
 }
 
 FileResult MemoryPlatform::deleteFile(const std::string& path) {
-    if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return {};
     // "FILE:STREAM" names a stream of the file; only Zone.Identifier is
     // modelled. Windows normalizes the whole path first and takes the stream
     // off its last part: the colon of "x\:..y\..\a.dll" stands in a part
@@ -834,7 +804,6 @@ FileResult MemoryPlatform::deleteFile(const std::string& path) {
 }
 
 bool MemoryPlatform::createFolder(const std::string& path) {
-    if (begin(Operation::CreateFolder, {path}) != Outcome::Run) return false;
     std::optional<Place> where = place(path);
     if (!where || where->root || node(where->key)) return false;
     const Node* parent = node(parentKey(where->key));
@@ -849,7 +818,6 @@ bool MemoryPlatform::createFolder(const std::string& path) {
 }
 
 void MemoryPlatform::removeFolder(const std::string& path) {
-    if (begin(Operation::RemoveFolder, {path}) != Outcome::Run) return;
     std::optional<Place> where = place(path);
     if (!where || where->root) return;
     Node* target = node(where->key);
@@ -1144,13 +1112,11 @@ std::optional<MemoryPlatform::Place> MemoryPlatform::profilePlace(const std::str
 
 std::string MemoryPlatform::readProfileString(const std::string& section, const std::string& key,
                                               std::size_t capacity, const std::string& path) {
-    if (begin(Operation::ReadProfileString, {section, key, path}) != Outcome::Run)
-        return keep(std::string());
     // A file held against reading reads as empty, as a missing one does.
     std::optional<Place> where = anyReadHold_ ? profilePlace(path) : std::nullopt;
     Node* file = where ? node(where->key) : nullptr;
-    if (file && refusesReading(*file)) return keep(std::string());
-    return keep(readProfile(section, key, capacity, path));
+    if (file && refusesReading(*file)) return std::string();
+    return readProfile(section, key, capacity, path);
 }
 
 std::string MemoryPlatform::readProfile(const std::string& section, const std::string& key,
@@ -1236,8 +1202,6 @@ void MemoryPlatform::storeProfile(const Place& where) {
 
 FileResult MemoryPlatform::writeProfileString(const std::string& section, const std::string& key,
                                               const std::string& value, const std::string& path) {
-    if (begin(Operation::WriteProfileString, {section, key, value, path}) != Outcome::Run)
-        return {};
     std::optional<Place> where = profilePlace(path);
     if (!where) return {};
     if (!openProfileForWrite(*where)) return refusal(node(where->key));
@@ -1248,7 +1212,6 @@ FileResult MemoryPlatform::writeProfileString(const std::string& section, const 
 
 FileResult MemoryPlatform::deleteProfileKey(const std::string& section, const std::string& key,
                                             const std::string& path) {
-    if (begin(Operation::DeleteProfileKey, {section, key, path}) != Outcome::Run) return {};
     std::optional<Place> where = profilePlace(path);
     if (!where) return {};
     if (!openProfileForWrite(*where)) return refusal(node(where->key));
@@ -1343,22 +1306,13 @@ std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& valueName,
                                                               RegistryView view,
                                                               std::size_t capacity) {
-    if (begin(Operation::ReadRegistryValue,
-              {rootName(root), key, valueName,
-               view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
-        keep(std::optional<std::string>());
-        return std::nullopt;
-    }
     std::optional<RegistryText> value = readRegistry(root, key, valueName, view, capacity);
-    keep(value ? std::optional<std::string>(value->text) : std::nullopt);
     return value;
 }
 
 // ExpandEnvironmentStringsA as Wine does it: a %NAME% of no defined variable,
 // and a % without a closing one, stay as they are.
 std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& text) {
-    if (begin(Operation::ExpandEnvironment, {text}) != Outcome::Run)
-        return keep(std::optional<std::string>());
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t close = text[at] == '%' ? text.find('%', at + 1) : std::string::npos;
@@ -1371,8 +1325,8 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
         at = close + 1;
     }
     // The result and its zero fill 2048 bytes at most.
-    if (out.size() >= 2048) return keep(std::optional<std::string>());
-    return keep(std::optional<std::string>(out));
+    if (out.size() >= 2048) return std::optional<std::string>();
+    return std::optional<std::string>(out);
 }
 
 std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
@@ -1395,7 +1349,6 @@ std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, cons
 
 void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
                                         std::span<const RegistryData> values) {
-    if (begin(Operation::WriteRegistryTexts, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::vector<std::string> created;
     RegistryKey* target = registryKey(root, key, RegistryView::Default, &created);
@@ -1428,7 +1381,6 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
 }
 
 void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key) {
-    if (begin(Operation::DeleteRegistryKey, {rootName(root), key}) != Outcome::Run) return;
     if (!registryWritable_[rootIndex(root)]) return;
     std::size_t redirectedAt = 0;
     std::optional<std::vector<std::string>> parts =
@@ -1448,26 +1400,15 @@ void MemoryPlatform::deleteRegistryKey(RegistryRoot root, const std::string& key
 }
 
 std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const std::string& key) {
-    if (begin(Operation::ProbeRegistryKey, {rootName(root), key}) != Outcome::Run)
-        return std::nullopt;
-    const bool present = registryKey(root, key, RegistryView::Default) != nullptr;
-    keep(std::optional<std::string>(present ? "present" : "missing"));
-    return present;
+    return registryKey(root, key, RegistryView::Default) != nullptr;
 }
 
 std::optional<RegistryKeyContents> MemoryPlatform::registryKeyContents(RegistryRoot root,
                                                                        const std::string& key) {
-    const RegistryKey* opened = nullptr;
-    if (begin(Operation::RegistryKeyContents, {rootName(root), key}) == Outcome::Run)
-        opened = registryKey(root, key, RegistryView::Default);
-    if (!opened) {
-        keep(std::optional<std::string>());
-        return std::nullopt;
-    }
+    const RegistryKey* opened = registryKey(root, key, RegistryView::Default);
+    if (!opened) return std::nullopt;
     const RegistryKeyContents contents{static_cast<std::uint32_t>(opened->subkeys.size()),
                                        static_cast<std::uint32_t>(opened->values.size())};
-    keep(std::optional<std::string>(std::to_string(contents.subkeys) + " subkeys, " +
-                                    std::to_string(contents.values) + " values"));
     return contents;
 }
 
@@ -1533,19 +1474,17 @@ void MemoryPlatform::setRegistryWritable(RegistryRoot root, bool writable) {
 // Shell, windows, message boxes
 // ---------------------------------------------------------------------------
 
-std::optional<std::string> MemoryPlatform::desktopFolder() {
-    if (begin(Operation::DesktopFolder, {}) != Outcome::Run)
-        return keep(std::optional<std::string>());
-    return keep(desktopFolder_);
-}
+std::optional<std::string> MemoryPlatform::desktopFolder() { return desktopFolder_; }
 
-OpenWay MemoryPlatform::shellOpen(const std::string& path) {
-    Outcome outcome = begin(Operation::ShellOpen, {path});
-    if (outcome == Outcome::AfterEnd) return OpenWay::NotOpened;
+OpenWay MemoryPlatform::shellOpen(const std::string& path) { return recordOpen(path, false); }
+
+void MemoryPlatform::failedShellOpen(const std::string& path) { recordOpen(path, true); }
+
+OpenWay MemoryPlatform::recordOpen(const std::string& path, bool failed) {
     Event event;
     event.kind = EventKind::ShellOpen;
     event.path = path;
-    event.failed = outcome == Outcome::Fail;
+    event.failed = failed;
     if (!event.failed) event.way = desktopShell_ ? OpenWay::DesktopShell : OpenWay::Direct;
     events_.push_back(event);
     return event.way;
@@ -1554,7 +1493,6 @@ OpenWay MemoryPlatform::shellOpen(const std::string& path) {
 void MemoryPlatform::setDesktopShell(bool running) { desktopShell_ = running; }
 
 std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& className) {
-    if (begin(Operation::FindWindow, {className}) != Outcome::Run) return std::nullopt;
     std::optional<WindowHandle> found;
     for (Window& window : windows_) {
         if (!window.open || lowerAsciiLetters(window.className) != lowerAsciiLetters(className))
@@ -1571,15 +1509,19 @@ std::optional<WindowHandle> MemoryPlatform::findWindow(const std::string& classN
     return found;
 }
 
-void MemoryPlatform::askWindowToClose(WindowHandle window) {
-    Outcome outcome = begin(Operation::AskWindowToClose, {});
-    if (outcome == Outcome::AfterEnd) return;
+void MemoryPlatform::failedCloseRequest(WindowHandle window) {
     Event event;
     event.kind = EventKind::CloseRequest;
     event.window = window;
-    event.failed = outcome == Outcome::Fail;
+    event.failed = true;
     events_.push_back(event);
-    if (event.failed) return;
+}
+
+void MemoryPlatform::askWindowToClose(WindowHandle window) {
+    Event event;
+    event.kind = EventKind::CloseRequest;
+    event.window = window;
+    events_.push_back(event);
     for (Window& target : windows_) {
         if (target.handle != window || !target.open || target.closeRequested) continue;
         target.closeRequested = true;
@@ -1589,17 +1531,24 @@ void MemoryPlatform::askWindowToClose(WindowHandle window) {
 
 Button MemoryPlatform::messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                                   DialogKind kind) {
-    std::string joined;
-    for (const TextPiece& piece : text) joined += piece.bytes;
-    Outcome outcome = begin(Operation::MessageBox, {joined, caption});
-    if (outcome == Outcome::AfterEnd) return Button::None;
+    return recordBox(text, caption, kind, false);
+}
+
+void MemoryPlatform::failedMessageBox(const std::vector<TextPiece>& text,
+                                      const std::string& caption, DialogKind kind) {
+    recordBox(text, caption, kind, true);
+}
+
+Button MemoryPlatform::recordBox(const std::vector<TextPiece>& text, const std::string& caption,
+                                 DialogKind kind, bool failed) {
     MessageBoxRecord box;
     box.caption = caption;
-    for (const TextPiece& piece : text)
+    for (const TextPiece& piece : text) {
         box.pieces.push_back({std::string(piece.bytes), piece.codePage});
-    box.text = joined;
+        box.text += piece.bytes;
+    }
     box.kind = kind;
-    if (outcome == Outcome::Fail) {
+    if (failed) {
         box.failed = true;
     } else if (answerer_) {
         const std::optional<Button> answer = answerer_(box.text, caption, kind);
@@ -1670,38 +1619,23 @@ bool MemoryPlatform::hadUnexpectedMessageBox() const {
 
 bool MemoryPlatform::isLeadByte(unsigned char byte) const { return isLeadByteIn(codePage_, byte); }
 
-std::string MemoryPlatform::userLanguage() {
-    if (begin(Operation::UserLanguage, {}) != Outcome::Run) return "";
-    return language_;
-}
+std::string MemoryPlatform::userLanguage() { return language_; }
 
-std::optional<bool> MemoryPlatform::claimSetupLock() {
-    if (begin(Operation::ClaimSetupLock, {kSetupLockName}) != Outcome::Run) return std::nullopt;
-    return !setupLockTaken_;
-}
+std::optional<bool> MemoryPlatform::claimSetupLock() { return !setupLockTaken_; }
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {
-    begin(Operation::LowerCase, {text});
     return ansiLowerCase(text, codePage_);
 }
 
 LocalDate MemoryPlatform::localDate() {
-    begin(Operation::LocalDate, {});
     return LocalDate{static_cast<unsigned>(clock_.year), clock_.month, clock_.day};
 }
 
-std::string MemoryPlatform::ownPath() {
-    begin(Operation::OwnPath, {});
-    return ownPath_;
-}
+std::string MemoryPlatform::ownPath() { return ownPath_; }
 
-std::string MemoryPlatform::commandLine() {
-    begin(Operation::CommandLine, {});
-    return commandLine_;
-}
+std::string MemoryPlatform::commandLine() { return commandLine_; }
 
 void MemoryPlatform::pause(unsigned milliseconds) {
-    if (begin(Operation::Pause, {std::to_string(milliseconds)}) == Outcome::AfterEnd) return;
     if (!pauseLogging_) {
         unloggedPause_ += milliseconds;
         return;
@@ -1713,8 +1647,7 @@ void MemoryPlatform::pause(unsigned milliseconds) {
 }
 
 void MemoryPlatform::endProcess(unsigned exitCode) {
-    if (begin(Operation::EndProcess, {std::to_string(exitCode)}) == Outcome::AfterEnd) return;
-    exitCode_ = exitCode;
+    if (!exitCode_) exitCode_ = exitCode;
     Event event;
     event.kind = EventKind::EndProcess;
     event.number = exitCode;
@@ -1722,7 +1655,7 @@ void MemoryPlatform::endProcess(unsigned exitCode) {
 }
 
 // ---------------------------------------------------------------------------
-// Observations and injection, the test side
+// Observations, the test side
 // ---------------------------------------------------------------------------
 
 const std::vector<Event>& MemoryPlatform::events() const { return events_; }
@@ -1753,29 +1686,8 @@ std::vector<std::string> MemoryPlatform::shellOpens() const {
 
 bool MemoryPlatform::ended() const { return exitCode_.has_value(); }
 std::optional<unsigned> MemoryPlatform::exitCode() const { return exitCode_; }
-const std::vector<Operation>& MemoryPlatform::callsAfterEnd() const { return log_.afterEnd(); }
 const std::vector<Change>& MemoryPlatform::changes() const { return changes_; }
-const std::vector<PlatformCall>& MemoryPlatform::calls() const { return log_.calls(); }
-void MemoryPlatform::clearCalls() { log_.clear(); }
-void MemoryPlatform::setCallRecording(bool record) { log_.setRecording(record); }
 void MemoryPlatform::setChangeSink(ChangeSink sink) { changeSink_ = std::move(sink); }
 void MemoryPlatform::setPauseLogging(bool log) { pauseLogging_ = log; }
-
-std::size_t MemoryPlatform::callCount(Operation operation) const { return log_.count(operation); }
-std::size_t MemoryPlatform::totalCalls() const { return log_.total(); }
-
-void MemoryPlatform::failCall(Operation operation, std::size_t nth, FailMode mode) {
-    log_.failCall(operation, nth, mode);
-}
-void MemoryPlatform::failOverallCall(std::size_t nth, FailMode mode) {
-    log_.failOverallCall(nth, mode);
-}
-void MemoryPlatform::clearFailures() { log_.clearFailures(); }
-const std::vector<InjectedFailure>& MemoryPlatform::injectedFailures() const {
-    return log_.injected();
-}
-
-void MemoryPlatform::setCallBudget(std::size_t calls) { log_.setBudget(calls); }
-bool MemoryPlatform::callBudgetSpent() const { return log_.budgetSpent(); }
 
 }  // namespace setup

@@ -7,22 +7,21 @@
 // own view lies in Software\WOW6432Node of the 64-bit view),
 // top-level windows with scripted close behaviour, message-box answers from a
 // queue or from a function of the box's text, one ordered log of what the user
-// and the system would see, a record of every change to files, folders and
-// registry, a record of every call with its arguments, failure injection by
-// operation, and a call budget that stops a run that would not end. It uses
-// no exceptions and no <windows.h>, so that it builds wherever the logic does.
-// It does not sleep, show anything, start processes or touch the real file
-// system; it knows no UNC paths, no short names, no time zones (file times are
-// local times) and no other code pages than 932 and 1252.
+// and the system would see, and a record of every change to files, folders
+// and registry. It uses no exceptions and no <windows.h>, so that it builds wherever the logic
+// does. It does not sleep, show anything, start processes or touch the real file system; it knows
+// no UNC paths, no short names, no time zones (file times are local times) and no other code pages
+// than 932 and 1252.
 //
 // The pure rules it follows stand apart: profile_format (the profile files),
-// ansi_text (lead bytes, lower case), full_path (GetFullPathNameA) and
-// call_log (counting, injection, budget, the record of calls); this is the
-// machine they act on.
+// ansi_text (lead bytes, lower case) and full_path (GetFullPathNameA); this
+// is the machine they act on. It counts and fails no call: LoggedPlatform
+// over it does (the call record, failure injection, the call budget and the
+// calls after the process end), and tells it of the boxes, opens and close
+// requests it failed, which the machine records as failed among its events.
 //
 // Members named after a PlatformServices operation are the platform; every
-// other member is the caller's side (a test's or a checker's) and is neither
-// counted nor logged.
+// other member is the caller's side (a test's or a checker's).
 #pragma once
 
 #include <atomic>
@@ -37,8 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/call_log.h"
-#include "platform/platform_operations.h"
+#include "platform/logged_platform.h"
 #include "platform/platform_services.h"
 #include "platform/profile_format.h"
 
@@ -188,7 +186,7 @@ private:
 using BoxAnswerer = std::function<std::optional<Button>(
     const std::string& text, const std::string& caption, DialogKind kind)>;
 
-class MemoryPlatform final : public PlatformServices {
+class MemoryPlatform final : public PlatformServices, public FailedCallWitness {
 public:
     // A system in the code page with drive C:\ (empty), current folder
     // C:\Work\ (not created), Windows folder C:\Windows\ (not created),
@@ -196,9 +194,9 @@ public:
     // "C:\Work\setup.exe" in double quotes, and no desktop folder.
     explicit MemoryPlatform(CodePage codePage = CodePage::Western);
 
-    // ---- The platform (counted, open to failure injection, logged) ----
+    // ---- The platform ----
 
-    bool isLeadByte(unsigned char byte) const override;  // pure; never counted
+    bool isLeadByte(unsigned char byte) const override;
 
     // Wine's profile rules (see memory_platform.cpp): sections and keys match
     // without case; blanks around names and values dropped; one pair of
@@ -309,10 +307,18 @@ public:
     std::string commandLine() override;
     // Logged, never slept.
     void pause(unsigned milliseconds) override;
-    // Logged; every platform call after it is recorded in callsAfterEnd() and
-    // has no effect: nothing is logged or changed, operations that can fail
-    // return their failure value (operations that cannot still give theirs).
+    // Logged; exitCode() keeps the first one's code. (What a call after it
+    // does is LoggedPlatform's to model: the machine alone carries on.)
     void endProcess(unsigned exitCode) override;
+
+    // ---- Calls failed above it (LoggedPlatform) ----
+
+    // Recorded as failed: a box with no answer (none used), an open that
+    // went no way, a close request that reached no window.
+    void failedMessageBox(const std::vector<TextPiece>& text, const std::string& caption,
+                          DialogKind kind) override;
+    void failedShellOpen(const std::string& path) override;
+    void failedCloseRequest(WindowHandle window) override;
 
     // ---- Run context (test side) ----
 
@@ -485,8 +491,6 @@ public:
     std::vector<std::string> shellOpens() const;  // paths of all shell opens, failed ones too
     bool ended() const;
     std::optional<unsigned> exitCode() const;  // of the first endProcess
-    // Platform calls made after endProcess (isLeadByte excluded), in order.
-    const std::vector<Operation>& callsAfterEnd() const;
     const std::vector<Change>& changes() const;
     // With a function set, each change from now on is handed to it and not
     // kept in changes() (those kept so far stay); an empty function keeps
@@ -498,44 +502,8 @@ public:
     // without, each only adds to totalPause(), and pauses() lists the
     // logged ones alone.
     void setPauseLogging(bool log);
-    // Every platform call with its arguments, in order (calls after the
-    // process end included, calls beyond the budget not).
-    const std::vector<PlatformCall>& calls() const;
-    // Forgets the calls recorded so far; counting goes on.
-    void clearCalls();
-    // Whether calls() records the calls from now on (it does by default);
-    // a run over many thousand files need not keep them.
-    void setCallRecording(bool record);
-
-    // ---- Counting and failure injection (test side) ----
-
-    std::size_t callCount(Operation operation) const;
-    std::size_t totalCalls() const;  // all platform calls except isLeadByte
-    // Fails the nth call (1-based, counted since construction) of the operation.
-    void failCall(Operation operation, std::size_t nth, FailMode mode = FailMode::Once);
-    // Fails the nth platform call overall (same counting as totalCalls());
-    // no effect when that call's operation cannot fail.
-    void failOverallCall(std::size_t nth, FailMode mode = FailMode::Once);
-    void clearFailures();
-    const std::vector<InjectedFailure>& injectedFailures() const;
-
-    // ---- Call budget (test side) ----
-
-    // Lets the platform take this many calls in all (same counting as
-    // totalCalls()); every later call behaves as after the process end, but
-    // is neither recorded nor kept in callsAfterEnd(), so that a run that
-    // would not end finds every failable call failing and stops.
-    void setCallBudget(std::size_t calls);
-    // Some call came after the budget was spent.
-    bool callBudgetSpent() const;
-
-    // The log behind the counting, injection, budget and record above; its
-    // mark() and since() give the calls of one part of a run.
-    CallLog& callLog() { return log_; }
-    const CallLog& callLog() const { return log_; }
 
 private:
-    using Outcome = CallLog::Outcome;
     // A path made full: without its final backslash (a root is "C:"), whether
     // it had one, and the lower-case form that keys the nodes.
     struct Place {
@@ -552,13 +520,10 @@ private:
         const Node* node;
     };
 
-    // Counts and records the call; tells whether it runs, fails or comes
-    // after the end (or beyond the budget).
-    Outcome begin(Operation operation, std::initializer_list<std::string_view> arguments);
-    // Keeps the result in the call's record, when it was recorded (a run
-    // that records nothing copies no result).
-    template <typename Result>
-    Result keep(Result result);
+    // A box, and an open, shown or failed.
+    Button recordBox(const std::vector<TextPiece>& text, const std::string& caption,
+                     DialogKind kind, bool failed);
+    OpenWay recordOpen(const std::string& path, bool failed);
     std::string readProfile(const std::string& section, const std::string& key,
                             std::size_t capacity, const std::string& path) const;
     std::optional<RegistryText> readRegistry(RegistryRoot root, const std::string& key,
@@ -854,7 +819,6 @@ private:
     Change sunk_;  // what the sink is handed for a file or folder, filled in anew each time
     bool pauseLogging_ = true;
     unsigned long long unloggedPause_ = 0;  // the pauses not among the events
-    CallLog log_;
 };
 
 }  // namespace setup

@@ -1,8 +1,8 @@
 // The operations of PlatformServices as one table: each operation's name and
 // whether it can fail stand once, in the order of the interface. The
 // Operation enumeration, the names and the failure flags are all made from
-// this table; the forms of the platform that count, record or fail calls (the
-// in-memory one) name operations by it. Nothing here calls the system.
+// this table; the forms of the platform that count, record or fail calls
+// (LoggedPlatform) name operations by it. Nothing here calls the system.
 #pragma once
 
 #include <cstddef>

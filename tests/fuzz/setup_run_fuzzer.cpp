@@ -72,6 +72,7 @@
 #include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/deletion_invariant.h"
@@ -348,15 +349,15 @@ bool isUnattendedCode(unsigned code) {
     return false;
 }
 
-void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefore,
-              std::size_t boxesBefore, const Input& input) {
+void checkRun(MemoryPlatform& memory, const CallLog& log, unsigned returned,
+              std::size_t changesBefore, std::size_t boxesBefore, const Input& input) {
     const unsigned code = memory.exitCode().value_or(returned);
-    require(!memory.callBudgetSpent(), "a run that does not end");
+    require(!log.budgetSpent(), "a run that does not end");
     require(input.quiet ? isUnattendedCode(code) : code == 0, "exit code");
     if (input.quiet) require(memory.messageBoxes().size() == boxesBefore, "a box, unattended");
     // A lock the system cannot tell about (its claim failing) stops nobody.
     bool lockUnknown = false;
-    for (const InjectedFailure& failure : memory.injectedFailures()) {
+    for (const InjectedFailure& failure : log.injected()) {
         lockUnknown = lockUnknown || failure.operation == Operation::ClaimSetupLock;
     }
     if (input.lockTaken && !lockUnknown) {
@@ -364,7 +365,7 @@ void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefo
         require(input.quiet ? code == 1618 : memory.messageBoxes().size() == boxesBefore + 1,
                 "not stopped by the setup lock");
     }
-    require(memory.callsAfterEnd().empty(), "platform call after the process end");
+    require(log.afterEnd().empty(), "platform call after the process end");
     require(!memory.hadUnexpectedMessageBox(), "a box of unknown shape");
     require(memory.answersLeft() == 0, "an answer left for a box that did not come");
     const std::string entryRoot = std::string(kUninstallRoot) + "\\";
@@ -465,13 +466,14 @@ void runOne(const Input& input) {
                                           : u"\"D:\\Source\\setup.exe\" myplugi\u0144");
     }
     memory.setAnswerer(answerYes);
-    memory.setCallBudget(kCallBudget);
+    LoggedPlatform logged(memory);
+    logged.log().setBudget(kCallBudget);
     if (input.failingCall != 0) {
-        memory.failOverallCall(input.failingCall,
-                               input.failFromThenOn ? FailMode::FromThenOn : FailMode::Once);
+        logged.log().failOverallCall(input.failingCall,
+                                     input.failFromThenOn ? FailMode::FromThenOn : FailMode::Once);
     }
 
-    checkRun(memory, runSetup(memory), 0, 0, input);
+    checkRun(memory, logged.log(), runSetup(logged), 0, 0, input);
     checkOthersKept(memory);
     if (input.wideBaseName) require(memory.changes().empty(), "a best-fitted base name was used");
     for (const Change& change : memory.changes()) {
@@ -481,7 +483,7 @@ void runOne(const Input& input) {
     }
     // Installed copies lose the mark of the web, unless a failure hid it
     // from the deletion; the copies extracted to the desktop keep it.
-    if (memory.injectedFailures().empty() && (input.flags & kDownloadedAndExpandable)) {
+    if (logged.log().injected().empty() && (input.flags & kDownloadedAndExpandable)) {
         for (const Change& change : memory.changes()) {
             if (change.kind != ChangeKind::FileWritten || !memory.fileExists(change.path) ||
                 memory.samePath(change.path, kWorldDescription))
@@ -533,15 +535,15 @@ void runOne(const Input& input) {
     }
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
-    const std::size_t callsBefore = memory.totalCalls();
-    const unsigned uninstallCode = runSetup(memory);
-    checkRun(memory, uninstallCode, changesBefore, boxesBefore, input);
+    const std::size_t callsBefore = logged.log().total();
+    const unsigned uninstallCode = runSetup(logged);
+    checkRun(memory, logged.log(), uninstallCode, changesBefore, boxesBefore, input);
     if (ownInstallation) checkOthersKept(memory);
     for (const std::string& path : behindLink) {
         require(memory.fileExists(path), "deleted through a link:", path);
     }
     // A failure the uninstall met may hide a file from it, as a missing one.
-    for (const InjectedFailure& failure : memory.injectedFailures()) {
+    for (const InjectedFailure& failure : logged.log().injected()) {
         if (failure.overallCall > callsBefore) return;
     }
 

@@ -18,6 +18,7 @@
 
 #include "driver/setup_driver.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 
@@ -157,7 +158,7 @@ inline std::vector<std::string> recordsOf(const MemoryPlatform& memory,
 struct Machine {
     explicit Machine(RunKind kind) : kind(kind) {
         memory.setAnswerer(answerByMessage(kind == RunKind::Uninstall ? Button::No : Button::Yes));
-        memory.setCallBudget(kCallBudget);
+        logged.log().setBudget(kCallBudget);
         PluginWorld world(memory);
         if (kind == RunKind::ExtractOnly) {
             world.withPlugin(kSweepDescription).startedForInstall();
@@ -180,7 +181,7 @@ struct Machine {
         if (kind == RunKind::Uninstall) {
             // Installed into the data folder's plug-in folder (No to the
             // folder question); the plug-in has since written its settings.
-            runSetup(memory);
+            runSetup(logged);
             memory.addFile(kDataPlugins + "myplugin.cfg", "written by the plug-in");
             memory.setOwnPath(kHostSetup);
             memory.setCommandLine(entryCommand(memory).value_or(""));
@@ -190,7 +191,7 @@ struct Machine {
     }
 
     void markStart() {
-        callMark = memory.callLog().mark();
+        callMark = logged.log().mark();
         callStart = callMark.total;
         boxStart = memory.messageBoxes().size();
         changeStart = memory.changes().size();
@@ -198,7 +199,7 @@ struct Machine {
     }
 
     // The calls of the run, in order.
-    std::span<const PlatformCall> calls() const { return memory.callLog().since(callMark); }
+    std::span<const PlatformCall> calls() const { return logged.log().since(callMark); }
 
     std::vector<MessageBoxRecord> boxes() const {
         return {memory.messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxStart),
@@ -223,6 +224,7 @@ struct Machine {
 
     RunKind kind;
     MemoryPlatform memory;
+    LoggedPlatform logged{memory};     // what the runs run over
     std::vector<std::string> records;  // the host copy's DelFiles before an uninstall
     CallMark callMark;
     std::size_t callStart = 0;  // calls counted before the run

@@ -1,6 +1,7 @@
 // The call log (platform/call_log): counting, failure rules by operation
 // and overall, the budget, and the record's mark and since; the first test
-// through MemoryPlatform, whose every platform call goes through the log.
+// through LoggedPlatform over MemoryPlatform, whose every call goes through
+// the log.
 #include "platform/call_log.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -45,11 +47,12 @@ TEST(CallLog, NthCallOnceOrFromThenOn) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        MemoryPlatform platform;
+        MemoryPlatform machine;
+        LoggedPlatform platform(machine);
         if (row.overall) {
-            platform.failOverallCall(row.nth, row.mode);
+            platform.log().failOverallCall(row.nth, row.mode);
         } else {
-            platform.failCall(Operation::Attributes, row.nth, row.mode);
+            platform.log().failCall(Operation::Attributes, row.nth, row.mode);
         }
         std::vector<bool> results;
         for (int i = 0; i < 6; ++i) {
@@ -57,22 +60,23 @@ TEST(CallLog, NthCallOnceOrFromThenOn) {
             results.push_back(platform.attributes("C:\\").has_value());
         }
         EXPECT_EQ(results, row.results);
-        EXPECT_EQ(platform.pauses().size(), 6u) << "pauses cannot fail";
-        EXPECT_EQ(platform.callCount(Operation::Attributes), 6u);
-        EXPECT_EQ(platform.callCount(Operation::Pause), 6u);
-        EXPECT_EQ(platform.totalCalls(), 12u);
+        EXPECT_EQ(machine.pauses().size(), 6u) << "pauses cannot fail";
+        EXPECT_EQ(platform.log().count(Operation::Attributes), 6u);
+        EXPECT_EQ(platform.log().count(Operation::Pause), 6u);
+        EXPECT_EQ(platform.log().total(), 12u);
         std::size_t failures = 0;
         for (bool ok : results) failures += ok ? 0 : 1;
-        ASSERT_EQ(platform.injectedFailures().size(), failures);
+        ASSERT_EQ(platform.log().injected().size(), failures);
         if (failures > 0) {
-            const InjectedFailure& first = platform.injectedFailures()[0];
+            const InjectedFailure& first = platform.log().injected()[0];
             EXPECT_EQ(first.overallCall, first.operationCall * 2);
         }
     }
-    MemoryPlatform platform;
-    platform.failCall(Operation::Attributes, 1, FailMode::FromThenOn);
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    platform.log().failCall(Operation::Attributes, 1, FailMode::FromThenOn);
     EXPECT_FALSE(platform.attributes("C:\\"));
-    platform.clearFailures();
+    platform.log().clearFailures();
     EXPECT_TRUE(platform.attributes("C:\\"));
 }
 

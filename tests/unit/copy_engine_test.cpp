@@ -15,6 +15,7 @@
 #include "common/in_use_retry.h"
 #include "files/removal_engine.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/observations.h"
 
@@ -73,14 +74,15 @@ struct CopyWorld {
     }
 
     bool copy(const std::string& readme) {
-        return copyPluginFiles(platform, Dialogs{platform, japanese}, records, description, kSource,
+        return copyPluginFiles(logged, Dialogs{logged, japanese}, records, description, kSource,
                                kDest, readme) == RunOutcome::Done;
     }
 
     MemoryPlatform platform;
-    bool japanese = false;  // the user's language
+    LoggedPlatform logged{platform};  // what the engine runs over
+    bool japanese = false;            // the user's language
     InstalledFiles records;
-    DescriptionFile description{platform, kDescription};
+    DescriptionFile description{logged, kDescription};
 };
 
 TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
@@ -125,7 +127,7 @@ TEST(CopyEngine, ReadmeRuleDecidesWhatIsCopiedAndUnderWhichKeys) {
 
         EXPECT_EQ(changed(world.platform, ChangeKind::FileWritten, kDescription),
                   under(kDest, row.copied));
-        EXPECT_EQ(world.platform.callCount(Operation::CopyFile), row.copied.size());
+        EXPECT_EQ(world.logged.log().count(Operation::CopyFile), row.copied.size());
         EXPECT_EQ(world.records.paths(), under(kDest, row.copied));
         EXPECT_EQ(world.records.counter(), row.copied.size());
         EXPECT_FALSE(world.records.writeFailed);
@@ -145,13 +147,13 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         std::vector<std::string> files;
         std::string readme;
         std::vector<std::string> sources;
-        std::function<void(MemoryPlatform&)> arrange;
+        std::function<void(MemoryPlatform&, CallLog&)> arrange;
         bool japanese;
         MessageId id;
         std::string value;
         std::vector<std::string> recorded;  // entries copied and recorded before the failure
     };
-    const auto nothing = [](MemoryPlatform&) {};
+    const auto nothing = [](MemoryPlatform&, CallLog&) {};
     const Row rows[] = {
         {"listed file missing",
          {"a.dll", "b.dll", "c.dll"},
@@ -184,7 +186,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "b.dll"},
          "",
          {"a.dll", "b.dll"},
-         [](MemoryPlatform& p) { p.setFileTime(kSource + "b.dll", FileTime{1975}); },
+         [](MemoryPlatform& p, CallLog&) { p.setFileTime(kSource + "b.dll", FileTime{1975}); },
          false,
          MessageId::MsgFileMissing,
          "b.dll",
@@ -193,7 +195,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "sub\\b.dat", "c.dll"},
          "",
          {"a.dll", "sub\\b.dat", "c.dll"},
-         [](MemoryPlatform& p) { p.addFile(kDest + "sub"); },
+         [](MemoryPlatform& p, CallLog&) { p.addFile(kDest + "sub"); },
          false,
          MessageId::MsgFolderFailed,
          kDest + "sub\\",
@@ -202,7 +204,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "sub\\deep\\b.dat"},
          "",
          {"a.dll", "sub\\deep\\b.dat"},
-         [](MemoryPlatform& p) { p.failCall(Operation::CreateFolder, 2); },
+         [](MemoryPlatform&, CallLog& log) { log.failCall(Operation::CreateFolder, 2); },
          true,
          MessageId::MsgFolderFailed,
          kDest + "sub\\deep\\",
@@ -211,7 +213,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "b.dll", "c.dll"},
          "",
          {"a.dll", "b.dll", "c.dll"},
-         [](MemoryPlatform& p) {
+         [](MemoryPlatform& p, CallLog&) {
              p.addFile(kDest + "b.dll", "old");
              p.setHeldOpen(kDest + "b.dll");
          },
@@ -223,7 +225,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "sub\\b.dll"},
          "",
          {"a.dll", "sub\\b.dll"},
-         [](MemoryPlatform& p) {
+         [](MemoryPlatform& p, CallLog&) {
              p.addFile(kDest + "sub\\b.dll", "old");
              p.setReadOnly(kDest + "sub\\b.dll");
          },
@@ -235,7 +237,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
          {"a.dll", "b.dll"},
          "readme.txt",
          {"a.dll", "b.dll", "readme.txt"},
-         [](MemoryPlatform& p) { p.failCall(Operation::CopyFile, 3); },
+         [](MemoryPlatform&, CallLog& log) { log.failCall(Operation::CopyFile, 3); },
          false,
          MessageId::MsgCopyFailed,
          kDest + "readme.txt",
@@ -245,7 +247,7 @@ TEST(CopyEngine, FailureShowsItsMessageAndKeepsWhatWasDone) {
         SCOPED_TRACE(row.name);
         CopyWorld world(section("Files", numbered(row.files)));
         world.sourceFiles(row.sources);
-        row.arrange(world.platform);
+        row.arrange(world.platform, world.logged.log());
         world.japanese = row.japanese;
 
         EXPECT_FALSE(world.copy(row.readme));
@@ -342,11 +344,12 @@ TEST(CopyEngine, ForceDirectoriesCreatesMissingLevelsFromTheTop) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("folder ") + row.folder);
         MemoryPlatform platform(row.codePage);
+        LoggedPlatform logged(platform);
         for (const std::string& folder : row.existing) platform.addFolder(folder);
         if (row.failingCreation != 0)
-            platform.failCall(Operation::CreateFolder, row.failingCreation);
+            logged.log().failCall(Operation::CreateFolder, row.failingCreation);
 
-        EXPECT_EQ(forceDirectories(platform, row.folder), row.result);
+        EXPECT_EQ(forceDirectories(logged, row.folder), row.result);
 
         std::vector<std::string> created;
         for (const Change& change : platform.changes()) {
@@ -355,7 +358,7 @@ TEST(CopyEngine, ForceDirectoriesCreatesMissingLevelsFromTheTop) {
         EXPECT_EQ(created, row.created);
         // A failed level is not followed by attempts below it.
         if (row.failingCreation != 0) {
-            EXPECT_EQ(platform.callCount(Operation::CreateFolder), row.failingCreation);
+            EXPECT_EQ(logged.log().count(Operation::CreateFolder), row.failingCreation);
         }
     }
 }
@@ -366,18 +369,18 @@ TEST(CopyEngine, DeleteEntriesContinueTheKeysWithoutLookingAtFiles) {
     world.sourceFiles({"a.dll", "b.dll", "c.dll"});
     ASSERT_TRUE(world.copy(""));
     ASSERT_EQ(world.records.counter(), 3u);
-    const std::size_t searches = world.platform.callCount(Operation::FindFile);
-    const std::size_t attributeReads = world.platform.callCount(Operation::Attributes);
+    const std::size_t searches = world.logged.log().count(Operation::FindFile);
+    const std::size_t attributeReads = world.logged.log().count(Operation::Attributes);
     const std::size_t pauses = world.platform.pauses().size();
     const std::size_t writes = world.platform.changes().size();
 
-    recordExtraDeletions(world.platform, world.records, world.description, kDest);
+    recordExtraDeletions(world.logged, world.records, world.description, kDest);
 
     EXPECT_EQ(world.records.counter(), 5u);
     EXPECT_EQ(delFiles(world.platform, kDescription),
               lines(under(kDest, {"a.dll", "b.dll", "c.dll", "x.cfg", "sub\\y.cfg"})));
-    EXPECT_EQ(world.platform.callCount(Operation::FindFile), searches);
-    EXPECT_EQ(world.platform.callCount(Operation::Attributes), attributeReads);
+    EXPECT_EQ(world.logged.log().count(Operation::FindFile), searches);
+    EXPECT_EQ(world.logged.log().count(Operation::Attributes), attributeReads);
     EXPECT_FALSE(world.platform.folderExists(kDest + "sub"));
     // Read, write, read, write, closing read: 500 ms each.
     const std::vector<unsigned> all = world.platform.pauses();
@@ -397,10 +400,10 @@ TEST(CopyEngine, PausesFollowEachReadAndEachRecordWrite) {
     ASSERT_TRUE(world.copy("readme.txt"));
     // a.dll, b.dll, then the readme at the first blank key, then the closing read.
     EXPECT_EQ(world.platform.pauses(), std::vector<unsigned>(7, 500u));
-    EXPECT_EQ(world.platform.callCount(Operation::ReadProfileString), 4u);
-    EXPECT_EQ(world.platform.callCount(Operation::WriteProfileString), 3u);
+    EXPECT_EQ(world.logged.log().count(Operation::ReadProfileString), 4u);
+    EXPECT_EQ(world.logged.log().count(Operation::WriteProfileString), 3u);
 
-    recordExtraDeletions(world.platform, world.records, world.description, kDest);
+    recordExtraDeletions(world.logged, world.records, world.description, kDest);
     EXPECT_EQ(world.platform.pauses(), std::vector<unsigned>(10, 500u));
 
     // The key after the last record goes, then the next key is read to find
@@ -506,7 +509,7 @@ TEST(CopyEngine, DeleteEntriesLeavingTheDestinationAreNotRecorded) {
         world.sourceFiles({"a.dll"});
         ASSERT_TRUE(world.copy(""));
 
-        recordExtraDeletions(world.platform, world.records, world.description, kDest);
+        recordExtraDeletions(world.logged, world.records, world.description, kDest);
 
         std::vector<std::string> expected = {"a.dll"};
         expected.insert(expected.end(), recorded.begin(), recorded.end());
@@ -531,7 +534,7 @@ TEST(CopyEngine, CopiesDoNotInheritTheReadOnlyAttribute) {
     // A second run replaces the copies, and the uninstall can delete them.
     EXPECT_TRUE(world.copy(""));
     EXPECT_TRUE(world.platform.messageBoxes().empty());
-    EXPECT_TRUE(removeRecordedFiles(world.platform, world.description));
+    EXPECT_TRUE(removeRecordedFiles(world.logged, world.description));
     EXPECT_FALSE(world.platform.fileExists(kDest + "a.dll"));
     EXPECT_FALSE(world.platform.fileExists(kDest + "b.dll"));
 }
@@ -564,7 +567,7 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
             world.platform.addFile(kDest + entry, "made later");
 
         ASSERT_TRUE(world.copy(""));
-        recordExtraDeletions(world.platform, world.records, world.description, kDest);
+        recordExtraDeletions(world.logged, world.records, world.description, kDest);
         endRemovalRecords(world.records, world.description);
 
         std::vector<std::string> entries = row.files;
@@ -574,7 +577,7 @@ TEST(CopyEngine, ARunsRecordsEndWithTheRun) {
         const std::vector<std::string> stale = oldRecords();
 
         // The uninstall reads this run's records and nothing of the earlier run.
-        EXPECT_TRUE(removeRecordedFiles(world.platform, world.description));
+        EXPECT_TRUE(removeRecordedFiles(world.logged, world.description));
         for (const std::string& entry : entries) {
             EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
         }
@@ -600,7 +603,7 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     world.platform.addFile(kHostCopy, *world.platform.fileContents(kDescription));
 
     ASSERT_TRUE(world.copy(""));
-    recordExtraDeletions(world.platform, world.records, world.description, kDest);
+    recordExtraDeletions(world.logged, world.records, world.description, kDest);
     endRemovalRecords(world.records, world.description);
 
     EXPECT_TRUE(world.records.writeFailed);
@@ -608,12 +611,12 @@ TEST(CopyEngine, RecordsThatCannotBeWrittenReachTheHostCopy) {
     EXPECT_EQ(world.records.paths(), under(kDest, entries));
     EXPECT_EQ(delFiles(world.platform, kDescription), lines(oldRecords())) << "source unchanged";
 
-    DescriptionFile hostCopy(world.platform, kHostCopy);
+    DescriptionFile hostCopy(world.logged, kHostCopy);
     EXPECT_TRUE(writeRemovalRecordsInto(world.records, hostCopy));
 
     EXPECT_EQ(delFiles(world.platform, kHostCopy), lines(under(kDest, entries)));
 
-    EXPECT_TRUE(removeRecordedFiles(world.platform, hostCopy));
+    EXPECT_TRUE(removeRecordedFiles(world.logged, hostCopy));
     for (const std::string& entry : entries) {
         EXPECT_FALSE(world.platform.fileExists(kDest + entry)) << entry;
     }
@@ -637,11 +640,11 @@ TEST(CopyEngine, HostCopyThatRefusesTheRecordsSaysSo) {
             records.files.push_back({path, 0});
         }
         world.platform.addFile(kHostCopy, *world.platform.fileContents(kDescription));
-        world.platform.failCall(operation, nth);
-        DescriptionFile hostCopy(world.platform, kHostCopy);
+        world.logged.log().failCall(operation, nth);
+        DescriptionFile hostCopy(world.logged, kHostCopy);
 
         EXPECT_FALSE(writeRemovalRecordsInto(records, hostCopy));
-        EXPECT_EQ(world.platform.injectedFailures().size(), 1u);
+        EXPECT_EQ(world.logged.log().injected().size(), 1u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/observations.h"
 
@@ -58,12 +59,13 @@ struct ExtractWorld {
     }
 
     void run() {
-        DescriptionFile description(platform, kDescription);
-        extractOnly(platform, Dialogs{platform, false}, baseName, writeRecords, description,
+        DescriptionFile description(logged, kDescription);
+        extractOnly(logged, Dialogs{logged, false}, baseName, writeRecords, description,
                     "readme.txt");
     }
 
     MemoryPlatform platform;
+    LoggedPlatform logged{platform};  // what extraction runs over
     std::string baseName = "myplugin";
     bool writeRecords = true;
 };
@@ -127,7 +129,7 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
          [](ExtractWorld& w) { w.platform.setDesktopFolder(std::string("C:\\Users\\me\\Gone")); }},
         {"a file in the way", [](ExtractWorld& w) { w.platform.addFile(kDesktop + "\\myplugin"); }},
         {"creation refused by the system",
-         [](ExtractWorld& w) { w.platform.failCall(Operation::CreateFolder, 1); }},
+         [](ExtractWorld& w) { w.logged.log().failCall(Operation::CreateFolder, 1); }},
         // Base names that lead out of the desktop, to a folder that exists.
         {"base name ..\\me", [](ExtractWorld& w) { w.baseName = "..\\me"; }},
         {"base name ..\\x", [](ExtractWorld& w) { w.baseName = "..\\x"; }},
@@ -160,7 +162,7 @@ TEST(ExtractOnly, FolderThatCannotBeMadeEndsWithItsMessage) {
         EXPECT_TRUE(changed(world.platform, ChangeKind::FileWritten, kDescription).empty());
         EXPECT_TRUE(world.platform.shellOpens().empty());
         EXPECT_TRUE(delFiles(world.platform).empty());
-        EXPECT_EQ(world.platform.callCount(Operation::CopyFile), 0u);
+        EXPECT_EQ(world.logged.log().count(Operation::CopyFile), 0u);
     }
 }
 
@@ -179,19 +181,20 @@ TEST(ExtractOnly, MissingSourceFileShowsItsMessageAndTheFolderIsNotOpened) {
 TEST(ExtractOnly, WithoutADesktopTheFolderIsRelativeToTheCurrentFolder) {
     struct Row {
         const char* name;
-        std::function<void(MemoryPlatform&)> arrange;
+        std::function<void(MemoryPlatform&, CallLog&)> arrange;
     };
     const Row rows[] = {
-        {"no desktop folder", [](MemoryPlatform& p) { p.setDesktopFolder(std::nullopt); }},
+        {"no desktop folder",
+         [](MemoryPlatform& p, CallLog&) { p.setDesktopFolder(std::nullopt); }},
         {"desktop lookup fails",
-         [](MemoryPlatform& p) { p.failCall(Operation::DesktopFolder, 1); }},
+         [](MemoryPlatform&, CallLog& log) { log.failCall(Operation::DesktopFolder, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ExtractWorld world;
         world.platform.setCurrentFolder("E:\\Work\\");
         world.platform.addFolder("E:\\Work");
-        row.arrange(world.platform);
+        row.arrange(world.platform, world.logged.log());
 
         world.run();
 

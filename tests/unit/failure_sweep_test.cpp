@@ -349,7 +349,7 @@ void checkRunHygiene(const Machine& m, unsigned code) {
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(m.memory.hadUnexpectedMessageBox()) << "a box the script has no answer for";
     EXPECT_EQ(m.memory.answersLeft(), 0u) << "an answer was queued for a box that did not come";
-    EXPECT_TRUE(m.memory.callsAfterEnd().empty()) << "platform calls after the process end";
+    EXPECT_TRUE(m.logged.log().afterEnd().empty()) << "platform calls after the process end";
 }
 
 // Writes stay in the plug-in folders, the extract folder, the description
@@ -502,7 +502,7 @@ void checkUninstallCompletes(Machine& m) {
             placed.push_back(change.path);
         }
     }
-    m.memory.clearFailures();
+    m.logged.log().clearFailures();
     m.memory.setOwnPath(kHostSetup);
     m.memory.setCommandLine(kEntryCommand);
     const RunKind kind = m.kind;
@@ -510,7 +510,7 @@ void checkUninstallCompletes(Machine& m) {
     // An uninstall run again keeps the records the install left.
     if (kind != RunKind::Uninstall) m.records = recordsOf(m.memory, kHostDescription);
     m.markStart();
-    checkRunHygiene(m, runSetup(m.memory));
+    checkRunHygiene(m, runSetup(m.logged));
     EXPECT_EQ(m.lastBox(), MessageId::MsgUninstallDone) << boxName(m.lastBox());
     checkEnd(m, End::Uninstalled);
     checkChanges(m);
@@ -546,14 +546,14 @@ void checkUninstallAfterReadOnlyInstall(Machine& m) {
     } else {
         SCOPED_TRACE(settled ? "then an uninstall that meets a read-only copy"
                              : "then an uninstall from a copy holding stale records");
-        m.memory.clearFailures();
+        m.logged.log().clearFailures();
         m.memory.setOwnPath(kHostSetup);
         m.memory.setCommandLine(kEntryCommand);
         const RunKind kind = m.kind;
         m.kind = RunKind::Uninstall;
         m.records = records;
         m.markStart();
-        checkRunHygiene(m, runSetup(m.memory));
+        checkRunHygiene(m, runSetup(m.logged));
         checkChanges(m);
         const MessageId last =
             settled ? MessageId::MsgUninstallFailed : MessageId::MsgUninstallDone;
@@ -642,7 +642,7 @@ struct SweepCount {
 SweepCount sweep(RunKind kind) {
     SCOPED_TRACE(kindName(kind));
     Machine clean(kind);
-    checkRunHygiene(clean, runSetup(clean.memory));
+    checkRunHygiene(clean, runSetup(clean.logged));
     const std::vector<PlatformCall> trace(clean.calls().begin(), clean.calls().end());
     const Observed cleanSeen = observe(clean);
     {
@@ -665,16 +665,16 @@ SweepCount sweep(RunKind kind) {
                          << "call " << n << " of " << trace.size() << ": " << describe(trace[n - 1])
                          << (mode == FailMode::Once ? ", failing once" : ", failing from then on"));
             Machine m(kind);
-            m.memory.failOverallCall(m.callStart + n, mode);
-            const unsigned code = runSetup(m.memory);
-            if (m.memory.callBudgetSpent()) {
+            m.logged.log().failOverallCall(m.callStart + n, mode);
+            const unsigned code = runSetup(m.logged);
+            if (m.logged.log().budgetSpent()) {
                 ADD_FAILURE() << "the run did not end";
                 continue;
             }
             checkRunHygiene(m, code);
             checkChanges(m);
             if (mode == FailMode::Once) {
-                const bool injected = !m.memory.injectedFailures().empty();
+                const bool injected = !m.logged.log().injected().empty();
                 EXPECT_EQ(injected, canFail(trace[n - 1].operation));
                 // Calls up to the failing one are those of the run without it.
                 const bool sameStart =
@@ -720,7 +720,7 @@ TEST(FailureSweep, EveryCallOfAnUninstallWhoseCopyIsHeldForAMoment) {
     };
     Machine clean(RunKind::Uninstall);
     held(clean);
-    checkRunHygiene(clean, runSetup(clean.memory));
+    checkRunHygiene(clean, runSetup(clean.logged));
     EXPECT_EQ(clean.lastBox(), MessageId::MsgUninstallDone);
     checkChanges(clean);
     checkRecordsGone(clean, {});
@@ -731,9 +731,9 @@ TEST(FailureSweep, EveryCallOfAnUninstallWhoseCopyIsHeldForAMoment) {
                                               << (mode == FailMode::Once ? ", once" : ", on"));
             Machine m(RunKind::Uninstall);
             held(m);
-            m.memory.failOverallCall(m.callStart + n, mode);
-            const unsigned code = runSetup(m.memory);
-            ASSERT_FALSE(m.memory.callBudgetSpent()) << "the run did not end";
+            m.logged.log().failOverallCall(m.callStart + n, mode);
+            const unsigned code = runSetup(m.logged);
+            ASSERT_FALSE(m.logged.log().budgetSpent()) << "the run did not end";
             checkRunHygiene(m, code);
             checkChanges(m);
             followUp(m);
@@ -751,15 +751,15 @@ TEST(FailureSweep, EveryRunEndsWhenThePlatformStopsAtAnyCall) {
                                RunKind::DoubleClickInstall}) {
         SCOPED_TRACE(kindName(kind));
         Machine clean(kind);
-        runSetup(clean.memory);
+        runSetup(clean.logged);
         const std::size_t calls = clean.calls().size();
         for (std::size_t n = 0; n < calls; ++n) {
             SCOPED_TRACE(::testing::Message() << "cut off after call " << n << " of " << calls);
             Machine m(kind);
-            m.memory.setCallBudget(m.callStart + n);
-            EXPECT_EQ(runSetup(m.memory), 0u);
-            EXPECT_TRUE(m.memory.callBudgetSpent());
-            EXPECT_LE(m.memory.totalCalls() - m.callStart - n, calls)
+            m.logged.log().setBudget(m.callStart + n);
+            EXPECT_EQ(runSetup(m.logged), 0u);
+            EXPECT_TRUE(m.logged.log().budgetSpent());
+            EXPECT_LE(m.logged.log().total() - m.callStart - n, calls)
                 << "more calls after the cut than the whole run makes";
         }
     }
@@ -787,7 +787,7 @@ TEST(FailureSweep, EveryCallOfTheUnattendedRuns) {
         };
         Machine clean(kind);
         quiet(clean);
-        EXPECT_EQ(runSetup(clean.memory), 0u);
+        EXPECT_EQ(runSetup(clean.logged), 0u);
         const std::size_t calls = clean.calls().size();
         for (std::size_t n = 1; n <= calls; ++n) {
             for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
@@ -797,13 +797,13 @@ TEST(FailureSweep, EveryCallOfTheUnattendedRuns) {
                              << (mode == FailMode::Once ? ", once" : ", from then on"));
                 Machine m(kind);
                 quiet(m);
-                m.memory.failOverallCall(m.callStart + n, mode);
-                const unsigned returned = runSetup(m.memory);
+                m.logged.log().failOverallCall(m.callStart + n, mode);
+                const unsigned returned = runSetup(m.logged);
                 const unsigned code = m.memory.exitCode().value_or(returned);
                 EXPECT_TRUE(codes.count(code)) << "exit code " << code;
                 EXPECT_TRUE(m.boxes().empty()) << "a box in an unattended run";
                 EXPECT_TRUE(m.opens().empty()) << "opened " << m.opens().front();
-                EXPECT_TRUE(m.memory.callsAfterEnd().empty());
+                EXPECT_TRUE(m.logged.log().afterEnd().empty());
                 checkChanges(m);
                 const bool entry =
                     m.memory.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey);
@@ -835,16 +835,16 @@ TEST(FailureSweep, EveryCallOfASecondSetup) {
         };
         Machine clean(RunKind::Install);
         second(clean);
-        EXPECT_EQ(runSetup(clean.memory), unattended ? 1618u : 0u);
+        EXPECT_EQ(runSetup(clean.logged), unattended ? 1618u : 0u);
         const std::size_t calls = clean.calls().size();
         for (std::size_t n = 0; n <= calls; ++n) {
             for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
                 SCOPED_TRACE(::testing::Message() << "call " << n << " of " << calls);
                 Machine m(RunKind::Install);
                 second(m);
-                if (n > 0) m.memory.failOverallCall(m.callStart + n, mode);
-                runSetup(m.memory);
-                const auto& failed = m.memory.injectedFailures();
+                if (n > 0) m.logged.log().failOverallCall(m.callStart + n, mode);
+                runSetup(m.logged);
+                const auto& failed = m.logged.log().injected();
                 if (!failed.empty() && failed[0].operation == Operation::ClaimSetupLock) continue;
                 EXPECT_TRUE(m.changes().empty()) << m.changes().size() << " changes";
                 EXPECT_TRUE(m.opens().empty());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 
@@ -14,10 +15,10 @@ namespace setup {
 namespace {
 
 // The boxes of an English user.
-Dialogs english(MemoryPlatform& platform) { return Dialogs{platform, false}; }
+Dialogs english(PlatformServices& platform) { return Dialogs{platform, false}; }
 
 // The folder choice for the world's host and plug-in "My Plugin".
-FolderChoice chooseFor(MemoryPlatform& platform) {
+FolderChoice chooseFor(PlatformServices& platform) {
     DescriptionFile description(platform, kWorldDescription);
     return chooseTargetFolder(platform, english(platform), kWorldHostFolder, description,
                               "My Plugin");
@@ -307,16 +308,17 @@ TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
 
 TEST(HostShutdown, TheFirstWaitComesBeforeTheFirstLook) {
     MemoryPlatform platform;
+    LoggedPlatform logged(platform);
     platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
     platform.queueAnswer(Button::Yes);
-    ASSERT_EQ(closeRunningHost(platform, english(platform)), RunOutcome::Done);
+    ASSERT_EQ(closeRunningHost(logged, english(logged)), RunOutcome::Done);
     // One look before the question, then a pause before the second look.
     const std::vector<Event>& events = platform.events();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0].kind, EventKind::MessageBox);
     EXPECT_EQ(events[1].kind, EventKind::CloseRequest);
     EXPECT_EQ(events[2].kind, EventKind::Pause);
-    EXPECT_EQ(platform.callCount(Operation::FindWindow), 2u);
+    EXPECT_EQ(logged.log().count(Operation::FindWindow), 2u);
 }
 
 // The folder choice's decision table: which folders exist, where the
@@ -352,8 +354,9 @@ TEST(FolderChoice, DecisionTable) {
         if (row.inHost) platform.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "old");
         if (row.inData) platform.addFile(std::string(kWorldDataPlugins) + "myplugin.dll", "old");
         if (row.answer != Button::None) platform.queueAnswer(row.answer);
+        LoggedPlatform logged(platform);
 
-        const FolderChoice choice = chooseFor(platform);
+        const FolderChoice choice = chooseFor(logged);
         const std::optional<std::string>& target = choice.target;
 
         const std::string expected = row.target == Host   ? kWorldHostPlugins
@@ -370,7 +373,7 @@ TEST(FolderChoice, DecisionTable) {
         }
         EXPECT_FALSE(platform.hadUnexpectedMessageBox());
         // Each installed test reads Files key "0" afresh, with its pause.
-        EXPECT_EQ(platform.callCount(Operation::ReadProfileString), row.filesReads);
+        EXPECT_EQ(logged.log().count(Operation::ReadProfileString), row.filesReads);
         EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.filesReads, 500));
         EXPECT_EQ(choice.hostPluginFolder, kWorldHostPlugins);
         EXPECT_EQ(choice.dataPluginFolderUsable, row.data);

@@ -1,8 +1,9 @@
 // The call log as a wrapper over another platform: every interface function
 // is counted as its own operation of the table, an injected failure gives the
-// failure value without reaching the platform below, and over MemoryPlatform
-// a whole run with the Nth call failing makes the same calls and changes as
-// the in-memory platform's own injection of that failure.
+// failure value without reaching the platform below (which, as a witness,
+// records a failed box, open or close request), and without injection a
+// whole run over it makes the same changes, boxes and events as over the
+// machine alone.
 #include "platform/logged_platform.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +86,12 @@ TEST(LoggedPlatform, EveryFunctionCountsItsOwnOperationOnce) {
         EXPECT_EQ(static_cast<std::size_t>(rows[i].operation), i) << "rows in the table's order";
         MemoryPlatform memory;
         memory.setAnswerer([](auto&, auto&, DialogKind) { return Button::Ok; });
-        LoggedPlatform logged(memory);
+        LoggedPlatform below(memory);
+        LoggedPlatform logged(below, nullptr);
         rows[i].call(logged);
         EXPECT_EQ(logged.log().total(), 1u);
         EXPECT_EQ(logged.log().count(rows[i].operation), 1u);
-        EXPECT_EQ(memory.callCount(rows[i].operation), 1u) << "passed on";
+        EXPECT_EQ(below.log().count(rows[i].operation), 1u) << "passed on";
     }
 }
 
@@ -100,18 +102,20 @@ TEST(LoggedPlatform, FailedCallsAndCallsAfterTheEndStayAbove) {
         if (!canFail(row.operation)) continue;
         SCOPED_TRACE(operationName(row.operation));
         MemoryPlatform memory;
-        LoggedPlatform logged(memory);
+        LoggedPlatform below(memory);
+        LoggedPlatform logged(below, nullptr);
         logged.log().failCall(row.operation, 1, FailMode::Once);
         row.call(logged);
         EXPECT_EQ(logged.log().injected().size(), 1u);
-        EXPECT_EQ(memory.callCount(row.operation), 0u);
+        EXPECT_EQ(below.log().count(row.operation), 0u);
 
         MemoryPlatform ended;
-        LoggedPlatform afterEnd(ended);
+        LoggedPlatform endedBelow(ended);
+        LoggedPlatform afterEnd(endedBelow, nullptr);
         afterEnd.endProcess(0);
         row.call(afterEnd);
         EXPECT_EQ(afterEnd.log().afterEnd(), std::vector<Operation>{row.operation});
-        EXPECT_EQ(ended.callCount(row.operation), 0u);
+        EXPECT_EQ(endedBelow.log().count(row.operation), 0u);
         EXPECT_EQ(afterEnd.exitCode(), 0u);
     }
 }
@@ -126,68 +130,83 @@ std::vector<std::string> changeTexts(const std::vector<Change>& changes) {
     return texts;
 }
 
-std::vector<std::string> callTexts(const std::vector<PlatformCall>& calls) {
+std::vector<std::string> boxTexts(const std::vector<MessageBoxRecord>& boxes) {
     std::vector<std::string> texts;
-    for (const PlatformCall& call : calls) {
-        std::string text = operationName(call.operation);
-        for (const std::string& argument : call.arguments) text += "|" + argument;
-        texts.push_back(text + "=" + call.result.value_or("-"));
+    for (const MessageBoxRecord& box : boxes) {
+        texts.push_back(box.caption + "|" + box.text + "|" + (box.failed ? "failed" : "shown"));
     }
     return texts;
 }
 
-// Two forms that must agree: the Nth call failed by the wrapper and by the
-// in-memory platform's own log, for every N of an install and of its
-// uninstall, once and from then on.
-TEST(LoggedPlatform, FailuresAboveMatchTheInMemoryPlatformsOwn) {
+std::vector<std::string> eventTexts(const std::vector<Event>& events) {
+    std::vector<std::string> texts;
+    for (const Event& event : events) {
+        texts.push_back(std::to_string(static_cast<int>(event.kind)) + "|" +
+                        std::to_string(event.number) + "|" + event.path + "|" +
+                        (event.failed ? "failed" : "done"));
+    }
+    return texts;
+}
+
+// Two forms that must agree: an install and its uninstall over the machine
+// alone and over the wrapper (which decides nothing of its own), and a
+// failure of each box, open and close request in turn, which the machine
+// below records as failed where the user would have seen it.
+TEST(LoggedPlatform, PassesEveryCallOnAndTheMachineRecordsWhatFailedAbove) {
     const auto answer = [](const std::string&, const std::string&, DialogKind kind) {
         return std::optional<Button>(
             kind == DialogKind::ErrorOk || kind == DialogKind::InfoOk ? Button::Ok : Button::Yes);
     };
-    const auto machine = [&](MemoryPlatform& memory, bool uninstall) {
+    const auto machine = [&](MemoryPlatform& memory) {
         PluginWorld world(memory);
         world.withHost().withPlugin().startedForInstall();
         memory.setAnswerer(answer);
-        memory.setCallBudget(20000);
-        if (uninstall) {
-            runSetup(memory);
-            memory.setOwnPath(std::string(kWorldHostFolder) + "setup.exe");
-            memory.setCommandLine(
-                memory.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString")
-                    .value_or(""));
-        }
-        memory.callLog().clear();
     };
-    for (const bool uninstall : {false, true}) {
-        MemoryPlatform plain;
-        machine(plain, uninstall);
-        const CallMark start = plain.callLog().mark();
-        runSetup(plain);
-        const std::size_t calls = plain.callLog().countSince(start);
-        ASSERT_GT(calls, 50u);
-        for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
-            for (std::size_t n = 1; n <= calls; ++n) {
-                SCOPED_TRACE((uninstall ? "uninstall, call " : "install, call ") +
-                             std::to_string(n) + (mode == FailMode::Once ? " once" : " on"));
-                MemoryPlatform own;
-                machine(own, uninstall);
-                const std::size_t before = own.callLog().total();
-                own.failOverallCall(before + n, mode);
-                const unsigned ownCode = runSetup(own);
-
-                MemoryPlatform below;
-                machine(below, uninstall);
-                LoggedPlatform logged(below);
-                logged.log().failOverallCall(n, mode);
-                const unsigned loggedCode = runSetup(logged);
-
-                ASSERT_EQ(loggedCode, ownCode);
-                ASSERT_EQ(callTexts(logged.log().calls()),
-                          callTexts(std::vector<PlatformCall>(own.callLog().calls())));
-                ASSERT_EQ(changeTexts(below.changes()), changeTexts(own.changes()));
-            }
-        }
+    const auto uninstallNext = [](MemoryPlatform& memory) {
+        memory.setOwnPath(std::string(kWorldHostFolder) + "setup.exe");
+        memory.setCommandLine(
+            memory.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString")
+                .value_or(""));
+    };
+    MemoryPlatform alone;
+    machine(alone);
+    MemoryPlatform below;
+    machine(below);
+    LoggedPlatform logged(below);
+    for (const char* run : {"install", "uninstall"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(runSetup(logged), runSetup(alone));
+        EXPECT_EQ(changeTexts(below.changes()), changeTexts(alone.changes()));
+        EXPECT_EQ(boxTexts(below.messageBoxes()), boxTexts(alone.messageBoxes()));
+        EXPECT_EQ(eventTexts(below.events()), eventTexts(alone.events()));
+        EXPECT_EQ(below.exitCode(), alone.exitCode());
+        uninstallNext(alone);
+        uninstallNext(below);
     }
+    ASSERT_GT(logged.log().count(Operation::MessageBox), 1u);
+
+    const std::vector<TextPiece> text = {{"text"}};
+    MemoryPlatform witness;
+    witness.setDesktopShell(false);
+    LoggedPlatform failing(witness);
+    failing.log().failCall(Operation::MessageBox, 1);
+    failing.log().failCall(Operation::ShellOpen, 1);
+    failing.log().failCall(Operation::AskWindowToClose, 1);
+    EXPECT_EQ(failing.messageBox(text, "Caption", DialogKind::InfoOk), Button::None);
+    EXPECT_EQ(failing.shellOpen("C:\\a.txt"), OpenWay::NotOpened);
+    failing.askWindowToClose(0x1000);
+    EXPECT_EQ(boxTexts(witness.messageBoxes()), std::vector<std::string>{"Caption|text|failed"});
+    EXPECT_EQ(eventTexts(witness.events()),
+              (std::vector<std::string>{"0|0||failed", "1|0|C:\\a.txt|failed", "4|0||failed"}));
+    EXPECT_TRUE(witness.closeRequests().empty());
+    EXPECT_EQ(witness.shellOpens(), std::vector<std::string>{"C:\\a.txt"});
+
+    // A platform below that is no witness hears nothing of them.
+    MemoryPlatform deaf;
+    LoggedPlatform plain(deaf, nullptr);
+    plain.log().failCall(Operation::MessageBox, 1);
+    plain.messageBox(text, "Caption", DialogKind::InfoOk);
+    EXPECT_TRUE(deaf.messageBoxes().empty());
 }
 
 }  // namespace

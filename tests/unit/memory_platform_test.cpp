@@ -1,7 +1,8 @@
 // MemoryPlatform's own rules, where the fake could be wrong: profile parsing
 // and rewriting beyond the shared cases, file and folder semantics, the
 // registry length limit, window behaviours, boxes and the event log, and each
-// operation's failure value. The expected values of the profile and file rows
+// operation's failure value and the call record (through LoggedPlatform over
+// it). The expected values of the profile and file rows
 // are what Wine 8 gave for the same calls. The rules apart from the machine
 // have their own tests: ansi_text_test, full_path_test, call_log_test.
 #include "platform/memory_platform.h"
@@ -141,7 +142,6 @@ TEST(MemoryPlatformProfile, TestSideValueReadsLikeThePlatformWithoutLimit) {
     EXPECT_EQ(platform.profileValue(kIni, "G", "missing"), std::nullopt);
     EXPECT_EQ(platform.profileValue(kIni, "H", "q"), std::nullopt);
     EXPECT_EQ(platform.profileValue("C:\\p\\other.ini", "G", "q"), std::nullopt);
-    EXPECT_EQ(platform.totalCalls(), 0u) << "the test side is not counted";
 }
 
 // ---------------------------------------------------------------------------
@@ -1153,24 +1153,26 @@ TEST(MemoryPlatformWindows, FirstOpenWindowOfTheClassAndForeignHandles) {
 // A shell open goes through the desktop's shell while one runs, directly
 // without it, and nowhere when it fails; each is logged with its way.
 TEST(MemoryPlatformEvents, ShellOpensGoTheWayTheSystemAllows) {
-    MemoryPlatform platform;
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
     EXPECT_EQ(platform.shellOpen("C:\\a.txt"), OpenWay::DesktopShell);
-    platform.setDesktopShell(false);
+    machine.setDesktopShell(false);
     EXPECT_EQ(platform.shellOpen("C:\\b.txt"), OpenWay::Direct);
-    platform.failCall(Operation::ShellOpen, 3);
+    platform.log().failCall(Operation::ShellOpen, 3);
     EXPECT_EQ(platform.shellOpen("C:\\c.txt"), OpenWay::NotOpened);
     std::vector<OpenWay> ways;
-    for (const Event& event : platform.events())
+    for (const Event& event : machine.events())
         if (event.kind == EventKind::ShellOpen) ways.push_back(event.way);
     EXPECT_EQ(ways,
               (std::vector<OpenWay>{OpenWay::DesktopShell, OpenWay::Direct, OpenWay::NotOpened}));
-    EXPECT_EQ(platform.shellOpens(),
+    EXPECT_EQ(machine.shellOpens(),
               (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"}));
 }
 
 TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
-    MemoryPlatform platform;
-    platform.queueAnswers({Button::Yes, Button::No});
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    machine.queueAnswers({Button::Yes, Button::No});
     const std::vector<TextPiece> pieces = {{"Start \"", TextCodePage::Ansi},
                                            {"\x83\x76", TextCodePage::Japanese},
                                            {"\"\r", TextCodePage::Ansi}};
@@ -1179,15 +1181,15 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     platform.shellOpen("C:\\x\\readme.txt");
     EXPECT_EQ(platform.messageBox({{"two", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
               Button::No);
-    EXPECT_EQ(platform.answersLeft(), 0u);
-    EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+    EXPECT_EQ(machine.answersLeft(), 0u);
+    EXPECT_FALSE(machine.hadUnexpectedMessageBox());
     EXPECT_EQ(platform.messageBox({{"three", TextCodePage::Ansi}}, "Error", DialogKind::ErrorOk),
               Button::None);
-    EXPECT_TRUE(platform.hadUnexpectedMessageBox());
+    EXPECT_TRUE(machine.hadUnexpectedMessageBox());
     platform.pause(300);
     platform.endProcess(0);
 
-    const auto& boxes = platform.messageBoxes();
+    const auto& boxes = machine.messageBoxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].caption, "Title");
     EXPECT_EQ(shown(boxes[0].text), shown(std::string("Start \"\x83\x76\"\r")));
@@ -1201,16 +1203,16 @@ TEST(MemoryPlatformEvents, BoxesAreAnsweredFromTheScriptAndLoggedInOrder) {
     const std::vector<EventKind> kinds = {
         EventKind::MessageBox, EventKind::Pause, EventKind::ShellOpen, EventKind::MessageBox,
         EventKind::MessageBox, EventKind::Pause, EventKind::EndProcess};
-    ASSERT_EQ(platform.events().size(), kinds.size());
+    ASSERT_EQ(machine.events().size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        EXPECT_EQ(platform.events()[i].kind, kinds[i]) << "event " << i;
+        EXPECT_EQ(machine.events()[i].kind, kinds[i]) << "event " << i;
     }
-    EXPECT_EQ(platform.events()[3].boxIndex, 1u);
-    EXPECT_EQ(platform.pauses(), (std::vector<unsigned>{200, 300}));
-    EXPECT_EQ(platform.totalPause(), 500u);
-    EXPECT_EQ(platform.shellOpens(), std::vector<std::string>{"C:\\x\\readme.txt"});
-    EXPECT_EQ(platform.exitCode(), 0u);
-    EXPECT_TRUE(platform.callsAfterEnd().empty());
+    EXPECT_EQ(machine.events()[3].boxIndex, 1u);
+    EXPECT_EQ(machine.pauses(), (std::vector<unsigned>{200, 300}));
+    EXPECT_EQ(machine.totalPause(), 500u);
+    EXPECT_EQ(machine.shellOpens(), std::vector<std::string>{"C:\\x\\readme.txt"});
+    EXPECT_EQ(machine.exitCode(), 0u);
+    EXPECT_TRUE(platform.log().afterEnd().empty());
 }
 
 // One run of every kind of change and of pauses, twice: kept as by default,
@@ -1278,12 +1280,13 @@ TEST(MemoryPlatformEvents, ChangesHandedOnAndPausesSummedKeepNothingButGiveTheSa
 }
 
 TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
-    MemoryPlatform platform;
-    platform.addFile("C:\\a.txt", "a");
-    platform.queueAnswer(Button::Ok);
-    EXPECT_FALSE(platform.ended());
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    machine.addFile("C:\\a.txt", "a");
+    machine.queueAnswer(Button::Ok);
+    EXPECT_FALSE(machine.ended());
     platform.endProcess(3);
-    EXPECT_TRUE(platform.ended());
+    EXPECT_TRUE(machine.ended());
 
     EXPECT_EQ(platform.messageBox({{"late", TextCodePage::Ansi}}, "t", DialogKind::ErrorOk),
               Button::None);
@@ -1293,14 +1296,14 @@ TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
     platform.endProcess(4);
 
     EXPECT_EQ(
-        platform.callsAfterEnd(),
+        platform.log().afterEnd(),
         (std::vector<Operation>{Operation::MessageBox, Operation::DeleteFile, Operation::Attributes,
                                 Operation::Pause, Operation::EndProcess}));
-    EXPECT_TRUE(platform.fileExists("C:\\a.txt"));
-    EXPECT_EQ(platform.answersLeft(), 1u);
-    EXPECT_TRUE(platform.messageBoxes().empty());
-    EXPECT_EQ(platform.events().size(), 1u);
-    EXPECT_EQ(platform.exitCode(), 3u);
+    EXPECT_TRUE(machine.fileExists("C:\\a.txt"));
+    EXPECT_EQ(machine.answersLeft(), 1u);
+    EXPECT_TRUE(machine.messageBoxes().empty());
+    EXPECT_EQ(machine.events().size(), 1u);
+    EXPECT_EQ(machine.exitCode(), 3u);
 }
 
 // ---------------------------------------------------------------------------
@@ -1309,9 +1312,11 @@ TEST(MemoryPlatformEvents, CallsAfterTheEndAreFaultsWithoutEffect) {
 
 // Each operation that can fail, called where it would succeed; true when the
 // call succeeded and had its effect.
+// The operation goes to the platform (the machine, or LoggedPlatform over
+// it); what it did is read off the machine.
 struct Attempt {
     Operation operation;
-    std::function<bool(MemoryPlatform&)> call;
+    std::function<bool(PlatformServices& platform, MemoryPlatform& machine)> call;
 };
 
 MemoryPlatform injectionWorld() {
@@ -1329,92 +1334,106 @@ MemoryPlatform injectionWorld() {
 const std::vector<Attempt>& attempts() {
     static const std::vector<Attempt> list = {
         {Operation::ReadProfileString,
-         [](MemoryPlatform& p) { return p.readProfileString("G", "k", 256, kIni) == "v"; }},
+         [](PlatformServices& p, MemoryPlatform&) {
+             return p.readProfileString("G", "k", 256, kIni) == "v";
+         }},
         {Operation::WriteProfileString,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform& m) {
              return p.writeProfileString("G", "k", "w", kIni) &&
-                    p.profileValue(kIni, "G", "k") == "w";
+                    m.profileValue(kIni, "G", "k") == "w";
          }},
         {Operation::DeleteProfileKey,
-         [](MemoryPlatform& p) {
-             return p.deleteProfileKey("G", "k", kIni) && !p.profileValue(kIni, "G", "k");
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.deleteProfileKey("G", "k", kIni) && !m.profileValue(kIni, "G", "k");
          }},
         {Operation::ReadRegistryValue,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform&) {
              return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
                                        RegistryView::Default) == "x";
          }},
         {Operation::ExpandEnvironment,
-         [](MemoryPlatform& p) { return p.expandEnvironment("%SystemDrive%\\x") == "C:\\x"; }},
+         [](PlatformServices& p, MemoryPlatform&) {
+             return p.expandEnvironment("%SystemDrive%\\x") == "C:\\x";
+         }},
         {Operation::WriteRegistryTexts,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform& m) {
              p.writeRegistryTexts(RegistryRoot::CurrentUser, "Software\\B", {{"V", "y"}});
-             return p.registryKeyExists(RegistryRoot::CurrentUser, "Software\\B");
+             return m.registryKeyExists(RegistryRoot::CurrentUser, "Software\\B");
          }},
         {Operation::DeleteRegistryKey,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform& m) {
              p.deleteRegistryKey(RegistryRoot::CurrentUser, "Software\\A");
-             return !p.registryKeyExists(RegistryRoot::CurrentUser, "Software\\A");
+             return !m.registryKeyExists(RegistryRoot::CurrentUser, "Software\\A");
          }},
         {Operation::ProbeRegistryKey,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform&) {
              return p.probeRegistryKey(RegistryRoot::CurrentUser, "Software\\A") == true;
          }},
         {Operation::RegistryKeyContents,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform&) {
              const auto contents = p.registryKeyContents(RegistryRoot::CurrentUser, "Software");
              return contents && contents->subkeys == 1 && contents->values == 0;
          }},
-        {Operation::Attributes, [](MemoryPlatform& p) { return p.attributes(kIni).has_value(); }},
+        {Operation::Attributes,
+         [](PlatformServices& p, MemoryPlatform&) { return p.attributes(kIni).has_value(); }},
         {Operation::SetAttributes,
-         [](MemoryPlatform& p) {
-             return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.setAttributes(kIni, kAttributeReadOnly) && m.attributesOf(kIni) == 0x01u;
          }},
-        {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
+        {Operation::FindFile,
+         [](PlatformServices& p, MemoryPlatform&) { return p.findFile(kIni).has_value(); }},
         {Operation::FileIdentity,
-         [](MemoryPlatform& p) { return p.fileIdentity("C:\\p\\empty").has_value(); }},
-        {Operation::OpenForReading, [](MemoryPlatform& p) { return p.openForReading(kIni).done; }},
+         [](PlatformServices& p, MemoryPlatform&) {
+             return p.fileIdentity("C:\\p\\empty").has_value();
+         }},
+        {Operation::OpenForReading,
+         [](PlatformServices& p, MemoryPlatform&) { return p.openForReading(kIni).done; }},
         {Operation::FindNames,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform&) {
              return p.findNames("C:\\p\\*.ini") == std::vector<std::string>{"f.ini"};
          }},
-        {Operation::FullPath, [](MemoryPlatform& p) { return p.fullPath("x").has_value(); }},
+        {Operation::FullPath,
+         [](PlatformServices& p, MemoryPlatform&) { return p.fullPath("x").has_value(); }},
         {Operation::CopyFile,
-         [](MemoryPlatform& p) {
-             return p.copyFile(kIni, "C:\\p\\g.ini") && p.fileExists("C:\\p\\g.ini");
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.copyFile(kIni, "C:\\p\\g.ini") && m.fileExists("C:\\p\\g.ini");
          }},
         {Operation::DeleteFile,
-         [](MemoryPlatform& p) { return p.deleteFile(kIni) && !p.fileExists(kIni); }},
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.deleteFile(kIni) && !m.fileExists(kIni);
+         }},
         {Operation::CreateFolder,
-         [](MemoryPlatform& p) {
-             return p.createFolder("C:\\p\\new") && p.folderExists("C:\\p\\new");
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.createFolder("C:\\p\\new") && m.folderExists("C:\\p\\new");
          }},
         {Operation::RemoveFolder,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform& m) {
              p.removeFolder("C:\\p\\empty");
-             return !p.folderExists("C:\\p\\empty");
+             return !m.folderExists("C:\\p\\empty");
          }},
         {Operation::DesktopFolder,
-         [](MemoryPlatform& p) { return p.desktopFolder() == "C:\\Desk"; }},
+         [](PlatformServices& p, MemoryPlatform&) { return p.desktopFolder() == "C:\\Desk"; }},
         {Operation::ShellOpen,
-         [](MemoryPlatform& p) {
-             return p.shellOpen("C:\\x") == OpenWay::DesktopShell && !p.events().empty() &&
-                    !p.events().back().failed;
+         [](PlatformServices& p, MemoryPlatform& m) {
+             return p.shellOpen("C:\\x") == OpenWay::DesktopShell && !m.events().empty() &&
+                    !m.events().back().failed;
          }},
         {Operation::FindWindow,
-         [](MemoryPlatform& p) { return p.findWindow("Frame").has_value(); }},
+         [](PlatformServices& p, MemoryPlatform&) { return p.findWindow("Frame").has_value(); }},
         {Operation::AskWindowToClose,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform& m) {
              p.askWindowToClose(0x1000);
-             return !p.closeRequests().empty();
+             return !m.closeRequests().empty();
          }},
         {Operation::MessageBox,
-         [](MemoryPlatform& p) {
+         [](PlatformServices& p, MemoryPlatform&) {
              return p.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo) ==
                     Button::Yes;
          }},
-        {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
-        {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
+        {Operation::UserLanguage,
+         [](PlatformServices& p, MemoryPlatform&) { return p.userLanguage() == "JPN"; }},
+        {Operation::ClaimSetupLock,
+         [](PlatformServices& p, MemoryPlatform&) { return p.claimSetupLock() == true; }},
     };
     return list;
 }
@@ -1429,27 +1448,29 @@ TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
         SCOPED_TRACE(operationName(attempt.operation));
         ASSERT_TRUE(canFail(attempt.operation));
         MemoryPlatform clean = injectionWorld();
-        EXPECT_TRUE(attempt.call(clean)) << "succeeds without injection";
+        EXPECT_TRUE(attempt.call(clean, clean)) << "succeeds without injection";
 
-        MemoryPlatform platform = injectionWorld();
-        platform.failCall(attempt.operation, 1);
-        const auto entries = platform.entries();
-        EXPECT_FALSE(attempt.call(platform));
-        EXPECT_TRUE(platform.changes().empty());
-        EXPECT_EQ(platform.entries(), entries);
-        ASSERT_EQ(platform.injectedFailures().size(), 1u);
-        EXPECT_EQ(platform.injectedFailures()[0].operation, attempt.operation);
-        EXPECT_EQ(platform.callCount(attempt.operation), 1u) << "a failed call still counts";
-        EXPECT_TRUE(attempt.call(platform)) << "the second call goes through";
+        MemoryPlatform machine = injectionWorld();
+        LoggedPlatform platform(machine);
+        platform.log().failCall(attempt.operation, 1);
+        const auto entries = machine.entries();
+        EXPECT_FALSE(attempt.call(platform, machine));
+        EXPECT_TRUE(machine.changes().empty());
+        EXPECT_EQ(machine.entries(), entries);
+        ASSERT_EQ(platform.log().injected().size(), 1u);
+        EXPECT_EQ(platform.log().injected()[0].operation, attempt.operation);
+        EXPECT_EQ(platform.log().count(attempt.operation), 1u) << "a failed call still counts";
+        EXPECT_TRUE(attempt.call(platform, machine)) << "the second call goes through";
     }
     // A failed box uses no answer and is marked.
-    MemoryPlatform platform = injectionWorld();
-    platform.failCall(Operation::MessageBox, 1);
+    MemoryPlatform machine = injectionWorld();
+    LoggedPlatform platform(machine);
+    platform.log().failCall(Operation::MessageBox, 1);
     platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo);
-    EXPECT_EQ(platform.answersLeft(), 1u);
-    ASSERT_EQ(platform.messageBoxes().size(), 1u);
-    EXPECT_TRUE(platform.messageBoxes()[0].failed);
-    EXPECT_FALSE(platform.messageBoxes()[0].unexpected);
+    EXPECT_EQ(machine.answersLeft(), 1u);
+    ASSERT_EQ(machine.messageBoxes().size(), 1u);
+    EXPECT_TRUE(machine.messageBoxes()[0].failed);
+    EXPECT_FALSE(machine.messageBoxes()[0].unexpected);
 }
 
 // ---------------------------------------------------------------------------
@@ -1457,8 +1478,9 @@ TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
 // ---------------------------------------------------------------------------
 
 TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
-    MemoryPlatform platform = injectionWorld();
-    platform.failCall(Operation::FullPath, 2);
+    MemoryPlatform machine = injectionWorld();
+    LoggedPlatform platform(machine);
+    platform.log().failCall(Operation::FullPath, 2);
     platform.readProfileString("G", "k", 256, kIni);
     platform.writeProfileString("G", "k2", "w", kIni);
     platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V", RegistryView::Bits64);
@@ -1492,31 +1514,32 @@ TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
         {Operation::EndProcess, {"0"}, std::nullopt},
         {Operation::DesktopFolder, {}, std::nullopt},  // after the end: fails
     };
-    ASSERT_EQ(platform.calls().size(), rows.size());
+    ASSERT_EQ(platform.log().calls().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(::testing::Message()
                      << "call " << i << ": " << operationName(rows[i].operation));
-        const PlatformCall& call = platform.calls()[i];
+        const PlatformCall& call = platform.log().calls()[i];
         EXPECT_EQ(call.operation, rows[i].operation);
         EXPECT_EQ(call.arguments, rows[i].arguments);
         EXPECT_EQ(call.result, rows[i].result);
     }
-    platform.clearCalls();
-    EXPECT_TRUE(platform.calls().empty());
-    EXPECT_EQ(platform.totalCalls(), rows.size()) << "counting goes on";
+    platform.log().clear();
+    EXPECT_TRUE(platform.log().calls().empty());
+    EXPECT_EQ(platform.log().total(), rows.size()) << "counting goes on";
 }
 
 TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
-    MemoryPlatform platform;
-    platform.queueAnswer(Button::Cancel);
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    machine.queueAnswer(Button::Cancel);
     std::vector<std::string> asked;
-    platform.setAnswerer([&](const std::string& text, const std::string& caption,
-                             DialogKind kind) -> std::optional<Button> {
+    machine.setAnswerer([&](const std::string& text, const std::string& caption,
+                            DialogKind kind) -> std::optional<Button> {
         asked.push_back(text + "|" + caption + "|" + std::to_string(static_cast<int>(kind)));
         if (text == "q") return Button::No;
         return std::nullopt;
     });
-    platform.failCall(Operation::MessageBox, 2);
+    platform.log().failCall(Operation::MessageBox, 2);
     EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
               Button::No);
     EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
@@ -1525,12 +1548,12 @@ TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
               Button::None);
     EXPECT_EQ(asked, (std::vector<std::string>{"q|t|2", "other|e|0"}))
         << "a failed box asks nothing";
-    EXPECT_TRUE(platform.hadUnexpectedMessageBox());
-    EXPECT_FALSE(platform.messageBoxes()[1].unexpected);
-    EXPECT_TRUE(platform.messageBoxes()[2].unexpected);
-    EXPECT_EQ(platform.answersLeft(), 1u) << "the queue is not used beside an answerer";
+    EXPECT_TRUE(machine.hadUnexpectedMessageBox());
+    EXPECT_FALSE(machine.messageBoxes()[1].unexpected);
+    EXPECT_TRUE(machine.messageBoxes()[2].unexpected);
+    EXPECT_EQ(machine.answersLeft(), 1u) << "the queue is not used beside an answerer";
 
-    platform.setAnswerer({});
+    machine.setAnswerer({});
     EXPECT_EQ(platform.messageBox({{"q", TextCodePage::Ansi}}, "t", DialogKind::QuestionYesNo),
               Button::Cancel);
 }
@@ -1538,30 +1561,32 @@ TEST(MemoryPlatformCalls, TheAnswererAnswersShownBoxesByTheirText) {
 TEST(MemoryPlatformCalls, BeyondTheBudgetEveryCallIsWithoutEffectAndFailableOnesFail) {
     for (const Attempt& attempt : attempts()) {
         SCOPED_TRACE(operationName(attempt.operation));
-        MemoryPlatform platform = injectionWorld();
-        platform.setCallBudget(0);
-        const auto entries = platform.entries();
-        EXPECT_FALSE(attempt.call(platform));
-        EXPECT_TRUE(platform.callBudgetSpent());
-        EXPECT_TRUE(platform.changes().empty());
-        EXPECT_EQ(platform.entries(), entries);
-        EXPECT_TRUE(platform.events().empty());
-        EXPECT_TRUE(platform.calls().empty()) << "nothing recorded beyond the budget";
-        EXPECT_TRUE(platform.callsAfterEnd().empty());
+        MemoryPlatform machine = injectionWorld();
+        LoggedPlatform platform(machine);
+        platform.log().setBudget(0);
+        const auto entries = machine.entries();
+        EXPECT_FALSE(attempt.call(platform, machine));
+        EXPECT_TRUE(platform.log().budgetSpent());
+        EXPECT_TRUE(machine.changes().empty());
+        EXPECT_EQ(machine.entries(), entries);
+        EXPECT_TRUE(machine.events().empty());
+        EXPECT_TRUE(platform.log().calls().empty()) << "nothing recorded beyond the budget";
+        EXPECT_TRUE(platform.log().afterEnd().empty());
     }
-    MemoryPlatform platform;
-    platform.setCallBudget(2);
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    platform.log().setBudget(2);
     platform.pause(1);
     EXPECT_TRUE(platform.attributes("C:\\"));
-    EXPECT_FALSE(platform.callBudgetSpent()) << "two calls fit a budget of two";
+    EXPECT_FALSE(platform.log().budgetSpent()) << "two calls fit a budget of two";
     EXPECT_EQ(platform.lowerCase("AB"), "ab") << "what cannot fail still gives its result";
     platform.pause(2);
     platform.endProcess(0);
-    EXPECT_TRUE(platform.callBudgetSpent());
-    EXPECT_EQ(platform.pauses(), std::vector<unsigned>{1});
-    EXPECT_FALSE(platform.ended());
-    EXPECT_EQ(platform.calls().size(), 2u);
-    EXPECT_EQ(platform.totalCalls(), 5u);
+    EXPECT_TRUE(platform.log().budgetSpent());
+    EXPECT_EQ(machine.pauses(), std::vector<unsigned>{1});
+    EXPECT_FALSE(machine.ended());
+    EXPECT_EQ(platform.log().calls().size(), 2u);
+    EXPECT_EQ(platform.log().total(), 5u);
 }
 
 }  // namespace

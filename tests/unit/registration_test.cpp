@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -195,8 +196,9 @@ TEST(Registration, HostFolderCopiesStopAtTheFirstFailure) {
         platform.addFile("D:\\Src\\setup.exe", "MZ");
         platform.setReadOnly("D:\\Src\\setup.exe");
         platform.addFolder("C:\\Tavik");
-        if (row.failingCopy != 0) platform.failCall(Operation::CopyFile, row.failingCopy);
-        EXPECT_EQ(copyIntoHostFolder(platform, "D:\\Src\\myplugin.inf", "D:\\Src\\setup.exe",
+        LoggedPlatform logged(platform);
+        if (row.failingCopy != 0) logged.log().failCall(Operation::CopyFile, row.failingCopy);
+        EXPECT_EQ(copyIntoHostFolder(logged, "D:\\Src\\myplugin.inf", "D:\\Src\\setup.exe",
                                      "C:\\Tavik\\"),
                   row.result);
         EXPECT_EQ(platform.fileExists("C:\\Tavik\\myplugin.inf"), row.descriptionCopied);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text_rules.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 
 namespace setup {
@@ -45,8 +46,8 @@ struct RemovalWorld {
     }
 
     bool run(const RemovalScope& scope = RemovalScope()) {
-        DescriptionFile description(platform, kDescription);
-        return removeRecordedFiles(platform, description, scope);
+        DescriptionFile description(logged, kDescription);
+        return removeRecordedFiles(logged, description, scope);
     }
 
     std::vector<std::string> changed(ChangeKind kind) const {
@@ -58,6 +59,7 @@ struct RemovalWorld {
     }
 
     MemoryPlatform platform;
+    LoggedPlatform logged{platform};  // what run() runs over
 };
 
 TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
@@ -121,7 +123,7 @@ TEST(RemovalEngine, DeletesRecordedFilesInOrderThenTheDescriptionFile) {
         EXPECT_EQ(world.run(), row.result);
 
         EXPECT_EQ(world.changed(ChangeKind::FileDeleted), row.deleted);
-        EXPECT_EQ(world.platform.callCount(Operation::ReadProfileString), row.reads);
+        EXPECT_EQ(world.logged.log().count(Operation::ReadProfileString), row.reads);
         for (const std::string& path : row.present) {
             const bool deleted =
                 std::find(row.deleted.begin(), row.deleted.end(), path) != row.deleted.end();
@@ -168,7 +170,7 @@ TEST(RemovalEngine, EmptiedFolderGoesWithItsLastFileButNoParentIsRevisited) {
         EXPECT_TRUE(world.run());
 
         EXPECT_FALSE(world.platform.folderExists(kHostPlugins + "sub"));
-        EXPECT_EQ(world.platform.callCount(Operation::RemoveFolder), 2u) << "tried after each file";
+        EXPECT_EQ(world.logged.log().count(Operation::RemoveFolder), 2u) << "tried after each file";
         std::vector<ChangeKind> kinds;
         for (const Change& change : world.platform.changes()) kinds.push_back(change.kind);
         EXPECT_EQ(kinds,
@@ -298,18 +300,18 @@ TEST(RemovalEngine, RecordThatCannotBeNormalizedIsPassedOver) {
         RemovalWorld clean(records);
         clean.files(records);
         ASSERT_TRUE(clean.run());
-        calls = clean.platform.callCount(Operation::FullPath);
+        calls = clean.logged.log().count(Operation::FullPath);
         ASSERT_GT(calls, 0u);
     }
     for (std::size_t nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("fullPath call " + std::to_string(nth) + " fails");
         RemovalWorld world(records);
         world.files(records);
-        world.platform.failCall(Operation::FullPath, nth);
+        world.logged.log().failCall(Operation::FullPath, nth);
 
         EXPECT_TRUE(world.run());
 
-        ASSERT_EQ(world.platform.injectedFailures().size(), 1u) << "the failure met a call";
+        ASSERT_EQ(world.logged.log().injected().size(), 1u) << "the failure met a call";
         // Each record is normalized once, in key order: the failing call is
         // record nth's, whose file and folder stay; the others go.
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -474,7 +476,6 @@ TEST(RemovalEngine, AnotherPlugInsRecordsAreReadUpToTheBound) {
     }
     const std::string copy = files + records;
     world.platform.addFile(kHost + "other.inf", copy);
-    world.platform.setCallRecording(false);
     const auto kept = recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->size(), kMaxOtherRecords);

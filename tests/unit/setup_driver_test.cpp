@@ -13,6 +13,7 @@
 #include "common/text_rules.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
@@ -41,10 +42,10 @@ std::vector<std::string> boxFirstLines(const MemoryPlatform& platform) {
 class SetupRun : public ::testing::Test {
 protected:
     unsigned run() {
-        const unsigned code = runSetup(platform);
+        const unsigned code = runSetup(logged);
         EXPECT_FALSE(platform.hadUnexpectedMessageBox());
         EXPECT_EQ(platform.answersLeft(), 0u) << "a scripted box never came";
-        EXPECT_TRUE(platform.callsAfterEnd().empty()) << "the run went on after the process end";
+        EXPECT_TRUE(logged.log().afterEnd().empty()) << "the run went on after the process end";
         return code;
     }
 
@@ -56,6 +57,7 @@ protected:
     }
 
     MemoryPlatform platform;
+    LoggedPlatform logged{platform};  // what run() runs over
     PluginWorld world{platform};
 };
 
@@ -70,7 +72,7 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
         EXPECT_EQ(run(), 0u);
         EXPECT_TRUE(platform.messageBoxes().empty());
         EXPECT_TRUE(platform.changes().empty());
-        EXPECT_EQ(platform.callCount(Operation::ReadRegistryValue), 0u);
+        EXPECT_EQ(logged.log().count(Operation::ReadRegistryValue), 0u);
     }
 }
 
@@ -181,10 +183,11 @@ TEST(SetupDoubleClick, NothingIsTakenFromTheCurrentFolder) {
     platform.addFile("C:\\Work\\myplugin.dll", "plug-in code");
     world.startedAs("", "");
     platform.queueAnswer(Button::Ok);
-    EXPECT_EQ(runSetup(platform), 0u);
+    LoggedPlatform logged(platform);
+    EXPECT_EQ(runSetup(logged), 0u);
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(""));
-    EXPECT_EQ(platform.callCount(Operation::FindNames), 0u);
+    EXPECT_EQ(logged.log().count(Operation::FindNames), 0u);
     EXPECT_TRUE(platform.changes().empty());
 }
 
@@ -441,16 +444,17 @@ TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
         PluginWorld freshWorld(fresh);
         freshWorld.withHost().withPlugin(description).startedForInstall();
         fresh.queueAnswer(Button::Ok);
-        EXPECT_EQ(runSetup(fresh), 0u);
+        LoggedPlatform logged(fresh);
+        EXPECT_EQ(runSetup(logged), 0u);
         ASSERT_EQ(fresh.messageBoxes().size(), 1u);
         EXPECT_EQ(fresh.messageBoxes()[0].caption, "Tavik Plug-In Setup");
         EXPECT_EQ(fresh.messageBoxes()[0].text, "Abort to setup...");
         EXPECT_EQ(fresh.messageBoxes()[0].kind, DialogKind::ErrorOk);
         EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
-        EXPECT_TRUE(fresh.callsAfterEnd().empty());
+        EXPECT_TRUE(logged.log().afterEnd().empty());
         // The host is never looked for.
-        EXPECT_EQ(fresh.callCount(Operation::ReadRegistryValue), 0u);
-        EXPECT_EQ(fresh.callCount(Operation::ReadProfileString), reads);
+        EXPECT_EQ(logged.log().count(Operation::ReadRegistryValue), 0u);
+        EXPECT_EQ(logged.log().count(Operation::ReadProfileString), reads);
         EXPECT_EQ(fresh.pauses(), std::vector<unsigned>(reads, 200));
     }
 }
@@ -802,7 +806,7 @@ TEST_F(SetupRun, RunningHostThatWillNotQuitStopsBeforeAnyChange) {
 TEST_F(SetupRun, FailedHostCopyEndsWithoutRegistering) {
     world.withHost().withPlugin().startedForInstall();
     // The plug-in's three copies succeed; the description file's copy fails.
-    platform.failCall(Operation::CopyFile, 4);
+    logged.log().failCall(Operation::CopyFile, 4);
     platform.queueAnswer(Button::Yes);
     run();
     EXPECT_EQ(platform.messageBoxes().size(), 1u);
@@ -906,11 +910,11 @@ TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
     platform.setImmutable(kWorldDescription);
     // The source file refuses its four records; from the fifth write on, the
     // host copy refuses them.
-    platform.failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
+    logged.log().failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
     platform.queueAnswer(Button::Yes);
     run();
 
-    ASSERT_FALSE(platform.injectedFailures().empty());
+    ASSERT_FALSE(logged.log().injected().empty());
     EXPECT_EQ(boxFirstLines(platform),
               std::vector<std::string>{"Start to install the \"My Plugin\""});
     EXPECT_FALSE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
@@ -918,7 +922,7 @@ TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
     EXPECT_EQ(delFiles(platform, kWorldHostDescription),
               (std::vector<std::string>{"0=" + report, "1=" + tavik}));
 
-    platform.clearFailures();
+    logged.log().clearFailures();
     world.startedAs(kHostSetup, "\"myplugin\" u");
     platform.queueAnswers({Button::Yes, Button::Ok});
     run();
@@ -1319,9 +1323,10 @@ TEST_F(SetupRun, FileHeldForAMomentIsWrittenAfterAPause) {
             PluginWorld machine2(twin);
             machine2.withHost().withPlugin().startedForInstall();
             twin.addFile(row.held, "old");
-            twin.failCall(Operation::CopyFile, 2);  // sub\\data.bin, after myplugin.dll
+            LoggedPlatform twinLogged(twin);
+            twinLogged.log().failCall(Operation::CopyFile, 2);  // sub\\data.bin, after myplugin.dll
             twin.queueAnswers({Button::Yes, Button::Ok});
-            runSetup(twin);
+            runSetup(twinLogged);
             EXPECT_EQ(boxTexts(fresh), boxTexts(twin));
             EXPECT_NE(boxTexts(fresh).back().find(row.held), std::string::npos);
             const auto changeList = [](const MemoryPlatform& p) {
@@ -1349,7 +1354,7 @@ protected:
     void SetUp() override {
         world.withHost().withDataFolder().withPlugin().startedForInstall();
         platform.queueAnswers({Button::Yes, Button::Yes, Button::No});
-        runSetup(platform);
+        runSetup(logged);
         ASSERT_EQ(
             platform.registryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString"),
             kUninstallCommand);
@@ -1408,16 +1413,17 @@ TEST_F(UninstallRun, AnythingButYesAbortsWithoutDeleting) {
         fresh.addFile(kWorldHostDescription, kWorldDescriptionText);
         fresh.addFile(std::string(kWorldHostPlugins) + "myplugin.dll", "x");
         freshWorld.startedAs(kHostSetup, "\"myplugin\" u");
+        LoggedPlatform logged(fresh);
         if (answer == Button::None) {
-            fresh.failCall(Operation::MessageBox, 1);
+            logged.log().failCall(Operation::MessageBox, 1);
         } else {
             fresh.queueAnswer(answer);
         }
         fresh.queueAnswer(Button::Ok);
-        runSetup(fresh);
+        runSetup(logged);
         EXPECT_EQ(firstLine(fresh.messageBoxes().back().text), "Abort to setup...");
         EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
-        EXPECT_TRUE(fresh.callsAfterEnd().empty());
+        EXPECT_TRUE(logged.log().afterEnd().empty());
         EXPECT_TRUE(fresh.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
         EXPECT_TRUE(fresh.fileExists(kWorldHostDescription));
     }

@@ -10,6 +10,7 @@
 
 #include "driver/setup_driver.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
@@ -56,7 +57,7 @@ struct Installed {
         changes = platform.changes().size();
         world.startedAs(program, arguments);
         platform.queueAnswers(answers);
-        runSetup(platform);
+        runSetup(logged);
         EXPECT_FALSE(platform.hadUnexpectedMessageBox());
         EXPECT_EQ(platform.answersLeft(), 0u);
     }
@@ -64,6 +65,7 @@ struct Installed {
     bool changedNothing() const { return platform.changes().size() == changes; }
 
     MemoryPlatform platform;
+    LoggedPlatform logged{platform};  // what runAs runs over
     PluginWorld world{platform};
     std::size_t boxes = 0;
     std::size_t changes = 0;
@@ -96,7 +98,8 @@ TEST(SetupRecords, TaviksCopyByAnyPathNeverInstalls) {
         ASSERT_TRUE(platform.mapDrive("T:", kHost));
         const auto records = delFiles(platform, kWorldHostDescription);
         ASSERT_EQ(records.size(), 4u);
-        if (row.identityFails) platform.failCall(Operation::FileIdentity, 1, FailMode::FromThenOn);
+        if (row.identityFails)
+            machine.logged.log().failCall(Operation::FileIdentity, 1, FailMode::FromThenOn);
         machine.runAs(row.program, row.arguments, {Button::Ok});
         EXPECT_EQ(machine.lines(),
                   std::vector<std::string>{messageText(MessageId::MsgStartWithName)});

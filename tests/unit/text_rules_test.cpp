@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "support/code_pages.h"
 #include "support/shown_bytes.h"
@@ -382,15 +383,17 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
     }
     // A folder or path the system cannot normalize: refused.
     MemoryPlatform platform;
-    platform.failCall(Operation::FullPath, 2);
-    EXPECT_EQ(static_cast<int>(placeOfEntry(platform, folder, "a.dll")),
+    LoggedPlatform logged(platform);
+    logged.log().failCall(Operation::FullPath, 2);
+    EXPECT_EQ(static_cast<int>(placeOfEntry(logged, folder, "a.dll")),
               static_cast<int>(EntryPlace::Outside));
-    EXPECT_EQ(platform.injectedFailures().size(), 1u);
+    EXPECT_EQ(logged.log().injected().size(), 1u);
     // In a walk, a folder not normalized at one entry is asked again at the
     // next, as without the key made: the first entry is refused, the second
     // placed.
-    MemoryPlatform walked;
-    walked.failCall(Operation::FullPath, 1);
+    MemoryPlatform machine;
+    LoggedPlatform walked(machine);
+    walked.log().failCall(Operation::FullPath, 1);
     std::string keyMade;
     EXPECT_EQ(static_cast<int>(placeOfEntry(walked, folder, "a.dll", keyMade)),
               static_cast<int>(EntryPlace::Outside));
@@ -398,7 +401,7 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
     EXPECT_EQ(static_cast<int>(placeOfEntry(walked, folder, "b.dll", keyMade)),
               static_cast<int>(EntryPlace::Inside));
     EXPECT_EQ(keyMade, "c:\\tavik\\plugins\\");
-    EXPECT_EQ(walked.injectedFailures().size(), 1u);
+    EXPECT_EQ(walked.log().injected().size(), 1u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
@@ -66,13 +67,14 @@ void answerAsUnattended(MemoryPlatform& platform) {
 // One machine for one run: the platform, the world on it, and the run.
 struct Machine {
     MemoryPlatform platform;
+    LoggedPlatform logged{platform};  // what the runs run over
     PluginWorld world{platform};
 
     // The run's exit code as the process ends with it: the code endProcess
     // was given when it was called, else runSetup's.
     unsigned run() {
-        const unsigned returned = runSetup(platform);
-        EXPECT_TRUE(platform.callsAfterEnd().empty()) << "the run went on after the process end";
+        const unsigned returned = runSetup(logged);
+        EXPECT_TRUE(logged.log().afterEnd().empty()) << "the run went on after the process end";
         return platform.exitCode().value_or(returned);
     }
 
@@ -81,7 +83,7 @@ struct Machine {
     void installThenStartUninstall(const std::string& switches) {
         world.withHost().withPlugin().startedForInstall();
         platform.queueAnswers({Button::Yes, Button::No});
-        runSetup(platform);
+        runSetup(logged);
         ASSERT_TRUE(platform.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey));
         world.startedAs(kHostSetup, "\"myplugin\" u " + switches);
     }
@@ -139,7 +141,7 @@ std::vector<EndingCase> endingCases() {
          [=](Machine& m, const std::string& quiet) {
              install(m, quiet);
              m.platform.setImmutable(kWorldDescription);
-             m.platform.failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
+             m.logged.log().failCall(Operation::WriteProfileString, 5, FailMode::FromThenOn);
          }},
         {"Tavik not installed", RunOutcome::HostNotInstalled,
          [](Machine& m, const std::string& quiet) {
@@ -188,17 +190,17 @@ std::vector<EndingCase> endingCases() {
         {"a copy refused", RunOutcome::CopyFailed,
          [=](Machine& m, const std::string& quiet) {
              install(m, quiet);
-             m.platform.failCall(Operation::CopyFile, 1);
+             m.logged.log().failCall(Operation::CopyFile, 1);
          }},
         {"a folder refused", RunOutcome::CopyFailed,
          [=](Machine& m, const std::string& quiet) {
              install(m, quiet);
-             m.platform.failCall(Operation::CreateFolder, 1);
+             m.logged.log().failCall(Operation::CreateFolder, 1);
          }},
         {"the host copy refused", RunOutcome::CopyFailed,
          [=](Machine& m, const std::string& quiet) {
              install(m, quiet);
-             m.platform.failCall(Operation::CopyFile, 4);
+             m.logged.log().failCall(Operation::CopyFile, 4);
          }},
         {"no Name", RunOutcome::Refused,
          [=](Machine& m, const std::string& quiet) {
@@ -220,8 +222,8 @@ std::vector<EndingCase> endingCases() {
          [](Machine& m, const std::string& quiet) {
              m.installThenStartUninstall(quiet);
              // The first deletion of the uninstall: the count goes on from the install.
-             m.platform.failCall(Operation::DeleteFile,
-                                 m.platform.callCount(Operation::DeleteFile) + 1);
+             m.logged.log().failCall(Operation::DeleteFile,
+                                     m.logged.log().count(Operation::DeleteFile) + 1);
          }},
     };
 }
@@ -240,7 +242,7 @@ TEST(UnattendedRun, EveryEndingGivesTheCodeOfTheTable) {
         const std::size_t opensBefore = quiet.platform.shellOpens().size();
         EXPECT_EQ(quiet.run(), runOutcomeRow(row.outcome).exitCode);
         EXPECT_EQ(quiet.platform.messageBoxes().size(), boxesBefore) << "a box was shown";
-        EXPECT_EQ(quiet.platform.callCount(Operation::MessageBox), boxesBefore);
+        EXPECT_EQ(quiet.logged.log().count(Operation::MessageBox), boxesBefore);
         EXPECT_EQ(quiet.platform.shellOpens().size(), opensBefore) << "something was opened";
         EXPECT_FALSE(quiet.platform.folderExists(kExtractFolder)) << "extracted";
 
@@ -385,7 +387,7 @@ TEST(SetupLock, ASecondSetupChangesNothing) {
         EXPECT_EQ(m.platform.messageBoxes()[0].kind, DialogKind::ErrorOk);
         EXPECT_EQ(m.platform.messageBoxes()[0].text, expected.text[0].bytes);
         EXPECT_TRUE(m.platform.changes().empty());
-        EXPECT_EQ(m.platform.callCount(Operation::ReadProfileString), 0u);
+        EXPECT_EQ(m.logged.log().count(Operation::ReadProfileString), 0u);
     }
     Machine quiet;
     quiet.world.withHost().withPlugin().startedAs(kWorldSource + std::string("setup.exe"),
@@ -398,7 +400,7 @@ TEST(SetupLock, ASecondSetupChangesNothing) {
     Machine unknown;
     unknown.world.withHost().withPlugin().startedAs(kWorldSource + std::string("setup.exe"),
                                                     "myplugin /quiet");
-    unknown.platform.failCall(Operation::ClaimSetupLock, 1);
+    unknown.logged.log().failCall(Operation::ClaimSetupLock, 1);
     EXPECT_EQ(unknown.run(), 0u);
     EXPECT_TRUE(unknown.platform.fileExists(std::string(kWorldHostPlugins) + "myplugin.dll"));
 }
@@ -409,8 +411,8 @@ TEST(SetupLock, IsClaimedOnceBeforeTheFirstLook) {
     m.world.withHost().withPlugin().startedForInstall();
     m.platform.queueAnswers({Button::Yes, Button::No});
     m.run();
-    EXPECT_EQ(m.platform.callCount(Operation::ClaimSetupLock), 1u);
-    const std::vector<PlatformCall>& calls = m.platform.calls();
+    EXPECT_EQ(m.logged.log().count(Operation::ClaimSetupLock), 1u);
+    const std::vector<PlatformCall>& calls = m.logged.log().calls();
     std::size_t lock = calls.size();
     std::size_t firstLook = calls.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {

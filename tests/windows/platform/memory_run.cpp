@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/setup_driver.h"
+#include "platform/logged_platform.h"
 #include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
@@ -28,10 +29,10 @@ std::optional<Button> answerYes(const std::string&, const std::string&, DialogKi
     return kind == DialogKind::ErrorOk || kind == DialogKind::InfoOk ? Button::Ok : Button::Yes;
 }
 
-void checkRun(const MemoryPlatform& memory, unsigned code) {
+void checkRun(const MemoryPlatform& memory, const CallLog& log, unsigned code) {
     check(code == 0, "exit code 0");
-    check(!memory.callBudgetSpent(), "the run ends");
-    check(memory.callsAfterEnd().empty(), "no call after the process end");
+    check(!log.budgetSpent(), "the run ends");
+    check(log.afterEnd().empty(), "no call after the process end");
     check(!memory.hadUnexpectedMessageBox(), "every box answered");
 }
 
@@ -42,11 +43,12 @@ int main() {
     PluginWorld world(memory);
     world.withHost().withPlugin().startedForInstall();
     memory.setAnswerer(answerYes);
-    memory.setCallBudget(100000);
+    LoggedPlatform logged(memory);
+    logged.log().setBudget(100000);
     const std::string placed = std::string(kWorldHostPlugins) + "myplugin.dll";
     const std::string entryKey = std::string(kUninstallRoot) + "\\MyPluginKey";
 
-    checkRun(memory, runSetup(memory));
+    checkRun(memory, logged.log(), runSetup(logged));
     check(memory.fileContents(placed) == std::string("plug-in code"), "the plug-in is installed");
     check(memory.fileExists(kWorldHostDescription), "the description copy is in the host folder");
     const std::optional<std::string> command =
@@ -55,7 +57,7 @@ int main() {
 
     memory.setOwnPath(std::string(kWorldHostFolder) + "setup.exe");
     memory.setCommandLine(command.value_or(""));
-    checkRun(memory, runSetup(memory));
+    checkRun(memory, logged.log(), runSetup(logged));
     check(!memory.fileExists(placed), "the plug-in is removed");
     check(!memory.fileExists(kWorldHostDescription), "the description copy is removed");
     check(!memory.registryKeyExists(RegistryRoot::LocalMachine, entryKey),
