@@ -160,22 +160,26 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
         }
     }
-    std::vector<Finding> unique;
-    unique.reserve(findings.size());
+    // In place: a large package has as many findings as lines, and a second
+    // list of them would double the peak.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        if (!repeated[i]) unique.push_back(std::move(findings[i]));
+        if (repeated[i]) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
+        ++kept;
     }
-    std::stable_sort(unique.begin(), unique.end(), [&](const Finding& a, const Finding& b) {
+    findings.resize(kept);
+    repeated = std::vector<bool>();
+    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
         const bool aOwn = a.file == file;
         const bool bOwn = b.file == file;
         return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
     });
-    return unique;
+    return findings;
 }
 
-std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
-                                    const FindingFilter& filter, const Package& package,
-                                    const std::string& descriptionFile) {
+std::vector<Finding> filterFindings(std::vector<Finding> findings, const FindingFilter& filter,
+                                    const Package& package, const std::string& descriptionFile) {
     // Every line the reader keeps (headers and keys; comments are keys), in
     // order; a comment silences its codes on the next of them. Only the
     // comments' text is kept.
@@ -216,8 +220,10 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
             begin = end + 1;
         }
     }
-    std::vector<Finding> kept;
-    for (const Finding& finding : findings) {
+    // In place, as the checks' own list: no second list of all findings.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        Finding& finding = findings[i];
         if (filter.ignored.count(codeName(finding.code))) continue;
         if (filter.errorsOnly && finding.severity != Severity::Error) continue;
         if (finding.systems == Systems::English && !filter.english) continue;
@@ -226,9 +232,11 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
             silenced.count({finding.line, codeName(finding.code)})) {
             continue;
         }
-        kept.push_back(finding);
+        if (kept != i) findings[kept] = std::move(finding);
+        ++kept;
     }
-    return kept;
+    findings.resize(kept);
+    return findings;
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

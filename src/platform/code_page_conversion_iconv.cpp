@@ -163,7 +163,7 @@ private:
     iconv_t toUtf8_;
     iconv_t fromUtf8_;
     Block single_;
-    std::array<std::unique_ptr<Block>, 256> pairs_;             // by lead byte
+    std::array<std::unique_ptr<Block>, 256> pairs_;            // by lead byte
     std::array<std::unique_ptr<Block>, 0x1100> encodeBlocks_;  // by code point / 256
 };
 

@@ -1,15 +1,14 @@
 // The conversions by tables against a converter iconv opens for each text:
 // over every character of both code pages, and over random texts in which
 // valid characters, invalid bytes, cut characters and bad UTF-8 meet.
+#include "platform/code_page_conversion.h"
+
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <optional>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "platform/code_page_conversion.h"
 
 namespace setup {
 namespace {
@@ -70,7 +69,8 @@ TEST(CodePageConversion, EveryCharacterAsIconvConvertsIt) {
         for (unsigned code = 0x80; code < 0x10000 + 0x200; ++code) {
             std::string text;
             if (code < 0x800) {
-                text = {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+                text = {static_cast<char>(0xC0 | code >> 6),
+                        static_cast<char>(0x80 | (code & 0x3F))};
             } else if (code < 0x10000) {
                 text = {static_cast<char>(0xE0 | code >> 12),
                         static_cast<char>(0x80 | (code >> 6 & 0x3F)),
@@ -90,9 +90,9 @@ TEST(CodePageConversion, RandomTextsAsIconvConvertsThem) {
     std::mt19937 random(31);
     // Mostly bytes that start or continue characters, so that valid texts
     // are common and invalid ones fail at every place.
-    const unsigned char pool[] = {'a', '\\', 0x00, 0x5C, 0x7F, 0x80, 0x81, 0x82, 0x9F, 0xA0,
-                                  0xA5, 0xC2, 0xDF, 0xE0, 0xE3, 0xED, 0xEF, 0xF0, 0xF4,
-                                  0xF5, 0xFC, 0xFD, 0xFF, 0x40, 0xBF, 0x8B};
+    const unsigned char pool[] = {'a',  '\\', 0x00, 0x5C, 0x7F, 0x80, 0x81, 0x82, 0x9F,
+                                  0xA0, 0xA5, 0xC2, 0xDF, 0xE0, 0xE3, 0xED, 0xEF, 0xF0,
+                                  0xF4, 0xF5, 0xFC, 0xFD, 0xFF, 0x40, 0xBF, 0x8B};
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         const int length = static_cast<int>(random() % 9);
