@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/checks.h"
@@ -104,6 +107,74 @@ int reportUsageError(bool json, const std::string& problem) {
     printErrorObject(json, problem, {});
     return kExitCannotCheck;
 }
+
+// What checking one folder gave: its filtered findings (and, for the dry
+// run, its package), or why it could not be checked (problemText the lines
+// for standard error).
+struct FolderResult {
+    bool loaded = false;
+    std::optional<setup::Package> package;
+    std::vector<setup::Finding> findings;
+    std::string problem;
+    std::vector<std::string> candidates;
+    std::string problemText;
+};
+
+// Checks folders, remembering the results of small packages: a list that
+// names a folder again costs its output only. Bounded, so that a list of
+// many different folders holds no more than a few thousand results.
+class FolderResults {
+public:
+    const FolderResult& check(const std::string& folder, const std::string& baseName,
+                              const setup::FindingFilter& filter) {
+        if (const auto found = known_.find(folder); found != known_.end()) return found->second;
+        FolderResult result = checked(folder, baseName, filter);
+        if (result.findings.size() > kMostFindingsKept) {
+            last_ = std::move(result);
+            return last_;
+        }
+        if (known_.size() >= kMostFolders) known_.clear();
+        // Only the findings are read again: the package itself is not kept.
+        result.package.reset();
+        return known_.emplace(folder, std::move(result)).first->second;
+    }
+    // For the dry run, which needs the package itself.
+    const FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
+                                      const setup::FindingFilter& filter) {
+        last_ = checked(folder, baseName, filter);
+        return last_;
+    }
+
+private:
+    static constexpr std::size_t kMostFindingsKept = 1000;
+    static constexpr std::size_t kMostFolders = 4096;
+
+    static FolderResult checked(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
+        FolderResult result;
+        setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
+        if (!load.package) {
+            result.problem = load.problem;
+            result.candidates = std::move(load.candidates);
+            result.problemText = "setup-check: " + setup::terminalSafe(load.problem) + "\n";
+            for (const std::string& candidate : result.candidates) {
+                result.problemText += "  " + setup::terminalSafe(candidate) + "\n";
+            }
+            return result;
+        }
+        const std::string shownFolder =
+            folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        result.findings =
+            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
+                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        result.package = std::move(load.package);
+        result.loaded = true;
+        return result;
+    }
+
+    std::unordered_map<std::string, FolderResult> known_;
+    FolderResult last_;
+};
 
 }  // namespace
 
@@ -256,35 +327,44 @@ int main(int argc, char** argv) {
         baseName = positional[1];
         positional.pop_back();
     }
-    positional.insert(positional.end(), listed.begin(), listed.end());
+    positional.insert(positional.end(), std::make_move_iterator(listed.begin()),
+                      std::make_move_iterator(listed.end()));
+    listed = std::vector<std::string>();
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
 
     int status = kExitClean;
-    std::vector<setup::Finding> all;
+    std::vector<setup::Finding> all;  // for SARIF, written at the end
+    // JSON is written as the folders are checked: one document, each
+    // finding's file naming its folder. One folder that cannot be checked
+    // gives the error object instead.
+    const bool streamJson = json && !simulate;
+    setup::FindingsJsonWriter jsonWriter(language);
+    bool jsonStarted = false;
+    auto startJson = [&] {
+        if (streamJson && !jsonStarted) std::cout << setup::FindingsJsonWriter::head();
+        jsonStarted = streamJson;
+    };
+    if (positional.size() > 1) startJson();
+    FolderResults results;
+    std::string out;
     for (const std::string& folder : positional) {
-        const setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
-        if (!load.package) {
-            std::cerr << "setup-check: " << setup::terminalSafe(load.problem) << "\n";
-            for (const std::string& candidate : load.candidates) {
-                std::cerr << "  " << setup::terminalSafe(candidate) << "\n";
-            }
+        const FolderResult& result = simulate ? results.checkUncached(folder, baseName, filter)
+                                              : results.check(folder, baseName, filter);
+        if (!result.loaded) {
+            std::cerr << result.problemText;
             if (positional.size() == 1) {
-                printErrorObject(jsonWanted, load.problem, load.candidates);
+                printErrorObject(jsonWanted, result.problem, result.candidates);
             }
             status = kExitCannotCheck;
             continue;
         }
-        const std::string shownFolder =
-            folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        const std::vector<setup::Finding> findings =
-            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
-                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        const std::vector<setup::Finding>& findings = result.findings;
         if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
 
         if (simulate) {
-            const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            const setup::Simulation simulation = setup::runSimulation(*result.package, machine);
             if (simulation.refusedAnswer) {
                 return usageError("--answers: " + *simulation.refusedAnswer);
             }
@@ -304,19 +384,24 @@ int main(int argc, char** argv) {
             if (setup::hasErrors(simulation.findings) && status == kExitClean) {
                 status = kExitErrors;
             }
-        } else if (json || sarif) {
+        } else if (json) {
+            startJson();
+            out.clear();
+            for (const setup::Finding& finding : findings) jsonWriter.add(finding, out);
+            std::cout << out;
+        } else if (sarif) {
             all.insert(all.end(), findings.begin(), findings.end());
         } else {
+            out.clear();
             for (const setup::Finding& finding : findings) {
-                std::cout << setup::formatFindingLine(finding, language) << "\n";
+                out += setup::formatFindingLine(finding, language);
+                out += '\n';
             }
+            std::cout << out;
         }
     }
-    // Several folders give one document; each finding's file names its folder.
+    if (jsonStarted) std::cout << jsonWriter.tail();
     const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
-    if (json && !simulate && !nothingChecked) {
-        std::cout << setup::formatFindingsJson(all, language);
-    }
     if (sarif && !simulate && !nothingChecked) {
         std::cout << setup::formatFindingsSarif(all, language, SETUP_VERSION);
     }
