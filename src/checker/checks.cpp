@@ -119,6 +119,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
                 findings.push_back(makeFinding(
                     displayFolder + path, 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
+                findings.back().systems =
+                    codePage == CodePage::Japanese ? Systems::Japanese : Systems::English;
             }
         }
         if (lower == "setup.exe" || lower == descriptionLower) continue;

@@ -4,7 +4,6 @@
 // Reads the package folder; writes only to standard output and error.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -102,6 +101,20 @@ void printErrorObject(bool json, const std::string& problem,
     std::cout << out;
 }
 
+// The whole file; false when it cannot be opened or read. No stream: a
+// read error there would end the program by an exception.
+bool readList(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
 int reportUsageError(bool json, const std::string& problem) {
     std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
     printErrorObject(json, problem, {});
@@ -191,7 +204,8 @@ int main(int argc, char** argv) {
         return reportUsageError(jsonWanted, problem);
     };
     std::vector<std::string> positional;
-    std::vector<std::string> listed;  // from --files-from
+    std::vector<std::string> listed;      // from --files-from
+    std::vector<std::string> givenLists;  // the --files-from files
     setup::FindingFilter filter;
     bool exitZero = false;
     bool json = false;
@@ -244,12 +258,23 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--files-from") {
             if (!value(text)) return usageError("--files-from takes a file");
-            std::ifstream list(text, std::ios::binary);
-            if (!list) return usageError("--files-from: cannot read " + text);
-            for (std::string line; std::getline(list, line);) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!line.empty()) listed.push_back(line);
+            std::error_code error;
+            if (std::filesystem::is_directory(text, error)) {
+                return usageError("--files-from: " + text +
+                                  " is a folder; give a file that lists package folders, one "
+                                  "per line");
             }
+            std::string bytes;
+            if (!readList(text, bytes)) return usageError("--files-from: cannot read " + text);
+            for (std::size_t begin = 0; begin < bytes.size();) {
+                std::size_t end = bytes.find('\n', begin);
+                if (end == std::string::npos) end = bytes.size();
+                std::string line = bytes.substr(begin, end - begin);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty()) listed.push_back(std::move(line));
+                begin = end + 1;
+            }
+            givenLists.push_back(text);
         } else if (arg == "--format") {
             if (!value(text) || (text != "text" && text != "json" && text != "sarif")) {
                 return usageError("--format takes text, json or sarif");
@@ -330,6 +355,9 @@ int main(int argc, char** argv) {
     positional.insert(positional.end(), std::make_move_iterator(listed.begin()),
                       std::make_move_iterator(listed.end()));
     listed = std::vector<std::string>();
+    if (positional.empty() && !givenLists.empty()) {
+        return usageError("--files-from: " + givenLists.front() + " lists no folder");
+    }
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");

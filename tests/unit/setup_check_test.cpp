@@ -107,7 +107,7 @@ const CheckRow kRows[] = {
     {"UninstallKey ending with a Shift_JIS trail backslash",
      "[General]\r\nName=P\r\nUninstallKey=k\x95\x5C\r\n",
      {},
-     {"1:files-empty/ja", "3:text-japanese", "3:uninstall-key-backslash/en", "1:readme-none",
+     {"1:files-empty/ja", "3:text-japanese/en", "3:uninstall-key-backslash/en", "1:readme-none",
       "1:publisher-missing", "1:version-missing"}},
     {"Name longer than setup.exe reads",
      "[General]\r\nName=" + kLong + "\r\nUninstallKey=K\r\n",
@@ -310,13 +310,13 @@ const CheckRow kRows[] = {
     {"Shift_JIS name",
      "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n",
      {},
-     {"1:files-empty", "2:text-japanese", "1:readme-none", "1:publisher-missing",
+     {"1:files-empty", "2:text-japanese/en", "1:readme-none", "1:publisher-missing",
       "1:version-missing"}},
     {"Shift_JIS file name whose second byte is a backslash",
      kHead + "[Files]\r\n0=\x95\x5C.dll\r\n",
      {"\xE8\xA1\xA8.dll"},
-     {"5:text-japanese", "5:file-missing/en", "1:readme-none", "1:version-missing",
-      "1:publisher-missing", "\xE8\xA1\xA8.dll:1:name-not-ansi"}},
+     {"5:text-japanese/en", "5:file-missing/en", "1:readme-none", "1:version-missing",
+      "1:publisher-missing", "\xE8\xA1\xA8.dll:1:name-not-ansi/en"}},
     {"LF and CR line ends count one line each",
      "[General]\nName=P\rUninstallKey=\n",
      {},
@@ -628,7 +628,8 @@ TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
         {"plain C:\\a\\b.dll", "plain C:\\a\\b.dll"},
-        {"tab\tkept", "tab\tkept"},
+        // A tab would split a line's fields (a file name holding one).
+        {"tab\tescaped", "tab\\x09escaped"},
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
         {"a\nb\rc", "a\\x0ab\\x0dc"},
         {"del\x7f", "del\\x7f"},
@@ -642,7 +643,7 @@ TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     for (const auto& [input, expected] : rows) {
         EXPECT_EQ(terminalSafe(input), expected) << input;
     }
-    EXPECT_EQ(terminalSafe("a\nb", true), "a\nb");
+    EXPECT_EQ(terminalSafe("a\nb\tc", true), "a\nb\tc");
 }
 
 // Over a package full of hostile bytes, in names and values: every finding
@@ -881,7 +882,7 @@ TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
     }
     // On a Japanese system the entry's bytes name another file.
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
-                                               "sub\\\xc3\xa9.dll:name-not-ansi"}));
+                                               "sub\\\xc3\xa9.dll:name-not-ansi(ja)"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
