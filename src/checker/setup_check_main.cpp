@@ -376,7 +376,16 @@ int main(int argc, char** argv) {
     };
     if (positional.size() > 1) startJson();
     FolderResults results;
+    // The output goes out in pieces of some kilobytes: a package of many
+    // findings is not held twice, as findings and as text.
     std::string out;
+    auto flush = [&](std::string& text) {
+        std::cout << text;
+        text.clear();
+    };
+    auto flushSome = [&](std::string& text) {
+        if (text.size() >= 1 << 16) flush(text);
+    };
     for (const std::string& folder : positional) {
         const FolderResult& result = simulate ? results.checkUncached(folder, baseName, filter)
                                               : results.check(folder, baseName, filter);
@@ -414,18 +423,20 @@ int main(int argc, char** argv) {
             }
         } else if (json) {
             startJson();
-            out.clear();
-            for (const setup::Finding& finding : findings) jsonWriter.add(finding, out);
-            std::cout << out;
+            for (const setup::Finding& finding : findings) {
+                jsonWriter.add(finding, out);
+                flushSome(out);
+            }
+            flush(out);
         } else if (sarif) {
             all.insert(all.end(), findings.begin(), findings.end());
         } else {
-            out.clear();
             for (const setup::Finding& finding : findings) {
                 out += setup::formatFindingLine(finding, language);
                 out += '\n';
+                flushSome(out);
             }
-            std::cout << out;
+            flush(out);
         }
     }
     if (jsonStarted) std::cout << jsonWriter.tail();
