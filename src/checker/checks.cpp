@@ -81,9 +81,12 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     FilesLines filesLines;
     {
         const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+        // The lists first: their machine, which reads the file again, is
+        // gone before the layout's findings (one per line of a large file)
+        // are made. Neither reads the other's findings.
+        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         checkLayout(scan, file, findings);
         checkReadmeLanguages(package, scan, file, findings);
-        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         // The cross-check needs only where the Files keys are: the scan is
         // gone before its installations run.
         filesLines = filesLinesOf(scan);

@@ -48,6 +48,13 @@ bool readWhole(const fs::path& path, std::string& contents) {
 #endif
     if (!file) return false;
     contents.clear();
+    // Room for the whole file at once where its size is known: a text
+    // grown by doubling would hold up to twice its size.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) contents.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
     char buffer[1 << 16];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
         contents.append(buffer, got);
