@@ -96,9 +96,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // Each list made as long as it gets: a list of many findings that grew
     // by doubling would hold up to twice their room, and three times while
     // it moves.
-    findings.reserve(findings.size() + english.size() +
-                     static_cast<std::size_t>(
-                         std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
+    findings.reserve(
+        findings.size() + english.size() +
+        static_cast<std::size_t>(std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
     for (std::size_t i = 0; i < english.size(); ++i) {
         if (!englishInBoth[i]) english[i].systems = Systems::English;
         findings.push_back(std::move(english[i]));

@@ -126,6 +126,11 @@ int reportUsageError(bool json, const std::string& problem) {
 // for standard error).
 struct FolderResult {
     bool loaded = false;
+    bool kept = false;  // remembered for the folder's next line
+    // Of a kept result: its findings as the output format writes them, made
+    // at its first line (JSON: FindingsJsonWriter's objects and counts).
+    std::optional<std::string> shown;
+    unsigned severities[3] = {0, 0, 0};
     std::optional<setup::Package> package;
     std::vector<setup::Finding> findings;
     std::string problem;
@@ -133,13 +138,23 @@ struct FolderResult {
     std::string problemText;
 };
 
+std::string findingLines(const std::vector<setup::Finding>& findings,
+                         setup::ReportLanguage language) {
+    std::string lines;
+    for (const setup::Finding& finding : findings) {
+        lines += setup::formatFindingLine(finding, language);
+        lines += '\n';
+    }
+    return lines;
+}
+
 // Checks folders, remembering the results of small packages: a list that
 // names a folder again costs its output only. Bounded, so that a list of
 // many different folders holds no more than a few thousand results.
 class FolderResults {
 public:
-    const FolderResult& check(const std::string& folder, const std::string& baseName,
-                              const setup::FindingFilter& filter) {
+    FolderResult& check(const std::string& folder, const std::string& baseName,
+                        const setup::FindingFilter& filter) {
         if (const auto found = known_.find(folder); found != known_.end()) return found->second;
         FolderResult result = checked(folder, baseName, filter);
         if (result.findings.size() > kMostFindingsKept) {
@@ -149,11 +164,12 @@ public:
         if (known_.size() >= kMostFolders) known_.clear();
         // Only the findings are read again: the package itself is not kept.
         result.package.reset();
+        result.kept = true;
         return known_.emplace(folder, std::move(result)).first->second;
     }
     // For the dry run, which needs the package itself.
-    const FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
-                                      const setup::FindingFilter& filter) {
+    FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
         last_ = checked(folder, baseName, filter);
         return last_;
     }
@@ -387,9 +403,10 @@ int main(int argc, char** argv) {
         if (text.size() >= 1 << 16) flush(text);
     };
     for (const std::string& folder : positional) {
-        const FolderResult& result = simulate ? results.checkUncached(folder, baseName, filter)
-                                              : results.check(folder, baseName, filter);
+        FolderResult& result = simulate ? results.checkUncached(folder, baseName, filter)
+                                        : results.check(folder, baseName, filter);
         if (!result.loaded) {
+            flush(out);  // what went before stays before it on a terminal
             std::cerr << result.problemText;
             if (positional.size() == 1) {
                 printErrorObject(jsonWanted, result.problem, result.candidates);
@@ -423,22 +440,31 @@ int main(int argc, char** argv) {
             }
         } else if (json) {
             startJson();
-            for (const setup::Finding& finding : findings) {
-                jsonWriter.add(finding, out);
-                flushSome(out);
+            if (result.kept) {
+                if (!result.shown) result.shown = jsonWriter.objectsOf(findings, result.severities);
+                jsonWriter.addObjects(*result.shown, result.severities, out);
+            } else {
+                for (const setup::Finding& finding : findings) {
+                    jsonWriter.add(finding, out);
+                    flushSome(out);
+                }
             }
-            flush(out);
+            flushSome(out);
         } else if (sarif) {
             all.insert(all.end(), findings.begin(), findings.end());
+        } else if (result.kept) {
+            if (!result.shown) result.shown = findingLines(findings, language);
+            out += *result.shown;
+            flushSome(out);
         } else {
             for (const setup::Finding& finding : findings) {
                 out += setup::formatFindingLine(finding, language);
                 out += '\n';
                 flushSome(out);
             }
-            flush(out);
         }
     }
+    flush(out);
     if (jsonStarted) std::cout << jsonWriter.tail();
     const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
     if (sarif && !simulate && !nothingChecked) {
