@@ -101,20 +101,6 @@ void printErrorObject(bool json, const std::string& problem,
     std::cout << out;
 }
 
-// The whole file; false when it cannot be opened or read. No stream: a
-// read error there would end the program by an exception.
-bool readList(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        bytes.append(buffer, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
 int reportUsageError(bool json, const std::string& problem) {
     std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
     printErrorObject(json, problem, {});
@@ -281,7 +267,8 @@ int main(int argc, char** argv) {
                                   "per line");
             }
             std::string bytes;
-            if (!readList(text, bytes)) return usageError("--files-from: cannot read " + text);
+            if (!setup::readWholeFile(text, bytes))
+                return usageError("--files-from: cannot read " + text);
             for (std::size_t begin = 0; begin < bytes.size();) {
                 std::size_t end = bytes.find('\n', begin);
                 if (end == std::string::npos) end = bytes.size();
