@@ -202,7 +202,10 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
     }
     std::sort(lines.begin(), lines.end());
     std::set<std::pair<unsigned, std::string>> silenced;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    // A code the comment misspells silences nothing: a finding of its own
+    // says so, at the comment's line.
+    std::vector<Finding> unknownCodes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i].second;
         if (text.rfind(";", 0) != 0) continue;
         const std::string rest = trim(text.substr(1));
@@ -212,12 +215,30 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
             std::size_t end = codes.find(',', begin);
             if (end == std::string::npos) end = codes.size();
             const std::string code = trim(codes.substr(begin, end - begin));
-            if (!code.empty()) silenced.emplace(lines[i + 1].first, code);
+            if (!code.empty() && !findingCodeNamed(code)) {
+                unknownCodes.push_back(makeFinding(descriptionFile, lines[i].first,
+                                                   FindingCode::IgnoreCodeUnknown,
+                                                   {displayUtf8(code, CodePage::Western)}));
+            } else if (!code.empty() && i + 1 < lines.size()) {
+                silenced.emplace(lines[i + 1].first, code);
+            }
             begin = end + 1;
         }
     }
-    std::vector<Finding> kept;
+    // In line order among the description file's findings, which come first.
+    std::vector<Finding> all;
+    all.reserve(findings.size() + unknownCodes.size());
+    auto unknown = unknownCodes.begin();
     for (const Finding& finding : findings) {
+        while (unknown != unknownCodes.end() &&
+               (finding.file != descriptionFile || unknown->line < finding.line)) {
+            all.push_back(*unknown++);
+        }
+        all.push_back(finding);
+    }
+    all.insert(all.end(), unknown, unknownCodes.end());
+    std::vector<Finding> kept;
+    for (const Finding& finding : all) {
         if (filter.ignored.count(codeName(finding.code))) continue;
         if (filter.errorsOnly && finding.severity != Severity::Error) continue;
         if (finding.systems == Systems::English && !filter.english) continue;

@@ -11,8 +11,9 @@ namespace setup {
 namespace {
 
 const std::vector<FindingKind> kKinds = {
-#define SETUP_FINDING_ROW(name, code, severity, box, english, japanese) \
-    {code, Severity::severity, box, english, japanese},
+#define SETUP_FINDING_ROW(name, code, severity, box, englishTitle, japaneseTitle, english, \
+                          japanese)                                                   \
+    {#name, code, Severity::severity, box, englishTitle, japaneseTitle, english, japanese},
     SETUP_FINDINGS(SETUP_FINDING_ROW)
 #undef SETUP_FINDING_ROW
 };
