@@ -59,6 +59,41 @@ if [ ! -f "$sarif_folder/sarif-2.1.0-rtm.5.json" ] || [ ! -f "$sarif_tarball" ] 
   tar -xzf "$sarif_tarball" -C "$sarif_folder" --strip-components=3 "$sarif_member"
 fi
 
+# The outside readers of setup-check's SARIF logs the tests run: Microsoft's
+# SARIF Multitool (its validator; the npm package and its Linux binary) and
+# two consumers, sarif-junit and @security-alert/sarif-to-markdown, all MIT.
+# tests/sarif-tools holds the exact versions and the lock file with every
+# tarball's integrity, which npm ci checks; the Multitool's own two are
+# pinned here besides, so that a changed lock file cannot swap them.
+tools_source="$(cd "$(dirname "$0")/.." && pwd)/tests/sarif-tools"
+tools_folder="$(cd "$(dirname "$0")/.." && pwd)/build/sarif-tools"
+multitool_integrity=(
+  "@microsoft/sarif-multitool 5.7.0 sha512-SJln9dMd8z7EX19SeHT98gmaz5UhLvt+7LzjXZH2Ei3UFJvaypV/j+HPh6JMI5TRBtdvJ/phyy1DzhkBgRygBA=="
+  "@microsoft/sarif-multitool-linux 5.7.0 sha512-NxUbpq6ISCWoTQ/NfOYEwEDKq1Heka/rMoJ5R5LMydcAZQX/X7g5mWHcgxDub+0M07LC96tZ5LZHvF1Qy3gjTA=="
+)
+for pinned in "${multitool_integrity[@]}"; do
+  read -r name version integrity <<<"$pinned"
+  if ! python3 - "$tools_source/package-lock.json" "$name" "$version" "$integrity" <<'PY'
+import json, sys
+lock, name, version, integrity = sys.argv[1:]
+entry = json.load(open(lock))["packages"].get("node_modules/" + name, {})
+sys.exit(0 if (entry.get("version"), entry.get("integrity")) == (version, integrity) else 1)
+PY
+  then
+    echo "install-deps: tests/sarif-tools/package-lock.json does not pin $name $version" >&2
+    exit 1
+  fi
+done
+if ! cmp -s "$tools_source/package-lock.json" "$tools_folder/package-lock.json" ||
+   [ ! -x "$tools_folder/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool" ]; then
+  rm -rf "$tools_folder"
+  mkdir -p "$tools_folder"
+  cp "$tools_source/package.json" "$tools_source/package-lock.json" "$tools_folder/"
+  # No install scripts: the packages are files only.
+  (cd "$tools_folder" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+  chmod +x "$tools_folder/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
+fi
+
 # libFuzzer and the sanitizer run-times of the installed clang's own version.
 clang_major=$(clang -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-${clang_major}-dev"

@@ -343,7 +343,7 @@ enum class ReportLanguage { English, Japanese };
 
 enum class FindingCode : unsigned char {
 #define SETUP_FINDING_CODE(name, code, severity, box, englishTitle, japaneseTitle, english, \
-                           japanese)                                                   \
+                           japanese)                                                        \
     name,
     SETUP_FINDINGS(SETUP_FINDING_CODE)
 #undef SETUP_FINDING_CODE
@@ -364,6 +364,13 @@ struct FindingKind {
 // Every kind, indexed by its FindingCode.
 const std::vector<FindingKind>& findingKinds();
 const FindingKind& findingKind(FindingCode code);
+// "error", "warning" or "note".
+const char* severityName(Severity severity);
+// The kind's title in the language.
+const char* kindTitle(const FindingKind& kind, ReportLanguage language);
+// What a finding of the kind says, each value and the list of copied files
+// shown as "…".
+std::string kindText(const FindingKind& kind, ReportLanguage language);
 // The code the maker sees ("name-missing").
 const char* codeName(FindingCode code);
 // The kind a maker's code names; nothing when it names none.
@@ -418,13 +425,5 @@ std::string hexBytes(const std::string& bytes);
 // japanese) and message, and file_hex or message_hex with the bytes of a
 // file name or message that is no UTF-8.
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
-
-// A SARIF 2.1.0 log of one run of setup-check (the tool's version given):
-// one rule per finding kind, its id the code; one result per finding with
-// ruleId, level (error, warning, note), the message and the place: the
-// file as a relative URI reference with "/" (percent-encoded where a URI
-// needs it) and region.startLine.
-std::string formatFindingsSarif(const std::vector<Finding>& findings, ReportLanguage language,
-                                const std::string& toolVersion);
 
 }  // namespace setup
