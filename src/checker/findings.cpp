@@ -18,17 +18,6 @@ const std::vector<FindingKind> kKinds = {
 #undef SETUP_FINDING_ROW
 };
 
-// The number with a comma between groups of three digits: 10,000.
-std::string groupedNumber(std::size_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // %L: the copied files, the first kCopiedNamed of a longer list by name and
 // then how many more and how many in all, so that a finding stays one
 // readable line however many files the package has.
@@ -106,6 +95,16 @@ const char* severityName(Severity severity) {
             return "note";
     }
     return "error";
+}
+
+std::string groupedNumber(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 const std::vector<FindingKind>& findingKinds() { return kKinds; }

@@ -364,6 +364,8 @@ struct FindingKind {
 // Every kind, indexed by its FindingCode.
 const std::vector<FindingKind>& findingKinds();
 const FindingKind& findingKind(FindingCode code);
+// The number with a comma between groups of three digits: 10,000.
+std::string groupedNumber(std::size_t number);
 // "error", "warning" or "note".
 const char* severityName(Severity severity);
 // The kind's title in the language.

@@ -57,17 +57,6 @@ std::string hex64(std::uint64_t value) {
     return text;
 }
 
-// The number with a comma between groups of three digits.
-std::string grouped(std::size_t number) {
-    const std::string digits = std::to_string(number);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 void appendText(std::string& out, const char* key, const std::string& text) {
     out += "{\"";
     out += key;
@@ -135,25 +124,25 @@ std::string resultOf(const Finding& finding, const std::string& message, const S
 // What the log tells of the findings left out of it, per code.
 std::string leftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
-        return "このコードの検出はここから先にほかに " + grouped(count) +
+        return "このコードの検出はここから先にほかに " + groupedNumber(count) +
                " 件あり、省略しました: code scanning が 1 回に受け付けるのは " +
-               grouped(kSarifMaxResults) +
+               groupedNumber(kSarifMaxResults) +
                " 件、10 MB までです。すべては --format text か json で見られます。";
     }
-    return grouped(count) +
+    return groupedNumber(count) +
            " more findings of this code, from here on, are left out: code scanning takes at most " +
-           grouped(kSarifMaxResults) +
+           groupedNumber(kSarifMaxResults) +
            " results and 10 MB a run. --format text or json shows them all.";
 }
 
 std::string runLeftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
-        return "code scanning の上限（1 回 " + grouped(kSarifMaxResults) +
-               " 件、10 MB）を守るため、" + grouped(count) +
+        return "code scanning の上限（1 回 " + groupedNumber(kSarifMaxResults) +
+               " 件、10 MB）を守るため、" + groupedNumber(count) +
                " 件の検出を省略しました。省略したコードごとに、その件数を伝える結果があります。";
     }
-    return grouped(count) + " findings are left out to keep within code scanning's limits (" +
-           grouped(kSarifMaxResults) +
+    return groupedNumber(count) + " findings are left out to keep within code scanning's limits (" +
+           groupedNumber(kSarifMaxResults) +
            " results and 10 MB a run): a result per code left out says how many.";
 }
 

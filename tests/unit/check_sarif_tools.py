@@ -45,8 +45,10 @@ def multitool_faults(multitool, path, work):
             if note.get("level") == "error":
                 faults.append("the Multitool: %s" % note["message"]["text"])
         for result in run.get("results", []):
+            message = result["message"]
             faults.append("%s %s: %s" % (result.get("level", "warning"), result["ruleId"],
-                                         result["message"].get("text", "")[:300]))
+                                         (message.get("text") or
+                                          json.dumps(message.get("arguments")))[:300]))
     return faults
 
 
@@ -152,7 +154,7 @@ def fingerprint_faults(program, work):
                        for r in log["runs"][0]["results"]
                        if r["ruleId"] not in ("version-missing",)})
     if prints[0] != prints[1]:
-        return ["fingerprints change when lines move: %r, %r" % prints]
+        return ["fingerprints change when lines move: %r, %r" % tuple(prints)]
     if len({p for _, p in prints[0]}) != len(prints[0]):
         return ["two findings share a fingerprint: %r" % prints[0]]
     return []
