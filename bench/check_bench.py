@@ -118,6 +118,44 @@ def zero_padded(folder, keys):
     write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
 
 
+def sjis_delete_keys(folder, keys):
+    """Delete keys whose names are Shift_JIS: every name is converted for
+    each system the checks report for."""
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Delete]"]
+    lines += [b"%d=%s" % (i, ("\u8a2d\u5b9a%d.tmp" % i).encode("cp932")) for i in range(keys)]
+    os.makedirs(folder)
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
+def double_byte_files(folder, keys):
+    """Files entries with double-byte names, listed in Shift_JIS, each file
+    shipped under its name in UTF-8 as the disk holds it."""
+    os.makedirs(folder)
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Files]"]
+    os.makedirs(os.path.join(folder, "files"))
+    for i in range(keys):
+        name = "\u30d5\u30a1\u30a4\u30eb%d.dll" % i
+        lines.append(b"%d=files\\%s" % (i, name.encode("cp932")))
+        open(os.path.join(folder, "files", name), "wb").close()
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
+def small_sections(folder, sections):
+    """A description file of many small sections that setup.exe does not
+    read: each is one finding (section-unknown), about 237 bytes."""
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn",
+             b"[Files]", b"0=a.dll"]
+    padding = b"v" * 203
+    for i in range(sections):
+        lines += [b"[Extra%d]" % i, b"Note=%s" % padding, b"More=%d" % i]
+    os.makedirs(folder)
+    write(os.path.join(folder, "a.dll"), b"")
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
 def run(command, work):
     """Seconds and peak resident memory (MiB) of one process; its status.
     GNU time measures the memory: the rusage of a child forked from this

@@ -119,6 +119,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
                 findings.push_back(makeFinding(
                     displayFolder + path, 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
+                findings.back().systems =
+                    codePage == CodePage::Japanese ? Systems::Japanese : Systems::English;
             }
         }
         if (lower == "setup.exe" || lower == descriptionLower) continue;
@@ -160,22 +162,26 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
         }
     }
-    std::vector<Finding> unique;
-    unique.reserve(findings.size());
+    // In place: a large package has as many findings as lines, and a second
+    // list of them would double the peak.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        if (!repeated[i]) unique.push_back(std::move(findings[i]));
+        if (repeated[i]) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
+        ++kept;
     }
-    std::stable_sort(unique.begin(), unique.end(), [&](const Finding& a, const Finding& b) {
+    findings.resize(kept);
+    repeated = std::vector<bool>();
+    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
         const bool aOwn = a.file == file;
         const bool bOwn = b.file == file;
         return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
     });
-    return unique;
+    return findings;
 }
 
-std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
-                                    const FindingFilter& filter, const Package& package,
-                                    const std::string& descriptionFile) {
+std::vector<Finding> filterFindings(std::vector<Finding> findings, const FindingFilter& filter,
+                                    const Package& package, const std::string& descriptionFile) {
     // Every line the reader keeps (headers and keys; comments are keys), in
     // order; a comment silences its codes on the next of them. Only the
     // comments' text is kept.
@@ -225,31 +231,40 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
             begin = end + 1;
         }
     }
+    auto keeps = [&](const Finding& finding) {
+        if (filter.ignored.count(codeName(finding.code))) return false;
+        if (filter.errorsOnly && finding.severity != Severity::Error) return false;
+        if (finding.systems == Systems::English && !filter.english) return false;
+        if (finding.systems == Systems::Japanese && !filter.japanese) return false;
+        return !(finding.file == descriptionFile &&
+                 silenced.count({finding.line, codeName(finding.code)}));
+    };
+    // In place, as the checks' own list: no second list of all findings.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (!keeps(findings[i])) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
+        ++kept;
+    }
+    findings.resize(kept);
+    unknownCodes.erase(std::remove_if(unknownCodes.begin(), unknownCodes.end(),
+                                      [&](const Finding& finding) { return !keeps(finding); }),
+                       unknownCodes.end());
+    if (unknownCodes.empty()) return findings;
     // In line order among the description file's findings, which come first.
     std::vector<Finding> all;
     all.reserve(findings.size() + unknownCodes.size());
     auto unknown = unknownCodes.begin();
-    for (const Finding& finding : findings) {
+    for (Finding& finding : findings) {
         while (unknown != unknownCodes.end() &&
                (finding.file != descriptionFile || unknown->line < finding.line)) {
-            all.push_back(*unknown++);
+            all.push_back(std::move(*unknown++));
         }
-        all.push_back(finding);
+        all.push_back(std::move(finding));
     }
-    all.insert(all.end(), unknown, unknownCodes.end());
-    std::vector<Finding> kept;
-    for (const Finding& finding : all) {
-        if (filter.ignored.count(codeName(finding.code))) continue;
-        if (filter.errorsOnly && finding.severity != Severity::Error) continue;
-        if (finding.systems == Systems::English && !filter.english) continue;
-        if (finding.systems == Systems::Japanese && !filter.japanese) continue;
-        if (finding.file == descriptionFile &&
-            silenced.count({finding.line, codeName(finding.code)})) {
-            continue;
-        }
-        kept.push_back(finding);
-    }
-    return kept;
+    all.insert(all.end(), std::make_move_iterator(unknown),
+               std::make_move_iterator(unknownCodes.end()));
+    return all;
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

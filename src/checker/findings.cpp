@@ -187,36 +187,42 @@ std::string formatFindingLine(const Finding& finding, ReportLanguage language) {
 }
 
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language) {
-    std::string out = "{\"findings\": [";
-    unsigned counts[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const Finding& finding = findings[i];
-        ++counts[static_cast<int>(finding.severity)];
-        out += i == 0 ? "\n  {" : ",\n  {";
-        out += "\"file\": ";
-        // A name that is no UTF-8 is also given as its bytes in hex.
-        if (appendJsonText(out, finding.file)) {
-            out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
-        }
-        out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
-        appendJsonString(out, severityName(finding.severity));
-        out += ", \"code\": ";
-        appendJsonString(out, codeName(finding.code));
-        out += ", \"systems\": ";
-        appendJsonString(out, finding.systems == Systems::English    ? "english"
-                              : finding.systems == Systems::Japanese ? "japanese"
-                                                                     : "all");
-        out += ", \"message\": ";
-        const std::string message = findingText(finding, language);
-        if (appendJsonText(out, message)) {
-            out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
-        }
-        out += "}";
+    FindingsJsonWriter writer(language);
+    std::string out = FindingsJsonWriter::head();
+    for (const Finding& finding : findings) writer.add(finding, out);
+    return out + writer.tail();
+}
+
+void FindingsJsonWriter::add(const Finding& finding, std::string& out) {
+    ++counts_[static_cast<int>(finding.severity)];
+    out += any_ ? ",\n  {" : "\n  {";
+    any_ = true;
+    out += "\"file\": ";
+    // A name that is no UTF-8 is also given as its bytes in hex.
+    if (appendJsonText(out, finding.file)) {
+        out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
     }
-    out += findings.empty() ? "]" : "\n]";
-    out += ", \"errors\": " + std::to_string(counts[0]) +
-           ", \"warnings\": " + std::to_string(counts[1]) +
-           ", \"notes\": " + std::to_string(counts[2]) + "}\n";
+    out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
+    appendJsonString(out, severityName(finding.severity));
+    out += ", \"code\": ";
+    appendJsonString(out, codeName(finding.code));
+    out += ", \"systems\": ";
+    appendJsonString(out, finding.systems == Systems::English    ? "english"
+                          : finding.systems == Systems::Japanese ? "japanese"
+                                                                 : "all");
+    out += ", \"message\": ";
+    const std::string message = findingText(finding, language_);
+    if (appendJsonText(out, message)) {
+        out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
+    }
+    out += "}";
+}
+
+std::string FindingsJsonWriter::tail() const {
+    std::string out = any_ ? "\n]" : "]";
+    out += ", \"errors\": " + std::to_string(counts_[0]) +
+           ", \"warnings\": " + std::to_string(counts_[1]) +
+           ", \"notes\": " + std::to_string(counts_[2]) + "}\n";
     return out;
 }
 

@@ -428,4 +428,21 @@ std::string hexBytes(const std::string& bytes);
 // file name or message that is no UTF-8.
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language);
 
+// The same document written piece by piece, for a run over many folders
+// whose findings are not held until the end: head(), then add() for each
+// finding, then tail(); the pieces joined are formatFindingsJson's text.
+class FindingsJsonWriter {
+public:
+    explicit FindingsJsonWriter(ReportLanguage language) : language_(language) {}
+    static std::string head() { return "{\"findings\": ["; }
+    // Appends the finding to out.
+    void add(const Finding& finding, std::string& out);
+    std::string tail() const;
+
+private:
+    ReportLanguage language_;
+    unsigned counts_[3] = {0, 0, 0};
+    bool any_ = false;
+};
+
 }  // namespace setup

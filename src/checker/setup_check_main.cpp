@@ -9,11 +9,12 @@
 #include <io.h>
 #endif
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/checks.h"
@@ -115,6 +116,24 @@ void printErrorObject(bool json, const std::string& problem,
     }
     out += "]}\n";
     std::cout << out;
+}
+
+// The whole file ("-": standard input); false when it cannot be opened or
+// read. No stream: a read error there would end the program by an exception.
+bool readList(const std::string& path, std::string& bytes) {
+    const bool standardInput = path == "-";
+#ifdef _WIN32
+    if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (!standardInput) std::fclose(file);
+    return !failed;
 }
 
 // The SARIF run of this invocation: its base is the repository when the
@@ -235,6 +254,74 @@ void printExplanation(const setup::FindingKind& kind) {
               << "作者ガイド: " << SETUP_GUIDE_URI << ".ja.md#" << kind.code << "\n";
 }
 
+// What checking one folder gave: its filtered findings (and, for the dry
+// run, its package), or why it could not be checked (problemText the lines
+// for standard error).
+struct FolderResult {
+    bool loaded = false;
+    std::optional<setup::Package> package;
+    std::vector<setup::Finding> findings;
+    std::string problem;
+    std::vector<std::string> candidates;
+    std::string problemText;
+};
+
+// Checks folders, remembering the results of small packages: a list that
+// names a folder again costs its output only. Bounded, so that a list of
+// many different folders holds no more than a few thousand results.
+class FolderResults {
+public:
+    const FolderResult& check(const std::string& folder, const std::string& baseName,
+                              const setup::FindingFilter& filter) {
+        if (const auto found = known_.find(folder); found != known_.end()) return found->second;
+        FolderResult result = checked(folder, baseName, filter);
+        if (result.findings.size() > kMostFindingsKept) {
+            last_ = std::move(result);
+            return last_;
+        }
+        if (known_.size() >= kMostFolders) known_.clear();
+        // Only the findings are read again: the package itself is not kept.
+        result.package.reset();
+        return known_.emplace(folder, std::move(result)).first->second;
+    }
+    // For the dry run, which needs the package itself.
+    const FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
+                                      const setup::FindingFilter& filter) {
+        last_ = checked(folder, baseName, filter);
+        return last_;
+    }
+
+private:
+    static constexpr std::size_t kMostFindingsKept = 1000;
+    static constexpr std::size_t kMostFolders = 4096;
+
+    static FolderResult checked(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
+        FolderResult result;
+        setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
+        if (!load.package) {
+            result.problem = load.problem;
+            result.candidates = std::move(load.candidates);
+            result.problemText = "setup-check: " + setup::terminalSafe(load.problem) + "\n";
+            for (const std::string& candidate : result.candidates) {
+                result.problemText += "  " + setup::terminalSafe(candidate) + "\n";
+            }
+            return result;
+        }
+        const std::string shownFolder =
+            folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        result.findings =
+            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
+                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        result.package = std::move(load.package);
+        result.loaded = true;
+        return result;
+    }
+
+    std::unordered_map<std::string, FolderResult> known_;
+    FolderResult last_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +341,8 @@ int main(int argc, char** argv) {
     bool listCodes = false;
     std::optional<setup::FindingCode> explained;
     std::vector<std::string> positional;
-    std::vector<std::string> listed;  // from --files-from
+    std::vector<std::string> listed;      // from --files-from
+    std::vector<std::string> givenLists;  // the --files-from files
     setup::FindingFilter filter;
     bool exitZero = false;
     bool json = false;
@@ -313,22 +401,25 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--files-from" || arg == "--files-from0") {
             if (!value(text)) return usageError(arg + " takes a file, or - for standard input");
+            std::error_code error;
+            if (std::filesystem::is_directory(text, error)) {
+                return usageError(arg + ": " + text +
+                                  " is a folder; give a file that lists package folders, one "
+                                  "per line");
+            }
+            std::string bytes;
+            if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
             // With --files-from0 every byte but NUL belongs to the name.
             const char separator = arg == "--files-from0" ? '\0' : '\n';
-            std::ifstream file;
-            if (text != "-") {
-                file.open(text, std::ios::binary);
-                if (!file) return usageError(arg + ": cannot read " + text);
-            } else {
-#ifdef _WIN32
-                _setmode(_fileno(stdin), _O_BINARY);
-#endif
-            }
-            std::istream& list = text == "-" ? std::cin : file;
-            for (std::string line; std::getline(list, line, separator);) {
+            for (std::size_t begin = 0; begin < bytes.size();) {
+                std::size_t end = bytes.find(separator, begin);
+                if (end == std::string::npos) end = bytes.size();
+                std::string line = bytes.substr(begin, end - begin);
                 if (separator == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-                if (!line.empty()) listed.push_back(line);
+                if (!line.empty()) listed.push_back(std::move(line));
+                begin = end + 1;
             }
+            givenLists.push_back(text);
         } else if (arg == "--format") {
             if (!value(text) || (text != "text" && text != "json" && text != "sarif")) {
                 return usageError("--format takes text, json or sarif");
@@ -414,40 +505,55 @@ int main(int argc, char** argv) {
         baseName = positional[1];
         positional.pop_back();
     }
-    positional.insert(positional.end(), listed.begin(), listed.end());
+    positional.insert(positional.end(), std::make_move_iterator(listed.begin()),
+                      std::make_move_iterator(listed.end()));
+    listed = std::vector<std::string>();
+    if (positional.empty() && !givenLists.empty()) {
+        return usageError("--files-from: " + givenLists.front() + " lists no folder");
+    }
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
 
     int status = kExitClean;
-    std::vector<setup::Finding> all;
-    std::vector<setup::SarifFinding> sarifFindings;
+    std::vector<setup::SarifFinding> sarifFindings;  // written at the end
     std::vector<setup::SarifProblem> unchecked;
     std::vector<std::vector<std::string>> uncheckedCandidates;
+    // JSON is written as the folders are checked: one document, each
+    // finding's file naming its folder. One folder that cannot be checked
+    // gives the error object instead.
+    const bool streamJson = json && !simulate;
+    setup::FindingsJsonWriter jsonWriter(language);
+    bool jsonStarted = false;
+    auto startJson = [&] {
+        if (streamJson && !jsonStarted) std::cout << setup::FindingsJsonWriter::head();
+        jsonStarted = streamJson;
+    };
+    if (positional.size() > 1) startJson();
+    FolderResults results;
+    std::string out;
     for (const std::string& folder : positional) {
-        const setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
-        if (!load.package) {
-            std::cerr << "setup-check: " << setup::terminalSafe(load.problem) << "\n";
-            for (const std::string& candidate : load.candidates) {
-                std::cerr << "  " << setup::terminalSafe(candidate) << "\n";
-            }
+        // SARIF needs the description file's lines for the fingerprints.
+        const FolderResult& result = simulate || sarif
+                                         ? results.checkUncached(folder, baseName, filter)
+                                         : results.check(folder, baseName, filter);
+        if (!result.loaded) {
+            std::cerr << result.problemText;
             if (positional.size() == 1 && !sarif) {
-                printErrorObject(jsonWanted, load.problem, load.candidates);
+                printErrorObject(jsonWanted, result.problem, result.candidates);
             }
-            unchecked.push_back({folder, load.problem});
-            uncheckedCandidates.push_back(load.candidates);
+            if (json || sarif) {
+                unchecked.push_back({folder, result.problem});
+                uncheckedCandidates.push_back(result.candidates);
+            }
             status = kExitCannotCheck;
             continue;
         }
-        const std::string shownFolder =
-            folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        const std::vector<setup::Finding> findings =
-            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
-                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        const std::vector<setup::Finding>& findings = result.findings;
         if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
 
         if (simulate) {
-            const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            const setup::Simulation simulation = setup::runSimulation(*result.package, machine);
             if (simulation.refusedAnswer) {
                 return usageError("--answers: " + *simulation.refusedAnswer);
             }
@@ -467,31 +573,38 @@ int main(int argc, char** argv) {
             if (setup::hasErrors(simulation.findings) && status == kExitClean) {
                 status = kExitErrors;
             }
-        } else if (sarif) {
-            setup::addSarifFindings(sarifFindings, findings,
-                                    shownFolder + load.package->baseName + ".inf",
-                                    load.package->descriptionBytes.str());
         } else if (json) {
-            all.insert(all.end(), findings.begin(), findings.end());
+            startJson();
+            out.clear();
+            for (const setup::Finding& finding : findings) jsonWriter.add(finding, out);
+            std::cout << out;
+        } else if (sarif) {
+            const std::string shownFolder =
+                folder.empty() || folder.back() == '/' ? folder : folder + "/";
+            setup::addSarifFindings(sarifFindings, findings,
+                                    shownFolder + result.package->baseName + ".inf",
+                                    result.package->descriptionBytes.str());
         } else {
+            out.clear();
             for (const setup::Finding& finding : findings) {
-                std::cout << setup::formatFindingLine(finding, language) << "\n";
+                out += setup::formatFindingLine(finding, language);
+                out += '\n';
             }
+            std::cout << out;
         }
     }
-    // Several folders give one document; each finding's file names its folder.
-    const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
-    if (json && !simulate && !nothingChecked) {
-        std::string document = setup::formatFindingsJson(all, language);
+    if (jsonStarted) {
+        // The folders of several that could not be checked, by the counts.
+        std::string tail = jsonWriter.tail();
         if (!unchecked.empty()) {
-            document.insert(document.size() - 2, uncheckedJson(unchecked, uncheckedCandidates));
+            tail.insert(tail.size() - 2, uncheckedJson(unchecked, uncheckedCandidates));
         }
-        std::cout << document;
+        std::cout << tail;
     }
     // Always a log, also when nothing could be checked.
     if (sarif && !simulate) {
         setup::SarifRun run = sarifRun(positional);
-        run.problems = unchecked;
+        run.problems = std::move(unchecked);
         std::cout << setup::formatSarifLog(sarifFindings, run, language);
     }
     if (exitZero && status == kExitErrors) return kExitClean;

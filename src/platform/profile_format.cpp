@@ -413,7 +413,9 @@ std::optional<std::uint32_t> ProfileNameIndex::find(std::string_view name, NameO
 
 void ProfileNameIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
+    // Four slots first: most sections hold a key or two, and a large file
+    // holds many of them.
+    slots_.assign(old.empty() ? 4 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     // Re-added in slot order from a run's start keeps each name's order:
     // old slots of one hash chain are visited in their probe order.
