@@ -143,14 +143,19 @@ setup::SarifRun sarifRun(const std::vector<std::string>& folders) {
     setup::SarifRun run;
     run.toolVersion = SETUP_VERSION;
     run.guideUri = SETUP_GUIDE_URI;
+    // UTF-8 forms only: a conversion to the ANSI code page may throw.
+    auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.generic_u8string();
+        return std::string(text.begin(), text.end());
+    };
     std::error_code error;
-    run.currentFolder = std::filesystem::current_path(error).generic_string();
-    if (error || run.currentFolder.empty()) run.currentFolder = "/";
-    run.currentFolder = setup::absolutePath(run.currentFolder, "/");
-    for (std::filesystem::path at = run.currentFolder;; at = at.parent_path()) {
-        if (std::filesystem::exists(std::filesystem::symlink_status(at / ".git", error))) {
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    run.currentFolder = setup::absolutePath(error ? "/" : utf8(current), "/");
+    for (std::filesystem::path at = current; !error; at = at.parent_path()) {
+        std::error_code absent;  // set for a folder without .git
+        if (std::filesystem::exists(std::filesystem::symlink_status(at / ".git", absent))) {
             run.baseId = "%SRCROOT%";
-            run.baseFolder = setup::absolutePath(at.generic_string(), "/");
+            run.baseFolder = setup::absolutePath(utf8(at), "/");
             return run;
         }
         if (at == at.parent_path()) break;

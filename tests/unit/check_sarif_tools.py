@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""check_sarif_tools.py TOOLS SETUP_CHECK SOURCE_DIR: the SARIF logs of the
+"""check_sarif_tools.py TOOLS SETUP_CHECK SOURCE_DIR [EMULATOR...]: the SARIF logs of the
 runs of sarif_cases.py, and of a package past code scanning's limits, as
 outside tools read them: Microsoft's SARIF Multitool validates each with
 the Sarif and Gh rule kinds and finds no error and no warning; sarif-junit
 and @security-alert/sarif-to-markdown read each and tell its results. And
-what a code scanning upload relies on: a run that could not check says so
+what a code scanning upload relies on: run inside the repository, the
+files are named from its top (%SRCROOT%); a run that could not check says so
 in its invocation and names every folder it could not check; each rule's
 help leads to its code's heading in the guide of the log's language; the limits
 (25,000 results, 10 MB gzipped) are kept, and the results of the codes left
@@ -20,12 +21,18 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from urllib.parse import quote
 
 import sarif_cases
 
 
+# The command that runs setup-check: the program, after an emulator (wine)
+# when one is given.
+RUN = []
+
+
 def sarif(program, arguments, folder, given=None):
-    done = subprocess.run([program, "--format", "sarif"] + arguments, cwd=folder,
+    done = subprocess.run(RUN + [program, "--format", "sarif"] + arguments, cwd=folder,
                           input=given or b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return done.stdout, done.returncode, done.stderr
 
@@ -118,7 +125,8 @@ def limit_faults(program, work):
     results = log["runs"][0]["results"]
     if len(results) > 25000:
         faults.append("past the limits: %d results" % len(results))
-    done = subprocess.run([program, "--format", "json", big], cwd=work, stdout=subprocess.PIPE)
+    done = subprocess.run(RUN + [program, "--format", "json", big], cwd=work,
+                          stdout=subprocess.PIPE)
     counts = {}
     for finding in json.loads(done.stdout)["findings"]:
         counts[finding["code"]] = counts.get(finding["code"], 0) + 1
@@ -186,6 +194,7 @@ def rule_faults(log, source):
 def main():
     tools = os.path.abspath(sys.argv[1])
     program, source = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    RUN.extend(sys.argv[4:])
     multitool = os.path.join(tools, "node_modules", "@microsoft", "sarif-multitool-linux",
                              "Sarif.Multitool")
     if not os.access(multitool, os.X_OK) or shutil.which("node") is None:
@@ -206,6 +215,12 @@ def main():
                 faults += ["%s: %s" % (name, f) for f in rule_faults(log, source)]
             faults += ["%s: %s" % (name, f) for f in invocation_faults(log, arguments, done,
                                                                       stderr)]
+            # Inside the repository every file is named from its top.
+            bases = log["runs"][0].get("originalUriBaseIds", {})
+            # Wine names the machine's root Z:.
+            top = [prefix + quote(source) + "/" for prefix in ("file://", "file:///Z:")]
+            if folder.startswith(source) and bases.get("%SRCROOT%", {}).get("uri") not in top:
+                faults.append("%s: run in the repository, the bases are %r" % (name, bases))
         more, path, log = limit_faults(program, work)
         faults += more
         logs.append(("past the limits", path, log))

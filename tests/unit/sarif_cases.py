@@ -1,6 +1,7 @@
 """The runs of setup-check whose SARIF logs the SARIF tests read: clean,
 with errors, several folders, Japanese, nothing left to report, hostile
-file names, a folder given through "..", a package outside the repository
+file names, a run from a subfolder of the repository, a folder given
+through "..", a package outside the repository
 of the current folder, a misspelt code in an ignore comment, runs that
 could not check (a missing folder, no folder, a list naming a missing
 folder) and a list read from standard input. make_cases builds the
@@ -51,6 +52,8 @@ def make_cases(source, work):
         ("in Japanese", ["--lang", "ja", broken], 1, source, None),
         ("nothing to report", ["--quiet", template], 0, source, None),
         ("hostile names and bytes", [hostile], 1, work, None),
+        ("from a subfolder of the repository", [os.path.join("..", "examples", "sample-plugin")],
+         0, os.path.join(source, "tests"), None),
         ("a folder given through ..",
          [os.path.join(source, "examples", "..", "examples", "sample-plugin")], 0, work, None),
         ("a package outside the repository", [hostile], 1, source, None),
