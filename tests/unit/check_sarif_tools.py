@@ -63,8 +63,8 @@ def reader_faults(tools, path, log, work):
     faults = []
     results = log["runs"][0]["results"]
     junit = os.path.join(work, "junit.xml")
-    done = subprocess.run(["node", os.path.join(tools, "node_modules", "sarif-junit", "bin",
-                                                "sarif-junit.js"), "-i", path, "-o", junit],
+    done = subprocess.run(["node", os.path.join(tools, "consumers", "node_modules", "sarif-junit",
+                                                "bin", "sarif-junit.js"), "-i", path, "-o", junit],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if done.returncode != 0 or not os.path.isfile(junit):
         faults.append("sarif-junit failed (%d): %s" % (done.returncode, done.stdout[-1000:]))
@@ -80,7 +80,7 @@ def reader_faults(tools, path, log, work):
               " repo: 'plugin', branch: 'main', sourceRoot: '.'})(log);"
               "process.stdout.write(runs.map(r => r.body).join('\\n'));")
     done = subprocess.run(["node", "-e", script, os.path.join(
-        tools, "node_modules", "@security-alert", "sarif-to-markdown"), path],
+        tools, "consumers", "node_modules", "@security-alert", "sarif-to-markdown"), path],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     body = done.stdout.decode("utf-8", "replace")
     if done.returncode != 0:
@@ -195,8 +195,7 @@ def main():
     tools = os.path.abspath(sys.argv[1])
     program, source = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     RUN.extend(sys.argv[4:])
-    multitool = os.path.join(tools, "node_modules", "@microsoft", "sarif-multitool-linux",
-                             "Sarif.Multitool")
+    multitool = os.path.join(tools, "multitool-linux", "package", "Sarif.Multitool")
     if not os.access(multitool, os.X_OK) or shutil.which("node") is None:
         print("fault: no SARIF Multitool or node in %s: run scripts/install-deps.sh" % tools)
         return 1
