@@ -73,7 +73,8 @@ fetch_verified @microsoft/jest-sarif 1.0.0-beta.0 \
 
 # Microsoft's SARIF Multitool (MIT), whose validator the tests run
 # (tests/unit/check_sarif_tools.py): the npm package and its Linux binary,
-# a self-contained program.
+# a self-contained .NET program, which loads ICU.
+install_missing libicu72
 fetch_verified @microsoft/sarif-multitool 5.7.0 \
   sha512-SJln9dMd8z7EX19SeHT98gmaz5UhLvt+7LzjXZH2Ei3UFJvaypV/j+HPh6JMI5TRBtdvJ/phyy1DzhkBgRygBA== \
   "$root/build/sarif-tools/multitool"
