@@ -224,7 +224,10 @@ std::vector<Finding> filterFindings(std::vector<Finding> findings, const Finding
     }
     std::sort(lines.begin(), lines.end());
     std::set<std::pair<unsigned, std::string>> silenced;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    // A code the comment misspells silences nothing: a finding of its own
+    // says so, at the comment's line.
+    std::vector<Finding> unknownCodes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i].second;
         if (text.rfind(";", 0) != 0) continue;
         const std::string rest = trim(text.substr(1));
@@ -234,27 +237,50 @@ std::vector<Finding> filterFindings(std::vector<Finding> findings, const Finding
             std::size_t end = codes.find(',', begin);
             if (end == std::string::npos) end = codes.size();
             const std::string code = trim(codes.substr(begin, end - begin));
-            if (!code.empty()) silenced.emplace(lines[i + 1].first, code);
+            if (!code.empty() && !findingCodeNamed(code)) {
+                unknownCodes.push_back(makeFinding(descriptionFile, lines[i].first,
+                                                   FindingCode::IgnoreCodeUnknown,
+                                                   {displayUtf8(code, CodePage::Western)}));
+            } else if (!code.empty() && i + 1 < lines.size()) {
+                silenced.emplace(lines[i + 1].first, code);
+            }
             begin = end + 1;
         }
     }
+    auto keeps = [&](const Finding& finding) {
+        if (filter.ignored.count(codeName(finding.code))) return false;
+        if (filter.errorsOnly && finding.severity != Severity::Error) return false;
+        if (finding.systems == Systems::English && !filter.english) return false;
+        if (finding.systems == Systems::Japanese && !filter.japanese) return false;
+        return !(finding.file == descriptionFile &&
+                 silenced.count({finding.line, codeName(finding.code)}));
+    };
     // In place, as the checks' own list: no second list of all findings.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        Finding& finding = findings[i];
-        if (filter.ignored.count(codeName(finding.code))) continue;
-        if (filter.errorsOnly && finding.severity != Severity::Error) continue;
-        if (finding.systems == Systems::English && !filter.english) continue;
-        if (finding.systems == Systems::Japanese && !filter.japanese) continue;
-        if (finding.file == descriptionFile &&
-            silenced.count({finding.line, codeName(finding.code)})) {
-            continue;
-        }
-        if (kept != i) findings[kept] = std::move(finding);
+        if (!keeps(findings[i])) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
         ++kept;
     }
     findings.resize(kept);
-    return findings;
+    unknownCodes.erase(std::remove_if(unknownCodes.begin(), unknownCodes.end(),
+                                      [&](const Finding& finding) { return !keeps(finding); }),
+                       unknownCodes.end());
+    if (unknownCodes.empty()) return findings;
+    // In line order among the description file's findings, which come first.
+    std::vector<Finding> all;
+    all.reserve(findings.size() + unknownCodes.size());
+    auto unknown = unknownCodes.begin();
+    for (Finding& finding : findings) {
+        while (unknown != unknownCodes.end() &&
+               (finding.file != descriptionFile || unknown->line < finding.line)) {
+            all.push_back(std::move(*unknown++));
+        }
+        all.push_back(std::move(finding));
+    }
+    all.insert(all.end(), std::make_move_iterator(unknown),
+               std::make_move_iterator(unknownCodes.end()));
+    return all;
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

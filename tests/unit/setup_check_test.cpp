@@ -741,6 +741,45 @@ TEST(FilterFindings, LeavesOutWhatTheMakerAskedToIgnore) {
     EXPECT_EQ(filterFindings(all, none, package, "other.inf").size(), all.size());
 }
 
+// A code the ignore comment misspells silences nothing and is a warning at
+// the comment's line, in line order among the description file's findings;
+// the codes it names rightly still silence the next line, and the warning
+// itself is filtered like any other finding.
+TEST(FilterFindings, AnUnknownCodeInTheCommentIsAWarningAtItsLine) {
+    CheckRow row{"misspelt",
+                 kHead +
+                     "[Files]\r\n; setup-check: ignore file-missing,file-mising , \r\n"
+                     "0=missing.dll\r\n1=missing2.dll\r\n; setup-check: ignore nope\r\n",
+                 {},
+                 {}};
+    const Package package = packageOf(row);
+    const std::vector<Finding> all = checkPackage(package, "");
+    auto placed = [](const std::vector<Finding>& findings) {
+        std::vector<std::string> out;
+        for (const Finding& f : findings) {
+            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + codeName(f.code));
+        }
+        return out;
+    };
+    FindingFilter none;
+    const std::vector<Finding> kept = filterFindings(all, none, package, "p.inf");
+    EXPECT_EQ(placed(kept),
+              (std::vector<std::string>{"p.inf:1:version-missing", "p.inf:1:publisher-missing",
+                                        "p.inf:1:readme-none", "p.inf:5:ignore-code-unknown",
+                                        "p.inf:7:file-missing", "p.inf:8:ignore-code-unknown"}));
+    EXPECT_EQ(findingText(kept[3], ReportLanguage::English),
+              "the comment \"; setup-check: ignore\" names \"file-mising\", which is no code of "
+              "setup-check: it silences nothing; setup-check --list-codes lists the codes.");
+    EXPECT_EQ(kept[3].severity, Severity::Warning);
+    FindingFilter ignoring;
+    ignoring.ignored = {"ignore-code-unknown"};
+    EXPECT_EQ(placed(filterFindings(all, ignoring, package, "p.inf")).size(), 4u);
+    FindingFilter quiet;
+    quiet.errorsOnly = true;
+    EXPECT_EQ(placed(filterFindings(all, quiet, package, "p.inf")),
+              (std::vector<std::string>{"p.inf:7:file-missing"}));
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
