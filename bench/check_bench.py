@@ -6,7 +6,10 @@ and the time and peak memory for description files of 1,000, 10,000 and
 the last half missing, 50,000 files each in a folder of its own, 20,000 keys
 after a gap, 20,000 files no entry lists, 20,000 names without an ANSI
 form), the dry run of 100,000 keys, a description file of one 50 MB line
-and a 200 MB payload file.
+and a 200 MB payload file; then, each against its goal, 100,000 Delete keys
+and 100,000 Files entries with Shift_JIS names, a 50 MB description file of
+211,064 small sections and a list of 1,000,000 folders in text and JSON,
+with --counts also their instructions and heap blocks under valgrind.
 
 Packages are generated under --work (removed first); each figure is one run
 of the program given with --checker, its peak memory the maximum resident

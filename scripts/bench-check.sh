@@ -4,9 +4,10 @@
 # generated packages under build/release/bench: packages per second for a
 # catalogue, time and peak memory for 1k, 10k and 100k keys, packages of
 # many findings or many folders, the dry run of 100k keys, a 50 MB
-# description line and a 200 MB payload file. Prints the
-# table and writes it to build/release/check-bench.md. A few minutes; --quick
-# for small packages.
+# description line and a 200 MB payload file; then the shapes of Japanese
+# packages and long folder lists against their goals, with instructions and
+# heap blocks counted under valgrind. Prints the tables and writes them to
+# build/release/check-bench.md. Some ten minutes; --quick for small packages.
 #
 #   bash scripts/bench-check.sh [--quick]
 set -euo pipefail
