@@ -420,9 +420,9 @@ int main(int argc, char** argv) {
             if (!value(text)) return usageError(arg + " takes a file, or - for standard input");
             std::error_code error;
             if (std::filesystem::is_directory(text, error)) {
-                return usageError(arg + ": " + text +
-                                  " is a folder; give a file that lists package folders, one "
-                                  "per line");
+                return usageError(
+                    arg + ": " + text + " is a folder; give a file that lists package folders, " +
+                    (arg == "--files-from0" ? "each ended by a NUL byte" : "one per line"));
             }
             std::string bytes;
             if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
