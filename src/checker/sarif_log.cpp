@@ -124,7 +124,7 @@ std::string resultOf(const Finding& finding, const std::string& message, const S
 // What the log tells of the findings left out of it, per code.
 std::string leftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
-        return "このコードの検出はここから先にほかに " + groupedNumber(count) +
+        return "このコードの指摘はここから先にほかに " + groupedNumber(count) +
                " 件あり、省略しました: code scanning が 1 回に受け付けるのは " +
                groupedNumber(kSarifMaxResults) +
                " 件、10 MB までです。すべては --format text か json で見られます。";
@@ -139,7 +139,7 @@ std::string runLeftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
         return "code scanning の上限（1 回 " + groupedNumber(kSarifMaxResults) +
                " 件、10 MB）を守るため、" + groupedNumber(count) +
-               " 件の検出を省略しました。省略したコードごとに、その件数を伝える結果があります。";
+               " 件の指摘を省略しました。省略したコードごとに、その件数を伝える結果があります。";
     }
     return groupedNumber(count) + " findings are left out to keep within code scanning's limits (" +
            groupedNumber(kSarifMaxResults) +
