@@ -15,4 +15,4 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" >/dev/null
 python3 bench/check_bench.py --checker build/release/src/checker/setup-check \
-  --work build/release/bench --out build/release/check-bench.md "$@"
+  --work build/release/bench --out build/release/check-bench.md --counts "$@"

@@ -81,15 +81,24 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     FilesLines filesLines;
     {
         const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+        // The lists first: their machine, which reads the file again, is
+        // gone before the layout's findings (one per line of a large file)
+        // are made. Neither reads the other's findings.
+        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         checkLayout(scan, file, findings);
         checkReadmeLanguages(package, scan, file, findings);
-        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         // The cross-check needs only where the Files keys are: the scan is
         // gone before its installations run.
         filesLines = filesLinesOf(scan);
     }
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
+    // Each list made as long as it gets: a list of many findings that grew
+    // by doubling would hold up to twice their room, and three times while
+    // it moves.
+    findings.reserve(
+        findings.size() + english.size() +
+        static_cast<std::size_t>(std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
     for (std::size_t i = 0; i < english.size(); ++i) {
         if (!englishInBoth[i]) english[i].systems = Systems::English;
         findings.push_back(std::move(english[i]));
@@ -108,6 +117,13 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
     const std::string descriptionLower = asciiLowerCase(descriptionName);
+    std::size_t more = package.links.size() + package.unreadable.size() + 2;
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        more += !package.files.hasAnsiName(index, CodePage::Western) +
+                !package.files.hasAnsiName(index, CodePage::Japanese) +
+                (!listedEnglish[index] && !listedJapanese[index]);
+    }
+    findings.reserve(findings.size() + more);
     // The texts a finding needs are made for a file with findings only.
     std::string path;
     for (std::size_t index = 0; index < package.files.size(); ++index) {

@@ -194,10 +194,35 @@ std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLangu
 }
 
 void FindingsJsonWriter::add(const Finding& finding, std::string& out) {
-    ++counts_[static_cast<int>(finding.severity)];
-    out += any_ ? ",\n  {" : "\n  {";
+    unsigned counts[3] = {0, 0, 0};
+    ++counts[static_cast<int>(finding.severity)];
+    std::string object;
+    appendObject(finding, object);
+    addObjects(object, counts, out);
+}
+
+void FindingsJsonWriter::addObjects(const std::string& objects, const unsigned (&counts)[3],
+                                    std::string& out) {
+    if (objects.empty()) return;
+    out += any_ ? ",\n  " : "\n  ";
     any_ = true;
-    out += "\"file\": ";
+    out += objects;
+    for (int i = 0; i < 3; ++i) counts_[i] += counts[i];
+}
+
+std::string FindingsJsonWriter::objectsOf(const std::vector<Finding>& findings,
+                                          unsigned (&counts)[3]) const {
+    std::string out;
+    for (const Finding& finding : findings) {
+        ++counts[static_cast<int>(finding.severity)];
+        if (!out.empty()) out += ",\n  ";
+        appendObject(finding, out);
+    }
+    return out;
+}
+
+void FindingsJsonWriter::appendObject(const Finding& finding, std::string& out) const {
+    out += "{\"file\": ";
     // A name that is no UTF-8 is also given as its bytes in hex.
     if (appendJsonText(out, finding.file)) {
         out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";

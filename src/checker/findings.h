@@ -437,9 +437,16 @@ public:
     static std::string head() { return "{\"findings\": ["; }
     // Appends the finding to out.
     void add(const Finding& finding, std::string& out);
+    // The findings' objects as add() writes them one after the other, less
+    // the separator before the first, with how many of each severity: a
+    // folder listed again is written with addObjects without being
+    // formatted again.
+    std::string objectsOf(const std::vector<Finding>& findings, unsigned (&counts)[3]) const;
+    void addObjects(const std::string& objects, const unsigned (&counts)[3], std::string& out);
     std::string tail() const;
 
 private:
+    void appendObject(const Finding& finding, std::string& out) const;
     ReportLanguage language_;
     unsigned counts_[3] = {0, 0, 0};
     bool any_ = false;

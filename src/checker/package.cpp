@@ -38,25 +38,6 @@ std::string utf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// False when the file cannot be opened or read. No stream: a read error
-// there (a folder opened as a file) would end the program by an exception.
-bool readWhole(const fs::path& path, std::string& contents) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
-    if (!file) return false;
-    contents.clear();
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        contents.append(buffer, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
 // Seconds since 1970 as local time as Windows shows it; the default time
 // when they have no local form.
 FileTime localTime(std::time_t seconds) {
@@ -308,6 +289,32 @@ void appendAsListed(std::string_view name, CodePage codePage, std::string& out) 
 
 }  // namespace
 
+// No stream: a read error there (a folder opened as a file) would end the
+// program by an exception.
+bool readWholeFile(const std::filesystem::path& path, std::string& contents) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) return false;
+    contents.clear();
+    // Room for the whole file at once where its size is known: a text
+    // grown by doubling would hold up to twice its size.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) contents.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        contents.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
 PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
     for (const PackageFile& file : files) push_back(file);
 }
@@ -541,8 +548,8 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     // The only file read: an unreadable other file cannot stop the check.
     std::string bytes;
     const std::string_view descriptionPath = package.files.path(description);
-    if (!readWhole(fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()),
-                   bytes)) {
+    if (!readWholeFile(
+            fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()), bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }

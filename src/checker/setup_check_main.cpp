@@ -121,19 +121,15 @@ void printErrorObject(bool json, const std::string& problem,
 // The whole file ("-": standard input); false when it cannot be opened or
 // read. No stream: a read error there would end the program by an exception.
 bool readList(const std::string& path, std::string& bytes) {
-    const bool standardInput = path == "-";
+    if (path != "-") return setup::readWholeFile(path, bytes);
 #ifdef _WIN32
-    if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) return false;
     char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
         bytes.append(buffer, got);
     }
-    const bool failed = std::ferror(file) != 0;
-    if (!standardInput) std::fclose(file);
-    return !failed;
+    return std::ferror(stdin) == 0;
 }
 
 // The SARIF run of this invocation: its base is the repository when the
@@ -264,6 +260,11 @@ void printExplanation(const setup::FindingKind& kind) {
 // for standard error).
 struct FolderResult {
     bool loaded = false;
+    bool kept = false;  // remembered for the folder's next line
+    // Of a kept result: its findings as the output format writes them, made
+    // at its first line (JSON: FindingsJsonWriter's objects and counts).
+    std::optional<std::string> shown;
+    unsigned severities[3] = {0, 0, 0};
     std::optional<setup::Package> package;
     std::vector<setup::Finding> findings;
     std::string problem;
@@ -271,13 +272,23 @@ struct FolderResult {
     std::string problemText;
 };
 
+std::string findingLines(const std::vector<setup::Finding>& findings,
+                         setup::ReportLanguage language) {
+    std::string lines;
+    for (const setup::Finding& finding : findings) {
+        lines += setup::formatFindingLine(finding, language);
+        lines += '\n';
+    }
+    return lines;
+}
+
 // Checks folders, remembering the results of small packages: a list that
 // names a folder again costs its output only. Bounded, so that a list of
 // many different folders holds no more than a few thousand results.
 class FolderResults {
 public:
-    const FolderResult& check(const std::string& folder, const std::string& baseName,
-                              const setup::FindingFilter& filter) {
+    FolderResult& check(const std::string& folder, const std::string& baseName,
+                        const setup::FindingFilter& filter) {
         if (const auto found = known_.find(folder); found != known_.end()) return found->second;
         FolderResult result = checked(folder, baseName, filter);
         if (result.findings.size() > kMostFindingsKept) {
@@ -287,11 +298,12 @@ public:
         if (known_.size() >= kMostFolders) known_.clear();
         // Only the findings are read again: the package itself is not kept.
         result.package.reset();
+        result.kept = true;
         return known_.emplace(folder, std::move(result)).first->second;
     }
     // For the dry run, which needs the package itself.
-    const FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
-                                      const setup::FindingFilter& filter) {
+    FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
         last_ = checked(folder, baseName, filter);
         return last_;
     }
@@ -536,13 +548,22 @@ int main(int argc, char** argv) {
     };
     if (positional.size() > 1) startJson();
     FolderResults results;
+    // The output goes out in pieces of some kilobytes: a package of many
+    // findings is not held twice, as findings and as text.
     std::string out;
+    auto flush = [&](std::string& text) {
+        std::cout << text;
+        text.clear();
+    };
+    auto flushSome = [&](std::string& text) {
+        if (text.size() >= 1 << 16) flush(text);
+    };
     for (const std::string& folder : positional) {
         // SARIF needs the description file's lines for the fingerprints.
-        const FolderResult& result = simulate || sarif
-                                         ? results.checkUncached(folder, baseName, filter)
-                                         : results.check(folder, baseName, filter);
+        FolderResult& result = simulate || sarif ? results.checkUncached(folder, baseName, filter)
+                                                 : results.check(folder, baseName, filter);
         if (!result.loaded) {
+            flush(out);  // what went before stays before it on a terminal
             std::cerr << result.problemText;
             if (positional.size() == 1 && !sarif) {
                 printErrorObject(jsonWanted, result.problem, result.candidates);
@@ -580,24 +601,35 @@ int main(int argc, char** argv) {
             }
         } else if (json) {
             startJson();
-            out.clear();
-            for (const setup::Finding& finding : findings) jsonWriter.add(finding, out);
-            std::cout << out;
+            if (result.kept) {
+                if (!result.shown) result.shown = jsonWriter.objectsOf(findings, result.severities);
+                jsonWriter.addObjects(*result.shown, result.severities, out);
+            } else {
+                for (const setup::Finding& finding : findings) {
+                    jsonWriter.add(finding, out);
+                    flushSome(out);
+                }
+            }
+            flushSome(out);
         } else if (sarif) {
             const std::string shownFolder =
                 folder.empty() || folder.back() == '/' ? folder : folder + "/";
             setup::addSarifFindings(sarifFindings, findings,
                                     shownFolder + result.package->baseName + ".inf",
                                     result.package->descriptionBytes.str());
+        } else if (result.kept) {
+            if (!result.shown) result.shown = findingLines(findings, language);
+            out += *result.shown;
+            flushSome(out);
         } else {
-            out.clear();
             for (const setup::Finding& finding : findings) {
                 out += setup::formatFindingLine(finding, language);
                 out += '\n';
+                flushSome(out);
             }
-            std::cout << out;
         }
     }
+    flush(out);
     if (jsonStarted) {
         // The folders of several that could not be checked, by the counts.
         std::string tail = jsonWriter.tail();
