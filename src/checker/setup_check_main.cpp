@@ -205,6 +205,12 @@ std::string uncheckedJson(const std::vector<setup::SarifProblem>& problems,
     return out + "\n]";
 }
 
+// Where the guide in the language explains the code.
+std::string guideAnchor(const char* code, setup::ReportLanguage language) {
+    return std::string(SETUP_GUIDE_URI) +
+           (language == setup::ReportLanguage::Japanese ? ".ja.md#" : ".md#") + code;
+}
+
 void printCodes(bool json, setup::ReportLanguage language) {
     using setup::ReportLanguage;
     std::string out;
@@ -226,19 +232,17 @@ void printCodes(bool json, setup::ReportLanguage language) {
         setup::appendJsonString(out, kind.name);
         out += ", \"severity\": ";
         setup::appendJsonString(out, setup::severityName(kind.severity));
-        for (const char* field : {"title", "text", "help"}) {
-            out += std::string(", \"") + field + "\": {";
-            for (ReportLanguage language : {ReportLanguage::English, ReportLanguage::Japanese}) {
-                const bool japanese = language == ReportLanguage::Japanese;
-                out += japanese ? ", \"ja\": " : "\"en\": ";
-                setup::appendJsonString(
-                    out, field[1] == 'i'   ? std::string(setup::kindTitle(kind, language))
-                         : field[0] == 't' ? setup::kindText(kind, language)
-                                           : std::string(SETUP_GUIDE_URI) +
-                                                 (japanese ? ".ja.md#" : ".md#") + kind.code);
-            }
+        // The field in English and Japanese.
+        auto both = [&](const char* field, auto textIn) {
+            out += std::string(", \"") + field + "\": {\"en\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::English));
+            out += ", \"ja\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::Japanese));
             out += "}";
-        }
+        };
+        both("title", [&](ReportLanguage in) { return std::string(setup::kindTitle(kind, in)); });
+        both("text", [&](ReportLanguage in) { return setup::kindText(kind, in); });
+        both("help", [&](ReportLanguage in) { return guideAnchor(kind.code, in); });
         out += "}";
     }
     if (json) out += "\n]}\n";
@@ -251,8 +255,8 @@ void printExplanation(const setup::FindingKind& kind) {
               << kind.englishTitle << "\n  " << setup::kindText(kind, ReportLanguage::English)
               << "\n\n"
               << kind.japaneseTitle << "\n  " << setup::kindText(kind, ReportLanguage::Japanese)
-              << "\n\nmakers' guide: " << SETUP_GUIDE_URI << ".md#" << kind.code << "\n"
-              << "作者ガイド: " << SETUP_GUIDE_URI << ".ja.md#" << kind.code << "\n";
+              << "\n\nmakers' guide: " << guideAnchor(kind.code, ReportLanguage::English) << "\n"
+              << "作者ガイド: " << guideAnchor(kind.code, ReportLanguage::Japanese) << "\n";
 }
 
 // What checking one folder gave: its filtered findings (and, for the dry
