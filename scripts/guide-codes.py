@@ -21,10 +21,10 @@ GUIDES = {
            "the finding's values). `setup-check --explain CODE` prints the same in both "
            "languages, `setup-check --list-codes` lists the codes.",
            {"error": "error", "warning": "warning", "note": "note"}),
-    "ja": ("docs/makers-guide.ja.md", "## 7. 検出の一覧", "<!-- scripts/guide-codes.py が "
+    "ja": ("docs/makers-guide.ja.md", "## 7. 指摘の一覧", "<!-- scripts/guide-codes.py が "
            "setup-check の表から作る一覧です。一覧ではなく表を直してください。 -->",
            "`setup-check` が報告するすべてのコードと、その重大度と内容です（… "
-           "は検出ごとの値）。`setup-check --explain CODE` は同じものを英語と日本語で表示し、"
+           "は指摘ごとの値）。`setup-check --explain コード` は同じものを英語と日本語で表示し、"
            "`setup-check --list-codes` はコードの一覧を表示します。",
            {"error": "エラー", "warning": "警告", "note": "注記"}),
 }

@@ -39,7 +39,8 @@ std::string fileUri(const std::string& absolute) {
     if (absolute.size() > 2 && absolute[0] == '/' && absolute[1] == '/') {
         return "file:" + percentEncoded(absolute, true);
     }
-    return "file://" + std::string(absolute[0] == '/' ? "" : "/") + percentEncoded(absolute, true);
+    const bool rooted = !absolute.empty() && absolute[0] == '/';
+    return "file://" + std::string(rooted ? "" : "/") + percentEncoded(absolute, true);
 }
 
 // FNV-1a, 64 bits: the same on every machine and build.
@@ -57,10 +58,9 @@ std::string hex64(std::uint64_t value) {
     return text;
 }
 
-void appendText(std::string& out, const char* key, const std::string& text) {
-    out += "{\"";
-    out += key;
-    out += "\": ";
+// A message or description: {"text": ...}.
+void appendText(std::string& out, const std::string& text) {
+    out += "{\"text\": ";
     appendJsonString(out, text);
     out += '}';
 }
@@ -80,9 +80,9 @@ void appendRule(std::string& out, const FindingKind& kind, const SarifRun& run,
     out += ", \"name\": ";
     appendJsonString(out, kind.name);
     out += ", \"shortDescription\": ";
-    appendText(out, "text", title + (japanese ? "。" : "."));
+    appendText(out, title + (japanese ? "。" : "."));
     out += ", \"fullDescription\": ";
-    appendText(out, "text", text);
+    appendText(out, text);
     out += ", \"help\": {\"text\": ";
     appendJsonString(out, text + (japanese ? " 詳しくは " : " More in the makers' guide: ") + help +
                               (japanese ? " を参照してください。" : "."));
@@ -106,7 +106,7 @@ std::string resultOf(const Finding& finding, const std::string& message, const S
     out += ", \"level\": ";
     appendJsonString(out, severityName(finding.severity));
     out += ", \"message\": ";
-    appendText(out, "text", message);
+    appendText(out, message);
     bool relative = false;
     const std::string uri =
         sarifUri(absolutePath(finding.file, run.currentFolder), run.baseFolder, relative);
@@ -124,7 +124,7 @@ std::string resultOf(const Finding& finding, const std::string& message, const S
 // What the log tells of the findings left out of it, per code.
 std::string leftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
-        return "このコードの検出はここから先にほかに " + groupedNumber(count) +
+        return "このコードの指摘はここから先にほかに " + groupedNumber(count) +
                " 件あり、省略しました: code scanning が 1 回に受け付けるのは " +
                groupedNumber(kSarifMaxResults) +
                " 件、10 MB までです。すべては --format text か json で見られます。";
@@ -139,11 +139,20 @@ std::string runLeftOutText(std::size_t count, ReportLanguage language) {
     if (language == ReportLanguage::Japanese) {
         return "code scanning の上限（1 回 " + groupedNumber(kSarifMaxResults) +
                " 件、10 MB）を守るため、" + groupedNumber(count) +
-               " 件の検出を省略しました。省略したコードごとに、その件数を伝える結果があります。";
+               " 件の指摘を省略しました。省略したコードごとに、その件数を伝える結果があります。";
     }
     return groupedNumber(count) + " findings are left out to keep within code scanning's limits (" +
            groupedNumber(kSarifMaxResults) +
            " results and 10 MB a run): a result per code left out says how many.";
+}
+
+std::string moreUncheckedText(std::size_t count, ReportLanguage language) {
+    if (language == ReportLanguage::Japanese) {
+        return "ほかに " + groupedNumber(count) +
+               " 個のフォルダを検査できませんでした。すべては標準エラーに出ています。";
+    }
+    return groupedNumber(count) +
+           " more folders could not be checked; standard error names them all.";
 }
 
 void appendNotification(std::string& out, const char* level, const std::string& text,
@@ -151,7 +160,7 @@ void appendNotification(std::string& out, const char* level, const std::string& 
     out += "{\"level\": \"";
     out += level;
     out += "\", \"message\": ";
-    appendText(out, "text", text);
+    appendText(out, text);
     if (!folder.empty()) {
         bool relative = false;
         const std::string uri =
@@ -282,13 +291,27 @@ std::string formatSarifLog(const std::vector<SarifFinding>& findings, const Sari
     }
     out += ",\n    \"results\": [";
 
-    // Room kept for a result per code left out and for the invocation.
-    const std::size_t maxResults = kSarifMaxResults - kinds.size();
-    std::size_t budget = kSarifMaxBytes - out.size() - kinds.size() * 1024 - 64 * 1024;
+    // The notifications of the folders not checked, the first megabyte of
+    // them: a list of many missing folders must not crowd out the results.
+    std::string notes;
+    std::size_t notesLeftOut = 0;
     for (const SarifProblem& problem : run.problems) {
-        const std::size_t cost = 256 + 2 * (problem.folder.size() + problem.problem.size());
-        budget = cost < budget ? budget - cost : 0;
+        if (notes.size() > kSarifMaxBytes / 10) {
+            ++notesLeftOut;
+            continue;
+        }
+        notes += notes.empty() ? "\n      " : ",\n      ";
+        appendNotification(notes, "error", problem.problem, problem.folder, run);
     }
+    if (notesLeftOut > 0) {
+        notes += ",\n      ";
+        appendNotification(notes, "error", moreUncheckedText(notesLeftOut, language), "", run);
+    }
+    // Room kept for a result per code left out, its file's URI at most a
+    // few hundred bytes, and for the run's notice of them.
+    const std::size_t maxResults = kSarifMaxResults - kinds.size();
+    const std::size_t budget =
+        kSarifMaxBytes - out.size() - notes.size() - kinds.size() * 2048 - 4096;
     std::map<std::string, unsigned> seen;  // the fingerprints' inputs, each with its count
     std::vector<std::size_t> leftOut(kinds.size(), 0);
     std::vector<const Finding*> firstLeftOut(kinds.size(), nullptr);
@@ -338,20 +361,11 @@ std::string formatSarifLog(const std::vector<SarifFinding>& findings, const Sari
 
     out += ",\n    \"invocations\": [{\"executionSuccessful\": ";
     out += run.problems.empty() ? "true" : "false";
-    if (!run.problems.empty() || leftOutInAll > 0) {
-        out += ", \"toolExecutionNotifications\": [";
-        bool first = true;
-        for (const SarifProblem& problem : run.problems) {
-            out += first ? "\n      " : ",\n      ";
-            first = false;
-            appendNotification(out, "error", problem.problem, problem.folder, run);
-        }
-        if (leftOutInAll > 0) {
-            out += first ? "\n      " : ",\n      ";
-            appendNotification(out, "warning", runLeftOutText(leftOutInAll, language), "", run);
-        }
-        out += "\n    ]";
+    if (leftOutInAll > 0) {
+        notes += notes.empty() ? "\n      " : ",\n      ";
+        appendNotification(notes, "warning", runLeftOutText(leftOutInAll, language), "", run);
     }
+    if (!notes.empty()) out += ", \"toolExecutionNotifications\": [" + notes + "\n    ]";
     out += "}]\n  }]\n}\n";
     return out;
 }

@@ -74,6 +74,15 @@ const char kUsage[] =
     "  --earlier-in-data-folder\n"
     "                       an earlier version with other file names is installed in\n"
     "                       the data folder\n"
+    "  --earlier-records-other-app\n"
+    "                       an earlier copy in Tavik's folder records another\n"
+    "                       application's file\n"
+    "  --delete-listed-by-other\n"
+    "                       another installed plug-in's Delete list records the same\n"
+    "                       files (it placed none of them)\n"
+    "  --tavik-by-drive-letter\n"
+    "                       Tavik's folder is also drive T:, and the uninstallation\n"
+    "                       is started through it\n"
     "  --no-argument        setup.exe is started without the base name (a double-click)\n"
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
@@ -205,6 +214,12 @@ std::string uncheckedJson(const std::vector<setup::SarifProblem>& problems,
     return out + "\n]";
 }
 
+// Where the guide in the language explains the code.
+std::string guideAnchor(const char* code, setup::ReportLanguage language) {
+    return std::string(SETUP_GUIDE_URI) +
+           (language == setup::ReportLanguage::Japanese ? ".ja.md#" : ".md#") + code;
+}
+
 void printCodes(bool json, setup::ReportLanguage language) {
     using setup::ReportLanguage;
     std::string out;
@@ -226,19 +241,17 @@ void printCodes(bool json, setup::ReportLanguage language) {
         setup::appendJsonString(out, kind.name);
         out += ", \"severity\": ";
         setup::appendJsonString(out, setup::severityName(kind.severity));
-        for (const char* field : {"title", "text", "help"}) {
-            out += std::string(", \"") + field + "\": {";
-            for (ReportLanguage language : {ReportLanguage::English, ReportLanguage::Japanese}) {
-                const bool japanese = language == ReportLanguage::Japanese;
-                out += japanese ? ", \"ja\": " : "\"en\": ";
-                setup::appendJsonString(
-                    out, field[1] == 'i'   ? std::string(setup::kindTitle(kind, language))
-                         : field[0] == 't' ? setup::kindText(kind, language)
-                                           : std::string(SETUP_GUIDE_URI) +
-                                                 (japanese ? ".ja.md#" : ".md#") + kind.code);
-            }
+        // The field in English and Japanese.
+        auto both = [&](const char* field, auto textIn) {
+            out += std::string(", \"") + field + "\": {\"en\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::English));
+            out += ", \"ja\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::Japanese));
             out += "}";
-        }
+        };
+        both("title", [&](ReportLanguage in) { return std::string(setup::kindTitle(kind, in)); });
+        both("text", [&](ReportLanguage in) { return setup::kindText(kind, in); });
+        both("help", [&](ReportLanguage in) { return guideAnchor(kind.code, in); });
         out += "}";
     }
     if (json) out += "\n]}\n";
@@ -251,8 +264,8 @@ void printExplanation(const setup::FindingKind& kind) {
               << kind.englishTitle << "\n  " << setup::kindText(kind, ReportLanguage::English)
               << "\n\n"
               << kind.japaneseTitle << "\n  " << setup::kindText(kind, ReportLanguage::Japanese)
-              << "\n\nmakers' guide: " << SETUP_GUIDE_URI << ".md#" << kind.code << "\n"
-              << "作者ガイド: " << SETUP_GUIDE_URI << ".ja.md#" << kind.code << "\n";
+              << "\n\nmakers' guide: " << guideAnchor(kind.code, ReportLanguage::English) << "\n"
+              << "作者ガイド: " << guideAnchor(kind.code, ReportLanguage::Japanese) << "\n";
 }
 
 // What checking one folder gave: its filtered findings (and, for the dry
@@ -474,6 +487,12 @@ int main(int argc, char** argv) {
             machine.filesShared = true;
         } else if (arg == "--earlier-in-data-folder") {
             machine.earlierInDataFolder = true;
+        } else if (arg == "--earlier-records-other-app") {
+            machine.earlierRecordsOtherApp = true;
+        } else if (arg == "--delete-listed-by-other") {
+            machine.deleteListedByOther = true;
+        } else if (arg == "--tavik-by-drive-letter") {
+            machine.tavikByDriveLetter = true;
         } else if (arg == "--no-argument") {
             machine.noArgument = true;
         } else if (arg == "--tavik-folder") {

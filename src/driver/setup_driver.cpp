@@ -90,32 +90,60 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
            isHostCopyFree(platform, hostCopyPath(platform, context), context.uninstallKey);
 }
 
-// What the uninstall may delete: inside Tavik's plug-in folders as found now
-// unless the records are the installation's own copy in Tavik's folder, and
-// never what another installed plug-in still records.
-RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
-    RemovalScope scope;
-    // Added as a copy, like the program's other additions to lists of texts:
+// Tavik's plug-in folders as found now: the host's, and the data folder's
+// when a data folder is set.
+std::vector<std::string> taviksPluginFolders(PlatformServices& platform,
+                                             const std::string& hostFolder) {
+    // Added as copies, like the program's other additions to lists of texts:
     // a text moved in would need a growth path of its own in setup.exe.
-    const std::string host = pluginFolderIn(platform, context.hostFolder);
-    scope.pluginFolders.push_back(host);
+    std::vector<std::string> folders;
+    const std::string host = pluginFolderIn(platform, hostFolder);
+    folders.push_back(host);
     const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
-    if (!data.empty()) scope.pluginFolders.push_back(data);
-    const auto descriptionFolder =
-        folderKey(platform, folderPart(context.descriptionPath, platform));
+    if (!data.empty()) folders.push_back(data);
+    return folders;
+}
+
+// What the uninstall may delete: inside Tavik's plug-in folders as found now
+// unless the records are the installation's own copy in Tavik's folder
+// (reached by whatever path), and never what another installed plug-in
+// placed and still records. Nothing when another plug-in's records cannot
+// be read.
+std::optional<RemovalScope> removalScopeOf(PlatformServices& platform,
+                                           const SetupContext& context) {
+    RemovalScope scope;
+    scope.pluginFolders = taviksPluginFolders(platform, context.hostFolder);
     scope.ownCopy =
-        descriptionFolder && descriptionFolder == folderKey(platform, context.hostFolder);
-    scope.keptFiles = recordsOfOtherPlugins(platform, context.hostFolder,
-                                            fileNamePart(context.descriptionPath, platform));
+        sameFolder(platform, folderPart(context.descriptionPath, platform), context.hostFolder)
+            .value_or(false);
+    auto kept = recordsOfOtherPlugins(platform, context.hostFolder,
+                                      fileNamePart(context.descriptionPath, platform),
+                                      context.languageAbbreviation);
+    if (!kept) return std::nullopt;
+    scope.keptFiles = std::move(*kept);
     return scope;
 }
 
 // True unless both folders are known and differ: a folder that cannot be
-// normalized may be Tavik's.
+// told apart may be Tavik's.
 bool maybeSameFolder(PlatformServices& platform, const std::string& one, const std::string& other) {
-    const auto oneKey = folderKey(platform, one);
-    const auto otherKey = folderKey(platform, other);
-    return !oneKey || !otherKey || *oneKey == *otherKey;
+    return sameFolder(platform, one, other).value_or(true);
+}
+
+// True when a read of the description file found it held against reading
+// for longer than the in-use wait, after telling so: an installation as for
+// a missing file (the description file's name), an uninstallation as failed
+// (the entry and the records stay).
+bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
+                      const DescriptionFile& description) {
+    if (!description.readFailed()) return false;
+    const Dialogs dialogs = dialogsOf(platform, context);
+    if (context.secondArgument == "u") {
+        dialogs.show(MessageId::MsgUninstallFailed);
+    } else {
+        dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
+    }
+    return true;
 }
 
 // Looks for the description files in the folder for a start without a base
@@ -187,16 +215,19 @@ unsigned runSetup(PlatformServices& platform) {
 
     DescriptionFile description(platform, context.descriptionPath);
     context.pluginName = description.readValue(kSectionGeneral, "Name", kCapacityGeneral);
+    if (endsOnFailedRead(platform, context, description)) return kExitCode;
     if (context.pluginName.empty()) {
         abortSetup(platform, context);
         return kExitCode;
     }
     context.uninstallKey = description.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral);
+    if (endsOnFailedRead(platform, context, description)) return kExitCode;
     if (!isOwnUninstallKey(context.uninstallKey, platform)) {
         abortSetup(platform, context);
         return kExitCode;
     }
     context.readme = chooseReadme(description, context.languageAbbreviation);
+    if (endsOnFailedRead(platform, context, description)) return kExitCode;
 
     const Dialogs dialogs = dialogsOf(platform, context);
     const HostFolderLookup host = findHostFolder(platform, dialogs);
@@ -247,20 +278,32 @@ void runInstall(PlatformServices& platform, const SetupContext& context,
     const std::string targetFolder = *choice.target;
 
     InstalledFiles installed;
-    const bool copied = copyPluginFiles(platform, dialogs, installed, description,
-                                        folderPart(context.descriptionPath, platform), targetFolder,
-                                        context.readme);
+    bool copied = copyPluginFiles(platform, dialogs, installed, description,
+                                  folderPart(context.descriptionPath, platform), targetFolder,
+                                  context.readme);
     if (copied) {
         recordExtraDeletions(platform, installed, description, targetFolder);
         // An earlier installation into the other plug-in folder left files
         // there that Tavik still loads: the uninstall removes them too.
         const std::string hostCopy = hostCopyPath(platform, context);
+        bool earlierRead = true;
         if (fileExists(platform, hostCopy)) {
             DescriptionFile earlier(platform, hostCopy);
-            carryOverRecords(platform, installed, description, earlier, targetFolder);
+            carryOverRecords(platform, installed, description, earlier, targetFolder,
+                             taviksPluginFolders(platform, context.hostFolder));
+            earlierRead = !earlier.readFailed();
+        }
+        // A list cut short by a file held against reading would leave
+        // files without their records.
+        if (!earlierRead || description.readFailed()) {
+            dialogs.show(MessageId::MsgFileMissing,
+                         fileNamePart(context.descriptionPath, platform));
+            copied = false;
         }
     }
-    endRemovalRecords(installed, description);
+    // A run that placed nothing leaves the records as they were: they may
+    // be the only ones of an earlier installation.
+    if (installed.counter() > 0) endRemovalRecords(installed, description);
     if (!copied) return;
 
     if (!copyIntoHostFolder(platform, context.descriptionPath, context.setupProgramPath,
@@ -294,7 +337,8 @@ void runUninstall(PlatformServices& platform, const SetupContext& context,
     }
     if (!closeRunningHost(platform, dialogs)) return;
 
-    if (!removeRecordedFiles(platform, description, removalScopeOf(platform, context))) {
+    const auto scope = removalScopeOf(platform, context);
+    if (!scope || !removeRecordedFiles(platform, description, *scope)) {
         dialogs.show(MessageId::MsgUninstallFailed);
         return;
     }

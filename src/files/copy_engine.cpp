@@ -27,40 +27,51 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
     const auto read = [&](unsigned key) {
         return description.readEntry(kSectionFiles, key, kCapacityFiles);
     };
-    std::string destinationKey;
-    return walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
-        // An entry that would land outside the destination, or holds a
-        // wildcard, is refused whatever its source: an absolute one names no
-        // file below the source folder. One that stays but names no file (the
-        // folder itself, a device) is missing like any absent file.
-        const std::string destination = destinationFolder + entry;
-        const std::string sourcePath = sourceFolder + entry;
-        const EntryPlace place = placeOfEntry(platform, destinationFolder, entry, destinationKey);
-        if (place == EntryPlace::Outside) {
-            dialogs.show(MessageId::MsgCopyFailed, destination);
-            return false;
-        }
-        const auto source =
-            place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
-        if (!source) {
-            dialogs.show(MessageId::MsgFileMissing, entry);
-            return false;
-        }
-        const std::string folder = folderPart(destination, platform);
-        if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
-            dialogs.show(MessageId::MsgFolderFailed, folder);
-            return false;
-        }
-        if (!retryWhileInUse(platform,
-                             [&] { return platform.copyFile(sourcePath, destination); })) {
-            dialogs.show(MessageId::MsgCopyFailed, destination);
-            return false;
-        }
-        clearReadOnly(platform, destination);
-        if (records.installs) removeMarkOfTheWeb(platform, destination);
-        addRecord(records, description, destination, source->size);
+    // A list read while the file was held may have been cut short: the run
+    // ends as for a missing file, the description file's own name shown.
+    const auto readFailed = [&] {
+        if (!description.readFailed()) return false;
+        dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
         return true;
-    });
+    };
+    std::string destinationKey;
+    const bool walked =
+        walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
+            if (readFailed()) return false;
+            // An entry that would land outside the destination, or holds a
+            // wildcard, is refused whatever its source: an absolute one names no
+            // file below the source folder. One that stays but names no file (the
+            // folder itself, a device) is missing like any absent file.
+            const std::string destination = destinationFolder + entry;
+            const std::string sourcePath = sourceFolder + entry;
+            const EntryPlace place =
+                placeOfEntry(platform, destinationFolder, entry, destinationKey);
+            if (place == EntryPlace::Outside) {
+                dialogs.show(MessageId::MsgCopyFailed, destination);
+                return false;
+            }
+            const auto source =
+                place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
+            if (!source) {
+                dialogs.show(MessageId::MsgFileMissing, entry);
+                return false;
+            }
+            const std::string folder = folderPart(destination, platform);
+            if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
+                dialogs.show(MessageId::MsgFolderFailed, folder);
+                return false;
+            }
+            if (!retryWhileInUse(platform,
+                                 [&] { return platform.copyFile(sourcePath, destination); })) {
+                dialogs.show(MessageId::MsgCopyFailed, destination);
+                return false;
+            }
+            clearReadOnly(platform, destination);
+            if (records.installs) removeMarkOfTheWeb(platform, destination);
+            addRecord(records, description, destination, source->size);
+            return true;
+        });
+    return walked && !readFailed();
 }
 
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
@@ -77,16 +88,24 @@ void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
 
 void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
-                      const std::string& destinationFolder) {
+                      const std::string& destinationFolder,
+                      const std::vector<std::string>& taviksPluginFolders) {
     const auto destination = folderKey(platform, destinationFolder);
     if (!destination) return;
+    std::vector<std::string> taviks;
+    for (const std::string& folder : taviksPluginFolders) {
+        if (auto key = folderKey(platform, folder)) taviks.push_back(std::move(*key));
+    }
     walkList(
         [&](unsigned key) { return earlier.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
         [&](unsigned, const std::string& record) {
             const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
                                                                : std::optional<std::string>();
-            if (full && !liesBelow(platform.lowerCase(*full), *destination) &&
-                fileExists(platform, *full)) {
+            if (!full) return true;
+            const std::string lower = platform.lowerCase(*full);
+            bool inTaviks = false;
+            for (const std::string& folder : taviks) inTaviks |= liesBelow(lower, folder);
+            if (inTaviks && !liesBelow(lower, *destination) && fileExists(platform, *full)) {
                 addRecord(records, description, record);
             }
             return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "description/description_file.h"
 #include "files/installed_files.h"
@@ -16,7 +17,8 @@ namespace setup {
 
 // Copies every Files entry in key order, and the readme once at the first
 // blank key unless listed before it, into destinationFolder (which ends with
-// its delimiter), writing a record for each. On failure shows MsgFileMissing,
+// its delimiter), writing a record for each. A description file held
+// against reading fails with MsgFileMissing of its own name. On failure shows MsgFileMissing,
 // MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
 // outside destinationFolder or holds a wildcard is refused like a failed copy,
 // one that names no file there (".", "sub\..", "CON") is missing.
@@ -32,11 +34,14 @@ void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
 
 // Adds, after the records already made, every record of the earlier
 // installation's description file that names an existing file outside
-// destinationFolder by an absolute path, so that the uninstall still removes
-// what a reinstall into another folder left behind. Cannot fail.
+// destinationFolder by an absolute path, strictly inside one of Tavik's
+// plug-in folders as found now (the earlier copy may be anyone's), so that
+// the uninstall still removes what a reinstall into another folder left
+// behind. Cannot fail.
 void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
-                      const std::string& destinationFolder);
+                      const std::string& destinationFolder,
+                      const std::vector<std::string>& taviksPluginFolders);
 
 // Ends the DelFiles list after the run's last record and deletes the keys an
 // earlier, longer run left beyond it, so that they are never read back; marks

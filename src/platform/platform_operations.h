@@ -28,6 +28,8 @@ namespace setup {
     X(FindFile, true)            /* fails: nothing */                              \
     X(FindNames, true)           /* fails: no names */                             \
     X(FullPath, true)            /* fails: nothing */                              \
+    X(FileIdentity, true)        /* fails: nothing (cannot tell) */                \
+    X(OpenForReading, true)      /* fails: not done (not in use) */                \
     X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
     X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \
     X(CreateFolder, true)        /* fails: false, nothing changes */               \

@@ -80,6 +80,15 @@ struct FileResult {
     operator bool() const { return done; }
 };
 
+// Which file or folder a path leads to, whatever spelling, link or drive
+// letter leads there: the volume's serial number and the index of the file
+// on it. Two paths with equal identities name the same file.
+struct FileIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A registry value as read: its text and whether it is REG_EXPAND_SZ, whose
 // %NAME% references are still to be expanded.
 struct RegistryText {
@@ -236,6 +245,16 @@ public:
     // the other operations use (the in-memory form takes any length: the
     // checker reports such paths itself).
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
+    // CreateFileA asking no access, sharing read, write and delete,
+    // OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (so that a folder opens, and
+    // a link or a drive letter leads on to its target);
+    // GetFileInformationByHandle; CloseHandle: where the path leads, or
+    // nothing when it cannot be opened or told.
+    virtual std::optional<FileIdentity> fileIdentity(const std::string& path) = 0;
+    // CreateFileA for reading, sharing read and write as the profile
+    // functions do, OPEN_EXISTING; CloseHandle: done when the file can be
+    // read now; in use when another process holds it against reading.
+    virtual FileResult openForReading(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination.
     virtual FileResult copyFile(const std::string& from, const std::string& to) = 0;
     // DeleteFileA; a path ending in ":NAME" deletes that stream of the file.

@@ -337,6 +337,28 @@ public:
         return systemPath(buffer.get());
     }
 
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override {
+        HANDLE file =
+            CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION information;
+        const BOOL told = GetFileInformationByHandle(file, &information);
+        CloseHandle(file);
+        if (!told) return std::nullopt;
+        return FileIdentity{
+            information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    }
+
+    FileResult openForReading(const std::string& path) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return fileResult(FALSE);
+        CloseHandle(file);
+        return FileResult{true, false};
+    }
+
     FileResult copyFile(const std::string& from, const std::string& to) override {
         return fileResult(CopyFileA(from.c_str(), to.c_str(), FALSE));
     }

@@ -15,7 +15,10 @@
 // bit 3: started without the base name, a double-click, when the source
 // names may add other description files; bit 4: after the installation the
 // user moves the plug-in folder's subfolder "sub" elsewhere and links it
-// back, and nothing behind the link may go).
+// back, and nothing behind the link may go; bit 5: Tavik's folder is also
+// the drive T: and the uninstall is started through it; bit 6: both
+// description files are held against reading for as many reads as a sixth
+// control byte says, 255 until the end).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -124,6 +127,9 @@ struct Input {
     bool earlierInstallation = false;
     bool noArgument = false;
     bool linkedSubfolder = false;
+    bool throughMappedDrive = false;
+    bool heldWhileRead = false;
+    unsigned char heldReads = 0;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -157,6 +163,9 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.earlierInstallation = (control(4) & 2) != 0;
     input.noArgument = (control(4) & 4) != 0;
     input.linkedSubfolder = (control(4) & 8) != 0;
+    input.throughMappedDrive = (control(4) & 16) != 0;
+    input.heldWhileRead = (control(4) & 32) != 0;
+    input.heldReads = control(5);
     return input;
 }
 
@@ -227,7 +236,8 @@ void arrangeOthers(MemoryPlatform& memory) {
     if (memory.folderExists(kWorldHostPlugins)) {
         memory.addFile(kSharedFile, "others' bytes");
         memory.addFile(std::string(kWorldHostFolder) + "other.inf",
-                       "[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[DelFiles]\r\n0=" +
+                       "[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[Files]\r\n"
+                       "0=shared.dll\r\n[DelFiles]\r\n0=" +
                            kSharedFile + "\r\n");
     }
     memory.setRegistryText(RegistryRoot::LocalMachine, kOtherEntry, "UninstallString",
@@ -380,6 +390,14 @@ void runOne(const Input& input) {
     }
     world.startedForInstall();
     if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
+    // A scanner holding the description files: their reads wait, or fail the run.
+    const unsigned heldReads =
+        input.heldReads == 255 ? MemoryPlatform::kHeldUntilLetGo : input.heldReads;
+    if (input.heldWhileRead) {
+        for (const char* path : {kWorldDescription, kWorldHostDescription}) {
+            memory.holdAgainstReading(path, heldReads);
+        }
+    }
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -419,10 +437,17 @@ void runOne(const Input& input) {
         }
     }
 
-    // The uninstall, started as the entry's command would start it.
+    // The uninstall, started as the entry's command would start it, or
+    // through another drive letter onto Tavik's folder.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
-    memory.setOwnPath(kHostSetup);
-    memory.setCommandLine(kEntryCommand);
+    if (input.heldWhileRead) memory.holdAgainstReading(kWorldHostDescription, heldReads);
+    if (input.throughMappedDrive && memory.mapDrive("T:", kWorldHostFolder)) {
+        memory.setOwnPath("T:\\setup.exe");
+        memory.setCommandLine("\"T:\\setup.exe\" \"myplugin\" u");
+    } else {
+        memory.setOwnPath(kHostSetup);
+        memory.setCommandLine(kEntryCommand);
+    }
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t callsBefore = memory.totalCalls();
@@ -443,6 +468,10 @@ void runOne(const Input& input) {
                                                           input.flags & kJapaneseUser, {})
                                                  .text[0]
                                                  .bytes;
+    }
+    // Records that could never be read are never taken for the list's end.
+    if (input.heldWhileRead && input.heldReads == 255) {
+        require(!completed, "an uninstall that could not read its records completed");
     }
     if (!completed) return;
     require(!memory.fileExists(kWorldHostDescription), "the description copy left");

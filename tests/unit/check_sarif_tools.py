@@ -9,7 +9,8 @@ files are named from its top (%SRCROOT%); a run that could not check says so
 in its invocation and names every folder it could not check; each rule's
 help leads to its code's heading in the guide of the log's language; the limits
 (25,000 results, 10 MB gzipped) are kept, and the results of the codes left
-out add up with the rest to the findings of the JSON document; a finding's
+out add up with the rest to the findings of the JSON document; of many
+folders not checked the first are named and then how many more; a finding's
 fingerprint stays when lines come before it.
 
 TOOLS is the folder scripts/install-deps.sh installs the tools into
@@ -147,6 +148,31 @@ def limit_faults(program, work):
     return faults, path, log
 
 
+def unchecked_faults(program, source, work):
+    """A list of 60,000 missing folders and one package: the results stay,
+    the notifications name the first folders and then how many more."""
+    listed = os.path.join(work, "many.txt")
+    with open(listed, "w") as f:
+        for i in range(60000):
+            f.write("%s\n" % os.path.join(work, "missing-folder-%06d" % i))
+    sample = os.path.join(source, "examples", "sample-plugin")
+    out, status, _ = sarif(program, ["--files-from", listed, sample], work)
+    log = json.loads(out)
+    faults = []
+    notes = log["runs"][0]["invocations"][0].get("toolExecutionNotifications", [])
+    named = [n for n in notes if "missing-folder-" in n["message"]["text"]]
+    more = notes[-1]["message"]["text"] if notes else ""
+    if status != 2 or len(out) > 2 * 1000 * 1000 or not log["runs"][0]["results"]:
+        faults.append("60,000 missing folders: exit status %d, %d bytes, %d results" % (
+            status, len(out), len(log["runs"][0]["results"])))
+    if not named or "{:,} more folders".format(60000 - len(named)) not in more:
+        faults.append("60,000 missing folders: %d named, then %r" % (len(named), more))
+    path = os.path.join(work, "many.sarif")
+    with open(path, "wb") as f:
+        f.write(out)
+    return faults, path, log
+
+
 def fingerprint_faults(program, work):
     lines = ["[General]", "Name=A", "UninstallKey=K", "[Files]", "0=a.dll", "1=b*.dll",
              "[Delete]", "0=..\\x.dll", "[Delete]", "0=y.dll"]
@@ -223,6 +249,9 @@ def main():
         more, path, log = limit_faults(program, work)
         faults += more
         logs.append(("past the limits", path, log))
+        more, path, log = unchecked_faults(program, source, work)
+        faults += more
+        logs.append(("60,000 missing folders", path, log))
         faults += fingerprint_faults(program, work)
         for name, path, log in logs:
             told = multitool_faults(multitool, path, work) + reader_faults(tools, path, log, work)
