@@ -33,6 +33,10 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
   osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
+# valgrind: the instructions (callgrind) and heap blocks (DHAT) the checker
+# benchmark counts beside its times.
+install_missing valgrind
+
 # What the tests read setup-check's SARIF logs with, none of it kept in the
 # repository. Each package comes from npm, its tarball checked against the
 # integrity the registry published for the version pinned here.

@@ -297,7 +297,8 @@ std::string findingLines(const std::vector<setup::Finding>& findings,
 
 // Checks folders, remembering the results of small packages: a list that
 // names a folder again costs its output only. Bounded, so that a list of
-// many different folders holds no more than a few thousand results.
+// many different folders holds no more than a few thousand results and
+// some 100,000 findings.
 class FolderResults {
 public:
     FolderResult& check(const std::string& folder, const std::string& baseName,
@@ -308,7 +309,12 @@ public:
             last_ = std::move(result);
             return last_;
         }
-        if (known_.size() >= kMostFolders) known_.clear();
+        if (known_.size() >= kMostFolders ||
+            heldFindings_ + result.findings.size() > kMostFindingsHeld) {
+            known_.clear();
+            heldFindings_ = 0;
+        }
+        heldFindings_ += result.findings.size();
         // Only the findings are read again: the package itself is not kept.
         result.package.reset();
         result.kept = true;
@@ -322,7 +328,9 @@ public:
     }
 
 private:
+    // A package's and all kept packages' findings (some 250 bytes each).
     static constexpr std::size_t kMostFindingsKept = 1000;
+    static constexpr std::size_t kMostFindingsHeld = 100000;
     static constexpr std::size_t kMostFolders = 4096;
 
     static FolderResult checked(const std::string& folder, const std::string& baseName,
@@ -349,6 +357,7 @@ private:
     }
 
     std::unordered_map<std::string, FolderResult> known_;
+    std::size_t heldFindings_ = 0;  // of known_
     FolderResult last_;
 };
 
