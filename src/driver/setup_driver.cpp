@@ -198,6 +198,14 @@ unsigned runSetup(PlatformServices& platform) {
         dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
         return kExitCode;
     }
+    // So it stands in a base name the command line gave: the description
+    // file it would name is another one, or none.
+    if (context.firstArgument.find('?') != std::string::npos) {
+        dialogsOf(platform, context)
+            .show(MessageId::MsgFolderNotNamable,
+                  joined({ownFolder, context.firstArgument, kDescriptionExtension}));
+        return kExitCode;
+    }
     if (context.firstArgument.empty()) {
         // A double-click: the one plug-in beside the program, never from
         // Tavik's folder, nor from whatever is current when the program's

@@ -186,6 +186,10 @@ std::vector<Row> installRows() {
         // another product's, so the installation aborts before any change.
         if (s.is(Operation::ProbeRegistryKey))
             return Expectation{MessageId::MsgAbort, End::Unchanged, {}};
+        // Nor whether the key that is there holds nothing: without a command
+        // of its own it may be another's.
+        if (s.is(Operation::RegistryKeyContents))
+            return Expectation{MessageId::MsgAbort, End::Unchanged, {}};
         // A copy into the host folder: a silent end after the folder question.
         if (s.is(Operation::CopyFile) &&
             (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
@@ -331,8 +335,9 @@ std::string describe(const PlatformCall& call) {
 
 const char* changeName(ChangeKind kind) {
     static const char* const names[] = {
-        "FileWritten",   "FileDeleted",        "FolderCreated",        "FolderRemoved",
-        "AttributesSet", "RegistryKeyCreated", "RegistryValueWritten", "RegistryKeyDeleted"};
+        "FileWritten",          "FileDeleted",        "FolderCreated",
+        "FolderRemoved",        "AttributesSet",      "RegistryKeyCreated",
+        "RegistryValueWritten", "RegistryKeyDeleted", "RegistryValueDeleted"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -389,6 +394,7 @@ void checkChanges(const Machine& m) {
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
+            case ChangeKind::RegistryValueDeleted:
                 EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall ||
                              m.kind == RunKind::DoubleClickInstall) &&
                             change.root == RegistryRoot::LocalMachine &&
@@ -407,7 +413,9 @@ void checkChanges(const Machine& m) {
 
 void checkEnd(const Machine& m, End end) {
     const MemoryPlatform& memory = m.memory;
-    const bool entry = memory.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey);
+    // An entry is the key with its command: the install worlds start with
+    // an empty key of the plug-in's name, which is nobody's.
+    const bool entry = entryCommand(memory).has_value();
     bool copiesWritten = true;
     for (const std::string& copy : {kHostDescription, kHostSetup}) {
         bool written = false;

@@ -290,6 +290,70 @@ TEST_F(SetupRun, FoldersAsThePlatformNamesThem) {
     }
 }
 
+// A base name of the wide command line that the code page cannot hold comes
+// with "?" for what it loses, never best-fitted onto another package's
+// description file beside it ("Zólw" for "Żółw", "b\b" for "b¥b" in
+// Shift_JIS): the run names the file it cannot use and changes nothing.
+TEST_F(SetupRun, BaseNameTheCodePageCannotHoldIsNeverBestFitted) {
+    struct Row {
+        CodePage codePage;
+        std::u16string argument;
+        std::string bestFit;  // the other package's base name
+        std::string shown;
+    };
+    const Row rows[] = {
+        {CodePage::Western, u"\u017B\u00F3\u0142w", "Z\xF3lw", "?\xF3?w"},
+        {CodePage::Japanese, u"b\u00A5b", "b\\b", "b?b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        MemoryPlatform platform(row.codePage);  // hides the fixture's
+        PluginWorld world(platform);
+        world.withHost().withPlugin();
+        platform.addFile(std::string(kWorldSource) + row.bestFit + ".inf", kWorldDescriptionText);
+        platform.setCommandLine(u"\"D:\\Source\\setup.exe\" \"" + row.argument + u"\"");
+        platform.setOwnPath(std::string(kWorldSource) + "setup.exe");
+        platform.queueAnswer(Button::Ok);
+        runSetup(platform);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        ASSERT_EQ(platform.messageBoxes().size(), 1u);
+        EXPECT_EQ(platform.messageBoxes()[0].text,
+                  "Cannot use this folder: its name has letters this Windows cannot pass on...\r" +
+                      std::string(kWorldSource) + row.shown + ".inf");
+        EXPECT_TRUE(platform.changes().empty());
+    }
+}
+
+// A DataDir the code page cannot hold is as if absent, never best-fitted
+// onto another folder that has a PlugIns folder: no folder question, and
+// the plug-in goes into Tavik's own plug-in folder.
+TEST_F(SetupRun, DataFolderTheCodePageCannotHoldIsAsIfAbsent) {
+    world.withHost().withDataFolder().withPlugin().startedForInstall();
+    platform.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
+                             u"C:\\Users\\me\\TavikDat\u0105");
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "Setup successfully complete."}));
+    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"),
+              "plug-in code");
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldDataPlugins) + "myplugin.dll"));
+}
+
+// A file of 4 GiB and more counts whole in the size the entry shows.
+TEST_F(SetupRun, EstimatedSizeCountsFilesOfFourGibibytesAndMore) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.setFileSize(std::string(kWorldSource) + "sub\\data.bin", 9ull << 29);  // 4.5 GiB
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    const auto size =
+        platform.registryValue(RegistryRoot::LocalMachine, kWorldEntryKey, "EstimatedSize");
+    ASSERT_TRUE(size);
+    // 4.5 GiB, and one KiB for the 12 + 7 bytes of the code and the readme.
+    EXPECT_EQ(size->bytes, std::string("\x01\x00\x48\x00", 4));
+}
+
 // Tavik's own entry, and keys that nest below the uninstall list, are no
 // entry of the plug-in's own: the run aborts before anything is looked for.
 TEST_F(SetupRun, UninstallKeyThatNamesNoEntryOfItsOwnAborts) {
@@ -856,7 +920,9 @@ TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
 // An installation that would replace something of anyone else's aborts
 // after the question and before any change: Tavik's own programs, another
 // product's uninstall entry, another plug-in's description file of the same
-// name. Its own earlier entry and copy are updated as always.
+// name. Its own earlier entry (whatever the length of its command) and copy
+// are updated as always, and a key of its name that holds nothing is
+// nobody's.
 TEST_F(SetupRun, InstallThatWouldReplaceSomethingOfAnotherAbortsBeforeAnyChange) {
     const std::string otherEntry = "\"C:\\Other\\uninst.exe\" /S";
     struct Row {
@@ -909,6 +975,22 @@ TEST_F(SetupRun, InstallThatWouldReplaceSomethingOfAnotherAbortsBeforeAnyChange)
                        "0=C:\\Program Files\\Tavik\\PlugIns\\other.dll\r\n");
          },
          true},
+        {"the uninstall key holds nothing",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addRegistryKey(RegistryRoot::LocalMachine, kWorldEntryKey);
+         },
+         false},
+        {"the uninstall key holds a subkey only",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addRegistryKey(RegistryRoot::LocalMachine, std::string(kWorldEntryKey) + "\\Sub");
+         },
+         true},
+        {"its own earlier entry, from a Tavik folder of 234 characters",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                               "\"C:\\" + std::string(231, 't') + "\\setup.exe\" \"myplugin\" u");
+         },
+         false},
         {"its own earlier entry, in another case",
          [](MemoryPlatform& p, PluginWorld&) {
              p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",

@@ -11,6 +11,9 @@
 //   regdel ROOT KEY              delete the key and its subkeys
 //   regset ROOT KEY NAME DATA    REG_SZ with its terminating zero
 //   regexpand ROOT KEY NAME DATA REG_EXPAND_SZ with its terminating zero
+//   regsetw ROOT KEY NAME DATA   REG_SZ through RegSetValueExW, all three in
+//                                UTF-8 (a text the ANSI code page cannot hold)
+//   regkey ROOT KEY              create the key, with no value
 //   hold PATH / release PATH     open a file with share mode 0 / close it
 //   start CMDLINE CLASS          start a program, wait for a window of CLASS
 //   run TIMEOUT_MS CMDLINE CWD   run setup and answer its boxes with the
@@ -414,6 +417,28 @@ int main(int argc, char** argv) {
                 RegCloseKey(key);
             } else {
                 record("error regset " + w[2]);
+            }
+        } else if (verb == "regsetw" && w.size() == 5) {
+            HKEY key;
+            const std::wstring data = fromUtf8(unhex(w[4]));
+            if (RegCreateKeyExW(rootOf(w[1]), fromUtf8(unhex(w[2])).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
+                RegSetValueExW(key, fromUtf8(unhex(w[3])).c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(data.c_str()),
+                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+                RegCloseKey(key);
+            } else {
+                record("error regset " + w[2]);
+            }
+        } else if (verb == "regkey" && w.size() == 3) {
+            HKEY key;
+            if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
+                RegCloseKey(key);
+            } else {
+                record("error regkey " + w[2]);
             }
         } else if (verb == "hold" && w.size() == 2) {
             HANDLE file = CreateFileA(unhex(w[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

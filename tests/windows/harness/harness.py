@@ -345,6 +345,8 @@ def build_world(paths, prefix, places, scenario, codepage):
     driver's plan."""
     world = scenario["world"]
     _reset(prefix, places)
+    for folder in world.get("reset", []):  # folders of the scenario's own
+        shutil.rmtree(unix_path(prefix, folder), ignore_errors=True)
     tools = unix_path(prefix, TOOLS)
     os.makedirs(os.path.join(tools, "logs"))
     for name in os.listdir(paths.programs):
@@ -435,8 +437,15 @@ def make_plan(scenario, places, codepage):
             h("UninstallString"),
             h("%ProgramFiles%\\Tavik\\uninstall.exe" if expandable else HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
-        lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
-                                                h(world["data_dir"])))
+        try:
+            lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
+                                                    h(world["data_dir"])))
+        except UnicodeEncodeError:  # a folder the code page cannot name
+            u = lambda text: text.encode("utf-8").hex()
+            lines.append("regsetw HKCU %s %s %s" % (u(TAVIK_SETTINGS), u("DataDir"),
+                                                     u(world["data_dir"])))
+    for root, key in world.get("registry_keys", []):
+        lines.append("regkey %s %s" % (root, h(key)))
     for root, key, name, value in world.get("registry", []):
         lines.append("regset %s %s %s %s" % (root, h(key), h(name), h(value)))
     if world.get("running"):
