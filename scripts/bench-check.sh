@@ -8,10 +8,13 @@
 # packages and long folder lists against their goals, with instructions and
 # heap blocks counted under valgrind. Prints the tables and writes them to
 # build/release/check-bench.md. Some ten minutes; --quick for small packages.
+# Installs what it needs first (as root), as the other scripts do.
 #
 #   bash scripts/bench-check.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" >/dev/null

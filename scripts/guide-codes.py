@@ -8,7 +8,7 @@ own, so that it has the anchor #CODE that the SARIF rules' help and
   python3 scripts/guide-codes.py SETUP_CHECK --check   fails when a guide's
                                                        list is not the table's
 
-The list is the end of each guide, after its marker line."""
+The list is the end of each guide: its heading, then its marker line."""
 import json
 import os
 import subprocess
@@ -54,10 +54,12 @@ def main():
                           check=True)
     codes = json.loads(done.stdout.decode("utf-8"))["codes"]
     faults = 0
-    for language, (path, heading, _, _, _) in GUIDES.items():
+    for language, (path, _, marker, _, _) in GUIDES.items():
         with open(os.path.join(root, path), encoding="utf-8") as f:
             guide = f.read()
-        at = guide.find("\n" + heading + "\n")
+        # The list is the guide's end: from the heading before its marker.
+        at = guide.find("\n" + marker + "\n")
+        at = guide.rfind("\n## ", 0, at) if at >= 0 else -1
         kept = guide if at < 0 else guide[:at + 1]
         made = kept.rstrip("\n") + "\n\n" + section(codes, language)
         if mode == "--write":

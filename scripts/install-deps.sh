@@ -37,6 +37,11 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
 # benchmark counts beside its times.
 install_missing valgrind
 
+# python3-markdown: the kit's HTML guides, made at build time
+# (scripts/guide_html.py); libminizip-dev and libssl-dev: the ZIP files
+# setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL).
+install_missing python3-markdown libminizip-dev libssl-dev
+
 # What the tests read setup-check's SARIF logs with, none of it kept in the
 # repository. Each package comes from npm, its tarball checked against the
 # integrity the registry published for the version pinned here.

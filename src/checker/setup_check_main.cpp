@@ -21,10 +21,12 @@
 #include "checker/code_page_text.h"
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "checker/package_archive.h"
 #include "checker/sarif_log.h"
 #include "checker/simulation.h"
 #include "checker/simulation_report.h"
 #include "platform/code_page_conversion.h"
+#include "setup_version.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ const char kUsage[] =
     "                       SARIF 2.1.0 log; with --simulate the report as text or JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
     "                       language on the simulated machine (default en)\n"
+    "  --pack ARCHIVE.zip   write the ZIP file to ship: setup.exe, the description file\n"
+    "                       without [DelFiles], and the files its lists install; refused\n"
+    "                       when the package has errors; prints the archive's SHA-256\n"
     "  --simulate           run setup.exe's installation and then its uninstallation on\n"
     "                       a simulated machine and show every box, file and record\n"
     "  machine options for --simulate:\n"
@@ -146,7 +151,7 @@ bool readList(const std::string& path, std::string& bytes) {
 // that holds them all).
 setup::SarifRun sarifRun(const std::vector<std::string>& folders) {
     setup::SarifRun run;
-    run.toolVersion = SETUP_VERSION;
+    run.toolVersion = setup::kSetupVersion;
     run.guideUri = SETUP_GUIDE_URI;
     // UTF-8 forms only: a conversion to the ANSI code page may throw.
     auto utf8 = [](const std::filesystem::path& path) {
@@ -180,6 +185,26 @@ setup::SarifRun sarifRun(const std::vector<std::string>& folders) {
         }
     }
     return run;
+}
+
+// --pack: refuses a package with errors (exit status 1, whatever
+// --exit-zero says), else writes the archive and prints its SHA-256 as
+// sha256sum does.
+int packAndReport(const setup::Package& package, const std::string& folder,
+                  const std::string& archive, const std::vector<setup::Finding>& findings) {
+    if (setup::hasErrors(findings)) {
+        std::cerr << "setup-check: the package has errors (above): nothing was packed\n";
+        return kExitErrors;
+    }
+    const setup::PackResult packed = setup::packPackage(package, folder, archive);
+    if (!packed.written) {
+        std::cerr << "setup-check: " << setup::terminalSafe(packed.problem) << "\n";
+        return kExitCannotCheck;
+    }
+    std::cout << "packed " << packed.fileCount << " files into " << setup::terminalSafe(archive)
+              << "\n"
+              << packed.sha256 << "  " << setup::terminalSafe(archive) << "\n";
+    return kExitClean;
 }
 
 int reportUsageError(bool json, bool sarif, const std::string& problem) {
@@ -387,6 +412,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool sarif = false;
     bool simulate = false;
+    std::optional<std::string> packArchive;
     setup::ReportLanguage language = setup::ReportLanguage::English;
     setup::MachineOptions machine;
     std::string tavikFolder = machine.hostFolder;
@@ -403,7 +429,7 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return kExitClean;
         } else if (arg == "--version") {
-            std::cout << "setup-check " << SETUP_VERSION << "\n";
+            std::cout << "setup-check " << setup::kSetupVersion << "\n";
             return kExitClean;
         } else if (arg == "--list-codes") {
             listCodes = true;
@@ -474,6 +500,9 @@ int main(int argc, char** argv) {
             machine.japaneseUser = text == "ja";
         } else if (arg == "--simulate") {
             simulate = true;
+        } else if (arg == "--pack") {
+            if (!value(text)) return usageError("--pack takes the archive to write, such as a.zip");
+            packArchive = text;
         } else if (arg == "--no-tavik") {
             machine.tavikInstalled = false;
         } else if (arg == "--no-host-plugins") {
@@ -559,6 +588,9 @@ int main(int argc, char** argv) {
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
+    if (packArchive && (simulate || json || sarif || positional.size() != 1)) {
+        return usageError("--pack takes one package folder and reports as text");
+    }
 
     int status = kExitClean;
     std::vector<setup::SarifFinding> sarifFindings;  // written at the end
@@ -587,9 +619,11 @@ int main(int argc, char** argv) {
         if (text.size() >= 1 << 16) flush(text);
     };
     for (const std::string& folder : positional) {
-        // SARIF needs the description file's lines for the fingerprints.
-        FolderResult& result = simulate || sarif ? results.checkUncached(folder, baseName, filter)
-                                                 : results.check(folder, baseName, filter);
+        // The dry run and --pack need the package, SARIF its description
+        // file's lines for the fingerprints.
+        FolderResult& result = simulate || sarif || packArchive
+                                   ? results.checkUncached(folder, baseName, filter)
+                                   : results.check(folder, baseName, filter);
         if (!result.loaded) {
             flush(out);  // what went before stays before it on a terminal
             std::cerr << result.problemText;
@@ -654,6 +688,10 @@ int main(int argc, char** argv) {
                 out += setup::formatFindingLine(finding, language);
                 out += '\n';
                 flushSome(out);
+            }
+            if (packArchive) {
+                flush(out);
+                return packAndReport(*result.package, folder, *packArchive, findings);
             }
         }
     }

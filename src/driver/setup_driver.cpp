@@ -147,13 +147,12 @@ bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
 }
 
 // Looks for the description files in the folder for a start without a base
-// name: those that pass the file-exists rule. True when there is one, its
-// base name then in name; false otherwise,
-// with a start line per name (as many as fit a box) in lines when there are
-// several. A base name of blanks and dots names no file of its own and is
-// passed over.
-bool findOnlyDescription(PlatformServices& platform, const std::string& folder, std::string& name,
-                         std::string& lines) {
+// name: those that pass the file-exists rule. Returns how many there are;
+// with one, its base name is in name; with several, lines holds a start line
+// per name (as many as fit a box). A base name of blanks and dots names no
+// file of its own and is passed over.
+std::size_t findDescriptions(PlatformServices& platform, const std::string& folder,
+                             std::string& name, std::string& lines) {
     std::size_t found = 0;
     for (const std::string& file : descriptionNamesIn(platform, folder)) {
         bool named = false;
@@ -171,7 +170,7 @@ bool findOnlyDescription(PlatformServices& platform, const std::string& folder, 
     }
     if (found > kMaxNamesShown) lines += "\r...";
     if (found < 2) lines.clear();
-    return found == 1;
+    return found;
 }
 
 }  // namespace
@@ -211,10 +210,19 @@ unsigned runSetup(PlatformServices& platform) {
         // Tavik's folder, nor from whatever is current when the program's
         // own path is unknown.
         const auto host = readHostFolder(platform);
+        const Dialogs dialogs = dialogsOf(platform, context);
+        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty()) {
+            dialogs.show(MessageId::MsgStartWithName, "");
+            return kExitCode;
+        }
         std::string lines;
-        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty() ||
-            !findOnlyDescription(platform, ownFolder, context.firstArgument, lines)) {
-            dialogsOf(platform, context).show(MessageId::MsgStartWithName, lines);
+        const std::size_t found =
+            findDescriptions(platform, ownFolder, context.firstArgument, lines);
+        // None: most often the program was started from inside the ZIP file,
+        // which gives it a temporary folder of its own and nothing beside it.
+        if (found != 1) {
+            dialogs.show(found == 0 ? MessageId::MsgExtractFirst : MessageId::MsgStartWithName,
+                         lines);
             return kExitCode;
         }
     }

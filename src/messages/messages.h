@@ -39,7 +39,8 @@ namespace setup {
     X(MsgChooseFolder)     /* values: the host plug-in folder, the data plug-in folder */      \
     X(MsgConfirmUninstall) /* value: the plug-in's name */                                     \
     X(MsgStartWithName)    /* value: lines naming the plug-ins beside the program, or empty */ \
-    X(MsgFolderNotNamable) /* value: the folder, with ? for what cannot be shown */
+    X(MsgFolderNotNamable) /* value: the folder, with ? for what cannot be shown */            \
+    X(MsgExtractFirst)
 
 enum class MessageId : unsigned char {
 #define SETUP_MESSAGE_ID(name) name,

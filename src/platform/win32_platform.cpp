@@ -440,8 +440,11 @@ public:
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                       DialogKind kind) override {
         const TextPiece captionPiece{caption, TextCodePage::Ansi};
+        // Every box asks for the foreground: a box of a process that has not
+        // got it (just after the elevation prompt, say) would otherwise open
+        // behind other windows, with an inactive title bar.
         switch (MessageBoxW(nullptr, wideText(text).get(), wideText({&captionPiece, 1}).get(),
-                            kDialogStyles[static_cast<std::size_t>(kind)])) {
+                            kDialogStyles[static_cast<std::size_t>(kind)] | MB_SETFOREGROUND)) {
             case IDOK:
                 return Button::Ok;
             case IDCANCEL:

@@ -236,10 +236,11 @@ std::vector<Row> doubleClickRows() {
             s.section.empty()) {
             return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
         }
-        // No description file found: none, so the program says how to start it.
+        // No description file found: none, so the program says to extract
+        // the package first.
         if (s.is(Operation::FindNames) ||
             (s.is(Operation::FindFile) && s.argumentIs(0, kSourceDescription) && s.repeat == 0)) {
-            return Expectation{MessageId::MsgStartWithName, End::Unchanged, {}};
+            return Expectation{MessageId::MsgExtractFirst, End::Unchanged, {}};
         }
         return std::nullopt;
     }};

@@ -74,18 +74,22 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
     }
 }
 
-// The text of MsgStartWithName with the start lines given.
-std::string startWithNameText(const std::string& lines) {
-    const std::vector<std::string> values = {lines};
+// The English text of the message with the values given.
+std::string messageText(MessageId id, const std::vector<std::string>& values = {}) {
     std::string text;
-    for (const TextPiece& piece : buildMessage(MessageId::MsgStartWithName, false, values).text)
-        text += piece.bytes;
+    for (const TextPiece& piece : buildMessage(id, false, values).text) text += piece.bytes;
     return text;
 }
 
+// The text of MsgStartWithName with the start lines given.
+std::string startWithNameText(const std::string& lines) {
+    return messageText(MessageId::MsgStartWithName, {lines});
+}
+
 // Started without a base name (a double-click), the program takes the one
-// description file beside it; with none or several it says how to start it,
-// naming them, and changes nothing.
+// description file beside it; with several it says how to start it, naming
+// them; with none (started from inside the ZIP file, say) it says to extract
+// the package first; and changes nothing.
 TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
     std::string seventeen;
     std::vector<std::string> seventeenFiles;
@@ -95,11 +99,12 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
         if (i < 16) seventeen += "\rsetup.exe " + name;
     }
     seventeen += "\r...";
+    const std::string extractFirst = messageText(MessageId::MsgExtractFirst);
     struct Row {
         std::string what;
         std::vector<std::string> files;  // beside the program, besides myplugin.dll and the rest
         std::vector<std::string> folders;
-        std::optional<std::string> lines;  // MsgStartWithName's value, or nothing: installs
+        std::optional<std::string> box;  // the one box's text, or nothing: installs
         CodePage codePage = CodePage::Western;
         std::string arguments = "";
     };
@@ -107,25 +112,29 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
         {"one", {"myplugin.inf"}, {}, std::nullopt},
         {"one, upper case extension", {"myplugin.INF"}, {}, std::nullopt},
         {"one in quotes", {"myplugin.inf"}, {}, std::nullopt, CodePage::Western, "\"\""},
-        {"none", {}, {}, std::string()},
-        {"a folder is no description file", {}, {"myplugin.inf"}, std::string()},
+        {"none", {}, {}, extractFirst},
+        {"a folder is no description file", {}, {"myplugin.inf"}, extractFirst},
         {"one beside a folder", {"myplugin.inf"}, {"other.inf"}, std::nullopt},
         {"names of dots and blanks name nothing",
          {"myplugin.inf", ".inf", "..inf", "...inf"},
          {},
          std::nullopt},
-        {"only a nameless one", {".inf"}, {}, std::string()},
-        {"two", {"myplugin.inf", "other.inf"}, {}, "\rsetup.exe myplugin\rsetup.exe other"},
+        {"only a nameless one", {".inf"}, {}, extractFirst},
+        {"none, started with a blank name", {}, {}, extractFirst, CodePage::Western, "\"\""},
+        {"two",
+         {"myplugin.inf", "other.inf"},
+         {},
+         startWithNameText("\rsetup.exe myplugin\rsetup.exe other")},
         {"a name with a blank is quoted",
          {"myplugin.inf", "My Plugin.inf"},
          {},
-         "\rsetup.exe \"My Plugin\"\rsetup.exe myplugin"},
+         startWithNameText("\rsetup.exe \"My Plugin\"\rsetup.exe myplugin")},
         {"a trail byte 0x5C",
          {"\x95\x5C.inf", "b.inf"},
          {},
-         "\rsetup.exe b\rsetup.exe \x95\x5C",
+         startWithNameText("\rsetup.exe b\rsetup.exe \x95\x5C"),
          CodePage::Japanese},
-        {"as many as fit", seventeenFiles, {}, seventeen},
+        {"as many as fit", seventeenFiles, {}, startWithNameText(seventeen)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -138,16 +147,16 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
             platform.addFile(kWorldSource + file, kWorldDescriptionText);
         for (const std::string& folder : row.folders) platform.addFolder(kWorldSource + folder);
         world.startedAs(std::string(kWorldSource) + "setup.exe", row.arguments);
-        if (row.lines) {
+        if (row.box) {
             platform.queueAnswer(Button::Ok);
         } else {
             platform.queueAnswers({Button::Yes, Button::No});
         }
         EXPECT_EQ(runSetup(platform), 0u);
         EXPECT_FALSE(platform.hadUnexpectedMessageBox());
-        if (row.lines) {
+        if (row.box) {
             ASSERT_EQ(platform.messageBoxes().size(), 1u);
-            EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(*row.lines));
+            EXPECT_EQ(platform.messageBoxes()[0].text, *row.box);
             EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::InfoOk);
             EXPECT_TRUE(platform.changes().empty());
         } else {

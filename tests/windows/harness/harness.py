@@ -497,7 +497,8 @@ def parse_record(text):
             step["boxes"].append({"caption": unhex(words[3]), "text": unhex(words[4]),
                                   "icon": words[5], "buttons": [b[0] for b in buttons],
                                   "default": next((b[0] for b in buttons if b[1]), None),
-                                  "labels": [b[2] for b in buttons]})
+                                  "labels": [b[2] for b in buttons],
+                                  "front": words[7] == "front"})
         elif kind == "pressed":
             step["boxes"][int(words[2])]["pressed"] = words[3]
         elif kind == "exit":
@@ -534,6 +535,8 @@ def show_box(box, codepage, answer=None):
                                             buttons)
     if answer is not None:
         line += " answer=" + BUTTON_NAMES.get(answer, str(answer))
+    elif not box.get("front", True):
+        line += " (not the foreground window)"
     return line
 
 
@@ -550,8 +553,9 @@ def compare_boxes(scenario, steps, places, codepage, japanese):
         for index in range(max(len(expected), len(actual["boxes"]))):
             want = expected[index][0] if index < len(expected) else None
             got = actual["boxes"][index] if index < len(actual["boxes"]) else None
-            if want and got and all(want[k] == got[k] for k in
-                                    ("caption", "text", "icon", "buttons", "default")):
+            # Every box is the foreground window, the first of a run too.
+            if want and got and got["front"] and all(
+                    want[k] == got[k] for k in ("caption", "text", "icon", "buttons", "default")):
                 continue
             lines = ["step %d, box %d:" % (number, index + 1)]
             lines.append("  expected: " + (show_box(want, codepage, expected[index][1]["answer"])

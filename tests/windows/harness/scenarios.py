@@ -170,6 +170,14 @@ SCENARIOS = [
                                            "\rsetup.exe myplugin\rsetup.exe other")]}],
              merge(nothing_installed(), {"files": {"{source}other.inf": PRESENT}}),
              files={"{source}other.inf": harness.inf_text(SAMPLE["inf"])}),
+    # Double-clicked inside the ZIP file in Explorer: setup.exe alone in a
+    # temporary folder of its own says to extract the package first.
+    *[scenario("started-inside-the-zip" + suffix,
+               [{"command": '"{source}Temp1_myplugin.zip\\setup.exe"',
+                 "cwd": "{source}Temp1_myplugin.zip\\", "boxes": [box("MsgExtractFirst")]}],
+               merge(nothing_installed(), {"dirs": {EXTRACT: False}}), lang=lang,
+               files={"{source}Temp1_myplugin.zip\\setup.exe": SETUP})
+      for lang, suffix in (("en", ""), ("ja", "-ja"))],
     # The copy in Tavik's folder only uninstalls: without "u" it changes
     # nothing, the records above all, and the uninstall then removes everything.
     scenario("host-copy-without-u",
