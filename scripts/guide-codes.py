@@ -8,21 +8,24 @@ own, so that it has the anchor #CODE that the SARIF rules' help and
   python3 scripts/guide-codes.py SETUP_CHECK --check   fails when a guide's
                                                        list is not the table's
 
-The list is the end of each guide: its heading, then its marker line."""
+The list is the end of each guide: its heading, then its marker line. The
+guides go into the maker's kit, which holds no source: the list names none."""
 import json
 import os
 import subprocess
 import sys
 
 GUIDES = {
-    "en": ("docs/makers-guide.md", "## 7. Every finding", "<!-- Made by scripts/guide-codes.py "
-           "from setup-check's table: edit the table, not this list. -->",
+    "en": ("docs/makers-guide.md", "## 7. Every finding", "<!-- Made from setup-check's own table "
+           "of findings (setup-check --list-codes --format json): edit the table, not this "
+           "list. -->",
            "Every code `setup-check` reports, with its severity and what it says (… stands for "
            "the finding's values). `setup-check --explain CODE` prints the same in both "
            "languages, `setup-check --list-codes` lists the codes.",
            {"error": "error", "warning": "warning", "note": "note"}),
-    "ja": ("docs/makers-guide.ja.md", "## 7. 指摘の一覧", "<!-- scripts/guide-codes.py が "
-           "setup-check の表から作る一覧です。一覧ではなく表を直してください。 -->",
+    "ja": ("docs/makers-guide.ja.md", "## 7. 指摘の一覧", "<!-- setup-check の指摘の表"
+           "（setup-check --list-codes --format json）から作った一覧です。一覧ではなく表を"
+           "直してください。 -->",
            "`setup-check` が報告するすべてのコードと、その重大度と内容です（… "
            "は指摘ごとの値）。`setup-check --explain コード` は同じものを英語と日本語で表示し、"
            "`setup-check --list-codes` はコードの一覧を表示します。",
@@ -54,12 +57,12 @@ def main():
                           check=True)
     codes = json.loads(done.stdout.decode("utf-8"))["codes"]
     faults = 0
-    for language, (path, _, marker, _, _) in GUIDES.items():
+    for language, (path, heading, marker, _, _) in GUIDES.items():
         with open(os.path.join(root, path), encoding="utf-8") as f:
             guide = f.read()
         # The list is the guide's end: from the heading before its marker.
         at = guide.find("\n" + marker + "\n")
-        at = guide.rfind("\n## ", 0, at) if at >= 0 else -1
+        at = guide.rfind("\n## ", 0, at) if at >= 0 else guide.find("\n" + heading + "\n")
         kept = guide if at < 0 else guide[:at + 1]
         made = kept.rstrip("\n") + "\n\n" + section(codes, language)
         if mode == "--write":
