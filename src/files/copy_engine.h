@@ -20,7 +20,8 @@ namespace setup {
 // its delimiter), writing a record for each. A description file held
 // against reading fails with MsgFileMissing of its own name. On failure shows MsgFileMissing,
 // MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
-// outside destinationFolder or holds a wildcard is refused like a failed copy,
+// outside destinationFolder or holds a wildcard or a colon (a stream's name)
+// is refused like a failed copy,
 // one that names no file there (".", "sub\..", "CON") is missing.
 bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
                      DescriptionFile& description, const std::string& sourceFolder,
@@ -28,7 +29,7 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
 
 // Records each Delete entry as destinationFolder + entry, after the records
 // already written. An entry that would point outside destinationFolder, holds
-// a wildcard or names no file there is not recorded. Cannot fail.
+// a wildcard or a colon or names no file there is not recorded. Cannot fail.
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "common/uninstall_root.h"
 #include "description/description_file.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 
 namespace setup {
 
-inline constexpr char kHostUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavik";
+inline constexpr char kHostUninstallKey[] = SETUP_UNINSTALL_ROOT "\\Tavik";
 inline constexpr char kHostSettingsKey[] = "Software\\Kestrava\\Tavik\\Settings";
 inline constexpr char kHostDataFolderValue[] = "DataDir";  // in kHostSettingsKey
 // Tavik's program in its folder, started after an installation.
