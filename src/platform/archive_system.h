@@ -3,7 +3,7 @@
 // system names it, and the SHA-256 of bytes through a maintained
 // implementation. On Linux minizip's stdio functions and OpenSSL
 // (archive_system_linux.cpp); on Windows minizip's Win32 functions with wide
-// names and Windows' own CNG (archive_system_win32.cpp).
+// names and Windows' own CryptoAPI (archive_system_win32.cpp).
 #pragma once
 
 #include <minizip/zip.h>

@@ -13,7 +13,8 @@ zipFile createZipFile(const std::filesystem::path& path) {
 std::optional<Sha256Digest> sha256Of(std::string_view bytes) {
     Sha256Digest digest{};
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+            1 ||
         length != digest.size()) {
         return std::nullopt;
     }

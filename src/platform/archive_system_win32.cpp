@@ -1,12 +1,13 @@
 // The archive writer's system on Windows: minizip's Win32 file functions in
 // their wide form, so that a path names the file whatever the ANSI code page
-// holds, and the SHA-256 of Windows' CNG (bcrypt.dll, there since Windows
-// Vista), so that no hash is compiled in.
-#include "platform/archive_system.h"
-
+// holds, and the SHA-256 of Windows' own CryptoAPI, so that no hash is
+// compiled in. Not CNG: bcrypt.dll is no Known DLL, and a copy planted
+// beside setup-check.exe (a downloads folder) would be loaded in its place;
+// advapi32.dll is one, and loads its provider from System32.
+#include <wincrypt.h>
 #include <windows.h>
 
-#include <bcrypt.h>
+#include "platform/archive_system.h"
 
 // After zip.h: it needs minizip's and zlib's declarations before it.
 #include <minizip/iowin32.h>
@@ -20,22 +21,21 @@ zipFile createZipFile(const std::filesystem::path& path) {
 }
 
 std::optional<Sha256Digest> sha256Of(std::string_view bytes) {
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
         return std::nullopt;
-    // No hash object given: CNG keeps it itself.
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    bool good = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
-    // One call for all the bytes: a ULONG holds any size of this 32-bit program.
-    static_assert(sizeof(std::size_t) <= sizeof(ULONG));
-    good = good && BCRYPT_SUCCESS(BCryptHashData(
-                       hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                       static_cast<ULONG>(bytes.size()), 0));
+    HCRYPTHASH hash = 0;
+    bool good = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) != FALSE;
+    // One call for all the bytes: a DWORD holds any size of this 32-bit program.
+    static_assert(sizeof(std::size_t) <= sizeof(DWORD));
+    good = good && CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size()), 0);
     Sha256Digest digest{};
-    good = good && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(),
-                                                   static_cast<ULONG>(digest.size()), 0));
-    if (hash) BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+    DWORD length = static_cast<DWORD>(digest.size());
+    good = good && CryptGetHashParam(hash, HP_HASHVAL, digest.data(), &length, 0) &&
+           length == digest.size();
+    if (hash) CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
     if (!good) return std::nullopt;
     return digest;
 }
