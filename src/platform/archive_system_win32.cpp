@@ -4,13 +4,13 @@
 // compiled in. Not CNG: bcrypt.dll is no Known DLL, and a copy planted
 // beside setup-check.exe (a downloads folder) would be loaded in its place;
 // advapi32.dll is one, and loads its provider from System32.
-#include <wincrypt.h>
 #include <windows.h>
 
 #include "platform/archive_system.h"
-
-// After zip.h: it needs minizip's and zlib's declarations before it.
+// In this order: wincrypt.h takes windows.h's types, iowin32.h needs
+// zip.h's declarations.
 #include <minizip/iowin32.h>
+#include <wincrypt.h>
 
 namespace setup {
 
