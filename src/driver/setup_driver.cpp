@@ -50,13 +50,21 @@ bool settleRecords(PlatformServices& platform, const SetupContext& context,
     return writeRemovalRecordsInto(installed, hostCopy);
 }
 
-// The extract-only mode in place of an installation or uninstallation. An
-// uninstall run reads the installation's copy in the host folder, whose
-// records the later uninstall still needs, so it writes none.
+// The user the run installs for, asked of the system where it is needed.
+RunUser runUserOf(PlatformServices& platform, const SetupContext& context) {
+    static_cast<void>(context);
+    return findRunUser(platform, false);
+}
+
+// The extract-only mode in place of an installation or uninstallation, on
+// the Desktop of the user the plug-in is for. An uninstall run reads the
+// installation's copy in the host folder, whose records the later uninstall
+// still needs, so it writes none.
 void extractInstead(PlatformServices& platform, const Dialogs& dialogs, const SetupContext& context,
                     DescriptionFile& description) {
+    const bool desktopUsers = runUserOf(platform, context).who == PluginUser::OtherDesktopUser;
     extractOnly(platform, dialogs, context.firstArgument, context.secondArgument != "u",
-                description, context.readme);
+                description, context.readme, desktopUsers);
 }
 
 // True when the key names an uninstall entry of the plug-in's own: not blank,
@@ -99,7 +107,8 @@ RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& cont
     // a text moved in would need a growth path of its own in setup.exe.
     const std::string host = pluginFolderIn(platform, context.hostFolder);
     scope.pluginFolders.push_back(host);
-    const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
+    const std::string data =
+        dataPluginFolderOf(platform, findDataFolder(platform, runUserOf(platform, context)));
     if (!data.empty()) scope.pluginFolders.push_back(data);
     const auto descriptionFolder =
         folderKey(platform, folderPart(context.descriptionPath, platform));
@@ -238,7 +247,8 @@ void runInstall(PlatformServices& platform, const SetupContext& context,
     if (!closeRunningHost(platform, dialogs)) return;
 
     const FolderChoice choice =
-        chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName);
+        chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName,
+                           runUserOf(platform, context));
     if (!choice.target) {
         dialogs.show(MessageId::MsgNoPluginFolder);
         extractInstead(platform, dialogs, context, description);

@@ -33,6 +33,8 @@ namespace setup {
     X(CreateFolder, true)        /* fails: false, nothing changes */               \
     X(RemoveFolder, true)        /* fails: no effect */                            \
     X(DesktopFolder, true)       /* fails: nothing */                              \
+    X(DesktopOwner, true)        /* fails: nothing (cannot tell) */                \
+    X(DesktopOwnerFolder, true)  /* fails: nothing */                              \
     X(ShellOpen, true)           /* fails: nothing opened */                       \
     X(FindWindow, true)          /* fails: nothing */                              \
     X(AskWindowToClose, true)    /* fails: the request is not delivered */         \

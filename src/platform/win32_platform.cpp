@@ -18,6 +18,7 @@
 #include <shellapi.h>
 #include <shldisp.h>
 #include <shlobj.h>
+#include <sddl.h>
 // clang-format on
 
 #include <iterator>
@@ -28,7 +29,14 @@ namespace setup {
 namespace {
 
 HKEY rootKey(RegistryRoot root) {
-    return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    switch (root) {
+        case RegistryRoot::LocalMachine:
+            return HKEY_LOCAL_MACHINE;
+        case RegistryRoot::Users:
+            return HKEY_USERS;
+        default:
+            return HKEY_CURRENT_USER;
+    }
 }
 
 // A UTF-16 text made here: a buffer of the wide calls' own, not a
@@ -171,6 +179,49 @@ bool openThroughDesktop(const char* path) {
         if (object != nullptr) static_cast<IUnknown*>(object)->Release();
     CoUninitialize();
     return result == S_OK;
+}
+
+// The token of the process that owns the desktop's shell window, opened with
+// the access asked for; null without a shell window or when it cannot be
+// opened. shell tells whether there is a shell window.
+HANDLE desktopShellToken(DWORD access, bool& shell) {
+    const HWND window = GetShellWindow();
+    shell = window != nullptr;
+    DWORD id = 0;
+    if (!shell || GetWindowThreadProcessId(window, &id) == 0) return nullptr;
+    // Limited query rights suffice for a token and are granted across
+    // integrity levels, where full query rights are not.
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) return nullptr;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, access, &token)) token = nullptr;
+    CloseHandle(process);
+    return token;
+}
+
+// The token's user (TOKEN_USER, which holds its SID), in a buffer of its
+// own; null when it cannot be read. The token is closed.
+std::unique_ptr<char[]> tokenUser(HANDLE token) {
+    if (token == nullptr) return nullptr;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::unique_ptr<char[]> user(size != 0 ? new char[size] : nullptr);
+    if (user && !GetTokenInformation(token, TokenUser, user.get(), size, &size)) user.reset();
+    CloseHandle(token);
+    return user;
+}
+
+PSID sidOf(const std::unique_ptr<char[]>& user) {
+    return reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid;
+}
+
+// The SID as text ("S-1-5-21-..."); false when it cannot be converted.
+bool sidText(PSID sid, std::string& text) {
+    char* converted = nullptr;
+    if (!ConvertSidToStringSidA(sid, &converted)) return false;
+    text = converted;
+    LocalFree(converted);
+    return true;
 }
 
 }  // namespace
@@ -360,6 +411,36 @@ public:
         BOOL found = SHGetPathFromIDListW(list, buffer);
         ILFree(list);
         if (!found) return std::nullopt;
+        return systemPath(buffer);
+    }
+
+    std::optional<DesktopOwner> desktopOwner() override {
+        HANDLE own = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) own = nullptr;
+        const auto self = tokenUser(own);
+        bool shell = false;
+        const auto owner = tokenUser(desktopShellToken(TOKEN_QUERY, shell));
+        if (!self || (shell && !owner)) return std::nullopt;
+        DesktopOwner found;
+        if (!sidText(sidOf(self), found.accountSid)) return std::nullopt;
+        if (!shell) {
+            found.kind = DesktopOwnerKind::NoDesktop;
+        } else if (!EqualSid(sidOf(owner), sidOf(self))) {
+            found.kind = DesktopOwnerKind::OtherAccount;
+            if (!sidText(sidOf(owner), found.sid)) return std::nullopt;
+        }
+        return found;
+    }
+
+    std::optional<std::string> desktopOwnerFolder() override {
+        bool shell = false;
+        const HANDLE token = desktopShellToken(TOKEN_QUERY | TOKEN_IMPERSONATE, shell);
+        if (token == nullptr) return std::nullopt;
+        wchar_t buffer[MAX_PATH + 1] = {};
+        const HRESULT result =
+            SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, token, SHGFP_TYPE_CURRENT, buffer);
+        CloseHandle(token);
+        if (result != S_OK) return std::nullopt;
         return systemPath(buffer);
     }
 
