@@ -39,6 +39,10 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
 # jest-sarif (MIT), whose tarball must match the integrity the registry
 # published for that version, pinned here.
 install_missing python3-jsonschema
+# YAML for the test of the winget manifests setup-check writes, which are
+# validated against winget's own JSON schemas (kept in ../shared/winget,
+# beside the repository, not in it).
+install_missing python3-yaml
 command -v npm >/dev/null || install_missing npm
 sarif_package=@microsoft/jest-sarif@1.0.0-beta.0
 sarif_integrity=sha512-A1fOhPd6Ic5iDk4F9YPw1qNB4XF+7+IviR7xl8r2F6QzQkx5cpY9LsGk2rExiFIEcBbjpVnSmwWGBukASkiQ9A==

@@ -108,8 +108,7 @@ TEST(RunUser, DataFolderIsTheUsersOwnSetting) {
         MemoryPlatform platform;
         platform.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
                                  kWorldDataFolder);
-        platform.setRegistryText(RegistryRoot::Users, kUserSettingsKey, "DataDir",
-                                 kUserDataFolder);
+        platform.setRegistryText(RegistryRoot::Users, kUserSettingsKey, "DataDir", kUserDataFolder);
         EXPECT_EQ(findDataFolder(platform, row.user), row.folder);
     }
 }
@@ -122,8 +121,7 @@ protected:
         platform.setDesktopOwner({DesktopOwnerKind::OtherAccount, kUserSid, kMemoryAccountSid},
                                  std::string(kUserDesktop));
         platform.addFolder(kUserDesktop);
-        platform.setRegistryText(RegistryRoot::Users, kUserSettingsKey, "DataDir",
-                                 kUserDataFolder);
+        platform.setRegistryText(RegistryRoot::Users, kUserSettingsKey, "DataDir", kUserDataFolder);
         platform.addFolder(kUserDataPlugins);
     }
 
