@@ -177,7 +177,7 @@ TEST(ZipArchive, EntriesAndTheirBytes) {
         bool listed;
     };
     Member damaged = stored("a.txt", "text");
-    damaged.bytes = "other";                             // its CRC is another text's
+    damaged.bytes = "texT";                              // as long, but its CRC is another text's
     Member shrunk{"b.txt", kDynamic, 9, fileList(), 0};  // Deflate64
     const Row refused[] = {
         {"a CRC of other bytes", archiveOf({damaged}), true},
