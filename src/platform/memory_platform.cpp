@@ -1253,6 +1253,13 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
     std::size_t redirectedAt = 0;
     std::optional<std::vector<std::string>> parts = storedParts(root, key, view, &redirectedAt);
     if (!parts) return nullptr;
+    // HKEY_USERS\<the process's SID> is the hive HKEY_CURRENT_USER names.
+    if (root == RegistryRoot::Users && !parts->empty() &&
+        ansiLowerCase(parts->front(), codePage_) ==
+            ansiLowerCase(desktopOwner_.accountSid, codePage_)) {
+        root = RegistryRoot::CurrentUser;
+        parts->erase(parts->begin());
+    }
     RegistryKey* current = &registry_[rootIndex(root)];
     // Created keys are reported as the program named them; the system's own
     // WOW6432Node is made silently.

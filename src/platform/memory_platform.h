@@ -3,8 +3,8 @@
 //
 // It holds drives with files and folders, description files read and written
 // by the rules Wine's profile functions follow, a registry with three roots
-// (HKEY_USERS apart from HKEY_CURRENT_USER: a test puts the desktop's user's
-// hive there under her SID),
+// (HKEY_USERS\<SID> of the process's account is HKEY_CURRENT_USER; a test
+// puts another user's hive there under her SID),
 // (64-bit Windows by default: HKEY_LOCAL_MACHINE\Software of the program's
 // own view lies in Software\WOW6432Node of the 64-bit view),
 // top-level windows with scripted close behaviour, message-box answers from a

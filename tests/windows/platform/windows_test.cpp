@@ -10,8 +10,6 @@
 
 #include "common/text_rules.h"
 #include "scratch.h"
-// After windows.h, which scratch.h includes.
-#include <sddl.h>
 
 namespace setup::platform_tests {
 namespace {
@@ -31,29 +29,12 @@ LRESULT CALLBACK logWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// This process's user's SID as text, read by the test itself.
-std::string ownSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "";
-    char buffer[256];
-    DWORD size = 0;
-    std::string sid;
-    char* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-    }
-    CloseHandle(token);
-    return sid;
-}
-
 // Under Wine one account owns everything, so the desktop's owner is the
 // process's own account exactly when a shell window is there, and that
-// owner's Desktop is the process's; over HKEY_USERS the process's own SID
-// names the hive HKEY_CURRENT_USER is. (Another account's desktop, which
-// Wine cannot make, is shown over the in-memory platform.)
-TEST(Windows, TheDesktopOwnerIsTheProcessAccountAndItsHiveIsUnderItsSid) {
+// owner's Desktop is the process's. (Another account's desktop, which Wine
+// cannot make, is shown over the in-memory platform; the account's hive
+// under HKEY_USERS by the shared cases.)
+TEST(Windows, TheDesktopOwnerIsTheProcessAccountWhenThereIsAShell) {
     PlatformServices& platform = win32Platform();
     const auto owner = platform.desktopOwner();
     ASSERT_TRUE(owner.has_value());
@@ -67,17 +48,6 @@ TEST(Windows, TheDesktopOwnerIsTheProcessAccountAndItsHiveIsUnderItsSid) {
         ASSERT_TRUE(folder.has_value());
         EXPECT_EQ(asciiLowerCase(*folder), asciiLowerCase(platform.desktopFolder().value_or("")));
     }
-
-    const std::string sid = ownSid();
-    ASSERT_FALSE(sid.empty());
-    RegistryScratch scratch;
-    platform.writeRegistryTexts(RegistryRoot::CurrentUser, scratch.key(), {{"DataDir", "D:\\x"}});
-    EXPECT_EQ(platform.readRegistryText(RegistryRoot::Users, sid + "\\" + scratch.key(), "DataDir",
-                                        RegistryView::Default),
-              "D:\\x");
-    EXPECT_EQ(platform.readRegistryText(RegistryRoot::Users, "S-1-5-21-1-2-3-4\\" + scratch.key(),
-                                        "DataDir", RegistryView::Default),
-              std::nullopt);
 }
 
 TEST(Windows, FindsAWindowByClassAndAsksItToClose) {
