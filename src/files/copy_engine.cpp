@@ -21,14 +21,21 @@ void addRecord(InstalledFiles& records, DescriptionFile& description, const std:
 
 }  // namespace
 
-bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
-                     DescriptionFile& description, const std::string& sourceFolder,
-                     const std::string& destinationFolder, const std::string& readme) {
+RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
+                           InstalledFiles& records, DescriptionFile& description,
+                           const std::string& sourceFolder, const std::string& destinationFolder,
+                           const std::string& readme) {
     const auto read = [&](unsigned key) {
         return description.readEntry(kSectionFiles, key, kCapacityFiles);
     };
     std::string destinationKey;
-    return walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
+    RunOutcome stop = RunOutcome::Done;
+    const auto fail = [&](RunOutcome outcome, MessageId id, const std::string& value) {
+        dialogs.show(id, value);
+        stop = outcome;
+        return false;
+    };
+    walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
         // An entry that would land outside the destination, or holds a
         // wildcard, is refused whatever its source: an absolute one names no
         // file below the source folder. One that stays but names no file (the
@@ -37,30 +44,27 @@ bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, Install
         const std::string sourcePath = sourceFolder + entry;
         const EntryPlace place = placeOfEntry(platform, destinationFolder, entry, destinationKey);
         if (place == EntryPlace::Outside) {
-            dialogs.show(MessageId::MsgCopyFailed, destination);
-            return false;
+            return fail(RunOutcome::CopyFailed, MessageId::MsgCopyFailed, destination);
         }
         const auto source =
             place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
-        if (!source) {
-            dialogs.show(MessageId::MsgFileMissing, entry);
-            return false;
-        }
+        if (!source) return fail(RunOutcome::FileMissing, MessageId::MsgFileMissing, entry);
         const std::string folder = folderPart(destination, platform);
         if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
-            dialogs.show(MessageId::MsgFolderFailed, folder);
-            return false;
+            return fail(RunOutcome::CopyFailed, MessageId::MsgFolderFailed, folder);
         }
-        if (!retryWhileInUse(platform,
-                             [&] { return platform.copyFile(sourcePath, destination); })) {
-            dialogs.show(MessageId::MsgCopyFailed, destination);
-            return false;
+        const FileResult copied =
+            retryWhileInUse(platform, [&] { return platform.copyFile(sourcePath, destination); });
+        if (!copied) {
+            return fail(copied.inUse ? RunOutcome::FileInUse : RunOutcome::CopyFailed,
+                        MessageId::MsgCopyFailed, destination);
         }
         clearReadOnly(platform, destination);
         if (records.installs) removeMarkOfTheWeb(platform, destination);
         addRecord(records, description, destination, source->size);
         return true;
     });
+    return stop;
 }
 
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,

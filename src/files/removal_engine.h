@@ -39,10 +39,11 @@ struct RemovalScope {
 // (a drive and a backslash, or UNC), cannot be normalized, does not lie
 // strictly inside a folder named PlugIns (inside the scope's folders when
 // not the own copy), passes through a link below its plug-in folder, or is
-// kept. False when a file that exists cannot be deleted (the rest is left
-// alone) or the description file cannot be deleted.
-bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
-                         const RemovalScope& scope = RemovalScope());
+// kept. Not done when a file that exists cannot be deleted (the rest is left
+// alone) or the description file cannot be deleted, in use when that file
+// stayed in use through the retries.
+FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
+                               const RemovalScope& scope = RemovalScope());
 
 // The records of every other plug-in installed in Tavik's folder: the DelFiles
 // lists of its description files (*.inf) but the one named excludedName,

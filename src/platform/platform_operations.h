@@ -40,6 +40,7 @@ namespace setup {
     X(AskWindowToClose, true)    /* fails: the request is not delivered */         \
     X(MessageBox, true)          /* fails: Button::None, nothing shown */          \
     X(UserLanguage, true)        /* fails: empty text */                           \
+    X(ClaimSetupLock, true)      /* fails: nothing (cannot tell) */                \
     X(LowerCase, false)                                                            \
     X(LocalDate, false)                                                            \
     X(OwnPath, false)                                                              \

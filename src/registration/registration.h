@@ -15,12 +15,17 @@ inline constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentV
 // The values of an uninstall entry that Windows and Tavik's own entry share.
 inline constexpr char kUninstallStringValue[] = "UninstallString";
 inline constexpr char kDisplayNameValue[] = "DisplayName";
+// The command deployment tools run to uninstall without a box.
+inline constexpr char kQuietUninstallStringValue[] = "QuietUninstallString";
+// The switch of an unattended run, as the quiet command writes it.
+inline constexpr char kQuietSwitch[] = "/quiet";
 
 // Copies the description file and the running program into the host folder
-// under their file names, replacing existing files. False on the first
-// failed copy; no message is shown.
-bool copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
-                        const std::string& setupProgramPath, const std::string& hostFolder);
+// under their file names, replacing existing files. The first failed copy's
+// result (in use when the file stayed in use through the retries), else
+// done; no message is shown.
+FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
+                              const std::string& setupProgramPath, const std::string& hostFolder);
 
 // The command stored as UninstallString:
 // "<hostFolder><program file name>" "<firstArgument>" u
@@ -40,8 +45,8 @@ struct UninstallEntry {
 };
 
 // Creates or opens the entry and sets DisplayName, UninstallString,
-// DisplayVersion and Publisher (when not blank), DisplayIcon (Tavik's
-// program), InstallLocation, EstimatedSize (KiB, rounded up), InstallDate
+// QuietUninstallString (the command with " /quiet"), DisplayVersion and Publisher (when not blank),
+// DisplayIcon (Tavik's program), InstallLocation, EstimatedSize (KiB, rounded up), InstallDate
 // (today, YYYYMMDD), NoModify and NoRepair (1: the program offers neither).
 // Registry failures go unnoticed.
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);

@@ -15,7 +15,10 @@
 // bit 3: started without the base name, a double-click, when the source
 // names may add other description files; bit 4: after the installation the
 // user moves the plug-in folder's subfolder "sub" elsewhere and links it
-// back, and nothing behind the link may go).
+// back, and nothing behind the link may go; bit 5: both runs unattended,
+// started with /quiet, the uninstall by the entry's QuietUninstallString;
+// bit 6: another setup holds the setup lock, so that neither run may change
+// anything).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -35,7 +38,8 @@
 // form would name made too, so that using them would show.
 // The failing call is counted over both runs, so it may hit either.
 //
-// Beyond the sanitizers it checks that both runs return 0, make no call after
+// Beyond the sanitizers it checks that both runs return 0 (unattended: a code
+// of the table's unattended endings, and no box at all), make no call after
 // the process end and meet only boxes of known shapes; that nothing is
 // written outside the plug-in folders, the desktop extract folder, the
 // description files and the host-folder copies, nor in the registry outside
@@ -58,6 +62,7 @@
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "messages/messages.h"
 #include "platform/memory_platform.h"
@@ -124,6 +129,8 @@ struct Input {
     bool earlierInstallation = false;
     bool noArgument = false;
     bool linkedSubfolder = false;
+    bool quiet = false;
+    bool lockTaken = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -157,6 +164,8 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.earlierInstallation = (control(4) & 2) != 0;
     input.noArgument = (control(4) & 4) != 0;
     input.linkedSubfolder = (control(4) & 8) != 0;
+    input.quiet = (control(4) & 16) != 0;
+    input.lockTaken = (control(4) & 32) != 0;
     return input;
 }
 
@@ -301,9 +310,29 @@ std::vector<std::string> recordsOf(MemoryPlatform& memory, const std::string& de
     }
 }
 
-void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) {
+bool isUnattendedCode(unsigned code) {
+    for (const RunOutcomeRow& row : kRunOutcomes) {
+        if (row.unattended && row.exitCode == code) return true;
+    }
+    return false;
+}
+
+void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefore,
+              std::size_t boxesBefore, const Input& input) {
+    const unsigned code = memory.exitCode().value_or(returned);
     require(!memory.callBudgetSpent(), "a run that does not end");
-    require(code == 0, "exit code");
+    require(input.quiet ? isUnattendedCode(code) : code == 0, "exit code");
+    if (input.quiet) require(memory.messageBoxes().size() == boxesBefore, "a box, unattended");
+    // A lock the system cannot tell about (its claim failing) stops nobody.
+    bool lockUnknown = false;
+    for (const InjectedFailure& failure : memory.injectedFailures()) {
+        lockUnknown = lockUnknown || failure.operation == Operation::ClaimSetupLock;
+    }
+    if (input.lockTaken && !lockUnknown) {
+        require(memory.changes().size() == changesBefore, "a change beside another setup");
+        require(input.quiet ? code == 1618 : memory.messageBoxes().size() == boxesBefore + 1,
+                "not stopped by the setup lock");
+    }
     require(memory.callsAfterEnd().empty(), "platform call after the process end");
     require(!memory.hadUnexpectedMessageBox(), "a box of unknown shape");
     require(memory.answersLeft() == 0, "an answer left for a box that did not come");
@@ -378,8 +407,10 @@ void runOne(const Input& input) {
         memory.setImmutable(kWorldDescription);
         for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
     }
-    world.startedForInstall();
-    if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
+    const std::string quiet = input.quiet ? " /quiet" : "";
+    world.startedAs(std::string(kWorldSource) + "setup.exe",
+                    (input.noArgument ? "" : "myplugin") + quiet);
+    memory.setSetupLockTaken(input.lockTaken);
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -387,7 +418,7 @@ void runOne(const Input& input) {
                                input.failFromThenOn ? FailMode::FromThenOn : FailMode::Once);
     }
 
-    checkRun(memory, runSetup(memory), 0);
+    checkRun(memory, runSetup(memory), 0, 0, input);
     checkOthersKept(memory);
     // Installed copies lose the mark of the web, unless a failure hid it
     // from the deletion; the copies extracted to the desktop keep it.
@@ -422,11 +453,22 @@ void runOne(const Input& input) {
     // The uninstall, started as the entry's command would start it.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
     memory.setOwnPath(kHostSetup);
-    memory.setCommandLine(kEntryCommand);
+    // The quiet command as the entry holds it, read with the test's eyes
+    // (uncounted); without an entry, the one it would hold.
+    std::string quietCommand = kEntryCommand + " /quiet";
+    if (const auto key = memory.profileValue(kWorldHostDescription, "General", "UninstallKey")) {
+        quietCommand = memory
+                           .registryText(RegistryRoot::LocalMachine,
+                                         std::string(kUninstallRoot) + "\\" + trim(*key),
+                                         "QuietUninstallString")
+                           .value_or(quietCommand);
+    }
+    memory.setCommandLine(input.quiet ? quietCommand : kEntryCommand);
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t callsBefore = memory.totalCalls();
-    checkRun(memory, runSetup(memory), changesBefore);
+    const unsigned uninstallCode = runSetup(memory);
+    checkRun(memory, uninstallCode, changesBefore, boxesBefore, input);
     if (ownInstallation) checkOthersKept(memory);
     for (const std::string& path : behindLink) {
         require(memory.fileExists(path), "deleted through a link:", path);
@@ -436,7 +478,7 @@ void runOne(const Input& input) {
         if (failure.overallCall > callsBefore) return;
     }
 
-    bool completed = false;
+    bool completed = input.quiet && !input.lockTaken && uninstallCode == 0;
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {
         const MessageBoxRecord& box = memory.messageBoxes()[i];
         completed = completed || box.text == buildMessage(MessageId::MsgUninstallDone,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "platform/memory_platform.h"
@@ -167,6 +168,49 @@ TEST_F(OverTheShoulder, WithoutTheUsersDesktopTheProcesssOwnIsTaken) {
     runSetup(platform);
     const std::string extractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
     EXPECT_EQ(platform.shellOpens(), std::vector<std::string>{extractFolder});
+}
+
+// Unattended runs started by a deployment agent as SYSTEM, with no one
+// logged on, or while a user's desktop runs.
+TEST(UnattendedRunUser, ServiceAccountWithoutADesktopTakesTaviksOwnFolderOnly) {
+    struct Row {
+        const char* what;
+        DesktopOwner owner;
+        bool hostPlugins;
+        RunOutcome outcome;
+        std::string target;  // where myplugin.dll goes; empty: nowhere
+    };
+    const DesktopOwner system{DesktopOwnerKind::NoDesktop, "", kSystemSid};
+    const Row rows[] = {
+        {"SYSTEM, no one logged on", system, true, RunOutcome::Done, kWorldHostPlugins},
+        // The data folder the account's own settings name is no one's.
+        {"SYSTEM, no one logged on, no PlugIns in Tavik's folder", system, false,
+         RunOutcome::NoPluginFolder, ""},
+        // A person's account keeps its settings without a shell, as before.
+        {"a person's account without a shell, no PlugIns in Tavik's folder",
+         DesktopOwner{DesktopOwnerKind::NoDesktop, "", kMemoryAccountSid}, false, RunOutcome::Done,
+         kWorldDataPlugins},
+        // SYSTEM while she is logged on: her own data folder.
+        {"SYSTEM beside her desktop, no PlugIns in Tavik's folder",
+         DesktopOwner{DesktopOwnerKind::OtherAccount, kUserSid, kSystemSid}, false,
+         RunOutcome::Done, kUserDataPlugins},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform;
+        PluginWorld world(platform);
+        world.withHost(row.hostPlugins).withDataFolder().withPlugin();
+        world.startedAs(std::string(kWorldSource) + "setup.exe", "myplugin /quiet");
+        platform.setDesktopOwner(row.owner);
+        platform.setRegistryText(RegistryRoot::Users, kUserSettingsKey, "DataDir", kUserDataFolder);
+        platform.addFolder(kUserDataPlugins);
+        const unsigned returned = runSetup(platform);
+        EXPECT_EQ(platform.exitCode().value_or(returned), runOutcomeRow(row.outcome).exitCode);
+        EXPECT_TRUE(platform.messageBoxes().empty());
+        for (const std::string folder : {kWorldHostPlugins, kWorldDataPlugins, kUserDataPlugins}) {
+            EXPECT_EQ(platform.fileExists(folder + "myplugin.dll"), folder == row.target) << folder;
+        }
+    }
 }
 
 // Oracle: a desktop owned by the process's own account, or an owner the

@@ -1308,6 +1308,7 @@ const std::vector<Attempt>& attempts() {
                     Button::Yes;
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
+        {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
     };
     return list;
 }

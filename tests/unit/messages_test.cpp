@@ -188,6 +188,12 @@ const CatalogueRow kRows[] = {
      "C:\\Users\\?ukasz\\Desktop\\",
      "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
      "C:\\Users\\?ukasz\\Desktop\\"},
+    {MessageId::MsgSetupRunning,
+     {},
+     kError,
+     DialogKind::ErrorOk,
+     "Another plug-in setup is running...\rTry again when it has ended.",
+     "ほかのプラグインのセットアップが実行中です。\r終了してから、もう一度お試しください。"},
 };
 
 TEST(Messages, ConverterGivesWindowsCodePage932) {
