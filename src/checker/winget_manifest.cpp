@@ -10,6 +10,7 @@
 #include "description/description_file.h"
 #include "driver/run_outcome.h"
 #include "platform/memory_platform.h"
+#include "registration/registration.h"
 
 namespace setup {
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr char kManifestVersion[] = "1.10.0";
 constexpr char kSchemaBase[] = "https://aka.ms/winget-manifest.";
-// The switches of an unattended run, as the setup program takes them.
-constexpr char kSilentSwitch[] = "/quiet";
+// The log switch with winget's token for the path it chooses; the silent
+// switch is the one the uninstall entry's QuietUninstallString ends with.
 constexpr char kLogSwitch[] = "/log \"<LOGPATH>\"";
 // Larger than any description file or program a package ships.
 constexpr std::size_t kLargestEntry = 64u << 20;
@@ -218,8 +219,8 @@ std::vector<WingetManifest> wingetManifests(const WingetPackage& package) {
     installer += "InstallerType: zip\nNestedInstallerType: exe\nNestedInstallerFiles:\n";
     installer += "- RelativeFilePath: " + quoted(package.nestedInstaller) + "\n";
     installer += "Scope: machine\nInstallModes:\n- interactive\n- silent\n- silentWithProgress\n";
-    installer += "InstallerSwitches:\n  Silent: " + quoted(kSilentSwitch) +
-                 "\n  SilentWithProgress: " + quoted(kSilentSwitch) +
+    installer += "InstallerSwitches:\n  Silent: " + quoted(kQuietSwitch) +
+                 "\n  SilentWithProgress: " + quoted(kQuietSwitch) +
                  "\n  Log: " + quoted(kLogSwitch) + "\n";
     // Every code an unattended run can give, but success, which winget knows.
     installer += "ExpectedReturnCodes:\n";
