@@ -84,6 +84,10 @@ CATALOGUE = {
                        "pass on...\r" + folder,
         lambda folder: "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
                        + folder),
+    "MsgSetupRunning": (ERROR, "ErrorOk",
+                        "Another plug-in setup is running...\rTry again when it has ended.",
+                        "ほかのプラグインのセットアップが実行中です。\r"
+                        "終了してから、もう一度お試しください。"),
 }
 
 
