@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""check_winget_schema.py SCHEMAS SETUP_CHECK SOURCE_DIR: the winget manifests
+"""check_winget_schema.py SCHEMAS SETUP_CHECK SOURCE_DIR [--emulator PROGRAM]
+[--setup-exe FILE]: the winget manifests
 that `setup-check --winget` writes for package archives (deflated and stored,
 setup.exe at the top or in a folder, English and Japanese) are valid against
 winget's JSON schemas of manifest version 1.10.0 in SCHEMAS, and say what the
@@ -9,6 +10,11 @@ return code per unattended ending of the exit-code table in
 src/driver/run_outcome.h (read here from the source). The schemas refuse a
 manifest spoilt on purpose, so that a validator that passes everything is
 caught, and archives that winget could not start are refused.
+
+--emulator runs SETUP_CHECK through it (wine, for setup-check.exe; every
+path it is given is then relative to the work folder); --setup-exe puts
+that program, the real setup.exe, in the archives in place of a stand-in
+that holds only its manifest's elevation.
 
 The schemas are not part of the repository: they stay beside it, in
 ../shared/winget. YAML through python3-yaml, JSON Schema through
@@ -44,6 +50,8 @@ def make_archive(path, files, method):
 
 def main():
     schemas, program, source = sys.argv[1], sys.argv[2], sys.argv[3]
+    options = dict(zip(sys.argv[4::2], sys.argv[5::2]))
+    emulator = [options["--emulator"]] if "--emulator" in options else []
     try:
         import jsonschema
         import yaml
@@ -76,23 +84,32 @@ def main():
             with open(full, "rb") as f:
                 plugin[os.path.relpath(full, sample).replace(os.sep, "/")] = f.read()
     program_bytes = b"MZ" + b"\0" * 200 + MANIFEST + b"\0" * 100
+    if "--setup-exe" in options:
+        with open(options["--setup-exe"], "rb") as f:
+            program_bytes = f.read()
 
     faults = []
     work = tempfile.mkdtemp(prefix="winget-")
+
+    def run_check(arguments):
+        """setup-check with the arguments, in the work folder."""
+        return subprocess.run(emulator + [program] + arguments, capture_output=True, cwd=work)
+
     cases = [
         ("deflated, at the top", "", zipfile.ZIP_DEFLATED, "en"),
         ("stored, in a folder", "Sample Plug-In 1.0/", zipfile.ZIP_STORED, "en"),
         ("deflated, Japanese", "", zipfile.ZIP_DEFLATED, "ja"),
     ]
     for what, folder, method, lang in cases:
-        archive = os.path.join(work, "%d.zip" % len(os.listdir(work)))
+        archive_name = "%d.zip" % len(os.listdir(work))
+        archive = os.path.join(work, archive_name)
         files = {folder + name: data for name, data in plugin.items()}
         files[folder + "setup.exe"] = program_bytes
         make_archive(archive, files, method)
         out = tempfile.mkdtemp(dir=work)
-        run = subprocess.run([program, "--winget", archive, "--id", "ExamplePlugInWorks.SamplePlugIn",
-                              "--url", "https://example.com/sample-1.0.0.zip", "--out", out,
-                              "--lang", lang], capture_output=True)
+        run = run_check(["--winget", archive_name, "--id", "ExamplePlugInWorks.SamplePlugIn",
+                         "--url", "https://example.com/sample-1.0.0.zip",
+                         "--out", os.path.basename(out), "--lang", lang])
         if run.returncode != 0:
             faults.append("%s: exit %d: %s" % (what, run.returncode, run.stderr.decode()))
             continue
@@ -170,10 +187,10 @@ def main():
         arguments = {"--id": "ExamplePlugInWorks.SamplePlugIn",
                      "--url": "https://example.com/sample.zip"}
         arguments.update(dict(zip(options[::2], options[1::2])))
-        command = [program, "--winget", archive, "--out", out]
+        command = ["--winget", "refused.zip", "--out", os.path.basename(out)]
         for option, value in arguments.items():
             command += [option, value]
-        run = subprocess.run(command, capture_output=True)
+        run = run_check(command)
         if run.returncode != 2 or os.listdir(out):
             faults.append("%s: exit %d, wrote %s" % (what, run.returncode, os.listdir(out)))
 
