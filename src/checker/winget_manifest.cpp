@@ -24,12 +24,6 @@ constexpr char kLogSwitch[] = "/log \"<LOGPATH>\"";
 // Larger than any description file or program a package ships.
 constexpr std::size_t kLargestEntry = 64u << 20;
 
-std::string asciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string folderOf(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -107,7 +101,7 @@ WingetReading readWingetPackage(const std::string& archive, CodePage codePage) {
     }
     std::vector<const ZipEntry*> programs;
     for (const ZipEntry& entry : *entries)
-        if (!entry.isFolder() && asciiLower(fileOf(entry.name)) == "setup.exe")
+        if (!entry.isFolder() && asciiLowerCase(fileOf(entry.name)) == "setup.exe")
             programs.push_back(&entry);
     if (programs.size() != 1) {
         reading.error = programs.empty() ? "the archive holds no setup.exe"
@@ -120,7 +114,7 @@ WingetReading readWingetPackage(const std::string& archive, CodePage codePage) {
     std::vector<const ZipEntry*> descriptions;
     for (const ZipEntry& entry : *entries)
         if (!entry.isFolder() && folderOf(entry.name) == folder &&
-            endsWith(asciiLower(entry.name), kDescriptionExtension))
+            endsWith(asciiLowerCase(entry.name), kDescriptionExtension))
             descriptions.push_back(&entry);
     if (descriptions.size() != 1) {
         reading.error =
@@ -185,7 +179,7 @@ std::string wingetValueError(const WingetPackage& package) {
                "blanks, separated by dots";
     if (!wingetText(package.version, true) || package.version.size() > 128)
         return "the description file's Version cannot be a winget version (no \\ / : * ? \" < > |)";
-    const std::string url = asciiLower(package.installerUrl.substr(0, 8));
+    const std::string url = asciiLowerCase(package.installerUrl.substr(0, 8));
     if ((url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) ||
         package.installerUrl.size() > 2048 ||
         package.installerUrl.size() <= (url.rfind("https://", 0) == 0 ? 8u : 7u))
