@@ -1,7 +1,6 @@
 #include "checker/winget_manifest.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "checker/code_page_text.h"
 #include "checker/sha256.h"
@@ -233,7 +232,7 @@ std::vector<WingetManifest> wingetManifests(const WingetPackage& package) {
                  "\n  ProductCode: " + quoted(package.uninstallKey) + "\n";
     installer +=
         "Installers:\n- Architecture: x86\n  InstallerUrl: " + quoted(package.installerUrl) +
-        "\n  InstallerSha256: " + package.sha256 + "\n";
+        "\n  InstallerSha256: " + quoted(package.sha256) + "\n";
     installer += footer("installer");
     manifests.push_back({package.identifier + ".installer.yaml", installer});
 
