@@ -18,10 +18,10 @@
 // back, and nothing behind the link may go; bit 5: both runs unattended,
 // started with /quiet, the uninstall by the entry's QuietUninstallString;
 // bit 6: another setup holds the setup lock, so that neither run may change
-// anything; bit 7: the desktop belongs to another account than the
-// process's, an elevation by another user's password, with her own DataDir,
-// its plug-in folder and her own Desktop, where the runs must take her
-// folders, never the process account's).
+// anything). An eighth control byte, bit 1: the desktop belongs to another
+// account than the process's, an elevation by another user's password,
+// with her own DataDir, its plug-in folder and her own Desktop, where the
+// runs must take her folders, never the process account's.
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -176,7 +176,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.linkedSubfolder = (control(4) & 8) != 0;
     input.quiet = (control(4) & 16) != 0;
     input.lockTaken = (control(4) & 32) != 0;
-    input.otherDesktopUser = (control(4) & 64) != 0;
+    input.otherDesktopUser = (control(7) & 1) != 0;
     return input;
 }
 
