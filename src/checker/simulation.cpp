@@ -12,6 +12,7 @@
 
 #include "checker/code_page_text.h"
 #include "checker/simulation_names.h"
+#include "common/event_words.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
@@ -25,17 +26,7 @@ namespace setup {
 
 namespace {
 
-const char* iconName(DialogIcon icon) {
-    switch (icon) {
-        case DialogIcon::Error:
-            return "error";
-        case DialogIcon::Question:
-            return "question";
-        case DialogIcon::Information:
-            return "information";
-    }
-    return "error";
-}
+const char* iconName(DialogIcon icon) { return iconWord(icon); }
 
 // The machine: the package in its source folder, Tavik and its settings.
 struct Machine {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_log.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxNamesShown = 16;
 
 // The boxes of the run, in its language, unattended or not.
 Dialogs dialogsOf(PlatformServices& platform, const SetupContext& context) {
-    return Dialogs{platform, context.isJapanese, context.unattended};
+    return Dialogs{platform, context.isJapanese, context.unattended, context.log};
 }
 
 // Shows MsgAbort and ends the process at once, with the outcome's code.
@@ -232,15 +233,28 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
 
 }  // namespace
 
-unsigned runSetup(PlatformServices& platform) {
+unsigned runSetup(PlatformServices& system) {
     SetupContext context;
-    context.languageAbbreviation = trim(platform.userLanguage());
+    context.languageAbbreviation = trim(system.userLanguage());
     context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
-    const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
+    const std::string commandLine = system.commandLine();
+    const RunArguments arguments = parseRunArguments(splitCommandLine(commandLine));
     context.firstArgument = arguments.firstArgument;
     context.secondArgument = arguments.secondArgument;
     context.unattended = arguments.unattended;
-    return exitCodeOf(startAndDispatch(platform, context), context.unattended);
+
+    // With /log every change goes through the logging form of the platform.
+    const RunLog log(system, arguments.logPath);
+    LoggedPlatform logged(system, log);
+    PlatformServices& platform = log.on() ? static_cast<PlatformServices&>(logged) : system;
+    if (log.on()) {
+        context.log = &log;
+        log.line(joined({"start: setup.exe " SETUP_VERSION "; command line: ", commandLine,
+                         "; language: ", context.languageAbbreviation}));
+    }
+    const unsigned code = exitCodeOf(startAndDispatch(platform, context), context.unattended);
+    log.line(joined({"end: exit code ", decimalKey(code)}));
+    return code;
 }
 
 RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,

@@ -123,6 +123,11 @@ void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = 
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
 void MemoryPlatform::setSetupLockTaken(bool taken) { setupLockTaken_ = taken; }
+std::optional<std::string> MemoryPlatform::logText(const std::string& path) const {
+    const auto found = logs_.find(path);
+    if (found == logs_.end()) return std::nullopt;
+    return found->second;
+}
 void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
     desktopFolder_ = std::move(folder);
 }
@@ -1614,6 +1619,25 @@ std::string MemoryPlatform::userLanguage() {
 std::optional<bool> MemoryPlatform::claimSetupLock() {
     if (begin(Operation::ClaimSetupLock, {kSetupLockName}) != Outcome::Run) return std::nullopt;
     return !setupLockTaken_;
+}
+
+bool MemoryPlatform::appendLogLine(const std::string& path, std::span<const TextPiece> text) {
+    if (begin(Operation::AppendLogLine, {path}) != Outcome::Run) return false;
+    // As CreateFileA: the file is made only in a folder that exists.
+    const std::size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos || !folderExists(path.substr(0, slash))) return false;
+    std::string line;
+    for (const TextPiece& piece : text) {
+        const unsigned from =
+            piece.codePage == TextCodePage::Japanese || codePage_ == CodePage::Japanese
+                ? kCodePageJapanese
+                : kCodePageWestern;
+        line += convertCodePage(std::string(piece.bytes), from, kCodePageUtf8)
+                    .value_or(std::string(piece.bytes));
+    }
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    logs_[path] += line + "\r\n";
+    return true;
 }
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {

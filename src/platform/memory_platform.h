@@ -293,6 +293,10 @@ public:
     // True unless another process holds the lock (setSetupLockTaken); the
     // program's own claims, one per run, all hold it.
     std::optional<bool> claimSetupLock() override;
+    // Kept apart from the files (logText), so that a log is never one of the
+    // run's changes; each piece converted from its code page. False when the
+    // file's folder is missing.
+    bool appendLogLine(const std::string& path, std::span<const TextPiece> text) override;
     // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;
     // The clock's date (setClock).
@@ -313,6 +317,8 @@ public:
     void setCommandLine(const std::string& commandLine);
     // Another setup process holds the machine-wide setup lock (or not).
     void setSetupLockTaken(bool taken);
+    // The UTF-8 lines appended to the log file named path (as named), or nothing.
+    std::optional<std::string> logText(const std::string& path) const;
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
     // Whether a desktop shell runs that opens things as the desktop's user
@@ -590,6 +596,7 @@ private:
     std::string ownPath_;
     std::string commandLine_;
     bool setupLockTaken_ = false;
+    std::map<std::string, std::string> logs_;
     std::optional<std::string> desktopFolder_;
     bool desktopShell_ = true;
     DesktopOwner desktopOwner_{DesktopOwnerKind::ProcessAccount, {}, kMemoryAccountSid};

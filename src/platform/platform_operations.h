@@ -41,6 +41,7 @@ namespace setup {
     X(MessageBox, true)          /* fails: Button::None, nothing shown */          \
     X(UserLanguage, true)        /* fails: empty text */                           \
     X(ClaimSetupLock, true)      /* fails: nothing (cannot tell) */                \
+    X(AppendLogLine, true)       /* fails: false, nothing written */               \
     X(LowerCase, false)                                                            \
     X(LocalDate, false)                                                            \
     X(OwnPath, false)                                                              \

@@ -306,6 +306,12 @@ public:
     // ERROR_ACCESS_DENIED: made by another account), nothing on any other
     // failure (cannot tell).
     virtual std::optional<bool> claimSetupLock() = 0;
+    // Appends the text (the pieces joined, each converted from its own code
+    // page, a carriage return as a blank) as one UTF-8 line ended by CR LF to
+    // the file, made when missing: CreateFileA (appending, reads and writes
+    // shared, OPEN_ALWAYS), WriteFile, CloseHandle. False when it cannot be
+    // opened or written.
+    virtual bool appendLogLine(const std::string& path, std::span<const TextPiece> text) = 0;
     // CharLowerBuffA: the text in the user locale's lower case.
     virtual std::string lowerCase(const std::string& text) = 0;
     // GetLocalTime: today's date.

@@ -488,6 +488,30 @@ public:
         return std::string(buffer);
     }
 
+    bool appendLogLine(const std::string& path, std::span<const TextPiece> text) override {
+        const WideText wide = wideText(text);
+        for (wchar_t* c = wide.get(); *c; ++c) {
+            if (*c == L'\r') *c = L' ';
+        }
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wide.get(), -1, nullptr, 0, nullptr, nullptr);
+        if (length <= 0) return false;
+        std::string line(static_cast<std::size_t>(length), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.get(), -1, line.data(), length, nullptr, nullptr);
+        line.back() = '\r';  // in place of the terminating zero
+        line += '\n';
+        const HANDLE file =
+            CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool done =
+            WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) != 0 &&
+            written == line.size();
+        CloseHandle(file);
+        return done;
+    }
+
     std::optional<bool> claimSetupLock() override {
         if (setupLock_) return true;
         // Never closed: the system lets go of it when the process ends.

@@ -1309,6 +1309,12 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
         {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
+        {Operation::AppendLogLine,
+         [](MemoryPlatform& p) {
+             const TextPiece piece{"a", TextCodePage::Ansi};
+             const bool done = p.appendLogLine("C:\\p\\run.log", {&piece, 1});
+             return done && p.logText("C:\\p\\run.log").has_value();
+         }},
     };
     return list;
 }

@@ -81,7 +81,7 @@ TEST(Process, OwnPathNamesThisProgramAndCommandLineIsTheRawOne) {
 // a handle of the test's own, as another process would) every claim is
 // false; once it lets go the platform's claim holds it, its later claims
 // hold it still, and to anyone else the name is taken.
-TEST(Process, SetupLockIsHeldByOneAtATime) {
+TEST(SetupLock, IsHeldByOneAtATime) {
     HANDLE other = CreateMutexA(nullptr, FALSE, kSetupLockName);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "held by another run";
