@@ -105,7 +105,9 @@ namespace {
 // LocalSystem, LocalService and NetworkService: the accounts services run
 // as, deployment agents among them.
 bool isServiceAccount(const std::string& sid) {
-    return sid == "S-1-5-18" || sid == "S-1-5-19" || sid == "S-1-5-20";
+    for (const char* service : {"S-1-5-18", "S-1-5-19", "S-1-5-20"})
+        if (sid == service) return true;
+    return false;
 }
 
 }  // namespace
@@ -115,8 +117,6 @@ RunUser findRunUser(PlatformServices& platform, bool unattended) {
     if (!owner) return RunUser{};
     switch (owner->kind) {
         case DesktopOwnerKind::OtherAccount:
-            // A SID never holds a backslash: one that did would name another key.
-            if (owner->sid.empty() || hasBackslash(owner->sid, platform)) return RunUser{};
             return RunUser{PluginUser::OtherDesktopUser, owner->sid};
         case DesktopOwnerKind::NoDesktop:
             // A service account's own settings are no one's. An account of a

@@ -183,45 +183,41 @@ bool openThroughDesktop(const char* path) {
 
 // The token of the process that owns the desktop's shell window, opened with
 // the access asked for; null without a shell window or when it cannot be
-// opened. shell tells whether there is a shell window.
-HANDLE desktopShellToken(DWORD access, bool& shell) {
-    const HWND window = GetShellWindow();
-    shell = window != nullptr;
+// opened.
+HANDLE desktopShellToken(DWORD access) {
     DWORD id = 0;
-    if (!shell || GetWindowThreadProcessId(window, &id) == 0) return nullptr;
+    const HWND window = GetShellWindow();
+    if (window == nullptr || GetWindowThreadProcessId(window, &id) == 0) return nullptr;
     // Limited query rights suffice for a token and are granted across
     // integrity levels, where full query rights are not.
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr) return nullptr;
     HANDLE token = nullptr;
-    if (!OpenProcessToken(process, access, &token)) token = nullptr;
-    CloseHandle(process);
+    if (process != nullptr) {
+        if (!OpenProcessToken(process, access, &token)) token = nullptr;
+        CloseHandle(process);
+    }
     return token;
 }
 
-// The token's user (TOKEN_USER, which holds its SID), in a buffer of its
-// own; null when it cannot be read. The token is closed.
-std::unique_ptr<char[]> tokenUser(HANDLE token) {
-    if (token == nullptr) return nullptr;
+// The SID of the token's user as text ("S-1-5-21-...") into sid; false when
+// it cannot be read. The token is closed.
+bool tokenSid(HANDLE token, std::string& sid) {
+    if (token == nullptr) return false;
+    // TOKEN_USER and the SID it points to, which follows it.
+    union {
+        TOKEN_USER user;
+        char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } buffer;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::unique_ptr<char[]> user(size != 0 ? new char[size] : nullptr);
-    if (user && !GetTokenInformation(token, TokenUser, user.get(), size, &size)) user.reset();
+    char* text = nullptr;
+    const bool read = GetTokenInformation(token, TokenUser, &buffer, sizeof buffer, &size) &&
+                      ConvertSidToStringSidA(buffer.user.User.Sid, &text);
+    if (read) {
+        sid = std::string(text);
+        LocalFree(text);
+    }
     CloseHandle(token);
-    return user;
-}
-
-PSID sidOf(const std::unique_ptr<char[]>& user) {
-    return reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid;
-}
-
-// The SID as text ("S-1-5-21-..."); false when it cannot be converted.
-bool sidText(PSID sid, std::string& text) {
-    char* converted = nullptr;
-    if (!ConvertSidToStringSidA(sid, &converted)) return false;
-    text = converted;
-    LocalFree(converted);
-    return true;
+    return read;
 }
 
 }  // namespace
@@ -415,26 +411,26 @@ public:
     }
 
     std::optional<DesktopOwner> desktopOwner() override {
+        DesktopOwner found;
         HANDLE own = nullptr;
         if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) own = nullptr;
-        const auto self = tokenUser(own);
-        bool shell = false;
-        const auto owner = tokenUser(desktopShellToken(TOKEN_QUERY, shell));
-        if (!self || (shell && !owner)) return std::nullopt;
-        DesktopOwner found;
-        if (!sidText(sidOf(self), found.accountSid)) return std::nullopt;
+        const bool shell = GetShellWindow() != nullptr;
+        if (!tokenSid(own, found.accountSid) ||
+            (shell && !tokenSid(desktopShellToken(TOKEN_QUERY), found.sid)))
+            return std::nullopt;
+        // The text of a SID is canonical: equal texts, equal SIDs.
         if (!shell) {
             found.kind = DesktopOwnerKind::NoDesktop;
-        } else if (!EqualSid(sidOf(owner), sidOf(self))) {
+        } else if (found.sid == found.accountSid) {
+            found.sid.clear();
+        } else {
             found.kind = DesktopOwnerKind::OtherAccount;
-            if (!sidText(sidOf(owner), found.sid)) return std::nullopt;
         }
         return found;
     }
 
     std::optional<std::string> desktopOwnerFolder() override {
-        bool shell = false;
-        const HANDLE token = desktopShellToken(TOKEN_QUERY | TOKEN_IMPERSONATE, shell);
+        const HANDLE token = desktopShellToken(TOKEN_QUERY | TOKEN_IMPERSONATE);
         if (token == nullptr) return std::nullopt;
         wchar_t buffer[MAX_PATH + 1] = {};
         const HRESULT result =
