@@ -115,19 +115,15 @@ bool isServiceAccount(const std::string& sid) {
 RunUser findRunUser(PlatformServices& platform, bool unattended) {
     const auto owner = platform.desktopOwner();
     if (!owner) return RunUser{};
-    switch (owner->kind) {
-        case DesktopOwnerKind::OtherAccount:
-            return RunUser{PluginUser::OtherDesktopUser, owner->sid};
-        case DesktopOwnerKind::NoDesktop:
-            // A service account's own settings are no one's. An account of a
-            // person keeps them even without a shell window (a logon script
-            // before the shell starts; Wine), and so does a run someone answers.
-            return unattended && isServiceAccount(owner->accountSid)
-                       ? RunUser{PluginUser::NoUser, {}}
-                       : RunUser{};
-        default:
-            return RunUser{};
-    }
+    if (owner->kind == DesktopOwnerKind::OtherAccount)
+        return RunUser{PluginUser::OtherDesktopUser, owner->sid};
+    // A service account's own settings are no one's. An account of a person
+    // keeps them even without a shell window (a logon script before the
+    // shell starts; Wine), and so does a run someone answers.
+    if (owner->kind == DesktopOwnerKind::NoDesktop && unattended &&
+        isServiceAccount(owner->accountSid))
+        return RunUser{PluginUser::NoUser, {}};
+    return RunUser{};
 }
 
 std::string findDataFolder(PlatformServices& platform, const RunUser& user) {

@@ -29,14 +29,9 @@ namespace setup {
 namespace {
 
 HKEY rootKey(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::LocalMachine:
-            return HKEY_LOCAL_MACHINE;
-        case RegistryRoot::Users:
-            return HKEY_USERS;
-        default:
-            return HKEY_CURRENT_USER;
-    }
+    // In the order of RegistryRoot.
+    static const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_USERS};
+    return roots[static_cast<int>(root)];
 }
 
 // A UTF-16 text made here: a buffer of the wide calls' own, not a
