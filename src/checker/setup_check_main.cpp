@@ -60,6 +60,15 @@ const char kUsage[] =
     "  --earlier-in-data-folder\n"
     "                       an earlier version with other file names is installed in\n"
     "                       the data folder\n"
+    "  --earlier-records-other-app\n"
+    "                       an earlier copy in Tavik's folder records another\n"
+    "                       application's file\n"
+    "  --delete-listed-by-other\n"
+    "                       another installed plug-in's Delete list records the same\n"
+    "                       files (it placed none of them)\n"
+    "  --tavik-by-drive-letter\n"
+    "                       Tavik's folder is also drive T:, and the uninstallation\n"
+    "                       is started through it\n"
     "  --no-argument        setup.exe is started without the base name (a double-click)\n"
     "  --tavik-folder DIR   Tavik's folder (default C:\\Program Files (x86)\\Tavik\\)\n"
     "  --package-folder DIR the folder the package is started from (default D:\\Package\\)\n"
@@ -283,6 +292,12 @@ int main(int argc, char** argv) {
             machine.filesShared = true;
         } else if (arg == "--earlier-in-data-folder") {
             machine.earlierInDataFolder = true;
+        } else if (arg == "--earlier-records-other-app") {
+            machine.earlierRecordsOtherApp = true;
+        } else if (arg == "--delete-listed-by-other") {
+            machine.deleteListedByOther = true;
+        } else if (arg == "--tavik-by-drive-letter") {
+            machine.tavikByDriveLetter = true;
         } else if (arg == "--no-argument") {
             machine.noArgument = true;
         } else if (arg == "--tavik-folder") {

@@ -12,7 +12,6 @@
 
 #include "checker/code_page_text.h"
 #include "checker/simulation_names.h"
-#include "common/event_words.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
@@ -26,7 +25,17 @@ namespace setup {
 
 namespace {
 
-const char* iconName(DialogIcon icon) { return iconWord(icon); }
+const char* iconName(DialogIcon icon) {
+    switch (icon) {
+        case DialogIcon::Error:
+            return "error";
+        case DialogIcon::Question:
+            return "question";
+        case DialogIcon::Information:
+            return "information";
+    }
+    return "error";
+}
 
 // The machine: the package in its source folder, Tavik and its settings.
 struct Machine {
@@ -55,14 +64,19 @@ std::vector<std::string> filesEntries(const MemoryPlatform& memory,
     return entries;
 }
 
-// A description file of the given key holding the records.
+// A description file of the given key listing the files and holding the records.
 std::string copyText(const std::string& name, const std::string& key,
-                     const std::vector<std::string>& records) {
-    std::string text =
-        "[General]\r\nName=" + name + "\r\nUninstallKey=" + key + "\r\n[DelFiles]\r\n";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        text += std::to_string(i) + "=" + records[i] + "\r\n";
-    }
+                     const std::vector<std::string>& records,
+                     const std::vector<std::string>& files = {}) {
+    std::string text = "[General]\r\nName=" + name + "\r\nUninstallKey=" + key + "\r\n";
+    const auto list = [&](const char* section, const std::vector<std::string>& values) {
+        text += std::string("[") + section + "]\r\n";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            text += std::to_string(i) + "=" + values[i] + "\r\n";
+        }
+    };
+    if (!files.empty()) list(kSectionFiles, files);
+    list(kSectionDelFiles, records);
     return text;
 }
 
@@ -87,12 +101,29 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
     }
     if (options.filesShared && options.tavikInstalled && options.hostPluginFolder) {
         std::vector<std::string> records;
-        for (const std::string& file : filesEntries(memory, description)) {
+        const std::vector<std::string> files = filesEntries(memory, description);
+        for (const std::string& file : files) {
             records.push_back(hostPlugins + file);
             memory.addFile(records.back(), "placed by another plug-in");
         }
         memory.addFile(host + kAnotherPluginCopy,
-                       copyText("Another Plug-In", "AnotherPlugIn", records));
+                       copyText("Another Plug-In", "AnotherPlugIn", records, files));
+    }
+    if (options.deleteListedByOther && options.tavikInstalled && options.hostPluginFolder) {
+        std::vector<std::string> records = {hostPlugins + "another.dll"};
+        memory.addFile(records.back(), "placed by another plug-in");
+        for (const std::string& file : filesEntries(memory, description)) {
+            records.push_back(hostPlugins + file);
+        }
+        memory.addFile(host + kAnotherPluginCopy,
+                       copyText("Another Plug-In", "AnotherPlugIn", records, {"another.dll"}));
+    }
+    if (options.earlierRecordsOtherApp && !key.empty() && options.tavikInstalled) {
+        memory.addFile(kAnotherApplicationFile, "another application's");
+        memory.addFile(host + package.baseName + ".inf",
+                       copyText("Earlier", key, {kAnotherApplicationFile}));
+        memory.setRegistryText(RegistryRoot::LocalMachine, entry, kUninstallStringValue,
+                               "\"" + host + "setup.exe\" \"" + package.baseName + "\" u");
     }
     if (options.earlierInDataFolder && !key.empty()) {
         const std::string folder = std::string(kSimulatedDataFolder) + kPluginFolderName + "\\";
@@ -116,6 +147,11 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     memory.setDesktopFolder(std::string(kSimulatedDesktop));
     const std::string& source = options.sourceFolder;
     const std::string& host = options.hostFolder;
+    // Mapped first: a package folder on the drive lies in Tavik's folder.
+    if (options.tavikByDriveLetter && options.tavikInstalled) {
+        memory.addFolder(host);
+        memory.mapDrive(kMappedHostDrive, host);
+    }
     placePackage(memory, package, machine.codePage, source);
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
@@ -135,6 +171,7 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
         if (options.hostPluginFolder) memory.addFolder(host + kPluginFolderName);
     }
     if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
+
     arrangeOthers(memory, package, options);
     if (options.dataFolder || options.earlierInDataFolder) {
         memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, kHostDataFolderValue,
@@ -345,8 +382,19 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     }
     if (simulation.uninstallCommand && !memory.ended() && !options.installOnly) {
         const std::vector<std::string> tokens = splitCommandLine(*simulation.uninstallCommand);
-        memory.setOwnPath(argument(tokens, 0));
-        memory.setCommandLine(*simulation.uninstallCommand);
+        std::string program = argument(tokens, 0);
+        std::string command = *simulation.uninstallCommand;
+        // Through the drive letter: the same command with T:\ for Tavik's folder.
+        const std::string& host = options.hostFolder;
+        if (options.tavikByDriveLetter && program.compare(0, host.size(), host) == 0) {
+            const std::string mapped = std::string(kMappedHostDrive) + "\\";
+            program = mapped + program.substr(host.size());
+            const std::size_t at = command.find(host);
+            if (at != std::string::npos) command.replace(at, host.size(), mapped);
+            simulation.uninstallCommand = command;
+        }
+        memory.setOwnPath(program);
+        memory.setCommandLine(command);
         simulation.uninstall =
             runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer, true);
         simulation.uninstallCommand = displayUtf8(*simulation.uninstallCommand, machine->codePage);

@@ -45,6 +45,15 @@ struct MachineOptions {
     // An earlier version of the plug-in, with files of other names, is
     // installed in the data folder's plug-in folder (which this makes).
     bool earlierInDataFolder = false;
+    // Tavik's folder is also the drive T: (a drive letter mapped onto it),
+    // and the uninstallation is started through it.
+    bool tavikByDriveLetter = false;
+    // An earlier copy of the plug-in's description file in Tavik's folder
+    // records a file of another application (kAnotherApplicationFile).
+    bool earlierRecordsOtherApp = false;
+    // Another installed plug-in's copy records every file of the Files list
+    // from its Delete list (it never placed them).
+    bool deleteListedByOther = false;
     bool noArgument = false;  // started without the base name, as by a double-click
     // Tavik's folder and the package's, as bytes of the user's code page,
     // each ending with a backslash.
@@ -85,6 +94,9 @@ struct SimulatedRun {
 
 // Where the simulated machine's other plug-in and product keep things.
 inline constexpr char kAnotherPluginCopy[] = "another plugin.inf";
+inline constexpr char kAnotherApplicationFile[] = "C:\\Program Files\\OtherApp\\PlugIns\\core.dll";
+// The drive letter --tavik-by-drive-letter maps onto Tavik's folder.
+inline constexpr char kMappedHostDrive[] = "T:";
 inline constexpr char kAnotherProductCommand[] =
     "\"C:\\Program Files\\Another Product\\uninstall.exe\"";
 

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <iterator>
 
-#include "common/event_words.h"
-
 namespace setup {
 
 namespace {
@@ -19,11 +17,11 @@ struct ButtonNames {
 
 // None last: a button outside the table is named as none.
 constexpr ButtonNames kButtons[] = {
-    {Button::Yes, "yes", buttonLabel(Button::Yes), "はい"},
-    {Button::No, "no", buttonLabel(Button::No), "いいえ"},
-    {Button::Cancel, "cancel", buttonLabel(Button::Cancel), "キャンセル"},
-    {Button::Ok, "ok", buttonLabel(Button::Ok), "OK"},
-    {Button::None, "none", buttonLabel(Button::None), "（なし）"},
+    {Button::Yes, "yes", "Yes", "はい"},
+    {Button::No, "no", "No", "いいえ"},
+    {Button::Cancel, "cancel", "Cancel", "キャンセル"},
+    {Button::Ok, "ok", "OK", "OK"},
+    {Button::None, "none", "(none)", "（なし）"},
 };
 static_assert(std::size(kButtons) == 5, "one row per Button");
 
@@ -43,14 +41,14 @@ struct ChangeNames {
 
 // In the order of ChangeKind, so that a kind indexes its row.
 constexpr ChangeNames kChanges[] = {
-    {ChangeKind::FileWritten, kWordFileWritten, "ファイル書き込み", false},
-    {ChangeKind::FileDeleted, kWordFileDeleted, "ファイル削除", false},
-    {ChangeKind::FolderCreated, kWordFolderCreated, "フォルダ作成", false},
-    {ChangeKind::FolderRemoved, kWordFolderRemoved, "フォルダ削除", false},
-    {ChangeKind::AttributesSet, kWordAttributesSet, "属性設定", false},
-    {ChangeKind::RegistryKeyCreated, kWordRegistryKeyCreated, "レジストリキー作成", true},
-    {ChangeKind::RegistryValueWritten, kWordRegistryValueWritten, "レジストリ値書き込み", true},
-    {ChangeKind::RegistryKeyDeleted, kWordRegistryKeyDeleted, "レジストリキー削除", true},
+    {ChangeKind::FileWritten, "file written", "ファイル書き込み", false},
+    {ChangeKind::FileDeleted, "file deleted", "ファイル削除", false},
+    {ChangeKind::FolderCreated, "folder created", "フォルダ作成", false},
+    {ChangeKind::FolderRemoved, "folder removed", "フォルダ削除", false},
+    {ChangeKind::AttributesSet, "attributes set", "属性設定", false},
+    {ChangeKind::RegistryKeyCreated, "registry key created", "レジストリキー作成", true},
+    {ChangeKind::RegistryValueWritten, "registry value written", "レジストリ値書き込み", true},
+    {ChangeKind::RegistryKeyDeleted, "registry key deleted", "レジストリキー削除", true},
 };
 static_assert(std::size(kChanges) == static_cast<std::size_t>(ChangeKind::RegistryKeyDeleted) + 1,
               "one row per ChangeKind");

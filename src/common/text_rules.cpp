@@ -122,6 +122,17 @@ std::optional<std::string> folderKey(PlatformServices& platform, const std::stri
     return platform.lowerCase(addTrailingDelimiter(*full, platform));
 }
 
+std::optional<bool> sameFolder(PlatformServices& platform, const std::string& one,
+                               const std::string& other) {
+    const auto oneIdentity = platform.fileIdentity(one);
+    const auto otherIdentity = oneIdentity ? platform.fileIdentity(other) : std::nullopt;
+    if (oneIdentity && otherIdentity) return *oneIdentity == *otherIdentity;
+    const auto oneKey = folderKey(platform, one);
+    const auto otherKey = folderKey(platform, other);
+    if (!oneKey || !otherKey) return std::nullopt;
+    return *oneKey == *otherKey;
+}
+
 namespace {
 
 bool isAbsolute(const std::string& entry) {

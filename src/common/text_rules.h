@@ -128,4 +128,11 @@ bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey);
 // trailing delimiter; nothing when the system cannot normalize it.
 std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder);
 
+// Whether the two paths name one folder: by the identity of what they lead
+// to when the system tells both (a link, a junction or another drive letter
+// onto the folder is the folder), else by their folderKeys; nothing when
+// neither can be told.
+std::optional<bool> sameFolder(PlatformServices& platform, const std::string& one,
+                               const std::string& other);
+
 }  // namespace setup

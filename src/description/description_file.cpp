@@ -39,7 +39,24 @@ std::string cutAndTrimmed(const std::string& value, std::size_t capacity) {
 
 std::string DescriptionFile::readWithoutPause(const char* section, const char* key,
                                               std::size_t capacity) {
-    return cutAndTrimmed(platform_.readProfileString(section, key, capacity, path_), capacity);
+    std::string value = platform_.readProfileString(section, key, capacity, path_);
+    if (value.empty() && !readFailed_) {
+        // A file held against reading reads as empty, like a missing key,
+        // which would end a list early: whether it is held is asked only
+        // then, and the key is read again once the hold has ended. Once a
+        // hold outlasted the wait, the run is ending: no more waits.
+        unsigned waited = 0;
+        FileResult opened;
+        do {
+            opened = platform_.openForReading(path_);
+        } while (pauseBeforeRetry(platform_, opened, waited));
+        if (opened.done && waited > 0) {
+            value = platform_.readProfileString(section, key, capacity, path_);
+        } else if (!opened.done && opened.inUse) {
+            readFailed_ = true;
+        }
+    }
+    return cutAndTrimmed(value, capacity);
 }
 
 std::string DescriptionFile::readValue(const char* section, const char* key, std::size_t capacity) {
@@ -50,6 +67,11 @@ std::string DescriptionFile::readValue(const char* section, const char* key, std
 
 std::string DescriptionFile::readGeneralWithoutPause(const char* key) {
     return readWithoutPause(kSectionGeneral, key, kCapacityGeneral);
+}
+
+std::string DescriptionFile::readEntryWithoutPause(const char* section, unsigned index,
+                                                   std::size_t capacity) {
+    return readWithoutPause(section, decimalKey(index).c_str(), capacity);
 }
 
 std::string DescriptionFile::readEntry(const char* section, unsigned index, std::size_t capacity) {

@@ -48,6 +48,9 @@ public:
 
     // The value cut to capacity - 1 bytes, then trimmed; empty when the
     // section or key is missing. Pauses for the section's read pause.
+    // An empty read of a file that another process holds against reading
+    // is tried again while it is held (the in-use policy); when it stays
+    // held, the read gives empty and readFailed() tells so from then on.
     // Sections and keys are taken as the zero-terminated texts the profile
     // functions take: most are constants, and a std::string parameter would
     // make a temporary at each of the many callers' sites.
@@ -58,6 +61,12 @@ public:
     // optional keys that only the uninstall entry shows, so that they cost an
     // installation no time.
     std::string readGeneralWithoutPause(const char* key);
+    // A list's key read like readEntry but without the pause, for the lists
+    // of other plug-ins' copies, which are read whole in one pass.
+    std::string readEntryWithoutPause(const char* section, unsigned index, std::size_t capacity);
+    // Some read found the file held against reading for longer than the
+    // in-use policy waits: what was read since may have been cut short.
+    bool readFailed() const { return readFailed_; }
     // Sets key=value, adding the key or section when absent; pauses 500 ms.
     // False when the file could not be written (tried again while in use).
     bool writeValue(const char* section, const char* key, const std::string& value);
@@ -74,6 +83,7 @@ private:
 
     PlatformServices& platform_;
     std::string path_;
+    bool readFailed_ = false;
 };
 
 }  // namespace setup

@@ -19,10 +19,12 @@ std::string argument(const std::vector<std::string>& tokens, std::size_t n);
 
 // What a run takes from its tokens.
 struct RunArguments {
-    std::string firstArgument;           // the plug-in's base name, or empty
-    std::string secondArgument;          // "u" for an uninstall
-    bool unattended = false;             // /quiet, /S or /VERYSILENT
-    std::optional<std::string> logPath;  // the FILE of /log FILE
+    std::string firstArgument;   // the plug-in's base name, or empty
+    std::string secondArgument;  // "u" for an uninstall
+    bool unattended = false;     // /quiet, /S or /VERYSILENT
+    // The FILE of /log FILE. Taken with its switch so that it is never the
+    // base name or the mode; the program writes no log of its own.
+    std::optional<std::string> logPath;
 };
 
 // The switches and the arguments, the program's own name passed over.

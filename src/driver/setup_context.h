@@ -7,15 +7,11 @@
 
 namespace setup {
 
-class RunLog;
-
 struct SetupContext {
     std::string languageAbbreviation;
     bool isJapanese = false;
     // Started with /quiet: no box, each question takes its unattended answer.
     bool unattended = false;
-    // The log of a run started with /log FILE, or nothing.
-    const RunLog* log = nullptr;
 
     std::string firstArgument;
     std::string secondArgument;

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "common/run_log.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/command_line.h"
@@ -25,7 +24,7 @@ constexpr std::size_t kMaxNamesShown = 16;
 
 // The boxes of the run, in its language, unattended or not.
 Dialogs dialogsOf(PlatformServices& platform, const SetupContext& context) {
-    return Dialogs{platform, context.isJapanese, context.unattended, context.log};
+    return Dialogs{platform, context.isJapanese, context.unattended};
 }
 
 // Shows MsgAbort and ends the process at once, with the outcome's code.
@@ -105,33 +104,61 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
            isHostCopyFree(platform, hostCopyPath(platform, context), context.uninstallKey);
 }
 
-// What the uninstall may delete: inside Tavik's plug-in folders as found now
-// unless the records are the installation's own copy in Tavik's folder, and
-// never what another installed plug-in still records.
-RemovalScope removalScopeOf(PlatformServices& platform, const SetupContext& context) {
-    RemovalScope scope;
-    // Added as a copy, like the program's other additions to lists of texts:
+// Tavik's plug-in folders as found now: the host's, and the data folder's
+// when the user the run installs for has one set.
+std::vector<std::string> taviksPluginFolders(PlatformServices& platform,
+                                             const std::string& hostFolder, const RunUser& user) {
+    // Added as copies, like the program's other additions to lists of texts:
     // a text moved in would need a growth path of its own in setup.exe.
-    const std::string host = pluginFolderIn(platform, context.hostFolder);
-    scope.pluginFolders.push_back(host);
-    const std::string data =
-        dataPluginFolderOf(platform, findDataFolder(platform, runUserOf(platform, context)));
-    if (!data.empty()) scope.pluginFolders.push_back(data);
-    const auto descriptionFolder =
-        folderKey(platform, folderPart(context.descriptionPath, platform));
+    std::vector<std::string> folders;
+    const std::string host = pluginFolderIn(platform, hostFolder);
+    folders.push_back(host);
+    const std::string data = dataPluginFolderOf(platform, findDataFolder(platform, user));
+    if (!data.empty()) folders.push_back(data);
+    return folders;
+}
+
+// What the uninstall may delete: inside Tavik's plug-in folders as found now
+// unless the records are the installation's own copy in Tavik's folder
+// (reached by whatever path), and never what another installed plug-in
+// placed and still records. Nothing when another plug-in's records cannot
+// be read.
+std::optional<RemovalScope> removalScopeOf(PlatformServices& platform,
+                                           const SetupContext& context) {
+    RemovalScope scope;
+    scope.pluginFolders =
+        taviksPluginFolders(platform, context.hostFolder, runUserOf(platform, context));
     scope.ownCopy =
-        descriptionFolder && descriptionFolder == folderKey(platform, context.hostFolder);
-    scope.keptFiles = recordsOfOtherPlugins(platform, context.hostFolder,
-                                            fileNamePart(context.descriptionPath, platform));
+        sameFolder(platform, folderPart(context.descriptionPath, platform), context.hostFolder)
+            .value_or(false);
+    auto kept = recordsOfOtherPlugins(platform, context.hostFolder,
+                                      fileNamePart(context.descriptionPath, platform),
+                                      context.languageAbbreviation);
+    if (!kept) return std::nullopt;
+    scope.keptFiles = std::move(*kept);
     return scope;
 }
 
 // True unless both folders are known and differ: a folder that cannot be
-// normalized may be Tavik's.
+// told apart may be Tavik's.
 bool maybeSameFolder(PlatformServices& platform, const std::string& one, const std::string& other) {
-    const auto oneKey = folderKey(platform, one);
-    const auto otherKey = folderKey(platform, other);
-    return !oneKey || !otherKey || *oneKey == *otherKey;
+    return sameFolder(platform, one, other).value_or(true);
+}
+
+// True when a read of the description file found it held against reading
+// for longer than the in-use wait, after telling so: an installation as for
+// a missing file (the description file's name), an uninstallation as failed
+// (the entry and the records stay).
+bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
+                      const DescriptionFile& description) {
+    if (!description.readFailed()) return false;
+    const Dialogs dialogs = dialogsOf(platform, context);
+    if (context.secondArgument == "u") {
+        dialogs.show(MessageId::MsgUninstallFailed);
+    } else {
+        dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
+    }
+    return true;
 }
 
 // Looks for the description files in the folder for a start without a base
@@ -205,10 +232,13 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
 
     DescriptionFile description(platform, context.descriptionPath);
     context.pluginName = description.readValue(kSectionGeneral, "Name", kCapacityGeneral);
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
     if (context.pluginName.empty()) return abortSetup(platform, context);
     context.uninstallKey = description.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral);
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
     if (!isOwnUninstallKey(context.uninstallKey, platform)) return abortSetup(platform, context);
     context.readme = chooseReadme(description, context.languageAbbreviation);
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
 
     const Dialogs dialogs = dialogsOf(platform, context);
     const HostFolderLookup host = findHostFolder(platform, dialogs);
@@ -233,28 +263,15 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
 
 }  // namespace
 
-unsigned runSetup(PlatformServices& system) {
+unsigned runSetup(PlatformServices& platform) {
     SetupContext context;
-    context.languageAbbreviation = trim(system.userLanguage());
+    context.languageAbbreviation = trim(platform.userLanguage());
     context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
-    const std::string commandLine = system.commandLine();
-    const RunArguments arguments = parseRunArguments(splitCommandLine(commandLine));
+    const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
     context.firstArgument = arguments.firstArgument;
     context.secondArgument = arguments.secondArgument;
     context.unattended = arguments.unattended;
-
-    // With /log every change goes through the logging form of the platform.
-    const RunLog log(system, arguments.logPath);
-    LoggedPlatform logged(system, log);
-    PlatformServices& platform = log.on() ? static_cast<PlatformServices&>(logged) : system;
-    if (log.on()) {
-        context.log = &log;
-        log.line(joined({"start: setup.exe " SETUP_VERSION "; command line: ", commandLine,
-                         "; language: ", context.languageAbbreviation}));
-    }
-    const unsigned code = exitCodeOf(startAndDispatch(platform, context), context.unattended);
-    log.line(joined({"end: exit code ", decimalKey(code)}));
-    return code;
+    return exitCodeOf(startAndDispatch(platform, context), context.unattended);
 }
 
 RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
@@ -279,20 +296,33 @@ RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
     const std::string targetFolder = *choice.target;
 
     InstalledFiles installed;
-    const RunOutcome copied = copyPluginFiles(platform, dialogs, installed, description,
-                                              folderPart(context.descriptionPath, platform),
-                                              targetFolder, context.readme);
+    RunOutcome copied = copyPluginFiles(platform, dialogs, installed, description,
+                                        folderPart(context.descriptionPath, platform), targetFolder,
+                                        context.readme);
     if (copied == RunOutcome::Done) {
         recordExtraDeletions(platform, installed, description, targetFolder);
         // An earlier installation into the other plug-in folder left files
         // there that Tavik still loads: the uninstall removes them too.
         const std::string hostCopy = hostCopyPath(platform, context);
+        bool earlierRead = true;
         if (fileExists(platform, hostCopy)) {
             DescriptionFile earlier(platform, hostCopy);
-            carryOverRecords(platform, installed, description, earlier, targetFolder);
+            carryOverRecords(
+                platform, installed, description, earlier, targetFolder,
+                taviksPluginFolders(platform, context.hostFolder, runUserOf(platform, context)));
+            earlierRead = !earlier.readFailed();
+        }
+        // A list cut short by a file held against reading would leave
+        // files without their records.
+        if (!earlierRead || description.readFailed()) {
+            dialogs.show(MessageId::MsgFileMissing,
+                         fileNamePart(context.descriptionPath, platform));
+            copied = RunOutcome::FileInUse;
         }
     }
-    endRemovalRecords(installed, description);
+    // A run that placed nothing leaves the records as they were: they may
+    // be the only ones of an earlier installation.
+    if (installed.counter() > 0) endRemovalRecords(installed, description);
     if (copied != RunOutcome::Done) return copied;
 
     const FileResult copies = copyIntoHostFolder(platform, context.descriptionPath,
@@ -329,8 +359,9 @@ RunOutcome runUninstall(PlatformServices& platform, const SetupContext& context,
     const RunOutcome closed = closeRunningHost(platform, dialogs);
     if (closed != RunOutcome::Done) return closed;
 
+    const auto scope = removalScopeOf(platform, context);
     const FileResult removed =
-        removeRecordedFiles(platform, description, removalScopeOf(platform, context));
+        scope ? removeRecordedFiles(platform, description, *scope) : FileResult{false, true};
     if (!removed) {
         dialogs.show(MessageId::MsgUninstallFailed);
         return removed.inUse ? RunOutcome::FileInUse : RunOutcome::UninstallIncomplete;

@@ -35,7 +35,16 @@ RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
         stop = outcome;
         return false;
     };
+    // A list read while the file was held may have been cut short: the run
+    // ends as for a missing file, the description file's own name shown; the
+    // file was in use.
+    const auto readFailed = [&] {
+        if (!description.readFailed()) return false;
+        return !fail(RunOutcome::FileInUse, MessageId::MsgFileMissing,
+                     fileNamePart(description.path(), platform));
+    };
     walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
+        if (readFailed()) return false;
         // An entry that would land outside the destination, or holds a
         // wildcard, is refused whatever its source: an absolute one names no
         // file below the source folder. One that stays but names no file (the
@@ -64,6 +73,7 @@ RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
         addRecord(records, description, destination, source->size);
         return true;
     });
+    if (stop == RunOutcome::Done) readFailed();
     return stop;
 }
 
@@ -81,16 +91,24 @@ void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
 
 void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
-                      const std::string& destinationFolder) {
+                      const std::string& destinationFolder,
+                      const std::vector<std::string>& taviksPluginFolders) {
     const auto destination = folderKey(platform, destinationFolder);
     if (!destination) return;
+    std::vector<std::string> taviks;
+    for (const std::string& folder : taviksPluginFolders) {
+        if (auto key = folderKey(platform, folder)) taviks.push_back(std::move(*key));
+    }
     walkList(
         [&](unsigned key) { return earlier.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
         [&](unsigned, const std::string& record) {
             const auto full = isAbsolutePath(record, platform) ? platform.fullPath(record)
                                                                : std::optional<std::string>();
-            if (full && !liesBelow(platform.lowerCase(*full), *destination) &&
-                fileExists(platform, *full)) {
+            if (!full) return true;
+            const std::string lower = platform.lowerCase(*full);
+            bool inTaviks = false;
+            for (const std::string& folder : taviks) inTaviks |= liesBelow(lower, folder);
+            if (inTaviks && !liesBelow(lower, *destination) && fileExists(platform, *full)) {
                 addRecord(records, description, record);
             }
             return true;

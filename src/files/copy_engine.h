@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "description/description_file.h"
 #include "driver/run_outcome.h"
@@ -20,9 +21,10 @@ namespace setup {
 // its delimiter), writing a record for each; Done. On failure shows
 // MsgFileMissing, MsgFolderFailed or MsgCopyFailed and tells how the run ends:
 // FileMissing, CopyFailed, or FileInUse for a copy refused through the
-// retries. An entry that would land outside destinationFolder or holds a
-// wildcard is refused like a failed copy, one that names no file there (".",
-// "sub\..", "CON") is missing.
+// retries. A description file held against reading fails with MsgFileMissing
+// of its own name (FileInUse). An entry that would land outside
+// destinationFolder or holds a wildcard is refused like a failed copy, one
+// that names no file there (".", "sub\..", "CON") is missing.
 RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
                            InstalledFiles& records, DescriptionFile& description,
                            const std::string& sourceFolder, const std::string& destinationFolder,
@@ -36,11 +38,14 @@ void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
 
 // Adds, after the records already made, every record of the earlier
 // installation's description file that names an existing file outside
-// destinationFolder by an absolute path, so that the uninstall still removes
-// what a reinstall into another folder left behind. Cannot fail.
+// destinationFolder by an absolute path, strictly inside one of Tavik's
+// plug-in folders as found now (the earlier copy may be anyone's), so that
+// the uninstall still removes what a reinstall into another folder left
+// behind. Cannot fail.
 void carryOverRecords(PlatformServices& platform, InstalledFiles& records,
                       DescriptionFile& description, DescriptionFile& earlier,
-                      const std::string& destinationFolder);
+                      const std::string& destinationFolder,
+                      const std::vector<std::string>& taviksPluginFolders);
 
 // Ends the DelFiles list after the run's last record and deletes the keys an
 // earlier, longer run left beyond it, so that they are never read back; marks

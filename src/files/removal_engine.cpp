@@ -78,11 +78,13 @@ std::optional<Deletable> deletablePath(PlatformServices& platform, const std::st
 }
 
 // True when the folder is one the uninstall never removes: the outermost
-// folder named PlugIns on the deleted file's path, or one of Tavik's own.
+// folder named PlugIns on the deleted file's path, any other folder so named
+// (a data folder's, wherever it lies and whatever the setting says now), or
+// one of Tavik's own.
 bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& taviksFolders,
                   const LeadByteTest& codePage) {
     const std::string folder = folderPart(deleted.lower, codePage);
-    if (folder.size() <= deleted.plugins) return true;
+    if (folder.size() <= deleted.plugins || isPluginFolderName(folder, codePage)) return true;
     for (const std::string& kept : taviksFolders) {
         if (kept == folder) return true;
     }
@@ -104,6 +106,13 @@ FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& desc
     FileResult refusal;
     bool refused = false;
     const auto remove = [&](unsigned, const std::string& record) {
+        // A record read while the file was held may be cut short: nothing
+        // more goes, and the records stay for another run.
+        if (description.readFailed()) {
+            refusal = FileResult{false, true};
+            refused = true;
+            return false;
+        }
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
         if (!deletable) return true;
         refusal = retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); });
@@ -124,12 +133,26 @@ FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& desc
     // A file that could not be deleted ends the run before the list's end.
     walkList(read, remove);
     if (refused) return refusal;
+    // Held against reading: in use.
+    if (description.readFailed()) return FileResult{false, true};
     return retryWhileInUse(platform, [&] { return platform.deleteFile(description.path()); });
 }
 
-std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
-                                               const std::string& hostFolder,
-                                               const std::string& excludedName) {
+namespace {
+
+// True when the lower-case record names the entry inside its folder: it
+// ends with a backslash and the entry.
+bool endsWithEntry(const std::string& record, const std::string& entry) {
+    return !entry.empty() && record.size() > entry.size() &&
+           record[record.size() - entry.size() - 1] == '\\' &&
+           record.compare(record.size() - entry.size(), entry.size(), entry) == 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> recordsOfOtherPlugins(
+    PlatformServices& platform, const std::string& hostFolder, const std::string& excludedName,
+    const std::string& languageAbbreviation) {
     std::vector<std::string> records;
     const std::string excluded = platform.lowerCase(excludedName);
     for (const std::string& base : descriptionNamesIn(platform, hostFolder)) {
@@ -138,18 +161,42 @@ std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
             !fileExists(platform, joined({hostFolder, file})))
             continue;
         DescriptionFile other(platform, joined({hostFolder, file}));
-        walkList(
-            [&](unsigned key) { return other.readEntry(kSectionDelFiles, key, kCapacityDelFiles); },
-            [&](unsigned, const std::string& record) {
-                if (const auto full = platform.fullPath(record)) {
-                    // Added as a copy, like the program's other additions to
-                    // lists of texts: a text moved in would need a growth path
-                    // of its own in setup.exe.
-                    const std::string lower = platform.lowerCase(*full);
-                    records.push_back(lower);
-                }
-                return true;
-            });
+        // Its lists are read in one pass, without the pauses (those are this
+        // plug-in's file's), at most kMaxOtherRecords keys each.
+        // What the copy's plug-in placed: an installation records its Files
+        // entries in key order, each as its folder and the entry, then its
+        // readme (of either key) at the first blank key; the records after
+        // them come from its Delete list, files it may never have placed,
+        // which stay ours to remove.
+        std::vector<std::string> placed;
+        for (unsigned key = 0; key < kMaxOtherRecords; ++key) {
+            const std::string entry =
+                other.readEntryWithoutPause(kSectionFiles, key, kCapacityFiles);
+            if (entry.empty()) break;
+            placed.push_back(platform.lowerCase(entry));
+        }
+        const std::string readme = platform.lowerCase(other.readGeneralWithoutPause("Readme"));
+        const std::string ownReadme = platform.lowerCase(
+            other.readGeneralWithoutPause(joined({"Readme", languageAbbreviation}).c_str()));
+        for (unsigned key = 0; key <= placed.size() && key < kMaxOtherRecords; ++key) {
+            const std::string record =
+                other.readEntryWithoutPause(kSectionDelFiles, key, kCapacityDelFiles);
+            if (record.empty()) break;
+            const std::string lower = platform.lowerCase(record);
+            const bool ofFiles = key < placed.size() ? endsWithEntry(lower, placed[key])
+                                                     : endsWithEntry(lower, readme) ||
+                                                           endsWithEntry(lower, ownReadme);
+            const auto full = ofFiles ? platform.fullPath(record) : std::nullopt;
+            if (full) {
+                // Added as a copy, like the program's other additions to
+                // lists of texts: a text moved in would need a growth path
+                // of its own in setup.exe.
+                const std::string kept = platform.lowerCase(*full);
+                records.push_back(kept);
+            }
+        }
+        // A copy held against reading may share any file.
+        if (other.readFailed()) return std::nullopt;
     }
     return records;
 }

@@ -10,6 +10,7 @@
 // still records, and no plug-in folder itself is ever removed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,19 @@ struct RemovalScope {
 FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
                                const RemovalScope& scope = RemovalScope());
 
-// The records of every other plug-in installed in Tavik's folder: the DelFiles
-// lists of its description files (*.inf) but the one named excludedName,
-// normalized and in the user locale's lower case.
-std::vector<std::string> recordsOfOtherPlugins(PlatformServices& platform,
-                                               const std::string& hostFolder,
-                                               const std::string& excludedName);
+// The most records and Files entries read of another plug-in's copy.
+inline constexpr unsigned kMaxOtherRecords = 100000;
+
+// The records of every other plug-in installed in Tavik's folder of files it
+// placed, from its description files (*.inf) but the one named
+// excludedName: the DelFiles records that come first, each under the key of
+// the Files entry it ends with, and after them the one of its readme
+// (General Readme, or Readme and the language abbreviation); normalized and
+// in the user locale's lower case. Read without pauses, at most
+// kMaxOtherRecords keys of each list. Nothing when a copy stayed held
+// against reading: what it shares cannot be told.
+std::optional<std::vector<std::string>> recordsOfOtherPlugins(
+    PlatformServices& platform, const std::string& hostFolder, const std::string& excludedName,
+    const std::string& languageAbbreviation);
 
 }  // namespace setup

@@ -11,8 +11,6 @@
 #include <iterator>
 #include <string>
 
-#include "common/event_words.h"
-#include "common/run_log.h"
 #include "common/text_rules.h"
 
 namespace setup {
@@ -388,33 +386,10 @@ Button unattendedAnswer(MessageId id) {
     return static_cast<Button>(kPacked.rows[static_cast<std::size_t>(id)].unattended);
 }
 
-namespace {
-
-// "box ID: TEXT: answer: BUTTON", with " (unattended)" after an answer no
-// one gave. Made in place, as buildMessage makes its pieces.
-void logBox(const RunLog& log, MessageId id, const Message& message, Button answer,
-            bool unattended) {
-    const std::string head = joined({"box ", messageName(id), ": "});
-    const std::string tail =
-        joined({": answer: ", buttonLabel(answer), unattended ? " (unattended)" : ""});
-    const std::size_t count = message.text.size();
-    std::vector<TextPiece> pieces(count + 2);
-    pieces[0] = {head, TextCodePage::Ansi};
-    for (std::size_t i = 0; i < count; ++i) pieces[i + 1] = message.text[i];
-    pieces[count + 1] = {tail, TextCodePage::Ansi};
-    log.line(pieces);
-}
-
-}  // namespace
-
 Button Dialogs::showValues(MessageId id, std::span<const std::string> values) const {
-    if (unattended && !log) return unattendedAnswer(id);
+    if (unattended) return unattendedAnswer(id);
     const Message message = buildMessage(id, isJapanese, values);
-    const Button answer = unattended
-                              ? unattendedAnswer(id)
-                              : platform.messageBox(message.text, message.caption, message.kind);
-    if (log) logBox(*log, id, message, answer, unattended);
-    return answer;
+    return platform.messageBox(message.text, message.caption, message.kind);
 }
 
 }  // namespace setup

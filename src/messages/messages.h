@@ -19,8 +19,6 @@
 
 namespace setup {
 
-class RunLog;
-
 // Every message of the program, in the order of the catalogue's rows: the
 // list stands here once, and the ids, their count and their names come from it.
 #define SETUP_MESSAGES(X)                                                                      \
@@ -94,8 +92,6 @@ struct Dialogs {
     bool isJapanese = false;
     // Nobody at the screen: no box is shown, each takes its unattended answer.
     bool unattended = false;
-    // Where each box and its answer are logged, or nothing.
-    const RunLog* log = nullptr;
 
     // Builds the message for the id with the values and shows it without
     // owner window; returns the button pressed (None when the box could not

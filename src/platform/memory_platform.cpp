@@ -123,11 +123,6 @@ void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = 
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
 void MemoryPlatform::setSetupLockTaken(bool taken) { setupLockTaken_ = taken; }
-std::optional<std::string> MemoryPlatform::logText(const std::string& path) const {
-    const auto found = logs_.find(path);
-    if (found == logs_.end()) return std::nullopt;
-    return found->second;
-}
 void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
     desktopFolder_ = std::move(folder);
 }
@@ -258,6 +253,10 @@ void MemoryPlatform::NodeState::setTime(const FileTime& time) {
 
 void MemoryPlatform::NodeState::setRefusalsLeft(unsigned refusals) {
     if (refusals != 0 || rare_) rare().refusalsLeft = refusals;
+}
+
+void MemoryPlatform::NodeState::setReadRefusalsLeft(unsigned refusals) {
+    if (refusals != 0 || rare_) rare().readRefusalsLeft = refusals;
 }
 
 const std::shared_ptr<MemoryPlatform::ProfileParse>& MemoryPlatform::NodeState::profile() const {
@@ -536,6 +535,13 @@ MemoryPlatform::Node& MemoryPlatform::addNode(std::string_view key, std::string_
 
 bool MemoryPlatform::held(const Node& target) const { return target.heldOpen; }
 
+bool MemoryPlatform::refusesReading(Node& target) {
+    const unsigned left = target.readRefusalsLeft();
+    if (left == 0) return false;
+    if (left != kHeldUntilLetGo) target.setReadRefusalsLeft(left - 1);
+    return true;
+}
+
 bool MemoryPlatform::writable(const Node& target) const {
     return !held(target) && !target.immutable && !(target.attributes & kAttributeReadOnly);
 }
@@ -721,13 +727,38 @@ std::optional<std::string> MemoryPlatform::fullPath(const std::string& path) {
     return keep(fullPathOf(path, PathStyle{currentFolder_, codePage_}));
 }
 
+std::optional<FileIdentity> MemoryPlatform::fileIdentity(const std::string& path) {
+    if (begin(Operation::FileIdentity, {path}) != Outcome::Run) return std::nullopt;
+    std::optional<Place> where = place(path);
+    const Node* found = where ? nodeAt(*where) : nullptr;
+    // Opened by its name, a link leads on to its target.
+    if (found && found->isLink()) {
+        where = place(path + "\\");
+        found = where ? nodeAt(*where) : nullptr;
+    }
+    if (!found) return std::nullopt;
+    const auto volume =
+        static_cast<std::uint32_t>(0x5EED0000u + static_cast<unsigned char>(where->key[0]));
+    return FileIdentity{volume, std::uint64_t{found->index} + 1};
+}
+
+FileResult MemoryPlatform::openForReading(const std::string& path) {
+    if (begin(Operation::OpenForReading, {path}) != Outcome::Run) return {};
+    std::optional<Place> where = place(path);
+    Node* file = where && !where->trailing ? node(where->key) : nullptr;
+    if (!file || file->isFolder) return {};
+    if (refusesReading(*file)) return {false, true};
+    return {true, false};
+}
+
 FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& to) {
     if (begin(Operation::CopyFile, {from, to}) != Outcome::Run) return {};
     std::optional<Place> source = place(from);
     std::optional<Place> destination = place(to);
     if (!source || !destination || source->trailing || destination->trailing) return {};
-    const Node* sourceNode = node(source->key);
+    Node* sourceNode = node(source->key);
     if (!sourceNode || sourceNode->isFolder) return {};
+    if (refusesReading(*sourceNode)) return {false, true};
     if (source->key == destination->key || destination->root) return {};
     const Node* parent = node(parentKey(destination->key));
     if (!parent || !parent->isFolder) return {};
@@ -744,6 +775,7 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
     copy.attributes = sourceNode->attributes | kAttributeArchive;
     copy.heldOpen = false;
     copy.setRefusalsLeft(0);
+    copy.setReadRefusalsLeft(0);
     copy.immutable = false;
     if (existing) {
         // Replaced in place, the file keeps its stored name.
@@ -905,6 +937,15 @@ bool MemoryPlatform::holdOpenFor(const std::string& path, unsigned refusals) {
     return true;
 }
 
+bool MemoryPlatform::holdAgainstReading(const std::string& path, unsigned refusals) {
+    std::optional<Place> where = place(path);
+    Node* target = where ? node(where->key) : nullptr;
+    if (!target || target->isFolder) return false;
+    target->setReadRefusalsLeft(refusals);
+    anyReadHold_ |= refusals != 0;
+    return true;
+}
+
 bool MemoryPlatform::setZoneIdentifier(const std::string& path, bool marked) {
     std::optional<Place> where = place(path);
     Node* target = where ? node(where->key) : nullptr;
@@ -956,6 +997,21 @@ bool MemoryPlatform::addLink(const std::string& path, const std::string& target)
     link.setTime(clock_);
     link.contents = targetNode->path();  // the link's target
     nodes_.insert(where->key, where->full, std::move(link), const_cast<Node*>(parent));
+    anyLink_ = true;
+    return true;
+}
+
+bool MemoryPlatform::mapDrive(const std::string& drive, const std::string& target) {
+    if (drive.size() < 2 || !isDriveLetter(drive[0]) || drive[1] != ':') return false;
+    const std::string key = lowerAsciiLetters(drive.substr(0, 2));
+    std::optional<Place> to = place(target);
+    const Node* targetNode = to ? node(to->key) : nullptr;
+    if (nodes_.find(key) || !targetNode || !targetNode->isFolder) return false;
+    NodeState mapping;
+    mapping.isFolder = true;
+    mapping.setTime(clock_);
+    mapping.contents = targetNode->path();  // a link at the root of the drive
+    nodes_.insert(key, drive.substr(0, 2), std::move(mapping), nullptr);
     anyLink_ = true;
     return true;
 }
@@ -1071,6 +1127,10 @@ std::string MemoryPlatform::readProfileString(const std::string& section, const 
                                               std::size_t capacity, const std::string& path) {
     if (begin(Operation::ReadProfileString, {section, key, path}) != Outcome::Run)
         return keep(std::string());
+    // A file held against reading reads as empty, as a missing one does.
+    std::optional<Place> where = anyReadHold_ ? profilePlace(path) : std::nullopt;
+    Node* file = where ? node(where->key) : nullptr;
+    if (file && refusesReading(*file)) return keep(std::string());
     return keep(readProfile(section, key, capacity, path));
 }
 
@@ -1619,25 +1679,6 @@ std::string MemoryPlatform::userLanguage() {
 std::optional<bool> MemoryPlatform::claimSetupLock() {
     if (begin(Operation::ClaimSetupLock, {kSetupLockName}) != Outcome::Run) return std::nullopt;
     return !setupLockTaken_;
-}
-
-bool MemoryPlatform::appendLogLine(const std::string& path, std::span<const TextPiece> text) {
-    if (begin(Operation::AppendLogLine, {path}) != Outcome::Run) return false;
-    // As CreateFileA: the file is made only in a folder that exists.
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos || !folderExists(path.substr(0, slash))) return false;
-    std::string line;
-    for (const TextPiece& piece : text) {
-        const unsigned from =
-            piece.codePage == TextCodePage::Japanese || codePage_ == CodePage::Japanese
-                ? kCodePageJapanese
-                : kCodePageWestern;
-        line += convertCodePage(std::string(piece.bytes), from, kCodePageUtf8)
-                    .value_or(std::string(piece.bytes));
-    }
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    logs_[path] += line + "\r\n";
-    return true;
 }
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {

@@ -255,6 +255,14 @@ public:
     // lacks (Windows; Wine checks neither); a held-open destination refuses
     // as in use. The copy gets the source's bytes, attributes, time and mark
     // of the web.
+    // What the path leads to, through links and mapped drives: the drive's
+    // serial (the drive a mapping leads to) and the node's own number.
+    // Nothing when nothing is there.
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override;
+    // Fails on a missing file or a folder; in use while the file is held
+    // against reading (each such refusal counts).
+    FileResult openForReading(const std::string& path) override;
+    // A source held against reading refuses as in use (each such refusal counts).
     FileResult copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open
     // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
@@ -293,10 +301,6 @@ public:
     // True unless another process holds the lock (setSetupLockTaken); the
     // program's own claims, one per run, all hold it.
     std::optional<bool> claimSetupLock() override;
-    // Kept apart from the files (logText), so that a log is never one of the
-    // run's changes; each piece converted from its code page. False when the
-    // file's folder is missing.
-    bool appendLogLine(const std::string& path, std::span<const TextPiece> text) override;
     // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;
     // The clock's date (setClock).
@@ -317,8 +321,6 @@ public:
     void setCommandLine(const std::string& commandLine);
     // Another setup process holds the machine-wide setup lock (or not).
     void setSetupLockTaken(bool taken);
-    // The UTF-8 lines appended to the log file named path (as named), or nothing.
-    std::optional<std::string> logText(const std::string& path) const;
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
     // Whether a desktop shell runs that opens things as the desktop's user
@@ -356,6 +358,12 @@ public:
     // False when nothing is at the path. Read-only: attributes() reports it,
     // deletions and writes fail.
     bool setReadOnly(const std::string& path, bool readOnly = true);
+    // Held against reading, as by a process that opened the file without
+    // sharing it: refuses this many opens for reading (a profile read then
+    // reads nothing, openForReading and a copy from it are in use), then is
+    // let go; kHeldUntilLetGo holds it until called again with 0.
+    static constexpr unsigned kHeldUntilLetGo = 0xFFFFFFFFu;
+    bool holdAgainstReading(const std::string& path, unsigned refusals = kHeldUntilLetGo);
     // Held open by some process: cannot be deleted or replaced (in use); can be read.
     bool setHeldOpen(const std::string& path, bool heldOpen = true);
     // Held open for a moment: refuses this many writes, replacements or
@@ -383,6 +391,11 @@ public:
     // who moves a folder elsewhere and links it back. False when either
     // place does not allow it.
     bool moveBehindLink(const std::string& path, const std::string& target);
+    // Makes the drive (which must not exist yet) lead to the folder, as a
+    // drive letter mapped onto a folder (subst, a network drive onto a
+    // share of this machine): every path on it leads into the folder. False
+    // when the drive exists or the target is no folder.
+    bool mapDrive(const std::string& drive, const std::string& target);
 
     bool fileExists(const std::string& path) const;    // a file (not a folder) is there
     bool folderExists(const std::string& path) const;  // a folder or drive root is there
@@ -563,6 +576,8 @@ private:
     // Inserts a node at the place whose folder holds a node, below it.
     Node& addNode(std::string_view key, std::string_view path, NodeState state);
     bool held(const Node& target) const;
+    // Counts a refused open for reading; true when the file refused it.
+    bool refusesReading(Node& target);
     bool writable(const Node& target) const;
     // The failure of a write refused over the target: in use when it is held.
     // Counts the refusal of a file held open for a moment.
@@ -596,7 +611,6 @@ private:
     std::string ownPath_;
     std::string commandLine_;
     bool setupLockTaken_ = false;
-    std::map<std::string, std::string> logs_;
     std::optional<std::string> desktopFolder_;
     bool desktopShell_ = true;
     DesktopOwner desktopOwner_{DesktopOwnerKind::ProcessAccount, {}, kMemoryAccountSid};
@@ -669,6 +683,9 @@ private:
         // Held for a moment: the refusals before it is let go (0: not so held).
         unsigned refusalsLeft() const { return rare_ ? rare_->refusalsLeft : 0; }
         void setRefusalsLeft(unsigned refusals);
+        // Held against reading: the opens for reading it still refuses.
+        unsigned readRefusalsLeft() const { return rare_ ? rare_->readRefusalsLeft : 0; }
+        void setReadRefusalsLeft(unsigned refusals);
         // The parse of the bytes, kept until they change; shared by copies
         // (none until a read or write makes it).
         const std::shared_ptr<ProfileParse>& profile() const;
@@ -679,6 +696,7 @@ private:
         struct Rare {
             std::shared_ptr<ProfileParse> profile;
             unsigned refusalsLeft = 0;
+            unsigned readRefusalsLeft = 0;
             FileTime time{};  // when timeIsRare_
         };
         Rare& rare() const;
@@ -784,6 +802,9 @@ private:
     NodeTable nodes_;
     // Some link was ever made: without one, no path passes through a link.
     bool anyLink_ = false;
+    // Some file was ever held against reading: without one, a profile read
+    // looks for no hold.
+    bool anyReadHold_ = false;
 
     static constexpr std::uint32_t kRegistryText = 1;        // REG_SZ
     static constexpr std::uint32_t kRegistryExpandText = 2;  // REG_EXPAND_SZ

@@ -28,6 +28,8 @@ namespace setup {
     X(FindFile, true)            /* fails: nothing */                              \
     X(FindNames, true)           /* fails: no names */                             \
     X(FullPath, true)            /* fails: nothing */                              \
+    X(FileIdentity, true)        /* fails: nothing (cannot tell) */                \
+    X(OpenForReading, true)      /* fails: not done (not in use) */                \
     X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
     X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \
     X(CreateFolder, true)        /* fails: false, nothing changes */               \
@@ -41,7 +43,6 @@ namespace setup {
     X(MessageBox, true)          /* fails: Button::None, nothing shown */          \
     X(UserLanguage, true)        /* fails: empty text */                           \
     X(ClaimSetupLock, true)      /* fails: nothing (cannot tell) */                \
-    X(AppendLogLine, true)       /* fails: false, nothing written */               \
     X(LowerCase, false)                                                            \
     X(LocalDate, false)                                                            \
     X(OwnPath, false)                                                              \

@@ -82,6 +82,15 @@ struct FileResult {
     operator bool() const { return done; }
 };
 
+// Which file or folder a path leads to, whatever spelling, link or drive
+// letter leads there: the volume's serial number and the index of the file
+// on it. Two paths with equal identities name the same file.
+struct FileIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A registry value as read: its text and whether it is REG_EXPAND_SZ, whose
 // %NAME% references are still to be expanded.
 struct RegistryText {
@@ -256,6 +265,16 @@ public:
     // the other operations use (the in-memory form takes any length: the
     // checker reports such paths itself).
     virtual std::optional<std::string> fullPath(const std::string& path) = 0;
+    // CreateFileA asking no access, sharing read, write and delete,
+    // OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (so that a folder opens, and
+    // a link or a drive letter leads on to its target);
+    // GetFileInformationByHandle; CloseHandle: where the path leads, or
+    // nothing when it cannot be opened or told.
+    virtual std::optional<FileIdentity> fileIdentity(const std::string& path) = 0;
+    // CreateFileA for reading, sharing read and write as the profile
+    // functions do, OPEN_EXISTING; CloseHandle: done when the file can be
+    // read now; in use when another process holds it against reading.
+    virtual FileResult openForReading(const std::string& path) = 0;
     // CopyFileA, replacing an existing destination.
     virtual FileResult copyFile(const std::string& from, const std::string& to) = 0;
     // DeleteFileA; a path ending in ":NAME" deletes that stream of the file.
@@ -306,12 +325,6 @@ public:
     // ERROR_ACCESS_DENIED: made by another account), nothing on any other
     // failure (cannot tell).
     virtual std::optional<bool> claimSetupLock() = 0;
-    // Appends the text (the pieces joined, each converted from its own code
-    // page, a carriage return as a blank) as one UTF-8 line ended by CR LF to
-    // the file, made when missing: CreateFileA (appending, reads and writes
-    // shared, OPEN_ALWAYS), WriteFile, CloseHandle. False when it cannot be
-    // opened or written.
-    virtual bool appendLogLine(const std::string& path, std::span<const TextPiece> text) = 0;
     // CharLowerBuffA: the text in the user locale's lower case.
     virtual std::string lowerCase(const std::string& text) = 0;
     // GetLocalTime: today's date.

@@ -379,6 +379,28 @@ public:
         return systemPath(buffer.get());
     }
 
+    std::optional<FileIdentity> fileIdentity(const std::string& path) override {
+        HANDLE file =
+            CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION information;
+        const BOOL told = GetFileInformationByHandle(file, &information);
+        CloseHandle(file);
+        if (!told) return std::nullopt;
+        return FileIdentity{
+            information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    }
+
+    FileResult openForReading(const std::string& path) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return fileResult(FALSE);
+        CloseHandle(file);
+        return FileResult{true, false};
+    }
+
     FileResult copyFile(const std::string& from, const std::string& to) override {
         return fileResult(CopyFileA(from.c_str(), to.c_str(), FALSE));
     }
@@ -477,30 +499,6 @@ public:
         if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, buffer, sizeof buffer) == 0)
             return {};
         return std::string(buffer);
-    }
-
-    bool appendLogLine(const std::string& path, std::span<const TextPiece> text) override {
-        const WideText wide = wideText(text);
-        for (wchar_t* c = wide.get(); *c; ++c) {
-            if (*c == L'\r') *c = L' ';
-        }
-        const int length =
-            WideCharToMultiByte(CP_UTF8, 0, wide.get(), -1, nullptr, 0, nullptr, nullptr);
-        if (length <= 0) return false;
-        std::string line(static_cast<std::size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.get(), -1, line.data(), length, nullptr, nullptr);
-        line.back() = '\r';  // in place of the terminating zero
-        line += '\n';
-        const HANDLE file =
-            CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        const bool done =
-            WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) != 0 &&
-            written == line.size();
-        CloseHandle(file);
-        return done;
     }
 
     std::optional<bool> claimSetupLock() override {

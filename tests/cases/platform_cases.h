@@ -352,6 +352,68 @@ inline const std::vector<LinkRow>& linkRows() {
     return rows;
 }
 
+// ---- where a path leads (fileIdentity) ----
+
+// A drive letter both runners map onto kLinkFolder's "target": under Wine a
+// symbolic link in the prefix's dosdevices folder, made with the folder
+// link; in memory mapDrive's.
+inline constexpr char kMappedDrive[] = "Q:";
+
+enum class SameIdentity { Same, Different, Unreadable };
+
+// Two paths below kLinkFolder (or on kMappedDrive when they start with it),
+// and what their identities tell.
+struct IdentityRow {
+    std::string one;
+    std::string other;
+    SameIdentity expected;
+};
+
+inline const std::vector<IdentityRow>& identityRows() {
+    static const std::vector<IdentityRow> rows = {
+        {"target", "link", SameIdentity::Same},
+        {"target\\", "link\\", SameIdentity::Same},
+        {"target\\inner", "link\\inner\\", SameIdentity::Same},
+        {"TARGET\\.\\inner", "link\\..\\target\\inner", SameIdentity::Same},
+        {"target", "target\\inner", SameIdentity::Different},
+        {"link", "link\\inner", SameIdentity::Different},
+        {"Q:\\", "target", SameIdentity::Same},
+        {"Q:\\inner", "link\\inner", SameIdentity::Same},
+        {"target\\f.txt", "Q:\\f.txt", SameIdentity::Same},
+        {"target", "missing", SameIdentity::Unreadable},
+    };
+    return rows;
+}
+
+// ---- a file held against reading (openForReading, readProfileString) ----
+
+// The file both runners make below kLinkFolder, holding [G] k=v.
+inline constexpr char kHeldFile[] = "held.ini";
+
+struct HeldReadRow {
+    const char* name;
+    // The sharing another handle of the file allows (FILE_SHARE_* bits), or
+    // nothing: no other handle. In memory a handle that shares no reading
+    // is holdAgainstReading's.
+    std::optional<std::uint32_t> holderShares;
+    bool heldAgainstReading;  // the in-memory platform's model of the row
+    bool opens;
+    bool inUse;
+    std::string read;  // what a profile read of G/k gives
+};
+
+inline constexpr std::uint32_t kShareRead = 0x1;
+inline constexpr std::uint32_t kShareWrite = 0x2;
+
+inline const std::vector<HeldReadRow>& heldReadRows() {
+    static const std::vector<HeldReadRow> rows = {
+        {"no other handle", std::nullopt, false, true, false, "v"},
+        {"a handle sharing nothing", 0u, true, false, true, ""},
+        {"a handle sharing reading and writing", kShareRead | kShareWrite, false, true, false, "v"},
+    };
+    return rows;
+}
+
 // ---- paths the ANSI code page cannot name ----
 
 // How a path the system hands over reads in the ANSI code page.

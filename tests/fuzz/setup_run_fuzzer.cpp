@@ -15,9 +15,12 @@
 // bit 3: started without the base name, a double-click, when the source
 // names may add other description files; bit 4: after the installation the
 // user moves the plug-in folder's subfolder "sub" elsewhere and links it
-// back, and nothing behind the link may go; bit 5: both runs unattended,
-// started with /quiet, the uninstall by the entry's QuietUninstallString;
-// bit 6: another setup holds the setup lock, so that neither run may change
+// back, and nothing behind the link may go; bit 5: Tavik's folder is also
+// the drive T: and the uninstall is started through it; bit 6: both
+// description files are held against reading for as many reads as a sixth
+// control byte says, 255 until the end; bit 7: both runs unattended, started
+// with /quiet, the uninstall by the entry's QuietUninstallString; bit 8:
+// another setup holds the setup lock, so that neither run may change
 // anything). An eighth control byte, bit 1: the desktop belongs to another
 // account than the process's, an elevation by another user's password,
 // with her own DataDir, its plug-in folder and her own Desktop, where the
@@ -138,6 +141,9 @@ struct Input {
     bool earlierInstallation = false;
     bool noArgument = false;
     bool linkedSubfolder = false;
+    bool throughMappedDrive = false;
+    bool heldWhileRead = false;
+    unsigned char heldReads = 0;
     bool quiet = false;
     bool lockTaken = false;
     bool otherDesktopUser = false;
@@ -174,8 +180,11 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.earlierInstallation = (control(4) & 2) != 0;
     input.noArgument = (control(4) & 4) != 0;
     input.linkedSubfolder = (control(4) & 8) != 0;
-    input.quiet = (control(4) & 16) != 0;
-    input.lockTaken = (control(4) & 32) != 0;
+    input.throughMappedDrive = (control(4) & 16) != 0;
+    input.heldWhileRead = (control(4) & 32) != 0;
+    input.heldReads = control(5);
+    input.quiet = (control(4) & 64) != 0;
+    input.lockTaken = (control(4) & 128) != 0;
     input.otherDesktopUser = (control(7) & 1) != 0;
     return input;
 }
@@ -247,7 +256,8 @@ void arrangeOthers(MemoryPlatform& memory) {
     if (memory.folderExists(kWorldHostPlugins)) {
         memory.addFile(kSharedFile, "others' bytes");
         memory.addFile(std::string(kWorldHostFolder) + "other.inf",
-                       "[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[DelFiles]\r\n0=" +
+                       "[General]\r\nName=Other\r\nUninstallKey=OtherPlugIn\r\n[Files]\r\n"
+                       "0=shared.dll\r\n[DelFiles]\r\n0=" +
                            kSharedFile + "\r\n");
     }
     memory.setRegistryText(RegistryRoot::LocalMachine, kOtherEntry, "UninstallString",
@@ -443,10 +453,21 @@ void runOne(const Input& input) {
         memory.setImmutable(kWorldDescription);
         for (const std::string& name : input.names) memory.setReadOnly(kWorldSource + name);
     }
-    const std::string quiet = input.quiet ? " /quiet" : "";
-    world.startedAs(std::string(kWorldSource) + "setup.exe",
-                    (input.noArgument ? "" : "myplugin") + quiet);
+    world.startedForInstall();
+    if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
+    if (input.quiet) {
+        world.startedAs(std::string(kWorldSource) + "setup.exe",
+                        input.noArgument ? "/quiet" : "myplugin /quiet");
+    }
     memory.setSetupLockTaken(input.lockTaken);
+    // A scanner holding the description files: their reads wait, or fail the run.
+    const unsigned heldReads =
+        input.heldReads == 255 ? MemoryPlatform::kHeldUntilLetGo : input.heldReads;
+    if (input.heldWhileRead) {
+        for (const char* path : {kWorldDescription, kWorldHostDescription}) {
+            memory.holdAgainstReading(path, heldReads);
+        }
+    }
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -487,9 +508,10 @@ void runOne(const Input& input) {
         }
     }
 
-    // The uninstall, started as the entry's command would start it.
+    // The uninstall, started as the entry's command would start it, or
+    // through another drive letter onto Tavik's folder.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
-    memory.setOwnPath(kHostSetup);
+    if (input.heldWhileRead) memory.holdAgainstReading(kWorldHostDescription, heldReads);
     // The quiet command as the entry holds it, read with the test's eyes
     // (uncounted); without an entry, the one it would hold.
     std::string quietCommand = kEntryCommand + " /quiet";
@@ -500,7 +522,14 @@ void runOne(const Input& input) {
                                          "QuietUninstallString")
                            .value_or(quietCommand);
     }
-    memory.setCommandLine(input.quiet ? quietCommand : kEntryCommand);
+    if (input.throughMappedDrive && memory.mapDrive("T:", kWorldHostFolder)) {
+        memory.setOwnPath("T:\\setup.exe");
+        memory.setCommandLine(std::string("\"T:\\setup.exe\" \"myplugin\" u") +
+                              (input.quiet ? " /quiet" : ""));
+    } else {
+        memory.setOwnPath(kHostSetup);
+        memory.setCommandLine(input.quiet ? quietCommand : kEntryCommand);
+    }
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t callsBefore = memory.totalCalls();
@@ -522,6 +551,10 @@ void runOne(const Input& input) {
                                                           input.flags & kJapaneseUser, {})
                                                  .text[0]
                                                  .bytes;
+    }
+    // Records that could never be read are never taken for the list's end.
+    if (input.heldWhileRead && input.heldReads == 255) {
+        require(!completed, "an uninstall that could not read its records completed");
     }
     if (!completed) return;
     require(!memory.fileExists(kWorldHostDescription), "the description copy left");

@@ -3,7 +3,8 @@
 // description file's records say. A plug-in folder is the outermost folder
 // named PlugIns on a path (and Tavik's own two): the program never makes one,
 // and its uninstall may take only what lies inside one, never the folder
-// itself; a folder named PlugIns that an entry made below it may go.
+// itself, nor any other folder named PlugIns (a data folder's may lie below
+// Tavik's, whatever the setting says now).
 #pragma once
 
 #include <algorithm>
@@ -44,7 +45,7 @@ inline bool insidePluginFolder(const MemoryPlatform& memory, const std::string& 
 // Empty when the change keeps the invariant, else what it broke. A deleted
 // file lies strictly inside a plug-in folder or is the host copy of the
 // description file; a removed folder lies strictly inside a plug-in folder
-// and is none itself. Other changes keep it.
+// and is named none. Other changes keep it.
 inline std::string deletionOutsidePluginFolders(const MemoryPlatform& memory,
                                                 const Change& change) {
     switch (change.kind) {
@@ -57,7 +58,8 @@ inline std::string deletionOutsidePluginFolders(const MemoryPlatform& memory,
         case ChangeKind::FolderRemoved: {
             const std::vector<std::string> parts = storedParts(memory, change.path);
             const auto outermost = std::find(parts.begin(), parts.end(), "plugins");
-            if (outermost + 1 == parts.end() || memory.samePath(change.path, kWorldHostPlugins) ||
+            if (outermost + 1 == parts.end() || parts.back() == "plugins" ||
+                memory.samePath(change.path, kWorldHostPlugins) ||
                 memory.samePath(change.path, kWorldDataPlugins)) {
                 return "removed a plug-in folder: " + change.path;
             }

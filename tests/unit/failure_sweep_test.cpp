@@ -702,6 +702,37 @@ TEST(FailureSweep, EveryCallOfFiveRuns) {
     }
 }
 
+// The uninstall over a description copy held against reading for a moment,
+// with each call made to fail once and from then on: the run ends, changes
+// only what it may, and what it leaves a later run removes completely.
+TEST(FailureSweep, EveryCallOfAnUninstallWhoseCopyIsHeldForAMoment) {
+    const auto held = [](Machine& m) {
+        ASSERT_TRUE(m.memory.holdAgainstReading(kHostDescription, 3));
+    };
+    Machine clean(RunKind::Uninstall);
+    held(clean);
+    checkRunHygiene(clean, runSetup(clean.memory));
+    EXPECT_EQ(clean.lastBox(), MessageId::MsgUninstallDone);
+    checkChanges(clean);
+    checkRecordsGone(clean, {});
+    const std::size_t calls = clean.calls().size();
+    for (std::size_t n = 1; n <= calls; ++n) {
+        for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
+            SCOPED_TRACE(::testing::Message() << "call " << n << " of " << calls
+                                              << (mode == FailMode::Once ? ", once" : ", on"));
+            Machine m(RunKind::Uninstall);
+            held(m);
+            m.memory.failOverallCall(m.callStart + n, mode);
+            const unsigned code = runSetup(m.memory);
+            ASSERT_FALSE(m.memory.callBudgetSpent()) << "the run did not end";
+            checkRunHygiene(m, code);
+            checkChanges(m);
+            followUp(m);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
 // Every loop of the logic ends when the system stops answering: each run,
 // cut off after its Nth call for every N (every later call without effect and
 // every failable one failing, as after the process end), returns after a

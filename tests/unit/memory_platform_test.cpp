@@ -1260,6 +1260,9 @@ const std::vector<Attempt>& attempts() {
              return p.setAttributes(kIni, kAttributeReadOnly) && p.attributesOf(kIni) == 0x01u;
          }},
         {Operation::FindFile, [](MemoryPlatform& p) { return p.findFile(kIni).has_value(); }},
+        {Operation::FileIdentity,
+         [](MemoryPlatform& p) { return p.fileIdentity("C:\\p\\empty").has_value(); }},
+        {Operation::OpenForReading, [](MemoryPlatform& p) { return p.openForReading(kIni).done; }},
         {Operation::FindNames,
          [](MemoryPlatform& p) {
              return p.findNames("C:\\p\\*.ini") == std::vector<std::string>{"f.ini"};
@@ -1309,12 +1312,6 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
         {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
-        {Operation::AppendLogLine,
-         [](MemoryPlatform& p) {
-             const TextPiece piece{"a", TextCodePage::Ansi};
-             const bool done = p.appendLogLine("C:\\p\\run.log", {&piece, 1});
-             return done && p.logText("C:\\p\\run.log").has_value();
-         }},
     };
     return list;
 }

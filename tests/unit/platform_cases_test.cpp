@@ -143,6 +143,41 @@ TEST(PlatformCases, FolderLink) {
     EXPECT_TRUE(platform.fileExists(folder + "target\\f.txt"));
 }
 
+TEST(PlatformCases, FileIdentity) {
+    MemoryPlatform platform;
+    const std::string folder = kLinkFolder;
+    platform.addFolder(folder + "target\\inner");
+    platform.addFile(folder + "target\\f.txt", "bytes");
+    ASSERT_TRUE(platform.addLink(folder + "link", folder + "target"));
+    ASSERT_TRUE(platform.mapDrive(kMappedDrive, folder + "target"));
+    const auto pathOf = [&](const std::string& path) {
+        return path.rfind(kMappedDrive, 0) == 0 ? path : folder + path;
+    };
+    for (const IdentityRow& row : identityRows()) {
+        SCOPED_TRACE(row.one + " | " + row.other);
+        const auto one = platform.fileIdentity(pathOf(row.one));
+        const auto other = platform.fileIdentity(pathOf(row.other));
+        const SameIdentity told = !one || !other   ? SameIdentity::Unreadable
+                                  : *one == *other ? SameIdentity::Same
+                                                   : SameIdentity::Different;
+        EXPECT_EQ(told, row.expected);
+    }
+}
+
+TEST(PlatformCases, FileHeldAgainstReading) {
+    for (const HeldReadRow& row : heldReadRows()) {
+        SCOPED_TRACE(row.name);
+        MemoryPlatform platform;
+        const std::string file = std::string(kLinkFolder) + kHeldFile;
+        platform.addFile(file, "[G]\r\nk=v\r\n");
+        if (row.heldAgainstReading) ASSERT_TRUE(platform.holdAgainstReading(file));
+        const FileResult opened = platform.openForReading(file);
+        EXPECT_EQ(opened.done, row.opens);
+        EXPECT_EQ(opened.inUse, row.inUse);
+        EXPECT_EQ(platform.readProfileString("G", "k", 256, file), row.read);
+    }
+}
+
 // A folder moved elsewhere and linked back keeps what it holds where it went,
 // and the old place reaches it through the link.
 TEST(MemoryPlatformLinks, MovedBehindALinkTheFolderIsReachedThroughIt) {

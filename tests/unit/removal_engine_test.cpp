@@ -213,10 +213,12 @@ TEST(RemovalEngine, NoFolderNamedPlugInsIsEverRemoved) {
          kDataPlugins + "sub"},
         // Another user's data folder, or one the setting no longer names.
         {"D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns\\d.dll", "D:\\Old\\PlugIns", ""},
-        // Only the outermost folder named PlugIns is a plug-in folder: one an
-        // entry made below it goes when emptied.
-        {"C:\\Tavik\\PlugIns\\PlugIns\\e.dll", plugin("PlugIns\\e.dll"), kHostPlugins,
-         plugin("PlugIns")},
+        // A folder named PlugIns below the plug-in folder may be a data
+        // folder's (a data folder inside Tavik's plug-in folder, the setting
+        // changed since): it stays, even if an entry made it.
+        {"C:\\Tavik\\PlugIns\\PlugIns\\e.dll", plugin("PlugIns\\e.dll"), plugin("PlugIns"), ""},
+        {"C:\\Tavik\\PlugIns\\Data\\PlugIns\\e.dll", plugin("Data\\PlugIns\\e.dll"),
+         plugin("Data\\PlugIns"), ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("record ") + row.record);
@@ -426,25 +428,57 @@ TEST(RemovalEngine, NothingIsDeletedThroughALinkBelowThePlugInFolder) {
     }
 }
 
-// A file another installed plug-in also records stays until that plug-in
-// goes; the rest of the records go as usual.
-TEST(RemovalEngine, FileAnotherPlugInStillRecordsStays) {
-    RemovalWorld world({plugin("common.dll"), plugin("mine.dll")});
-    world.files({plugin("common.dll"), plugin("mine.dll")});
-    world.platform.addFile(
-        kHost + "other.inf",
-        "[DelFiles]\r\n0=c:\\tavik\\PLUGINS\\Common.dll\r\n1=" + plugin("theirs.dll") + "\r\n");
+// A file another installed plug-in placed and still records stays until
+// that plug-in goes; a record of its Delete list naming our file does not
+// keep it. The other copy is read without pauses, up to the bound, and a
+// copy held against reading keeps everything.
+TEST(RemovalEngine, FileAnotherPlugInPlacedAndStillRecordsStays) {
+    RemovalWorld world({plugin("common.dll"), plugin("mine.dll"), plugin("sub\\x.dat")});
+    world.files({plugin("common.dll"), plugin("mine.dll"), plugin("sub\\x.dat")});
+    world.platform.addFile(kHost + "other.inf",
+                           "[General]\r\nReadmeENU=Theirs.txt\r\n[Files]\r\n0=COMMON.dll\r\n"
+                           "1=sub\\x.dat\r\n[DelFiles]\r\n0=c:\\tavik\\PLUGINS\\Common.dll\r\n1=" +
+                               plugin("sub\\x.dat") + "\r\n2=" + plugin("theirs.txt") + "\r\n3=" +
+                               plugin("mine.dll") + "\r\n4=" + plugin("xsub\\x.dat") + "\r\n");
     world.platform.addFile(kHost + "notes.info", "[DelFiles]\r\n0=" + plugin("mine.dll") + "\r\n");
 
-    const std::vector<std::string> kept =
-        recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF");
-    EXPECT_EQ(kept, (std::vector<std::string>{"c:\\tavik\\plugins\\common.dll",
-                                              "c:\\tavik\\plugins\\theirs.dll"}));
+    const unsigned long long pausedBefore = world.platform.totalPause();
+    const auto kept = recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (std::vector<std::string>{"c:\\tavik\\plugins\\common.dll",
+                                               "c:\\tavik\\plugins\\sub\\x.dat",
+                                               "c:\\tavik\\plugins\\theirs.txt"}));
+    EXPECT_EQ(world.platform.totalPause(), pausedBefore) << "another's copy is read without pauses";
 
-    EXPECT_TRUE(world.run({true, {}, kept}));
+    EXPECT_TRUE(world.run({true, {}, *kept}));
 
     EXPECT_TRUE(world.platform.fileExists(plugin("common.dll")));
+    EXPECT_TRUE(world.platform.fileExists(plugin("sub\\x.dat")));
     EXPECT_FALSE(world.platform.fileExists(plugin("mine.dll")));
+
+    ASSERT_TRUE(world.platform.holdAgainstReading(kHost + "other.inf"));
+    EXPECT_EQ(recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU"), std::nullopt);
+    ASSERT_TRUE(world.platform.holdAgainstReading(kHost + "other.inf", 3));
+    EXPECT_TRUE(recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU"))
+        << "a hold of a moment is waited for";
+}
+
+TEST(RemovalEngine, AnotherPlugInsRecordsAreReadUpToTheBound) {
+    RemovalWorld world({});
+    std::string files = "[Files]\r\n";
+    std::string records = "[DelFiles]\r\n";
+    for (unsigned key = 0; key < kMaxOtherRecords + 3; ++key) {
+        const std::string entry = std::to_string(key) + "\\a.dll";
+        files += std::to_string(key) + "=" + entry + "\r\n";
+        records += std::to_string(key) + "=" + plugin(entry) + "\r\n";
+    }
+    const std::string copy = files + records;
+    world.platform.addFile(kHost + "other.inf", copy);
+    world.platform.setCallRecording(false);
+    const auto kept = recordsOfOtherPlugins(world.platform, kHost, "MYPLUGIN.INF", "ENU");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), kMaxOtherRecords);
+    EXPECT_EQ(world.platform.totalPause(), 0u);
 }
 
 // Tavik's own plug-in folders stay even when an outer folder is named PlugIns too.

@@ -214,6 +214,60 @@ TEST(Simulation, OthersThingsOnTheMachine) {
     }
 }
 
+// The dry run shows the records that stay true: an uninstallation started
+// through another drive letter onto Tavik's folder removes everything; an
+// earlier copy's record of another application's file is neither carried
+// nor deleted; another plug-in's Delete list shares none of the files.
+TEST(Simulation, RecordsStayTrueOnTheMachinesOptions) {
+    const std::string host = kSimulatedHostFolder;
+    const std::string plugins = host + "PlugIns\\";
+    const std::vector<std::string> ownRecords = {plugins + "a.dll", plugins + "sub\\b.dat",
+                                                 plugins + "readme.txt", plugins + "a.cfg"};
+    {
+        MachineOptions options;
+        options.tavikByDriveLetter = true;
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        ASSERT_TRUE(simulation.uninstall);
+        EXPECT_EQ(simulation.uninstallCommand, "\"T:\\setup.exe\" \"p\" u");
+        EXPECT_EQ(simulation.uninstall->boxes.back().text, "Uninstall successfully complete.");
+        EXPECT_EQ(simulation.left, std::vector<std::string>{host + "setup.exe"});
+        EXPECT_TRUE(simulation.lost.empty());
+
+        // The package started from Tavik's folder through the drive letter
+        // is Tavik's copy, which never installs.
+        options.sourceFolder = "T:\\";
+        const Simulation fromTaviks = runSimulation(samplePackage(), options);
+        ASSERT_EQ(fromTaviks.install.boxes.size(), 1u);
+        EXPECT_EQ(fromTaviks.install.boxes[0].text.substr(0, 26), "Start setup.exe with the n");
+        EXPECT_TRUE(fromTaviks.install.changes.empty());
+        EXPECT_FALSE(fromTaviks.uninstall);
+    }
+    {
+        MachineOptions options;
+        options.earlierRecordsOtherApp = true;
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        EXPECT_EQ(simulation.records, ownRecords);
+        ASSERT_TRUE(simulation.uninstall);
+        EXPECT_EQ(simulation.lost, std::vector<std::string>{host + "p.inf"})
+            << "another application's file stays";
+    }
+    {
+        MachineOptions options;
+        options.deleteListedByOther = true;
+        const Simulation simulation = runSimulation(samplePackage(), options);
+        ASSERT_TRUE(simulation.uninstall);
+        std::vector<std::string> deleted;
+        for (const Change& change : simulation.uninstall->changes) {
+            if (change.kind == ChangeKind::FileDeleted) deleted.push_back(change.path);
+        }
+        std::vector<std::string> expected = ownRecords;
+        expected.erase(expected.begin() + 3);  // a.cfg, never made
+        expected.push_back(host + "p.inf");
+        EXPECT_EQ(deleted, expected);
+        EXPECT_EQ(simulation.left, std::vector<std::string>{host + "setup.exe"});
+    }
+}
+
 TEST(Simulation, DecodesJapaneseBoxesAndShiftJisNamesForTheTerminal) {
     Package package = samplePackage();
     // 表 (0x95 0x5C): its second byte is a backslash.

@@ -7,10 +7,7 @@ set to the demonstration's, and compares the boxes of the installation and of
 the uninstallation (caption, icon, buttons, default button, text, answer, in
 order), the removal records, the uninstall entry's name, command and every
 value with its type (the install date by its form only), and what the
-uninstallation removed; and the log the demonstration's runs wrote (/log)
-against the dry run: per run each box's text and answer, each change in
-order, each open, and the end's exit code 0. The fixed pauses are not
-compared. Prints every
+uninstallation removed. The fixed pauses are not compared. Prints every
 difference and exits 1 when there is one.
 
   demo_matches_simulation.py --build BUILD_DIR --work DIR --setup-check EXE
@@ -58,58 +55,6 @@ def entry_values(values):
             value["data"] = "YYYYMMDD"
         out.append(value)
     return out
-
-
-# A change line's detail that the dry run does not give: the source of a
-# copy, the record a profile write made.
-LOG_DETAIL = re.compile(r" \((copied from .*|\[.*)\)$")
-CHANGE_WORDS = ("file written", "file deleted", "folder created", "folder removed",
-                "attributes set", "registry key created", "registry value written",
-                "registry key deleted")
-
-
-def logged_runs(lines):
-    """The log's lines per run (install, uninstall), from its start to its end."""
-    runs, current = [], None
-    for line in lines:
-        if line.startswith("start: "):
-            current = []
-            runs.append(current)
-        elif current is not None:
-            current.append(line)
-    return runs
-
-
-def log_story(lines):
-    """A run's log as the parts the dry run also gives."""
-    story = {"boxes": [], "changes": [], "opened": [], "end": None}
-    for line in lines:
-        word, _, rest = line.partition(": ")
-        if word.startswith("box "):
-            story["boxes"].append(rest)
-        elif word in CHANGE_WORDS:
-            story["changes"].append(word + ": " + LOG_DETAIL.sub("", rest))
-        elif word == "opened":
-            story["opened"].append(rest)
-        elif word == "end":
-            story["end"] = rest
-    return story
-
-
-def simulated_log_story(run):
-    """The dry run's run in the log's words."""
-    labels = {"yes": "Yes", "no": "No", "cancel": "Cancel", "ok": "OK", "none": "(none)"}
-    changes = []
-    for change in run.get("changes", []):
-        where = change["path"]
-        if "root" in change:
-            where = change["root"] + "\\" + where
-        if "value" in change:
-            where += " : " + change["value"]
-        changes.append(change["kind"] + ": " + where)
-    return {"boxes": [box["text"].replace("\n", " ") + ": answer: " + labels[box["answer"]]
-                      for box in run.get("boxes", [])],
-            "changes": changes, "opened": run.get("opened", []), "end": "exit code 0"}
 
 
 def story(seen, removed):
@@ -167,7 +112,7 @@ def main():
         demo = subprocess.run(
             [sys.executable, DEMO, "--build", options.build, "--plugin", options.plugin,
              "--lang", options.lang, "--answers", options.answers, "--record", record,
-             "--work", os.path.join(work, "demo"), "--log"],
+             "--work", os.path.join(work, "demo")],
             stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     if not os.path.exists(record):
         sys.exit("fault: the demonstration recorded nothing (exit %d), see %s"
@@ -201,14 +146,6 @@ def main():
     real = story(seen, seen["removed"])
     simulated = story(simulation, simulated_removals(simulation))
     faults += differences(real, simulated)
-    runs = logged_runs(seen.get("log", []))
-    if len(runs) != 2:
-        faults.append("the demonstration's log holds %d runs, expected 2" % len(runs))
-    for (name, part), lines in zip((("installation", "install"),
-                                    ("uninstallation", "uninstall")), runs):
-        dry = simulated_log_story(simulation[part] or {})
-        faults += ["log of the " + name + ", " + line
-                   for line in differences(log_story(lines), dry)]
     if not real["installation boxes"] or not real["removed by the uninstallation"]:
         faults.append("the demonstration showed no installation boxes or removed nothing")
     for fault in faults:

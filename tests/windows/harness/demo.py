@@ -226,8 +226,6 @@ def main():
     parser.add_argument("--answers", type=parse_answers, default=parse_answers(DEFAULT_ANSWERS),
                         help="the answers to the boxes in order (default %s)" % DEFAULT_ANSWERS)
     parser.add_argument("--work", metavar="DIR", help="the folder of the throwaway prefix")
-    parser.add_argument("--log", action="store_true",
-                        help="start both runs with /log and record the log's lines")
     options = parser.parse_args()
     if options.interactive and not os.environ.get("DISPLAY"):
         sys.exit("--interactive needs a display (DISPLAY is not set)")
@@ -281,9 +279,7 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage, 
     timeout = 3600 * 1000 if options.interactive else harness.STEP_TIMEOUT_MS
     say()
     say("== Installing %s" % base)
-    log = harness.TOOLS + "demo.log"
-    log_switch = ' /log "%s"' % log if options.log else ""
-    steps = [{"args": base + log_switch, "timeout_ms": timeout, "boxes": [{"answer": a} for a in (
+    steps = [{"args": base, "timeout_ms": timeout, "boxes": [{"answer": a} for a in (
         person if options.interactive else options.answers[:INSTALL_BOXES])]}]
     plan = harness.make_plan({"world": world, "steps": steps,
                               "after": {"registry": {("HKLM", entry): None}}}, places, codepage)
@@ -321,11 +317,9 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage, 
 
     say()
     say("== Uninstalling with the registered command")
-    # With the log, the registered command as read back, and the switch.
-    launch = ({"command": result["uninstallString"] + log_switch}
-              if options.log and result.get("uninstallString") else {"uninstall": key})
-    steps = [dict(launch, cwd=HOST, timeout_ms=timeout, boxes=[{"answer": a} for a in (
-        person if options.interactive else options.answers[INSTALL_BOXES:])])]
+    steps = [{"uninstall": key, "cwd": HOST, "timeout_ms": timeout,
+              "boxes": [{"answer": a} for a in (
+                  person if options.interactive else options.answers[INSTALL_BOXES:])]}]
     plan = harness.make_plan({"world": {"plugin": world["plugin"], "tavik": False},
                               "steps": steps, "after": {"registry": {("HKLM", entry): None}}},
                              places, codepage)
@@ -342,10 +336,6 @@ def demonstrate(options, env, prefix, home, places, world, base, key, codepage, 
     if values and not result["uninstall"]["entryLeft"]:
         removed.add("HKLM\\" + entry)
     result["removed"] = sorted(removed)
-    log_file = harness.unix_path(prefix, log)
-    if options.log and os.path.exists(log_file):
-        with open(log_file, "rb") as handle:
-            result["log"] = handle.read().decode("utf-8").split("\r\n")[:-1]
     if shots:
         say("  %d pictures of the boxes in %s" % (shots.count, shots.folder))
 

@@ -279,6 +279,10 @@ def slot(paths):
 
 # ------------------------------------------------------------------ the world
 
+# The drive letters a scenario's world may map onto a folder ("drives").
+MAPPABLE_DRIVES = ("T:",)
+
+
 def unix_path(prefix, windows_path):
     """Unix path of a C: path of the prefix."""
     assert windows_path[:3].upper() == "C:\\", windows_path
@@ -381,6 +385,17 @@ def build_world(paths, prefix, places, scenario, codepage):
         link_path = unix_path(prefix, expand(link, places))
         os.makedirs(os.path.dirname(link_path), exist_ok=True)
         os.symlink(unix_path(prefix, expand(target, places)), link_path)
+    # Drive letters mapped onto folders: Wine keeps its drives as symbolic
+    # links in the prefix's dosdevices folder. A slot's prefix is reused, so
+    # the letters scenarios map are taken away first.
+    for letter in MAPPABLE_DRIVES:
+        mapping = os.path.join(prefix, "dosdevices", letter.lower())
+        if os.path.islink(mapping):
+            os.unlink(mapping)
+    for letter, target in world.get("drives", {}).items():
+        assert letter in MAPPABLE_DRIVES, letter
+        os.symlink(unix_path(prefix, expand(target, places)),
+                   os.path.join(prefix, "dosdevices", letter.lower()))
     if world.get("readonly_source"):
         for name in plugin["files"]:
             os.chmod(os.path.join(source, *name.split("\\")), 0o444)

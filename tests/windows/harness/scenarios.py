@@ -472,6 +472,45 @@ SCENARIOS = [
              tavik_64_bit=True, tavik_expandable=True),
     # A file held for a moment by another program is deleted once it lets
     # go; one held beyond 10 s gives MsgUninstallFailed after 10 s of tries.
+    # Tavik's copy reached by another path to Tavik's folder (a junction, a
+    # drive letter mapped onto it) is Tavik's copy: it never installs, and
+    # its uninstall by that path removes everything.
+    scenario("host-copy-through-junction",
+             [install(), {"command": '"{source}Tavik\\setup.exe" myplugin',
+                          "boxes": [box("MsgStartWithName")]}, uninstall()],
+             merge(uninstalled(), README_OPENED), links={"{source}Tavik": "{host}"}),
+    scenario("host-copy-through-mapped-drive",
+             [install(), {"command": '"T:\\setup.exe" "myplugin"',
+                          "boxes": [box("MsgStartWithName")]},
+              {"command": '"T:\\setup.exe" "myplugin" u',
+               "boxes": [box("MsgConfirmUninstall", NAME, answer=YES), box("MsgUninstallDone")]}],
+             merge(uninstalled(), README_OPENED), drives={"T:": "{host}"}),
+    # A description file held while read (a scanner): a hold of a moment is
+    # waited for; one beyond 10 s ends the run as a failed read, the
+    # installation as for a missing file, the uninstallation as failed with
+    # the entry, the copy and its records kept.
+    scenario("install-description-held-3s",
+             [dict(install(), hold_for=[("{source}myplugin.inf", 3000)])],
+             merge(installed(), README_OPENED)),
+    scenario("install-description-held-30s",
+             [{"args": "myplugin", "boxes": [box("MsgFileMissing", "myplugin.inf")],
+               "min_seconds": 10, "hold_for": [("{source}myplugin.inf", 30000)]}],
+             nothing_installed()),
+    scenario("uninstall-description-held-3s",
+             [install(), uninstall(hold_for=[("{host}myplugin.inf", 3000)])],
+             merge(uninstalled(), README_OPENED)),
+    scenario("uninstall-description-held-30s",
+             [install(), {"uninstall": "SamplePlugIn", "boxes": [box("MsgUninstallFailed")],
+                          "min_seconds": 10, "hold_for": [("{host}myplugin.inf", 30000)]}],
+             merge(installed(), README_OPENED)),
+    # An earlier copy in Tavik's folder recording another application's
+    # file: the reinstall does not carry that record, the uninstall leaves it.
+    scenario("reinstall-over-copy-recording-another-application",
+             [install(), uninstall()],
+             merge(uninstalled(), README_OPENED, {"files": {OTHER_PLUGIN: "theirs"}}),
+             registry=registered(),
+             files={OTHER_PLUGIN: "theirs",
+                    "{host}myplugin.inf": inf_text(SAMPLE, [OTHER_PLUGIN])}),
     scenario("uninstall-file-held-2s",
              [install(), uninstall(hold_for=[(HOST_PLUGINS + "sub\\data.dat", 2000)])],
              merge(uninstalled(), README_OPENED)),
@@ -623,6 +662,7 @@ SCENARIOS = [
                                                             HOST_PLUGINS + "common.dll"]),
                     "{host}other.inf": harness.inf_text(
                         {"General": {"Name": "Other", "UninstallKey": "OtherPlugIn"},
+                         "Files": ["common.dll"],
                          "DelFiles": [HOST_PLUGINS + "common.dll"]})}),
 ]
 

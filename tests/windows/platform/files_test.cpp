@@ -135,23 +135,6 @@ TEST(Files, CreatesOneFolderLevelAndRemovesOnlyEmptyFolders) {
     EXPECT_FALSE(directoryExists(platform, folder));
 }
 
-// A log line goes to the end of the file, made when missing, as UTF-8 with
-// CR LF, each piece from its own code page and a carriage return as a blank;
-// a file that cannot be opened is refused.
-TEST(Files, LogLinesAreAppendedAsUtf8) {
-    ScratchFolder scratch;
-    PlatformServices& platform = win32Platform();
-    const std::string log = scratch / "setup.log";
-    const TextPiece first[] = {{"box: a\rb", TextCodePage::Ansi}};
-    // "\x83\x5A\x83\x62\x83\x67": セット in code page 932.
-    const TextPiece second[] = {{"x ", TextCodePage::Ansi},
-                                {"\x83\x5A\x83\x62\x83\x67", TextCodePage::Japanese}};
-    EXPECT_TRUE(platform.appendLogLine(log, first));
-    EXPECT_TRUE(platform.appendLogLine(log, second));
-    EXPECT_EQ(readBytes(log), "box: a b\r\nx \xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\r\n");
-    EXPECT_FALSE(platform.appendLogLine(scratch / "missing\\setup.log", first));
-}
-
 TEST(Files, SetAttributesSetsAndClearsReadOnly) {
     PlatformServices& platform = win32Platform();
     ScratchFolder scratch;

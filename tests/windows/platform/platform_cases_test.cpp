@@ -263,5 +263,47 @@ TEST(PlatformCases, FolderLink) {
     EXPECT_NE(GetFileAttributesA((folder + "target\\f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The link and the drive letter are made by the test entry's fixture.
+TEST(PlatformCases, FileIdentity) {
+    PlatformServices& platform = win32Platform();
+    const std::string folder = kLinkFolder;
+    ASSERT_NE(GetFileAttributesA((std::string(kMappedDrive) + "\\").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "the fixture mapped no drive";
+    const auto pathOf = [&](const std::string& path) {
+        return path.rfind(kMappedDrive, 0) == 0 ? path : folder + path;
+    };
+    for (const IdentityRow& row : identityRows()) {
+        SCOPED_TRACE(row.one + " | " + row.other);
+        const auto one = platform.fileIdentity(pathOf(row.one));
+        const auto other = platform.fileIdentity(pathOf(row.other));
+        const SameIdentity told = !one || !other   ? SameIdentity::Unreadable
+                                  : *one == *other ? SameIdentity::Same
+                                                   : SameIdentity::Different;
+        EXPECT_EQ(told, row.expected);
+    }
+}
+
+TEST(PlatformCases, FileHeldAgainstReading) {
+    PlatformServices& platform = win32Platform();
+    const std::string file = std::string(kLinkFolder) + kHeldFile;
+    for (const HeldReadRow& row : heldReadRows()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(WritePrivateProfileStringA("G", "k", "v", file.c_str()));
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // flushed
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (row.holderShares) {
+            holder = CreateFileA(file.c_str(), GENERIC_READ, *row.holderShares, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        }
+        const FileResult opened = platform.openForReading(file);
+        EXPECT_EQ(opened.done, row.opens);
+        EXPECT_EQ(opened.inUse, row.inUse);
+        EXPECT_EQ(platform.readProfileString("G", "k", 256, file), row.read);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    }
+}
+
 }  // namespace
 }  // namespace setup::platform_tests
