@@ -41,18 +41,9 @@ add_library(win32_platform STATIC
 target_include_directories(win32_platform PUBLIC ${setup_source_dir})
 target_compile_options(win32_platform PRIVATE ${product_compile_options})
 
-# Resources: the manifest and VERSIONINFO, filled in from project(... VERSION).
-set(setup_description "Tavik Plug-In Setup")
-set(setup_version_parts)
-foreach(part MAJOR MINOR PATCH TWEAK)
-  set(number "${PROJECT_VERSION_${part}}")
-  if(number STREQUAL "")
-    set(number 0)
-  endif()
-  list(APPEND setup_version_parts ${number})
-endforeach()
-string(JOIN "." setup_version_quad ${setup_version_parts})
-string(JOIN "," setup_version_commas ${setup_version_parts})
+# Resources: the manifest and VERSIONINFO, filled in from the release's
+# identity (cmake/version.cmake).
+set(setup_description "${setup_product_name}")
 set(setup_resources_dir ${PROJECT_BINARY_DIR}/setup_resources)
 set(setup_manifest ${setup_resources_dir}/setup.manifest)
 # The manifest is embedded without its comments and layout: they are for
@@ -65,17 +56,8 @@ string(REGEX REPLACE ">[ \t\r\n]+" ">" setup_manifest_text "${setup_manifest_tex
 string(REGEX REPLACE "[ \t\r\n]+" " " setup_manifest_text "${setup_manifest_text}")
 string(CONFIGURE "${setup_manifest_text}" setup_manifest_text @ONLY)
 file(CONFIGURE OUTPUT ${setup_manifest} CONTENT "${setup_manifest_text}")
-configure_file(${setup_source_dir}/driver/resources/setup.rc.in
-  ${setup_resources_dir}/setup.rc @ONLY)
-# windres is run directly rather than through CMake's RC language, which
-# would hand it the C++ warning and code options.
-add_custom_command(
-  OUTPUT ${setup_resources_dir}/setup_resources.o
-  COMMAND ${CMAKE_RC_COMPILER} -O coff ${setup_resources_dir}/setup.rc
-          ${setup_resources_dir}/setup_resources.o
-  DEPENDS ${setup_resources_dir}/setup.rc ${setup_manifest}
-  COMMENT "Compiling the resources of setup.exe"
-  VERBATIM)
+setup_resource_object(${setup_source_dir}/driver/resources/setup.rc.in
+  ${setup_resources_dir}/setup.rc ${setup_resources_dir}/setup_resources.o ${setup_manifest})
 
 add_executable(setup WIN32
   ${setup_source_dir}/platform/product_runtime.cpp

@@ -6,11 +6,14 @@
 # many findings or many folders, the dry run of 100k keys, a 50 MB
 # description line and a 200 MB payload file. Prints the
 # table and writes it to build/release/check-bench.md. A few minutes; --quick
-# for small packages.
+# for small packages. Installs what it needs first (as root), as the other
+# scripts do.
 #
 #   bash scripts/bench-check.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" >/dev/null

@@ -8,10 +8,14 @@
 # something recorded is left.
 #
 #   bash scripts/demo.sh [--interactive] [--lang ja] [--screenshots DIR]
+#                        [--record FILE] [--answers LIST]
 #     --interactive      you answer the boxes (needs DISPLAY)
 #     --lang ja          a Japanese user (code page 932)
 #     --screenshots DIR  a PNG of each box as Wine draws it, in DIR (emptied
 #                        first), named in order: 01-install-1.png, ...
+#     --record FILE      the boxes, records, entry and removals as JSON
+#     --answers LIST     the answers to the boxes in order (yes,no,cancel,ok;
+#                        installation, then uninstallation)
 set -euo pipefail
 # A relative DIR is taken from where the command was given.
 arguments=()

@@ -33,6 +33,11 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
   osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
+# python3-markdown: the kit's HTML guides, made at build time
+# (scripts/guide_html.py); libminizip-dev and libssl-dev: the ZIP files
+# setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL).
+install_missing python3-markdown libminizip-dev libssl-dev
+
 # The SARIF 2.1.0 schema the tests validate setup-check's logs against
 # (tests/unit/check_sarif_schema.py), with a JSON Schema validator. The
 # schema is not kept in the repository: it comes from Microsoft's npm package

@@ -59,6 +59,26 @@ std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vecto
     return found;
 }
 
+// Whether a file name is one that many plug-ins use (readme.txt,
+// config.ini, ...): the name's part before its first dot, lower case, less a
+// language suffix ("_jp", "-en", ...), is a common word.
+bool isGenericName(const std::string& lowerName) {
+    static constexpr std::string_view kLanguages[] = {"en", "eng", "enu", "ja", "jp", "jpn"};
+    static constexpr std::string_view kCommon[] = {
+        "changelog", "changes", "config",  "configuration", "copying", "data",   "help",
+        "history",   "install", "licence", "license",       "manual",  "option", "options",
+        "plugin",    "readme",  "read_me", "settings",      "setting", "setup",  "uninstall"};
+    std::string_view stem(lowerName);
+    stem = stem.substr(0, stem.find('.'));
+    const std::size_t mark = stem.find_last_of("_-");
+    if (mark != std::string_view::npos &&
+        std::find(std::begin(kLanguages), std::end(kLanguages), stem.substr(mark + 1)) !=
+            std::end(kLanguages)) {
+        stem = stem.substr(0, mark);
+    }
+    return std::find(std::begin(kCommon), std::end(kCommon), stem) != std::end(kCommon);
+}
+
 }  // namespace
 
 std::vector<Finding> checkPackage(const Package& package, const std::string& displayFolder) {
@@ -125,6 +145,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         if (!listedEnglish[index] && !listedJapanese[index]) {
             findings.push_back(
                 makeFinding(displayFolder + path, 1, FindingCode::FileUnlisted, {path}));
+        } else if (path.find('\\') == std::string::npos && isGenericName(lower)) {
+            // Installed at the top of the plug-in folder that all plug-ins share.
+            findings.push_back(
+                makeFinding(displayFolder + path, 1, FindingCode::NameGeneric, {path}));
         }
     }
     for (const std::string& link : package.links) {

@@ -261,6 +261,13 @@ enum class ReportLanguage { English, Japanese };
       "it.", \
       "「%1」はパッケージにありますが、どの項目にもありません: setup.exe " \
       "はこれをインストールも解凍もしません。") \
+    X(NameGeneric, "name-generic", Warning, std::nullopt, \
+      "\"%1\" goes to the top of the PlugIns folder, which every plug-in shares: another " \
+      "plug-in's file of that name would be overwritten. Put it in a subfolder of your " \
+      "plug-in's own, or give it your plug-in's name (myplugin-readme.txt).", \
+      "「%1」はすべてのプラグインが共有する PlugIns フォルダの直下に置かれます: " \
+      "同じ名前の他のプラグインのファイルは上書きされます。プラグイン専用のサブフォルダに" \
+      "入れるか、プラグインの名前を付けてください（例: myplugin-readme.txt）。") \
     X(ReadmeCopied, "readme-copied", Note, std::nullopt, \
       "the readme \"%1\" goes to %2 as removal record %3; setup.exe opens it from there after " \
       "the installation.", \

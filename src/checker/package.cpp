@@ -455,9 +455,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.
         if (contents.empty() && files.fileSize(i) > 0) {
-            platform.setFileSize(
-                path, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
-                          files.fileSize(i), std::numeric_limits<std::uint32_t>::max())));
+            platform.setFileSize(path, files.fileSize(i));
         }
     }
 }

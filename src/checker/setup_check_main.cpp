@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "checker/code_page_text.h"
 #include "checker/findings.h"
 #include "checker/package.h"
+#include "checker/package_archive.h"
 #include "checker/simulation.h"
 #include "checker/simulation_report.h"
 #include "checker/winget_manifest.h"
 #include "platform/code_page_conversion.h"
+#include "setup_version.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ const char kUsage[] =
     "                       SARIF 2.1.0 log; with --simulate the report as text or JSON\n"
     "  --lang en|ja         language of the texts; with --simulate also the user's\n"
     "                       language on the simulated machine (default en)\n"
+    "  --pack ARCHIVE.zip   write the ZIP file to ship: setup.exe, the description file\n"
+    "                       without [DelFiles], and the files its lists install; refused\n"
+    "                       when the package has errors; prints the archive's SHA-256\n"
     "  --simulate           run setup.exe's installation and then its uninstallation on\n"
     "                       a simulated machine and show every box, file and record\n"
     "  machine options for --simulate:\n"
@@ -173,6 +179,26 @@ int writeWingetManifests(const WingetRequest& request, bool japanese) {
     return kExitClean;
 }
 
+// --pack: refuses a package with errors (exit status 1, whatever
+// --exit-zero says), else writes the archive and prints its SHA-256 as
+// sha256sum does.
+int packAndReport(const setup::Package& package, const std::string& folder,
+                  const std::string& archive, const std::vector<setup::Finding>& findings) {
+    if (setup::hasErrors(findings)) {
+        std::cerr << "setup-check: the package has errors (above): nothing was packed\n";
+        return kExitErrors;
+    }
+    const setup::PackResult packed = setup::packPackage(package, folder, archive);
+    if (!packed.written) {
+        std::cerr << "setup-check: " << setup::terminalSafe(packed.problem) << "\n";
+        return kExitCannotCheck;
+    }
+    std::cout << "packed " << packed.fileCount << " files into " << setup::terminalSafe(archive)
+              << "\n"
+              << packed.sha256 << "  " << setup::terminalSafe(archive) << "\n";
+    return kExitClean;
+}
+
 int reportUsageError(bool json, const std::string& problem) {
     std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
     printErrorObject(json, problem, {});
@@ -200,6 +226,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool sarif = false;
     bool simulate = false;
+    std::optional<std::string> packArchive;
     setup::ReportLanguage language = setup::ReportLanguage::English;
     setup::MachineOptions machine;
     std::string tavikFolder = machine.hostFolder;
@@ -218,7 +245,7 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return kExitClean;
         } else if (arg == "--version") {
-            std::cout << "setup-check " << SETUP_VERSION << "\n";
+            std::cout << "setup-check " << setup::kSetupVersion << "\n";
             return kExitClean;
         } else if (arg == "--quiet" || arg == "-q") {
             filter.errorsOnly = true;
@@ -270,6 +297,9 @@ int main(int argc, char** argv) {
             machine.japaneseUser = text == "ja";
         } else if (arg == "--simulate") {
             simulate = true;
+        } else if (arg == "--pack") {
+            if (!value(text)) return usageError("--pack takes the archive to write, such as a.zip");
+            packArchive = text;
         } else if (arg == "--no-tavik") {
             machine.tavikInstalled = false;
         } else if (arg == "--no-host-plugins") {
@@ -366,6 +396,9 @@ int main(int argc, char** argv) {
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
+    if (packArchive && (simulate || json || sarif || positional.size() != 1)) {
+        return usageError("--pack takes one package folder and reports as text");
+    }
 
     int status = kExitClean;
     std::vector<setup::Finding> all;
@@ -416,6 +449,7 @@ int main(int argc, char** argv) {
             for (const setup::Finding& finding : findings) {
                 std::cout << setup::formatFindingLine(finding, language) << "\n";
             }
+            if (packArchive) return packAndReport(*load.package, folder, *packArchive, findings);
         }
     }
     // Several folders give one document; each finding's file names its folder.
@@ -424,7 +458,7 @@ int main(int argc, char** argv) {
         std::cout << setup::formatFindingsJson(all, language);
     }
     if (sarif && !simulate && !nothingChecked) {
-        std::cout << setup::formatFindingsSarif(all, language, SETUP_VERSION);
+        std::cout << setup::formatFindingsSarif(all, language, setup::kSetupVersion);
     }
     if (exitZero && status == kExitErrors) return kExitClean;
     return status;

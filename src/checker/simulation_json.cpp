@@ -47,7 +47,8 @@ void appendJsonRun(std::string& out, const SimulatedRun& run) {
         }
         out += ", \"path\": ";
         appendJsonString(out, change.path);
-        if (change.kind == ChangeKind::RegistryValueWritten) {
+        if (change.kind == ChangeKind::RegistryValueWritten ||
+            change.kind == ChangeKind::RegistryValueDeleted) {
             out += ", \"value\": ";
             appendJsonString(out, change.valueName);
         }

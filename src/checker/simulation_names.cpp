@@ -49,8 +49,9 @@ constexpr ChangeNames kChanges[] = {
     {ChangeKind::RegistryKeyCreated, "registry key created", "レジストリキー作成", true},
     {ChangeKind::RegistryValueWritten, "registry value written", "レジストリ値書き込み", true},
     {ChangeKind::RegistryKeyDeleted, "registry key deleted", "レジストリキー削除", true},
+    {ChangeKind::RegistryValueDeleted, "registry value deleted", "レジストリ値削除", true},
 };
-static_assert(std::size(kChanges) == static_cast<std::size_t>(ChangeKind::RegistryKeyDeleted) + 1,
+static_assert(std::size(kChanges) == static_cast<std::size_t>(ChangeKind::RegistryValueDeleted) + 1,
               "one row per ChangeKind");
 
 constexpr bool inKindOrder() {

@@ -5,17 +5,31 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "checker/simulation_names.h"
 #include "checker/simulation_report.h"
+#include "common/text_rules.h"
 #include "registration/registration.h"
 
 namespace setup {
 
 namespace {
+
+// A registry key as 64-bit Windows shows it: setup.exe is a 32-bit program,
+// so what it writes under HKLM\Software is kept in Software\WOW6432Node,
+// where regedit and reg.exe find it.
+std::string shownKey(RegistryRoot root, const std::string& key) {
+    if (root != RegistryRoot::LocalMachine) return "HKCU\\" + key;
+    constexpr std::string_view kSoftware = "software\\";
+    if (asciiLowerCase(key.substr(0, kSoftware.size())) == kSoftware) {
+        return "HKLM\\Software\\WOW6432Node\\" + key.substr(kSoftware.size());
+    }
+    return "HKLM\\" + key;
+}
 
 struct Words {
     const char* english;
@@ -65,7 +79,7 @@ void formatRun(std::string& out, const SimulatedRun& run, ReportLanguage languag
     for (const auto& [change, times] : listed) {
         std::string where = change.path;
         if (isRegistryChange(change.kind)) {
-            where = (change.root == RegistryRoot::LocalMachine ? "HKLM\\" : "HKCU\\") + where;
+            where = shownKey(change.root, where);
             if (!change.valueName.empty()) where += " : " + change.valueName;
         }
         out += std::string("  ") + changeKindName(change.kind, language) + ": " + where;

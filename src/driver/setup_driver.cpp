@@ -162,13 +162,12 @@ bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
 }
 
 // Looks for the description files in the folder for a start without a base
-// name: those that pass the file-exists rule. True when there is one, its
-// base name then in name; false otherwise,
-// with a start line per name (as many as fit a box) in lines when there are
-// several. A base name of blanks and dots names no file of its own and is
-// passed over.
-bool findOnlyDescription(PlatformServices& platform, const std::string& folder, std::string& name,
-                         std::string& lines) {
+// name: those that pass the file-exists rule. Returns how many there are;
+// with one, its base name is in name; with several, lines holds a start line
+// per name (as many as fit a box). A base name of blanks and dots names no
+// file of its own and is passed over.
+std::size_t findDescriptions(PlatformServices& platform, const std::string& folder,
+                             std::string& name, std::string& lines) {
     std::size_t found = 0;
     for (const std::string& file : descriptionNamesIn(platform, folder)) {
         bool named = false;
@@ -186,7 +185,7 @@ bool findOnlyDescription(PlatformServices& platform, const std::string& folder, 
     }
     if (found > kMaxNamesShown) lines += "\r...";
     if (found < 2) lines.clear();
-    return found == 1;
+    return found;
 }
 
 }  // namespace
@@ -215,15 +214,32 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
         dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
         return RunOutcome::NoDescription;
     }
+    // So it stands in a base name the command line gave: the description
+    // file it would name is another one, or none.
+    if (context.firstArgument.find('?') != std::string::npos) {
+        dialogsOf(platform, context)
+            .show(MessageId::MsgFolderNotNamable,
+                  joined({ownFolder, context.firstArgument, kDescriptionExtension}));
+        return RunOutcome::NoDescription;
+    }
     if (context.firstArgument.empty()) {
         // A double-click: the one plug-in beside the program, never from
         // Tavik's folder, nor from whatever is current when the program's
         // own path is unknown.
         const auto host = readHostFolder(platform);
+        const Dialogs dialogs = dialogsOf(platform, context);
+        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty()) {
+            dialogs.show(MessageId::MsgStartWithName, "");
+            return RunOutcome::NoDescription;
+        }
         std::string lines;
-        if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty() ||
-            !findOnlyDescription(platform, ownFolder, context.firstArgument, lines)) {
-            dialogsOf(platform, context).show(MessageId::MsgStartWithName, lines);
+        const std::size_t found =
+            findDescriptions(platform, ownFolder, context.firstArgument, lines);
+        // None: most often the program was started from inside the ZIP file,
+        // which gives it a temporary folder of its own and nothing beside it.
+        if (found != 1) {
+            dialogs.show(found == 0 ? MessageId::MsgExtractFirst : MessageId::MsgStartWithName,
+                         lines);
             return RunOutcome::NoDescription;
         }
     }

@@ -62,12 +62,14 @@ namespace {
 
 // The program Tavik's UninstallString runs, when it names an absolute folder:
 // a relative one would name a folder below whatever the current folder
-// happens to be.
+// happens to be, and one with "?" for what the code page cannot name
+// another folder, or none.
 std::optional<std::string> readHostProgram(PlatformServices& platform) {
     const auto command = readHostUninstallString(platform);
     if (!command) return std::nullopt;
     std::string program = programOf(*command);
-    if (!isAbsolutePath(folderPart(program, platform), platform)) return std::nullopt;
+    const std::string folder = folderPart(program, platform);
+    if (!isAbsolutePath(folder, platform) || hasWildcard(folder)) return std::nullopt;
     return program;
 }
 
@@ -137,9 +139,10 @@ std::string findDataFolder(PlatformServices& platform, const RunUser& user) {
         kHostDataFolderValue, RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
-    // a folder below whatever is current, so no data folder at all.
+    // a folder below whatever is current, so no data folder at all; nor with
+    // "?" for what the code page cannot name, which names none.
     const std::string folder = trim(value->text);
-    if (!isAbsolutePath(folder, platform)) return std::string();
+    if (!isAbsolutePath(folder, platform) || hasWildcard(folder)) return std::string();
     // Named as the system names it in full ("D:/x" as "D:\x"): the records
     // of files installed below it must name their place with backslashes,
     // or the uninstall passes them over.

@@ -40,6 +40,7 @@ namespace setup {
     X(MsgConfirmUninstall) /* value: the plug-in's name */                                     \
     X(MsgStartWithName)    /* value: lines naming the plug-ins beside the program, or empty */ \
     X(MsgFolderNotNamable) /* value: the folder, with ? for what cannot be shown */            \
+    X(MsgExtractFirst)                                                                         \
     X(MsgSetupRunning)
 
 enum class MessageId : unsigned char {

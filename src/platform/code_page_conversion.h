@@ -21,6 +21,10 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
 // The UTF-16 text in the code page, each character without a form there as
 // "?" (WideCharToMultiByte's default character).
 std::string wideToCodePage(const std::u16string& text, unsigned codePage);
+// The same, but a character whose only form there is another's (a best fit:
+// "\\" for "¥" in code page 932, "L" for "Ł" in 1252) also as "?", as
+// WideCharToMultiByte gives it with WC_NO_BEST_FIT_CHARS.
+std::string wideToCodePageWithoutBestFit(const std::u16string& text, unsigned codePage);
 
 // Makes the console show the program's UTF-8 output as UTF-8
 // (SetConsoleOutputCP on Windows; terminals on Linux already do).

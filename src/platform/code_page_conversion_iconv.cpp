@@ -2,6 +2,8 @@
 // CP932 and UTF-8.
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "platform/code_page_conversion.h"
@@ -39,9 +41,14 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     return output;
 }
 
-std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+namespace {
+
+// One character at a time; with bestFit false, a character whose form does
+// not convert back to it is lost too.
+std::string wideTo(const std::u16string& text, unsigned codePage, bool bestFit) {
     iconv_t converter = iconv_open(iconvName(codePage), "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text.size(), '?');
+    iconv_t back = iconv_open("UTF-16LE", iconvName(codePage));
     std::string out;
     // One character at a time, so that one without a form becomes "?" and
     // the rest still converts.
@@ -62,16 +69,41 @@ std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
         char* put = output;
         std::size_t outLeft = sizeof output;
         iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(converter, &in, &inLeft, &put, &outLeft) == static_cast<std::size_t>(-1) ||
-            inLeft != 0) {
-            out += '?';
-        } else {
+        bool held =
+            iconv(converter, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1) &&
+            inLeft == 0;
+        if (held && !bestFit) {
+            char again[8];
+            char* from = output;
+            std::size_t fromLeft = static_cast<std::size_t>(put - output);
+            char* to = again;
+            std::size_t toLeft = sizeof again;
+            iconv(back, nullptr, nullptr, nullptr, nullptr);
+            held = back != reinterpret_cast<iconv_t>(-1) &&
+                   iconv(back, &from, &fromLeft, &to, &toLeft) != static_cast<std::size_t>(-1) &&
+                   fromLeft == 0 && to - again == static_cast<std::ptrdiff_t>(units * 2) &&
+                   std::equal(again, to, input);
+        }
+        if (held) {
             out.append(output, put);
+        } else {
+            out += '?';
         }
         i += units;
     }
     iconv_close(converter);
+    if (back != reinterpret_cast<iconv_t>(-1)) iconv_close(back);
     return out;
+}
+
+}  // namespace
+
+std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+    return wideTo(text, codePage, true);
+}
+
+std::string wideToCodePageWithoutBestFit(const std::u16string& text, unsigned codePage) {
+    return wideTo(text, codePage, false);
 }
 
 void useUtf8Console() {}

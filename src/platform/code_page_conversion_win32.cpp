@@ -29,15 +29,28 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     return out;
 }
 
-std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+namespace {
+
+std::string wideTo(const std::u16string& text, unsigned codePage, DWORD flags) {
     if (text.empty()) return std::string();
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
-    const int narrow = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    const int narrow =
+        WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, nullptr);
     if (narrow <= 0) return std::string(text.size(), '?');
     std::string out(static_cast<std::size_t>(narrow), '\0');
-    WideCharToMultiByte(codePage, 0, wide, length, out.data(), narrow, nullptr, nullptr);
+    WideCharToMultiByte(codePage, flags, wide, length, out.data(), narrow, nullptr, nullptr);
     return out;
+}
+
+}  // namespace
+
+std::string wideToCodePage(const std::u16string& text, unsigned codePage) {
+    return wideTo(text, codePage, 0);
+}
+
+std::string wideToCodePageWithoutBestFit(const std::u16string& text, unsigned codePage) {
+    return wideTo(text, codePage, codePage == kCodePageUtf8 ? 0 : WC_NO_BEST_FIT_CHARS);
 }
 
 void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }

@@ -123,6 +123,10 @@ void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = 
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
 void MemoryPlatform::setSetupLockTaken(bool taken) { setupLockTaken_ = taken; }
+void MemoryPlatform::setCommandLine(const std::u16string& commandLine) {
+    commandLine_ = wideToCodePageWithoutBestFit(commandLine,
+                                                japanese() ? kCodePageJapanese : kCodePageWestern);
+}
 void MemoryPlatform::setDesktopFolder(std::optional<std::string> folder) {
     desktopFolder_ = std::move(folder);
 }
@@ -205,7 +209,7 @@ MemoryPlatform::NodeState::NodeState(const NodeState& other)
     : contents(other.contents),
       rare_(other.rare_ ? std::make_unique<Rare>(*other.rare_) : nullptr),
       attributes(other.attributes),
-      declaredSize(other.declaredSize),
+      declaredSize_(other.declaredSize_),
       year_(other.year_),
       month_(other.month_),
       day_(other.day_),
@@ -249,6 +253,16 @@ void MemoryPlatform::NodeState::setTime(const FileTime& time) {
     hour_ = static_cast<std::uint8_t>(time.hour);
     minute_ = static_cast<std::uint8_t>(time.minute);
     second_ = static_cast<std::uint8_t>(time.second);
+}
+
+std::uint64_t MemoryPlatform::NodeState::declaredSize() const {
+    return (rare_ ? std::uint64_t{rare_->declaredSizeHigh} << 32 : 0) | declaredSize_;
+}
+
+void MemoryPlatform::NodeState::setDeclaredSize(std::uint64_t size) {
+    declaredSize_ = static_cast<std::uint32_t>(size);
+    if ((size >> 32) != 0 || rare_)
+        rare().declaredSizeHigh = static_cast<std::uint32_t>(size >> 32);
 }
 
 void MemoryPlatform::NodeState::setRefusalsLeft(unsigned refusals) {
@@ -609,13 +623,13 @@ bool MemoryPlatform::setAttributes(const std::string& path, std::uint32_t attrib
     return true;
 }
 
-std::uint32_t MemoryPlatform::sizeOf(const Node& file) const {
-    return file.sizeDeclared ? file.declaredSize : static_cast<std::uint32_t>(bytesOf(file).size());
+std::uint64_t MemoryPlatform::sizeOf(const Node& file) const {
+    return file.sizeDeclared ? file.declaredSize() : bytesOf(file).size();
 }
 
 namespace {
 
-FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint32_t size) {
+FoundEntry foundEntryOf(bool isFolder, const FileTime& time, std::uint64_t size) {
     FoundEntry entry;
     entry.isDirectory = isFolder;
     entry.size = size;
@@ -968,11 +982,11 @@ bool MemoryPlatform::setImmutable(const std::string& path, bool immutable) {
     return true;
 }
 
-bool MemoryPlatform::setFileSize(const std::string& path, std::uint32_t size) {
+bool MemoryPlatform::setFileSize(const std::string& path, std::uint64_t size) {
     std::optional<Place> where = place(path);
     Node* target = where ? node(where->key) : nullptr;
     if (!target || target->isFolder) return false;
-    target->declaredSize = size;
+    target->setDeclaredSize(size);
     target->sizeDeclared = true;
     return true;
 }
@@ -1355,14 +1369,15 @@ const MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root
 std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& key,
                                                               const std::string& valueName,
-                                                              RegistryView view) {
+                                                              RegistryView view,
+                                                              std::size_t capacity) {
     if (begin(Operation::ReadRegistryText,
               {rootName(root), key, valueName,
                view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
         keep(std::optional<std::string>());
         return std::nullopt;
     }
-    std::optional<RegistryText> value = readRegistry(root, key, valueName, view);
+    std::optional<RegistryText> value = readRegistry(root, key, valueName, view, capacity);
     keep(value ? std::optional<std::string>(value->text) : std::nullopt);
     return value;
 }
@@ -1388,17 +1403,20 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
 
 std::optional<RegistryText> MemoryPlatform::readRegistry(RegistryRoot root, const std::string& key,
                                                          const std::string& valueName,
-                                                         RegistryView view) const {
+                                                         RegistryView view,
+                                                         std::size_t capacity) const {
     const RegistryKey* opened = registryKey(root, key, view);
     if (!opened) return std::nullopt;
     auto value = opened->values.find(ansiLowerCase(valueName, codePage_));
     if (value == opened->values.end()) return std::nullopt;
-    // RegQueryValueExA gives the stored bytes as they are: 256 fit the
-    // buffer (unterminated when no zero was stored), more give ERROR_MORE_DATA.
+    // The stored bytes, zeros included, as many as the capacity (256 fill
+    // the default buffer, unterminated when no zero was stored); the text
+    // ends at the first zero.
     const RegistryValue& stored = value->second;
     if (stored.type != kRegistryText && stored.type != kRegistryExpandText) return std::nullopt;
-    if (stored.bytes.size() > 256) return std::nullopt;
-    return RegistryText{withoutTrailingZeros(stored.bytes), stored.type == kRegistryExpandText};
+    if (stored.bytes.size() > capacity) return std::nullopt;
+    return RegistryText{stored.bytes.substr(0, stored.bytes.find('\0')),
+                        stored.type == kRegistryExpandText};
 }
 
 void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& key,
@@ -1412,7 +1430,13 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
         record({ChangeKind::RegistryKeyCreated, root, path, ""});
     }
     for (const RegistryData& value : values) {
-        RegistryValue& stored = target->values[ansiLowerCase(value.name, codePage_)];
+        const std::string name = ansiLowerCase(value.name, codePage_);
+        if (value.removed) {
+            if (target->values.erase(name) != 0)
+                record({ChangeKind::RegistryValueDeleted, root, key, std::string(value.name)});
+            continue;
+        }
+        RegistryValue& stored = target->values[name];
         if (value.number) {
             stored.type = kRegistryNumber;
             stored.bytes.clear();
@@ -1453,6 +1477,31 @@ std::optional<bool> MemoryPlatform::probeRegistryKey(RegistryRoot root, const st
     const bool present = registryKey(root, key, RegistryView::Default) != nullptr;
     keep(std::optional<std::string>(present ? "present" : "missing"));
     return present;
+}
+
+std::optional<RegistryKeyContents> MemoryPlatform::registryKeyContents(RegistryRoot root,
+                                                                       const std::string& key) {
+    const RegistryKey* opened = nullptr;
+    if (begin(Operation::RegistryKeyContents, {rootName(root), key}) == Outcome::Run)
+        opened = registryKey(root, key, RegistryView::Default);
+    if (!opened) {
+        keep(std::optional<std::string>());
+        return std::nullopt;
+    }
+    const RegistryKeyContents contents{static_cast<std::uint32_t>(opened->subkeys.size()),
+                                       static_cast<std::uint32_t>(opened->values.size())};
+    keep(std::optional<std::string>(std::to_string(contents.subkeys) + " subkeys, " +
+                                    std::to_string(contents.values) + " values"));
+    return contents;
+}
+
+void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,
+                                     const std::string& valueName, const std::u16string& value,
+                                     RegistryView view) {
+    setRegistryText(
+        root, key, valueName,
+        wideToCodePageWithoutBestFit(value, japanese() ? kCodePageJapanese : kCodePageWestern),
+        true, view);
 }
 
 void MemoryPlatform::setRegistryText(RegistryRoot root, const std::string& key,

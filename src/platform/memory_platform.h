@@ -119,6 +119,7 @@ enum class ChangeKind {
     RegistryKeyCreated,  // by writeRegistryTexts, parents included
     RegistryValueWritten,
     RegistryKeyDeleted,
+    RegistryValueDeleted,
 };
 
 // One change the program made (successful operations only).
@@ -127,7 +128,7 @@ struct Change {
     ChangeKind kind = ChangeKind::FileWritten;
     RegistryRoot root = RegistryRoot::LocalMachine;  // registry changes only
     std::string path;       // files and folders: full path as stored; registry: the key
-    std::string valueName;  // RegistryValueWritten only
+    std::string valueName;  // RegistryValueWritten and RegistryValueDeleted only
 };
 
 // A registry value as stored: its type's Windows value and its bytes exactly.
@@ -219,17 +220,20 @@ public:
                                 const std::string& path) override;
 
     // Fails on a missing key or value, a value not of a text type, and on
-    // values stored in more than 256 bytes (a stored terminating zero counts;
-    // 256 bytes without one fit).
-    std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                  const std::string& valueName,
-                                                  RegistryView view) override;
+    // values stored in more than capacity bytes (a stored terminating zero
+    // counts; 256 bytes without one fit the default). The text ends at the
+    // first zero. Values are held as the code page names them (see
+    // setRegistryText): it knows no short names.
+    std::optional<RegistryText> readRegistryValue(
+        RegistryRoot root, const std::string& key, const std::string& valueName, RegistryView view,
+        std::size_t capacity = kRegistryTextCapacity) override;
     // Wine's rules: a %NAME% of no variable, and a % without a closing one,
     // stay as they are; names match without case (A-Z).
     std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
     // Stores each text with a terminating zero, each number as REG_DWORD's
-    // four bytes, low first; nothing when the root is not writable.
+    // four bytes, low first, and deletes each removed value (a deletion of a
+    // missing one is no change); nothing when the root is not writable.
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
                             std::span<const RegistryData> values) override;
     using PlatformServices::writeRegistryTexts;
@@ -237,6 +241,9 @@ public:
     void deleteRegistryKey(RegistryRoot root, const std::string& key) override;
     // In the default view.
     std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) override;
+    // In the default view.
+    std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                           const std::string& key) override;
 
     std::optional<std::uint32_t> attributes(const std::string& path) override;
     // Keeps the directory flag of folders; 0 or kAttributeNormal leave no bit.
@@ -306,6 +313,7 @@ public:
     // The clock's date (setClock).
     LocalDate localDate() override;
     std::string ownPath() override;
+    // As set (setCommandLine).
     std::string commandLine() override;
     // Logged, never slept.
     void pause(unsigned milliseconds) override;
@@ -319,6 +327,10 @@ public:
     void setLanguage(const std::string& abbreviation);
     void setOwnPath(const std::string& path);
     void setCommandLine(const std::string& commandLine);
+    // A command line in UTF-16 (as the wide start of a program gives it),
+    // held as commandLine() gives it: each character the code page cannot
+    // hold as "?", where the ANSI form would best-fit it ("Zólw" for "Żółw").
+    void setCommandLine(const std::u16string& commandLine);
     // Another setup process holds the machine-wide setup lock (or not).
     void setSetupLockTaken(bool taken);
     // The folder desktopFolder() reports (as given, not created), or none.
@@ -378,7 +390,7 @@ public:
     bool setFileTime(const std::string& path, FileTime time);
     // The size a search reports for a file placed without its bytes (a
     // checker's payload file); false when no file is there.
-    bool setFileSize(const std::string& path, std::uint32_t size);
+    bool setFileSize(const std::string& path, std::uint64_t size);
     // Makes the folder a link to the target folder (which must exist), like
     // a junction or a directory symbolic link: every path through it leads
     // into the target, while the link itself, named as the last part of a
@@ -427,6 +439,12 @@ public:
                          RegistryView view = RegistryView::Default);
     // Stores the bytes exactly, with the type's Windows value (1 REG_SZ,
     // 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD).
+    // A REG_SZ value in UTF-16 (as a program written with the W forms stores
+    // it), held as a read names it: each character the code page cannot hold
+    // as "?", where the ANSI form would best-fit it ("C:\TavikData" for
+    // "C:\TavikDatą"); the in-memory platform knows no short names.
+    void setRegistryText(RegistryRoot root, const std::string& key, const std::string& valueName,
+                         const std::u16string& value, RegistryView view = RegistryView::Default);
     void setRegistryBytes(RegistryRoot root, const std::string& key, const std::string& valueName,
                           std::uint32_t type, const std::string& bytes,
                           RegistryView view = RegistryView::Default);
@@ -556,7 +574,8 @@ private:
     std::string readProfile(const std::string& section, const std::string& key,
                             std::size_t capacity, const std::string& path) const;
     std::optional<RegistryText> readRegistry(RegistryRoot root, const std::string& key,
-                                             const std::string& valueName, RegistryView view) const;
+                                             const std::string& valueName, RegistryView view,
+                                             std::size_t capacity) const;
     bool japanese() const;
     std::optional<std::string> normalize(const std::string& path) const;
     std::optional<Place> place(const std::string& path) const;
@@ -592,7 +611,7 @@ private:
     Profile& profileToEdit(const Place& where);
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
-    std::uint32_t sizeOf(const Node& file) const;
+    std::uint64_t sizeOf(const Node& file) const;
     // What a read of the file's section and key finds (see ProfileReader).
     std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
                                                    const std::string& key) const;
@@ -652,9 +671,9 @@ private:
 
     public:
         std::uint32_t attributes = 0;
-        std::uint32_t declaredSize = 0;  // setFileSize's, in place of the bytes', when set
 
     private:
+        std::uint32_t declaredSize_ = 0;  // its low 32 bits; the rest, when any, is rare
         // The time, when each part fits (a year of 16 bits, the rest of 8).
         std::int16_t year_ = 2020;
         std::uint8_t month_ = 1;
@@ -678,6 +697,9 @@ private:
         bool isLink() const { return isFolder && !contents.empty(); }
         const std::string& linkTarget() const { return contents.str(); }  // of a link only
 
+        // setFileSize's, in place of the bytes', when sizeDeclared.
+        std::uint64_t declaredSize() const;
+        void setDeclaredSize(std::uint64_t size);
         FileTime time() const;
         void setTime(const FileTime& time);
         // Held for a moment: the refusals before it is let go (0: not so held).
@@ -697,6 +719,7 @@ private:
             std::shared_ptr<ProfileParse> profile;
             unsigned refusalsLeft = 0;
             unsigned readRefusalsLeft = 0;
+            std::uint32_t declaredSizeHigh = 0;
             FileTime time{};  // when timeIsRare_
         };
         Rare& rare() const;

@@ -23,6 +23,7 @@ namespace setup {
     X(WriteRegistryTexts, true)  /* fails: no effect */                            \
     X(DeleteRegistryKey, true)   /* fails: no effect */                            \
     X(ProbeRegistryKey, true)    /* fails: nothing (cannot tell) */                \
+    X(RegistryKeyContents, true) /* fails: nothing (cannot tell) */                \
     X(Attributes, true)          /* fails: nothing */                              \
     X(SetAttributes, true)       /* fails: false, nothing changes */               \
     X(FindFile, true)            /* fails: nothing */                              \

@@ -1,10 +1,10 @@
 // The one seam between the setup logic and the system.
 //
 // Every operation wraps one Windows call (the ANSI form, except the message
-// box: MessageBoxW) and only translates its result into a value; no operation
-// decides anything. The logic above this folder never includes <windows.h>
-// and never sees GetLastError. Text is bytes in the system's ANSI code page
-// unless a piece says otherwise.
+// box, MessageBoxW, and what the system hands over, taken in the W forms)
+// and only translates its result into a value; no operation decides anything. The logic above this
+// folder never includes <windows.h> and never sees GetLastError. Text is bytes in the system's ANSI
+// code page unless a piece says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +50,7 @@ inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 // One entry found by a file search.
 struct FoundEntry {
     bool isDirectory = false;
-    // In bytes; 0xFFFFFFFF for a file of 4 GiB or more, which no plug-in has.
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;  // in bytes
     // False when the last-write time, in local time, has no DOS form
     // (years before 1980 or after 2107).
     bool hasDosTime = false;
@@ -99,12 +98,25 @@ struct RegistryText {
 };
 
 // One value of a registry write: a REG_SZ text, or a REG_DWORD when number
-// is given. The text stays the caller's and must outlive the write.
+// is given, or, when removed, the value's deletion (a missing value is no
+// failure). The text stays the caller's and must outlive the write.
 struct RegistryData {
     const char* name;
     std::string_view text;
     std::optional<std::uint32_t> number = std::nullopt;
+    bool removed = false;
 };
+
+// What a registry key holds directly.
+struct RegistryKeyContents {
+    std::uint32_t subkeys = 0;
+    std::uint32_t values = 0;
+};
+
+// The bytes a registry read takes by default (the A form's buffer of 256),
+// and a capacity that takes a value of any length.
+inline constexpr std::size_t kRegistryTextCapacity = 256;
+inline constexpr std::size_t kAnyRegistryTextLength = static_cast<std::size_t>(-1);
 
 // A date in the user's local time.
 struct LocalDate {
@@ -194,11 +206,13 @@ constexpr const DialogShape& dialogShape(DialogKind kind) {
 // machine-wide namespace, so that runs in other sessions see it too.
 inline constexpr char kSetupLockName[] = "Global\\TavikPlugInSetup";
 
-// The paths the system hands over (fullPath, desktopFolder, ownPath) come
-// as the ANSI code page names them: as they are when it holds every
-// character (no best-fit letters), else as their short (8.3) name; when that
-// is missing or does not convert either, with "?" for each character lost, a
-// byte no path holds, so that callers can tell.
+// The paths the system hands over (fullPath, desktopFolder, ownPath, and
+// the registry texts read) come as the ANSI code page names them: as they
+// are when it holds every character (no best-fit letters), else as their
+// short (8.3) name; when that is missing or does not convert either, with
+// "?" for each character lost, a byte no path holds, so that callers can
+// tell. The names a search finds and the command line follow the same rule
+// (see there).
 class PlatformServices : public LeadByteTest {
 public:
     // GetPrivateProfileStringA with default "": the value cut to capacity - 1
@@ -213,17 +227,20 @@ public:
     virtual FileResult deleteProfileKey(const std::string& section, const std::string& key,
                                         const std::string& path) = 0;
 
-    // RegOpenKeyExA (read, in the view), RegQueryValueExA into 256 bytes,
-    // RegCloseKey: the REG_SZ or REG_EXPAND_SZ text without terminating
-    // zeros, unexpanded, or nothing when the key cannot be opened or the
-    // value is absent, of another type or longer than 256 bytes.
-    virtual std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                          const std::string& valueName,
-                                                          RegistryView view) = 0;
+    // RegOpenKeyExA (read, in the view), RegQueryValueExW, RegCloseKey: the
+    // REG_SZ or REG_EXPAND_SZ text up to its first zero, unexpanded, named
+    // as above (the short name of the path it is, when it is one), or
+    // nothing when the key cannot be opened or the value is absent, of
+    // another type or longer than capacity bytes in the code page (a stored
+    // terminating zero counts).
+    virtual std::optional<RegistryText> readRegistryValue(
+        RegistryRoot root, const std::string& key, const std::string& valueName, RegistryView view,
+        std::size_t capacity = kRegistryTextCapacity) = 0;
     // The same read, the text alone whatever its type.
     std::optional<std::string> readRegistryText(RegistryRoot root, const std::string& key,
-                                                const std::string& valueName, RegistryView view) {
-        auto value = readRegistryValue(root, key, valueName, view);
+                                                const std::string& valueName, RegistryView view,
+                                                std::size_t capacity = kRegistryTextCapacity) {
+        auto value = readRegistryValue(root, key, valueName, view, capacity);
         if (!value) return std::nullopt;
         return value->text;
     }
@@ -234,7 +251,8 @@ public:
     // Writes and deletions use the default view.
     // RegCreateKeyExA (non-volatile, all access), RegSetValueExA for each
     // value (REG_SZ with the length without the terminating zero, or
-    // REG_DWORD), RegCloseKey. Results are not reported.
+    // REG_DWORD) or RegDeleteValueA for a removed one, RegCloseKey. Results
+    // are not reported.
     virtual void writeRegistryTexts(RegistryRoot root, const std::string& key,
                                     std::span<const RegistryData> values) = 0;
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
@@ -247,6 +265,11 @@ public:
     // there, false when the system says it is missing, nothing when it cannot
     // tell (any other error).
     virtual std::optional<bool> probeRegistryKey(RegistryRoot root, const std::string& key) = 0;
+    // RegOpenKeyExA (read, default view), RegQueryInfoKeyA, RegCloseKey: how
+    // many subkeys and values the key holds, or nothing when it cannot be
+    // opened or asked.
+    virtual std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                                   const std::string& key) = 0;
 
     // GetFileAttributesA: the attribute bits, or nothing when the path is missing.
     virtual std::optional<std::uint32_t> attributes(const std::string& path) = 0;
@@ -255,9 +278,11 @@ public:
     // FindFirstFileA, FindClose, FileTimeToLocalFileTime, FileTimeToDosDateTime:
     // the first entry matching the name, or nothing.
     virtual std::optional<FoundEntry> findFile(const std::string& path) = 0;
-    // FindFirstFileA, FindNextFileA, FindClose: the names (last parts) of
+    // FindFirstFileW, FindNextFileW, FindClose: the names (last parts) of
     // every entry matching the pattern, files and folders, in the system's
-    // order; none when nothing matches or the search fails.
+    // order, each named as above by its long or else its short name; an
+    // entry that neither names in the code page is left out (a "?" would
+    // make it a pattern). None when nothing matches or the search fails.
     virtual std::vector<std::string> findNames(const std::string& pattern) = 0;
     // GetFullPathNameW of the path's UTF-16 form: the normalized full path
     // (named as above), or nothing on failure. A path of more than
@@ -331,7 +356,8 @@ public:
     virtual LocalDate localDate() = 0;
     // GetModuleFileNameW of the program itself (named as above); empty on failure.
     virtual std::string ownPath() = 0;
-    // GetCommandLineA.
+    // GetCommandLineW in the code page, with "?" for each character it
+    // cannot hold (an argument is no path and has no short name).
     virtual std::string commandLine() = 0;
     // Sleep.
     virtual void pause(unsigned milliseconds) = 0;

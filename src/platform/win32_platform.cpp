@@ -1,7 +1,8 @@
 // PlatformServices over the real Win32 functions (ANSI forms, except the
 // message box, which is shown through MessageBoxW so that Shift_JIS pieces
-// show right whatever the system's code page is, and the paths the system
-// hands over, taken in their W forms and named in the ANSI code page by
+// show right whatever the system's code page is, and the names the system
+// hands over (paths, registry texts read, names found, the command line),
+// taken in their W forms and named in the ANSI code page by ansiText and
 // systemPath).
 //
 // Each operation calls the function(s) its contract in platform_services.h
@@ -65,7 +66,7 @@ WideText wideText(std::span<const TextPiece> pieces) {
 FoundEntry foundEntryOf(const WIN32_FIND_DATAA& data) {
     FoundEntry entry;
     entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.size = data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
+    entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     FILETIME local;
     WORD date = 0;
     WORD time = 0;
@@ -270,27 +271,35 @@ public:
     }
 
     std::optional<RegistryText> readRegistryValue(RegistryRoot root, const std::string& key,
-                                                  const std::string& valueName,
-                                                  RegistryView view) override {
+                                                  const std::string& valueName, RegistryView view,
+                                                  std::size_t capacity) override {
         // 32-bit Windows ignores KEY_WOW64_64KEY, so the flag needs no test of the system.
         const REGSAM access = view == RegistryView::Bits64 ? KEY_READ | KEY_WOW64_64KEY : KEY_READ;
         HKEY opened = nullptr;
         if (RegOpenKeyExA(rootKey(root), key.c_str(), 0, access, &opened) != ERROR_SUCCESS)
             return std::nullopt;
-        // Values may be stored without a terminating zero, in which case the
-        // function leaves the buffer unterminated: the extra zeroed byte ends it.
-        constexpr DWORD kCapacity = 256;
-        char buffer[kCapacity + 1] = {};
+        const TextPiece namePiece{valueName};
+        const WideText name = wideText({&namePiece, 1});
+        // Its size first, then the value into that much and one zero more,
+        // which ends a value stored without its terminating zero.
         DWORD type = 0;
-        DWORD size = kCapacity;
-        LONG result = RegQueryValueExA(opened, valueName.c_str(), nullptr, &type,
-                                       reinterpret_cast<BYTE*>(buffer), &size);
+        DWORD size = 0;
+        LONG result = RegQueryValueExW(opened, name.get(), nullptr, &type, nullptr, &size);
+        DWORD characters = size / sizeof(wchar_t);
+        const WideText data(new wchar_t[characters + 1]());
+        size = characters * sizeof(wchar_t);
+        if (result == ERROR_SUCCESS)
+            result = RegQueryValueExW(opened, name.get(), nullptr, &type,
+                                      reinterpret_cast<BYTE*>(data.get()), &size);
         RegCloseKey(opened);
         if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
             return std::nullopt;
-        std::string text(buffer, size < kCapacity ? size : kCapacity);
-        while (!text.empty() && text.back() == '\0') text.pop_back();
-        return RegistryText{text, type == REG_EXPAND_SZ};
+        // As long as the A form's bytes would be, stored zeros included.
+        characters = size / sizeof(wchar_t);
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, data.get(), static_cast<int>(characters),
+                                              nullptr, 0, nullptr, nullptr);
+        if (static_cast<std::size_t>(bytes) > capacity) return std::nullopt;
+        return RegistryText{systemPath(data.get()), type == REG_EXPAND_SZ};
     }
 
     std::optional<std::string> expandEnvironment(const std::string& text) override {
@@ -309,6 +318,10 @@ public:
                             KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS)
             return;
         for (const RegistryData& value : values) {
+            if (value.removed) {
+                RegDeleteValueA(created, value.name);
+                continue;
+            }
             const DWORD number = value.number.value_or(0);
             const bool isNumber = value.number.has_value();
             RegSetValueExA(created, value.name, 0, isNumber ? REG_DWORD : REG_SZ,
@@ -334,6 +347,20 @@ public:
         return std::nullopt;
     }
 
+    std::optional<RegistryKeyContents> registryKeyContents(RegistryRoot root,
+                                                           const std::string& key) override {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(rootKey(root), key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            return std::nullopt;
+        DWORD subkeys = 0;
+        DWORD values = 0;
+        const LONG result = RegQueryInfoKeyA(opened, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                             nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(opened);
+        if (result != ERROR_SUCCESS) return std::nullopt;
+        return RegistryKeyContents{subkeys, values};
+    }
+
     std::optional<std::uint32_t> attributes(const std::string& path) override {
         DWORD found = GetFileAttributesA(path.c_str());
         if (found == INVALID_FILE_ATTRIBUTES) return std::nullopt;
@@ -354,13 +381,19 @@ public:
 
     std::vector<std::string> findNames(const std::string& pattern) override {
         std::vector<std::string> names;
-        WIN32_FIND_DATAA data;
-        HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+        const TextPiece patternPiece{pattern};
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW(wideText({&patternPiece, 1}).get(), &data);
         if (search == INVALID_HANDLE_VALUE) return names;
         do {
-            const std::string name(data.cFileName);
-            names.push_back(name);
-        } while (FindNextFileA(search, &data));
+            // The long name, else the short one; an entry named by neither is
+            // out of the A forms' reach.
+            BOOL lost;
+            std::string name = ansiText(data.cFileName, lost);
+            if (lost && data.cAlternateFileName[0] != L'\0')
+                name = ansiText(data.cAlternateFileName, lost);
+            if (!lost) names.push_back(name);
+        } while (FindNextFileW(search, &data));
         FindClose(search);
         return names;
     }
@@ -479,8 +512,11 @@ public:
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                       DialogKind kind) override {
         const TextPiece captionPiece{caption, TextCodePage::Ansi};
+        // Every box asks for the foreground: a box of a process that has not
+        // got it (just after the elevation prompt, say) would otherwise open
+        // behind other windows, with an inactive title bar.
         switch (MessageBoxW(nullptr, wideText(text).get(), wideText({&captionPiece, 1}).get(),
-                            kDialogStyles[static_cast<std::size_t>(kind)])) {
+                            kDialogStyles[static_cast<std::size_t>(kind)] | MB_SETFOREGROUND)) {
             case IDOK:
                 return Button::Ok;
             case IDCANCEL:
@@ -535,7 +571,10 @@ public:
         return systemPath(buffer.get());
     }
 
-    std::string commandLine() override { return std::string(GetCommandLineA()); }
+    std::string commandLine() override {
+        BOOL lost;
+        return ansiText(GetCommandLineW(), lost);
+    }
 
     void pause(unsigned milliseconds) override { Sleep(milliseconds); }
 

@@ -32,6 +32,11 @@ std::string entryKey(const std::string& uninstallKey) {
     return joined({kUninstallRoot, "\\", uninstallKey});
 }
 
+std::uint32_t estimatedSizeOf(std::uint64_t placedBytes) {
+    const std::uint64_t kib = placedBytes / 1024 + (placedBytes % 1024 != 0);
+    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
+}
+
 }  // namespace
 
 FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
@@ -61,19 +66,16 @@ void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& en
         {"Publisher", entry.publisher},
         {"DisplayIcon", icon},
         {"InstallLocation", entry.pluginFolder},
-        {"EstimatedSize", {}, static_cast<std::uint32_t>((entry.placedBytes + 1023) / 1024)},
+        {"EstimatedSize", {}, estimatedSizeOf(entry.placedBytes)},
         {"InstallDate", date},
         {"NoModify", {}, 1},
         {"NoRepair", {}, 1},
     };
-    // A blank text is left out (only Version and Publisher may be blank):
-    // the values kept move up in place.
-    std::size_t count = 0;
-    for (const RegistryData& value : values) {
-        if (value.number || !value.text.empty()) values[count++] = value;
-    }
+    // A blank text (only Version and Publisher may be blank) is no value:
+    // one an earlier version wrote goes, or the entry would show it still.
+    for (RegistryData& value : values) value.removed = !value.number && value.text.empty();
     platform.writeRegistryTexts(RegistryRoot::LocalMachine, entryKey(std::string(entry.key)),
-                                std::span<const RegistryData>(values, count));
+                                values);
 }
 
 bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
@@ -82,8 +84,14 @@ bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
     const auto present = platform.probeRegistryKey(RegistryRoot::LocalMachine, key);
     if (!present) return false;
     if (!*present) return true;
-    const auto command = platform.readRegistryText(RegistryRoot::LocalMachine, key,
-                                                   kUninstallStringValue, RegistryView::Default);
+    // A key that holds nothing is nobody's entry (a cleaner may leave one).
+    const auto contents = platform.registryKeyContents(RegistryRoot::LocalMachine, key);
+    if (contents && contents->subkeys == 0 && contents->values == 0) return true;
+    // Read with room for any command an installation writes, whatever the
+    // length of Tavik's folder and of the base name.
+    const auto command =
+        platform.readRegistryText(RegistryRoot::LocalMachine, key, kUninstallStringValue,
+                                  RegistryView::Default, kAnyRegistryTextLength);
     if (!command) return false;
     const std::string value = platform.lowerCase(trim(*command));
     const std::string ours = platform.lowerCase(uninstallArguments(firstArgument));

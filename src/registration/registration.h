@@ -45,17 +45,19 @@ struct UninstallEntry {
 };
 
 // Creates or opens the entry and sets DisplayName, UninstallString,
-// QuietUninstallString (the command with " /quiet"), DisplayVersion and Publisher (when not blank),
-// DisplayIcon (Tavik's program), InstallLocation, EstimatedSize (KiB, rounded up), InstallDate
-// (today, YYYYMMDD), NoModify and NoRepair (1: the program offers neither).
-// Registry failures go unnoticed.
+// QuietUninstallString (the command with " /quiet"), DisplayVersion and
+// Publisher (deleted when blank), DisplayIcon (Tavik's program),
+// InstallLocation, EstimatedSize (KiB, rounded up, at most the largest
+// REG_DWORD), InstallDate (today, YYYYMMDD), NoModify and NoRepair (1: the
+// program offers neither). Registry failures go unnoticed.
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);
 
-// True when the plug-in may write its entry: the key is missing, or it is
-// this plug-in's own, its UninstallString ending with the base name in
-// double quotes and u (in the user locale's lower case). False when the key
-// belongs to anything else, its command cannot be read or the system cannot
-// tell whether the key is there.
+// True when the plug-in may write its entry: the key is missing, holds no
+// subkey and no value, or it is this plug-in's own, its UninstallString
+// (of any length) ending with the base name in double quotes and u (in the
+// user locale's lower case). False when the key belongs to anything else,
+// its command cannot be read or the system cannot tell whether the key is
+// there.
 bool isEntryFree(PlatformServices& platform, const std::string& uninstallKey,
                  const std::string& firstArgument);
 

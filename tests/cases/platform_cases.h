@@ -352,6 +352,44 @@ inline const std::vector<LinkRow>& linkRows() {
     return rows;
 }
 
+// ---- texts the system hands over in UTF-16 that name no path ----
+// An argument of a wide start (commandLine, GetCommandLineW) and a registry
+// text written in its W form (readRegistryValue) as the code page holds
+// them: every character it holds as it is, the others as "?", never a best
+// fit (which would make "Zólw" of "Żółw" and a backslash of "＼" or "¥").
+
+struct WideTextRow {
+    RowCodePage codePage;
+    std::string utf8;
+    std::string named;
+};
+
+inline const std::vector<WideTextRow>& wideTextRows() {
+    static const std::vector<WideTextRow> rows = {
+        {RowCodePage::Any, "myplugin", "myplugin"},
+        {RowCodePage::Western, "\xC5\xBB\xC3\xB3\xC5\x82w", "?\xF3?w"},
+        {RowCodePage::Western,
+         "..\xEF\xBC\xBC"
+         "b",
+         "..?b"},
+        {RowCodePage::Western, "\xC2\xA5", "\xA5"},
+        // In Shift_JIS the full-width backslash is a character of its own;
+        // the yen sign is none.
+        {RowCodePage::Japanese,
+         "..\xEF\xBC\xBC"
+         "b",
+         "..\x81\x5F"
+         "b"},
+        {RowCodePage::Japanese,
+         "b\xC2\xA5"
+         "b",
+         "b?b"},
+        {RowCodePage::Japanese, "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"},
+        {RowCodePage::Japanese, "\xEA\xB9\x80\xEB\xAF\xBC", "??"},
+    };
+    return rows;
+}
+
 // ---- where a path leads (fileIdentity) ----
 
 // A drive letter both runners map onto kLinkFolder's "target": under Wine a

@@ -18,13 +18,17 @@
 // back, and nothing behind the link may go; bit 5: Tavik's folder is also
 // the drive T: and the uninstall is started through it; bit 6: both
 // description files are held against reading for as many reads as a sixth
-// control byte says, 255 until the end; bit 7: both runs unattended, started
-// with /quiet, the uninstall by the entry's QuietUninstallString; bit 8:
-// another setup holds the setup lock, so that neither run may change
-// anything). An eighth control byte, bit 1: the desktop belongs to another
-// account than the process's, an elevation by another user's password,
-// with her own DataDir, its plug-in folder and her own Desktop, where the
-// runs must take her folders, never the process account's.
+// control byte says, 255 until the end; bit 7: the base name comes through the wide command line
+// with a letter the code page cannot hold, whose best fit is the package's own name, and the
+// install changes nothing; bit 8: Tavik's UninstallString and DataDir as a program of the W forms
+// writes them, with a letter the code page cannot hold, whose best fits name the world's Tavik and
+// data folders, and nothing goes into either), and a seventh (bit 1: a key of the description
+// file's uninstall key that holds nothing, which the installation may take; bit 2: both runs
+// unattended, started with /quiet, the uninstall by the entry's QuietUninstallString; bit 3:
+// another setup holds the setup lock, so that neither run may change anything), and
+// an eighth (bit 1: the desktop belongs to another account than the process's, an
+// elevation by another user's password, with her own DataDir, its plug-in folder and her
+// own Desktop, where the runs must take her folders, never the process account's).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -144,6 +148,9 @@ struct Input {
     bool throughMappedDrive = false;
     bool heldWhileRead = false;
     unsigned char heldReads = 0;
+    bool wideBaseName = false;
+    bool wideSettings = false;
+    bool emptyEntryKey = false;
     bool quiet = false;
     bool lockTaken = false;
     bool otherDesktopUser = false;
@@ -183,8 +190,11 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.throughMappedDrive = (control(4) & 16) != 0;
     input.heldWhileRead = (control(4) & 32) != 0;
     input.heldReads = control(5);
-    input.quiet = (control(4) & 64) != 0;
-    input.lockTaken = (control(4) & 128) != 0;
+    input.wideBaseName = (control(4) & 64) != 0;
+    input.wideSettings = (control(4) & 128) != 0;
+    input.emptyEntryKey = (control(6) & 1) != 0;
+    input.quiet = (control(6) & 2) != 0;
+    input.lockTaken = (control(6) & 4) != 0;
     input.otherDesktopUser = (control(7) & 1) != 0;
     return input;
 }
@@ -233,6 +243,17 @@ void arrangeRegistry(MemoryPlatform& memory, const Input& input) {
         memory.addFolder(kWorldDataPlugins);
         memory.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
                                kDataDirs[input.dataDirForm]);
+    }
+    if (input.wideSettings && !(input.flags & kNoTavik)) {
+        memory.setRegistryText(
+            RegistryRoot::LocalMachine, kWorldHostUninstallKey, "UninstallString",
+            u"C:\\Program File\u015B\\Tavik\\unins000.exe",
+            (input.flags & kHostIn64BitView) ? RegistryView::Bits64 : RegistryView::Default);
+    }
+    if (input.wideSettings) {
+        memory.addFolder(kWorldDataPlugins);
+        memory.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
+                               u"C:\\Users\\me\\TavikDat\u0105");
     }
     // Below the current folder C:\Work\ and the root of its drive.
     for (const char* folder :
@@ -397,6 +418,7 @@ void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefo
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
+            case ChangeKind::RegistryValueDeleted:
             case ChangeKind::RegistryKeyDeleted:
                 require(change.root == RegistryRoot::LocalMachine &&
                             change.path.compare(0, entryRoot.size(), entryRoot) == 0 &&
@@ -437,6 +459,12 @@ void runOne(const Input& input) {
     arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
     if (input.earlierInstallation) arrangeEarlierInstallation(memory);
+    const auto uninstallKey = memory.profileValue(kWorldDescription, "General", "UninstallKey");
+    if (input.emptyEntryKey && uninstallKey && !trim(*uninstallKey).empty()) {
+        const std::string entry = std::string(kUninstallRoot) + "\\" + trim(*uninstallKey);
+        if (!memory.registryKeyExists(RegistryRoot::LocalMachine, entry))
+            memory.addRegistryKey(RegistryRoot::LocalMachine, entry);
+    }
     for (const std::string& name : input.names) {
         const std::string path = kWorldSource + name;
         if (strictlyInside(memory, path, kWorldSource) &&
@@ -468,6 +496,10 @@ void runOne(const Input& input) {
             memory.holdAgainstReading(path, heldReads);
         }
     }
+    if (input.wideBaseName) {
+        memory.setCommandLine(input.quiet ? u"\"D:\\Source\\setup.exe\" myplugi\u0144 /quiet"
+                                          : u"\"D:\\Source\\setup.exe\" myplugi\u0144");
+    }
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -477,6 +509,12 @@ void runOne(const Input& input) {
 
     checkRun(memory, runSetup(memory), 0, 0, input);
     checkOthersKept(memory);
+    if (input.wideBaseName) require(memory.changes().empty(), "a best-fitted base name was used");
+    for (const Change& change : memory.changes()) {
+        require(!input.wideSettings || (!memory.isInside(change.path, kWorldHostFolder) &&
+                                        !memory.isInside(change.path, kWorldDataFolder)),
+                "a best-fitted setting was used:", change.path);
+    }
     // Installed copies lose the mark of the web, unless a failure hid it
     // from the deletion; the copies extracted to the desktop keep it.
     if (memory.injectedFailures().empty() && (input.flags & kDownloadedAndExpandable)) {

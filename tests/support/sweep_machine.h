@@ -173,6 +173,8 @@ struct Machine {
             }
         } else {
             world.withHost().withDataFolder().withPlugin(kSweepDescription).startedForInstall();
+            // A key of the plug-in's name that a cleaner emptied: nobody's.
+            memory.addRegistryKey(RegistryRoot::LocalMachine, kWorldEntryKey);
         }
         if (kind == RunKind::DoubleClickInstall) world.startedAs(kSource + "setup.exe", "");
         if (kind == RunKind::Uninstall) {

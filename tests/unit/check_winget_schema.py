@@ -9,7 +9,9 @@ file's values, the elevation of the program's manifest, and one expected
 return code per unattended ending of the exit-code table in
 src/driver/run_outcome.h (read here from the source). The schemas refuse a
 manifest spoilt on purpose, so that a validator that passes everything is
-caught, and archives that winget could not start are refused.
+caught, and archives that winget could not start are refused. The
+archive `setup-check --pack` writes is one of them, where the build can
+pack (setup-check.exe cannot).
 
 --emulator runs SETUP_CHECK through it (wine, for setup-check.exe; every
 path it is given is then relative to the work folder); --setup-exe puts
@@ -100,12 +102,26 @@ def main():
         ("stored, in a folder", "Sample Plug-In 1.0/", zipfile.ZIP_STORED, "en"),
         ("deflated, Japanese", "", zipfile.ZIP_DEFLATED, "ja"),
     ]
+    # The package folder --pack takes, setup.exe beside the plug-in.
+    package = os.path.join(work, "package")
+    for name, data in list(plugin.items()) + [("setup.exe", program_bytes)]:
+        os.makedirs(os.path.dirname(os.path.join(package, name)), exist_ok=True)
+        with open(os.path.join(package, name), "wb") as f:
+            f.write(data)
+    packed = run_check(["--pack", "packed.zip", "package"])
+    if packed.returncode == 0:
+        cases.append(("made by --pack", "", None, "en"))
+    elif not emulator:
+        faults.append("--pack: exit %d: %s" % (packed.returncode, packed.stderr.decode()))
     for what, folder, method, lang in cases:
         archive_name = "%d.zip" % len(os.listdir(work))
         archive = os.path.join(work, archive_name)
-        files = {folder + name: data for name, data in plugin.items()}
-        files[folder + "setup.exe"] = program_bytes
-        make_archive(archive, files, method)
+        if method is None:
+            os.replace(os.path.join(work, "packed.zip"), archive)
+        else:
+            files = {folder + name: data for name, data in plugin.items()}
+            files[folder + "setup.exe"] = program_bytes
+            make_archive(archive, files, method)
         out = tempfile.mkdtemp(dir=work)
         run = run_check(["--winget", archive_name, "--id", "ExamplePlugInWorks.SamplePlugIn",
                          "--url", "https://example.com/sample-1.0.0.zip",

@@ -188,6 +188,10 @@ std::vector<Row> installRows() {
         // another product's, so the installation aborts before any change.
         if (s.is(Operation::ProbeRegistryKey))
             return Expectation{MessageId::MsgAbort, End::Unchanged, {}};
+        // Nor whether the key that is there holds nothing: without a command
+        // of its own it may be another's.
+        if (s.is(Operation::RegistryKeyContents))
+            return Expectation{MessageId::MsgAbort, End::Unchanged, {}};
         // A copy into the host folder: a silent end after the folder question.
         if (s.is(Operation::CopyFile) &&
             (s.argumentIs(1, kHostDescription) || s.argumentIs(1, kHostSetup))) {
@@ -234,10 +238,11 @@ std::vector<Row> doubleClickRows() {
             s.section.empty()) {
             return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
         }
-        // No description file found: none, so the program says how to start it.
+        // No description file found: none, so the program says to extract
+        // the package first.
         if (s.is(Operation::FindNames) ||
             (s.is(Operation::FindFile) && s.argumentIs(0, kSourceDescription) && s.repeat == 0)) {
-            return Expectation{MessageId::MsgStartWithName, End::Unchanged, {}};
+            return Expectation{MessageId::MsgExtractFirst, End::Unchanged, {}};
         }
         return std::nullopt;
     }};
@@ -333,8 +338,9 @@ std::string describe(const PlatformCall& call) {
 
 const char* changeName(ChangeKind kind) {
     static const char* const names[] = {
-        "FileWritten",   "FileDeleted",        "FolderCreated",        "FolderRemoved",
-        "AttributesSet", "RegistryKeyCreated", "RegistryValueWritten", "RegistryKeyDeleted"};
+        "FileWritten",          "FileDeleted",        "FolderCreated",
+        "FolderRemoved",        "AttributesSet",      "RegistryKeyCreated",
+        "RegistryValueWritten", "RegistryKeyDeleted", "RegistryValueDeleted"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -391,6 +397,7 @@ void checkChanges(const Machine& m) {
             }
             case ChangeKind::RegistryKeyCreated:
             case ChangeKind::RegistryValueWritten:
+            case ChangeKind::RegistryValueDeleted:
                 EXPECT_TRUE((m.kind == RunKind::Install || m.kind == RunKind::ReadOnlyInstall ||
                              m.kind == RunKind::DoubleClickInstall) &&
                             change.root == RegistryRoot::LocalMachine &&
@@ -409,7 +416,9 @@ void checkChanges(const Machine& m) {
 
 void checkEnd(const Machine& m, End end) {
     const MemoryPlatform& memory = m.memory;
-    const bool entry = memory.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey);
+    // An entry is the key with its command: the install worlds start with
+    // an empty key of the plug-in's name, which is nobody's.
+    const bool entry = entryCommand(memory).has_value();
     bool copiesWritten = true;
     for (const std::string& copy : {kHostDescription, kHostSetup}) {
         bool written = false;

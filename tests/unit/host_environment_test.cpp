@@ -179,6 +179,50 @@ TEST(HostLookup, DataFolderMustBeAbsoluteAndGetsOneTrailingDelimiter) {
     }
 }
 
+// Tavik's settings as a program of the W forms writes them: a value the
+// code page cannot hold is read with "?" in place of what it loses, never
+// best-fitted onto another folder (C:\TavikData for C:\TavikDatą, which
+// exists here), and is then as if absent.
+TEST(HostLookup, ValuesTheCodePageCannotHoldAreAsIfAbsent) {
+    struct Row {
+        const char* what;
+        CodePage codePage;
+        std::u16string uninstallString;
+        std::u16string dataDir;
+        std::optional<std::string> hostFolder;  // nothing: MsgHostNotInstalled
+        std::string dataFolder;
+    };
+    const Row rows[] = {
+        {"both held", CodePage::Western, u"\"C:\\Program Files\\Tavik\\unins000.exe\"",
+         u"C:\\TavikDat\u00E5", "C:\\Program Files\\Tavik\\", "C:\\TavikDat\xE5\\"},
+        {"a letter of another script", CodePage::Western,
+         u"\"C:\\Program Files\\Tavik\u0141\\unins000.exe\"", u"C:\\TavikDat\u0105", std::nullopt,
+         ""},
+        {"only the arguments lose a letter", CodePage::Western,
+         u"\"C:\\Tavik\\unins000.exe\" /LANG=\u017B", u"", "C:\\Tavik\\", ""},
+        {"Hangul on a Japanese system", CodePage::Japanese,
+         u"C:\\users\\\uAE40\uBBFC\uC218\\Tavik\\unins000.exe",
+         u"C:\\users\\\uAE40\uBBFC\uC218\\TavikData", std::nullopt, ""},
+        {"Japanese held", CodePage::Japanese, u"C:\\\u65E5\u672C\\unins000.exe",
+         u"C:\\\u65E5\u672C", "C:\\\x93\xFA\x96\x7B\\", "C:\\\x93\xFA\x96\x7B\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPlatform platform(row.codePage);
+        platform.addFolder("C:\\TavikData\\PlugIns");
+        platform.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, "UninstallString",
+                                 row.uninstallString);
+        if (!row.dataDir.empty()) {
+            platform.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, "DataDir",
+                                     row.dataDir);
+        }
+        if (!row.hostFolder) platform.queueAnswer(Button::No);
+        EXPECT_EQ(findHostFolder(platform, english(platform)).folder, row.hostFolder);
+        EXPECT_EQ(platform.messageBoxes().size(), row.hostFolder ? 0u : 1u);
+        EXPECT_EQ(findDataFolder(platform), row.dataFolder);
+    }
+}
+
 TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
     struct Row {
         const char* what;

@@ -834,6 +834,79 @@ TEST(MemoryPlatformRegistry, ReadsFitIn256BytesWithTheZero) {
     }
 }
 
+// A read of any length takes what a read of 256 bytes refuses.
+TEST(MemoryPlatformRegistry, ReadsOfAnyLengthTakeLongerValues) {
+    MemoryPlatform platform;
+    const std::string text(5000, 'a');
+    platform.writeRegistryTexts(RegistryRoot::CurrentUser, kKey, {{"V", text}});
+    EXPECT_FALSE(
+        platform.readRegistryText(RegistryRoot::CurrentUser, kKey, "V", RegistryView::Default));
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, kKey, "V", RegistryView::Default,
+                                        kAnyRegistryTextLength),
+              text);
+}
+
+// What a program of the W forms stores and starts with: every character the
+// code page holds as it is, the others as "?", never their best fit.
+TEST(MemoryPlatformRegistry, WideTextsHoldWhatTheCodePageHolds) {
+    struct Row {
+        CodePage codePage;
+        std::u16string wide;
+        std::string named;
+    };
+    const Row rows[] = {
+        {CodePage::Western, u"C:\\TavikDat\u00E5", "C:\\TavikDat\xE5"},
+        {CodePage::Western, u"C:\\TavikDat\u0105", "C:\\TavikDat?"},
+        {CodePage::Western, u"..\uFF3Cb", "..?b"},
+        {CodePage::Japanese, u"..\uFF3Cb",
+         "..\x81\x5F"
+         "b"},
+        {CodePage::Japanese, u"b\u00A5b", "b?b"},
+        {CodePage::Japanese, u"\uAE40\uBBFC\uC218", "???"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(shown(row.named));
+        MemoryPlatform platform(row.codePage);
+        platform.setRegistryText(RegistryRoot::CurrentUser, kKey, "V", row.wide);
+        EXPECT_EQ(
+            platform.readRegistryText(RegistryRoot::CurrentUser, kKey, "V", RegistryView::Default),
+            row.named);
+        platform.setCommandLine(u"setup.exe " + row.wide);
+        EXPECT_EQ(platform.commandLine(), "setup.exe " + row.named);
+    }
+}
+
+// How many subkeys and values a key holds directly; nothing for a missing key.
+TEST(MemoryPlatformRegistry, KeyContentsCountWhatTheKeyHoldsDirectly) {
+    MemoryPlatform platform;
+    platform.addRegistryKey(RegistryRoot::LocalMachine, kKey + "\\Empty");
+    platform.setRegistryText(RegistryRoot::LocalMachine, kKey + "\\Sub\\Deeper", "V", "x");
+    platform.setRegistryText(RegistryRoot::LocalMachine, kKey, "A", "x");
+    platform.setRegistryText(RegistryRoot::LocalMachine, kKey, "B", "x");
+    const auto contents = [&](const std::string& key) {
+        const auto found = platform.registryKeyContents(RegistryRoot::LocalMachine, key);
+        return found ? std::to_string(found->subkeys) + "/" + std::to_string(found->values)
+                     : std::string("none");
+    };
+    EXPECT_EQ(contents(kKey), "2/2");
+    EXPECT_EQ(contents(kKey + "\\Empty"), "0/0");
+    EXPECT_EQ(contents(kKey + "\\Sub"), "1/0");
+    EXPECT_EQ(contents(kKey + "\\Missing"), "none");
+}
+
+// A removed value is deleted; the deletion of a missing one is no change.
+TEST(MemoryPlatformRegistry, RemovedValuesAreDeleted) {
+    MemoryPlatform platform;
+    platform.setRegistryText(RegistryRoot::LocalMachine, kKey, "Publisher", "x");
+    platform.writeRegistryTexts(
+        RegistryRoot::LocalMachine, kKey,
+        {{"Publisher", {}, std::nullopt, true}, {"DisplayVersion", {}, std::nullopt, true}});
+    EXPECT_FALSE(platform.registryValue(RegistryRoot::LocalMachine, kKey, "Publisher"));
+    ASSERT_EQ(platform.changes().size(), 1u);
+    EXPECT_EQ(platform.changes()[0].kind, ChangeKind::RegistryValueDeleted);
+    EXPECT_EQ(platform.changes()[0].valueName, "Publisher");
+}
+
 TEST(MemoryPlatformRegistry, KeysAndValuesByName) {
     MemoryPlatform platform;
     platform.setRegistryText(RegistryRoot::LocalMachine, kKey, "Path", "C:\\x");
@@ -1253,6 +1326,11 @@ const std::vector<Attempt>& attempts() {
         {Operation::ProbeRegistryKey,
          [](MemoryPlatform& p) {
              return p.probeRegistryKey(RegistryRoot::CurrentUser, "Software\\A") == true;
+         }},
+        {Operation::RegistryKeyContents,
+         [](MemoryPlatform& p) {
+             const auto contents = p.registryKeyContents(RegistryRoot::CurrentUser, "Software");
+             return contents && contents->subkeys == 1 && contents->values == 0;
          }},
         {Operation::Attributes, [](MemoryPlatform& p) { return p.attributes(kIni).has_value(); }},
         {Operation::SetAttributes,

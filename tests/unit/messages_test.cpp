@@ -188,6 +188,17 @@ const CatalogueRow kRows[] = {
      "C:\\Users\\?ukasz\\Desktop\\",
      "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
      "C:\\Users\\?ukasz\\Desktop\\"},
+    {MessageId::MsgExtractFirst,
+     {},
+     kTitle,
+     DialogKind::InfoOk,
+     "The plug-in's files are not beside setup.exe.\r"
+     "Extract all the files of the package to one folder first (in Explorer: \"Extract All\"),\r"
+     "then start setup.exe in that folder again.",
+     "setup.exeと同じフォルダにプラグインのファイルがありません。\r"
+     "パッケージのファイルをすべて一つのフォルダに展開してから（エクスプローラーでは「すべて展開」"
+     "）、\r"
+     "そのフォルダのsetup.exeをもう一度起動してください。"},
     {MessageId::MsgSetupRunning,
      {},
      kError,

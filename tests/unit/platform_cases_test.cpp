@@ -69,6 +69,37 @@ TEST(PlatformCases, UserHives) {
     }
 }
 
+// UTF-8 as UTF-16, for the rows' characters (all within the BMP).
+std::u16string utf16Of(const std::string& utf8) {
+    std::u16string wide;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        char16_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t k = 1; k < length; ++k)
+            c = static_cast<char16_t>((c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F));
+        wide += c;
+        i += length;
+    }
+    return wide;
+}
+
+TEST(PlatformCases, WideTexts) {
+    for (const WideTextRow& row : wideTextRows()) {
+        for (CodePage codePage : codePagesOf(row.codePage)) {
+            SCOPED_TRACE(shown(row.named) + " in " + codePageName(codePage));
+            MemoryPlatform platform(codePage);
+            platform.setCommandLine(u"setup.exe " + utf16Of(row.utf8));
+            EXPECT_EQ(shown(platform.commandLine()), shown("setup.exe " + row.named));
+            platform.setRegistryText(RegistryRoot::CurrentUser, "Software\\T", "V",
+                                     utf16Of(row.utf8));
+            EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\T", "V",
+                                                      RegistryView::Default)),
+                      shown(std::optional<std::string>(row.named)));
+        }
+    }
+}
+
 TEST(PlatformCases, RegistryValues) {
     const std::string key = "Software\\TavikPlatformTests";
     MemoryPlatform platform;
@@ -170,7 +201,9 @@ TEST(PlatformCases, FileHeldAgainstReading) {
         MemoryPlatform platform;
         const std::string file = std::string(kLinkFolder) + kHeldFile;
         platform.addFile(file, "[G]\r\nk=v\r\n");
-        if (row.heldAgainstReading) ASSERT_TRUE(platform.holdAgainstReading(file));
+        if (row.heldAgainstReading) {
+            ASSERT_TRUE(platform.holdAgainstReading(file));
+        }
         const FileResult opened = platform.openForReading(file);
         EXPECT_EQ(opened.done, row.opens);
         EXPECT_EQ(opened.inUse, row.inUse);

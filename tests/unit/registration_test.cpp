@@ -69,7 +69,16 @@ TEST(Registration, BlankVersionAndPublisherAreNotWrittenAndSizeRoundsUp) {
         std::uint64_t bytes;
         std::uint32_t kibibytes;
     };
-    const Row rows[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {10u * 1024 * 1024 + 1, 10241}};
+    // Summed in 64 bits, at most the largest REG_DWORD.
+    const Row rows[] = {{0, 0},
+                        {1, 1},
+                        {1024, 1},
+                        {1025, 2},
+                        {10u * 1024 * 1024 + 1, 10241},
+                        {9ull << 29, 4718592},  // 4.5 GiB
+                        {0xFFFFFFFFull * 1024, 0xFFFFFFFFu},
+                        {0xFFFFFFFFull * 1024 + 1, 0xFFFFFFFFu},
+                        {~0ull, 0xFFFFFFFFu}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bytes);
         MemoryPlatform platform;
@@ -84,6 +93,25 @@ TEST(Registration, BlankVersionAndPublisherAreNotWrittenAndSizeRoundsUp) {
         ASSERT_TRUE(size);
         EXPECT_EQ(size->bytes, dword(row.kibibytes));
     }
+}
+
+// An update whose description file no longer gives Version or Publisher
+// takes the earlier version's values away; the rest of the entry is written anew.
+TEST(Registration, UpdateDeletesTheValuesTheNewVersionNoLongerGives) {
+    MemoryPlatform platform;
+    UninstallEntry first = entryOf("MyKey", "P", "cmd");
+    first.version = "1.0";
+    first.publisher = "Kestrava";
+    registerUninstallEntry(platform, first);
+    registerUninstallEntry(platform, entryOf("MyKey", "P2", "cmd"));
+    EXPECT_FALSE(platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, "DisplayVersion"));
+    EXPECT_FALSE(platform.registryValue(RegistryRoot::LocalMachine, kEntryKey, "Publisher"));
+    EXPECT_EQ(platform.registryText(RegistryRoot::LocalMachine, kEntryKey, "DisplayName"), "P2");
+    std::vector<std::string> deleted;
+    for (const Change& change : platform.changes()) {
+        if (change.kind == ChangeKind::RegistryValueDeleted) deleted.push_back(change.valueName);
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"DisplayVersion", "Publisher"}));
 }
 
 TEST(Registration, UninstallCommandSplitsBackIntoBaseNameAndU) {

@@ -24,6 +24,7 @@
 #include "checker/findings.h"
 #include "checker/line_scanner.h"
 #include "checker/package.h"
+#include "checker/package_archive.h"
 #include "checker/simulation.h"
 
 namespace setup {
@@ -291,9 +292,21 @@ const CheckRow kRows[] = {
      {"1:readme-none", "4:files-no-zero", "5:key-after-gap", "a.dll:1:file-unlisted",
       "1:publisher-missing", "1:version-missing"}},
     {"Files without key 0, its place taken by the readme",
-     kHead + "Readme=readme.txt\r\n[Files]\r\n1=a.dll\r\n",
-     {"a.dll", "readme.txt"},
+     kHead + "Readme=p-readme.txt\r\n[Files]\r\n1=a.dll\r\n",
+     {"a.dll", "p-readme.txt"},
      {"4:readme-copied", "5:files-no-zero", "1:publisher-missing", "1:version-missing"}},
+    // Every plug-in shares the PlugIns folder: a common name at its top may
+    // be another plug-in's file; in a subfolder, or of the plug-in's own
+    // name, it is not.
+    {"common names at the top of the shared folder",
+     kHead +
+         "Readme=readme.txt\r\nReadmeJPN=readme_jp.txt\r\n[Files]\r\n0=a.dll\r\n1=Config.ini\r\n"
+         "2=sub\\config.ini\r\n3=myplugin-help.txt\r\n4=help-me.txt\r\n",
+     {"a.dll", "readme.txt", "readme_jp.txt", "Config.ini", "sub\\config.ini", "myplugin-help.txt",
+      "help-me.txt"},
+     {"4:readme-copied/en", "5:readme-copied/ja", "5:readme-language", "1:publisher-missing",
+      "1:version-missing", "readme.txt:1:name-generic", "readme_jp.txt:1:name-generic",
+      "Config.ini:1:name-generic"}},
     {"lines before the first section",
      "Name=P\r\n" + kHead,
      {},
@@ -1095,6 +1108,38 @@ TEST(ShippedExamples, PassTheChecks) {
             EXPECT_NE(finding.severity, Severity::Warning)
                 << folder << ": " << formatFindingLine(finding, ReportLanguage::English);
         }
+    }
+}
+
+// What --pack puts into the archive's description file: the removal
+// records a trial installation wrote are left out, section by section as the
+// profile functions see headers, and every other byte stays as it was.
+TEST(PackArchive, RemovalRecordsAreLeftOutAndEveryOtherByteKept) {
+    struct Row {
+        const char* what;
+        std::string description;
+        std::string packed;
+    };
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"between two sections",
+         "[General]\r\nName=P\r\n\r\n[DelFiles]\r\n0=C:\\T\\PlugIns\\a.dll\r\n[Delete]\r\n0=x\r\n",
+         "[General]\r\nName=P\r\n\r\n[Delete]\r\n0=x\r\n"},
+        {"the last section, in lower case", "[General]\r\n[delfiles]\r\n0=a\r\n", "[General]\r\n"},
+        {"a header with blanks", "  [ DelFiles ] \r\n0=a\r\n[Files]\r\n", "[Files]\r\n"},
+        {"LF lines, no final line end", "[DelFiles]\n0=a\n[General]\nName=P", "[General]\nName=P"},
+        {"twice", "[DelFiles]\r\n0=a\r\n[Files]\r\n0=b\r\n[DelFiles]\r\n1=c\r\n",
+         "[Files]\r\n0=b\r\n"},
+        {"named only in a comment or a longer name",
+         "; [DelFiles]\r\n[DelFilesOld]\r\n0=a\r\nx=[DelFiles]\r\n",
+         "; [DelFiles]\r\n[DelFilesOld]\r\n0=a\r\nx=[DelFiles]\r\n"},
+        {"Shift_JIS values with a trail byte 0x5B",
+         "[General]\r\nName=\x83\x5B\r\n[DelFiles]\r\n0=C:\\\x95\x5C\\a\r\n",
+         "[General]\r\nName=\x83\x5B\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(withoutRemovalRecords(row.description), row.packed);
     }
 }
 

@@ -74,18 +74,22 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
     }
 }
 
-// The text of MsgStartWithName with the start lines given.
-std::string startWithNameText(const std::string& lines) {
-    const std::vector<std::string> values = {lines};
+// The English text of the message with the values given.
+std::string messageText(MessageId id, const std::vector<std::string>& values = {}) {
     std::string text;
-    for (const TextPiece& piece : buildMessage(MessageId::MsgStartWithName, false, values).text)
-        text += piece.bytes;
+    for (const TextPiece& piece : buildMessage(id, false, values).text) text += piece.bytes;
     return text;
 }
 
+// The text of MsgStartWithName with the start lines given.
+std::string startWithNameText(const std::string& lines) {
+    return messageText(MessageId::MsgStartWithName, {lines});
+}
+
 // Started without a base name (a double-click), the program takes the one
-// description file beside it; with none or several it says how to start it,
-// naming them, and changes nothing.
+// description file beside it; with several it says how to start it, naming
+// them; with none (started from inside the ZIP file, say) it says to extract
+// the package first; and changes nothing.
 TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
     std::string seventeen;
     std::vector<std::string> seventeenFiles;
@@ -95,11 +99,12 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
         if (i < 16) seventeen += "\rsetup.exe " + name;
     }
     seventeen += "\r...";
+    const std::string extractFirst = messageText(MessageId::MsgExtractFirst);
     struct Row {
         std::string what;
         std::vector<std::string> files;  // beside the program, besides myplugin.dll and the rest
         std::vector<std::string> folders;
-        std::optional<std::string> lines;  // MsgStartWithName's value, or nothing: installs
+        std::optional<std::string> box;  // the one box's text, or nothing: installs
         CodePage codePage = CodePage::Western;
         std::string arguments = "";
     };
@@ -107,25 +112,29 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
         {"one", {"myplugin.inf"}, {}, std::nullopt},
         {"one, upper case extension", {"myplugin.INF"}, {}, std::nullopt},
         {"one in quotes", {"myplugin.inf"}, {}, std::nullopt, CodePage::Western, "\"\""},
-        {"none", {}, {}, std::string()},
-        {"a folder is no description file", {}, {"myplugin.inf"}, std::string()},
+        {"none", {}, {}, extractFirst},
+        {"a folder is no description file", {}, {"myplugin.inf"}, extractFirst},
         {"one beside a folder", {"myplugin.inf"}, {"other.inf"}, std::nullopt},
         {"names of dots and blanks name nothing",
          {"myplugin.inf", ".inf", "..inf", "...inf"},
          {},
          std::nullopt},
-        {"only a nameless one", {".inf"}, {}, std::string()},
-        {"two", {"myplugin.inf", "other.inf"}, {}, "\rsetup.exe myplugin\rsetup.exe other"},
+        {"only a nameless one", {".inf"}, {}, extractFirst},
+        {"none, started with a blank name", {}, {}, extractFirst, CodePage::Western, "\"\""},
+        {"two",
+         {"myplugin.inf", "other.inf"},
+         {},
+         startWithNameText("\rsetup.exe myplugin\rsetup.exe other")},
         {"a name with a blank is quoted",
          {"myplugin.inf", "My Plugin.inf"},
          {},
-         "\rsetup.exe \"My Plugin\"\rsetup.exe myplugin"},
+         startWithNameText("\rsetup.exe \"My Plugin\"\rsetup.exe myplugin")},
         {"a trail byte 0x5C",
          {"\x95\x5C.inf", "b.inf"},
          {},
-         "\rsetup.exe b\rsetup.exe \x95\x5C",
+         startWithNameText("\rsetup.exe b\rsetup.exe \x95\x5C"),
          CodePage::Japanese},
-        {"as many as fit", seventeenFiles, {}, seventeen},
+        {"as many as fit", seventeenFiles, {}, startWithNameText(seventeen)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -138,16 +147,16 @@ TEST(SetupDoubleClick, TheOneDescriptionFileBesideTheProgramIsTaken) {
             platform.addFile(kWorldSource + file, kWorldDescriptionText);
         for (const std::string& folder : row.folders) platform.addFolder(kWorldSource + folder);
         world.startedAs(std::string(kWorldSource) + "setup.exe", row.arguments);
-        if (row.lines) {
+        if (row.box) {
             platform.queueAnswer(Button::Ok);
         } else {
             platform.queueAnswers({Button::Yes, Button::No});
         }
         EXPECT_EQ(runSetup(platform), 0u);
         EXPECT_FALSE(platform.hadUnexpectedMessageBox());
-        if (row.lines) {
+        if (row.box) {
             ASSERT_EQ(platform.messageBoxes().size(), 1u);
-            EXPECT_EQ(platform.messageBoxes()[0].text, startWithNameText(*row.lines));
+            EXPECT_EQ(platform.messageBoxes()[0].text, *row.box);
             EXPECT_EQ(platform.messageBoxes()[0].kind, DialogKind::InfoOk);
             EXPECT_TRUE(platform.changes().empty());
         } else {
@@ -288,6 +297,70 @@ TEST_F(SetupRun, FoldersAsThePlatformNamesThem) {
             }
         }
     }
+}
+
+// A base name of the wide command line that the code page cannot hold comes
+// with "?" for what it loses, never best-fitted onto another package's
+// description file beside it ("Zólw" for "Żółw", "b\b" for "b¥b" in
+// Shift_JIS): the run names the file it cannot use and changes nothing.
+TEST_F(SetupRun, BaseNameTheCodePageCannotHoldIsNeverBestFitted) {
+    struct Row {
+        CodePage codePage;
+        std::u16string argument;
+        std::string bestFit;  // the other package's base name
+        std::string shown;
+    };
+    const Row rows[] = {
+        {CodePage::Western, u"\u017B\u00F3\u0142w", "Z\xF3lw", "?\xF3?w"},
+        {CodePage::Japanese, u"b\u00A5b", "b\\b", "b?b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        MemoryPlatform platform(row.codePage);  // hides the fixture's
+        PluginWorld world(platform);
+        world.withHost().withPlugin();
+        platform.addFile(std::string(kWorldSource) + row.bestFit + ".inf", kWorldDescriptionText);
+        platform.setCommandLine(u"\"D:\\Source\\setup.exe\" \"" + row.argument + u"\"");
+        platform.setOwnPath(std::string(kWorldSource) + "setup.exe");
+        platform.queueAnswer(Button::Ok);
+        runSetup(platform);
+        EXPECT_FALSE(platform.hadUnexpectedMessageBox());
+        ASSERT_EQ(platform.messageBoxes().size(), 1u);
+        EXPECT_EQ(platform.messageBoxes()[0].text,
+                  "Cannot use this folder: its name has letters this Windows cannot pass on...\r" +
+                      std::string(kWorldSource) + row.shown + ".inf");
+        EXPECT_TRUE(platform.changes().empty());
+    }
+}
+
+// A DataDir the code page cannot hold is as if absent, never best-fitted
+// onto another folder that has a PlugIns folder: no folder question, and
+// the plug-in goes into Tavik's own plug-in folder.
+TEST_F(SetupRun, DataFolderTheCodePageCannotHoldIsAsIfAbsent) {
+    world.withHost().withDataFolder().withPlugin().startedForInstall();
+    platform.setRegistryText(RegistryRoot::CurrentUser, kWorldSettingsKey, "DataDir",
+                             u"C:\\Users\\me\\TavikDat\u0105");
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    EXPECT_EQ(boxFirstLines(platform),
+              (std::vector<std::string>{"Start to install the \"My Plugin\"",
+                                        "Setup successfully complete."}));
+    EXPECT_EQ(platform.fileContents(std::string(kWorldHostPlugins) + "myplugin.dll"),
+              "plug-in code");
+    EXPECT_FALSE(platform.fileExists(std::string(kWorldDataPlugins) + "myplugin.dll"));
+}
+
+// A file of 4 GiB and more counts whole in the size the entry shows.
+TEST_F(SetupRun, EstimatedSizeCountsFilesOfFourGibibytesAndMore) {
+    world.withHost().withPlugin().startedForInstall();
+    platform.setFileSize(std::string(kWorldSource) + "sub\\data.bin", 9ull << 29);  // 4.5 GiB
+    platform.queueAnswers({Button::Yes, Button::No});
+    run();
+    const auto size =
+        platform.registryValue(RegistryRoot::LocalMachine, kWorldEntryKey, "EstimatedSize");
+    ASSERT_TRUE(size);
+    // 4.5 GiB, and one KiB for the 12 + 7 bytes of the code and the readme.
+    EXPECT_EQ(size->bytes, std::string("\x01\x00\x48\x00", 4));
 }
 
 // Tavik's own entry, and keys that nest below the uninstall list, are no
@@ -856,7 +929,9 @@ TEST_F(SetupRun, RecordsThatSettleNowhereRegisterNothing) {
 // An installation that would replace something of anyone else's aborts
 // after the question and before any change: Tavik's own programs, another
 // product's uninstall entry, another plug-in's description file of the same
-// name. Its own earlier entry and copy are updated as always.
+// name. Its own earlier entry (whatever the length of its command) and copy
+// are updated as always, and a key of its name that holds nothing is
+// nobody's.
 TEST_F(SetupRun, InstallThatWouldReplaceSomethingOfAnotherAbortsBeforeAnyChange) {
     const std::string otherEntry = "\"C:\\Other\\uninst.exe\" /S";
     struct Row {
@@ -909,6 +984,22 @@ TEST_F(SetupRun, InstallThatWouldReplaceSomethingOfAnotherAbortsBeforeAnyChange)
                        "0=C:\\Program Files\\Tavik\\PlugIns\\other.dll\r\n");
          },
          true},
+        {"the uninstall key holds nothing",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addRegistryKey(RegistryRoot::LocalMachine, kWorldEntryKey);
+         },
+         false},
+        {"the uninstall key holds a subkey only",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.addRegistryKey(RegistryRoot::LocalMachine, std::string(kWorldEntryKey) + "\\Sub");
+         },
+         true},
+        {"its own earlier entry, from a Tavik folder of 234 characters",
+         [](MemoryPlatform& p, PluginWorld&) {
+             p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",
+                               "\"C:\\" + std::string(231, 't') + "\\setup.exe\" \"myplugin\" u");
+         },
+         false},
         {"its own earlier entry, in another case",
          [](MemoryPlatform& p, PluginWorld&) {
              p.setRegistryText(RegistryRoot::LocalMachine, kWorldEntryKey, "UninstallString",

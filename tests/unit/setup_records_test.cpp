@@ -109,7 +109,7 @@ TEST(SetupRecords, TaviksCopyByAnyPathNeverInstalls) {
 // Tavik's copy as its own: its records reach a data folder the setting no
 // longer names.
 TEST(SetupRecords, UninstallThroughAnotherPathTrustsTaviksCopy) {
-    for (const std::string program : {std::string("T:\\setup.exe"), kHostSetup}) {
+    for (const std::string& program : {std::string("T:\\setup.exe"), kHostSetup}) {
         SCOPED_TRACE(program);
         MemoryPlatform platform;
         PluginWorld world(platform);

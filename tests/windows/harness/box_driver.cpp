@@ -11,6 +11,9 @@
 //   regdel ROOT KEY              delete the key and its subkeys
 //   regset ROOT KEY NAME DATA    REG_SZ with its terminating zero
 //   regexpand ROOT KEY NAME DATA REG_EXPAND_SZ with its terminating zero
+//   regsetw ROOT KEY NAME DATA   REG_SZ through RegSetValueExW, all three in
+//                                UTF-8 (a text the ANSI code page cannot hold)
+//   regkey ROOT KEY              create the key, with no value
 //   hold PATH / release PATH     open a file with share mode 0 / close it
 //   start CMDLINE CLASS          start a program, wait for a window of CLASS
 //   run TIMEOUT_MS CMDLINE CWD   run setup and answer its boxes with the
@@ -213,6 +216,35 @@ void saveShot(HWND box, int step, int index) {
            std::to_string(width) + " " + std::to_string(height) + " " + hex(path));
 }
 
+// Whether the box's title bar is drawn as the active window's, read from the
+// screen: a pixel of the caption right of its text is nearer the active
+// caption's colours than the inactive one's. (Wine's GetWindowInfo answers
+// this for the caller's own thread only.)
+bool captionDrawnActive(HWND box) {
+    RECT area;
+    if (!GetWindowRect(box, &area)) return false;
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CXBORDER);
+    const int x = area.right - frame - 4 * GetSystemMetrics(SM_CXSIZE);
+    const int y = area.top + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    HDC screen = GetDC(nullptr);
+    const COLORREF shown = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    // The caption's colour there: a blend of its two gradient colours.
+    const double at = static_cast<double>(x - area.left) / (area.right - area.left);
+    const auto distance = [&](int first, int second) {
+        const COLORREF a = GetSysColor(first), b = GetSysColor(second);
+        double sum = 0;
+        for (int shift : {0, 8, 16}) {
+            const double want = ((a >> shift) & 0xFF) * (1 - at) + ((b >> shift) & 0xFF) * at;
+            const double got = (shown >> shift) & 0xFF;
+            sum += (want - got) * (want - got);
+        }
+        return sum;
+    };
+    return distance(COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION) <
+           distance(COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION);
+}
+
 // Records one box and presses `answer` (0: the box's default button; -1: none,
 // a person answers it).
 // Returns false when the box did not close.
@@ -230,8 +262,21 @@ bool answerBox(HWND box, int step, int index, int answer) {
         buttonList += (buttonList.empty() ? "" : ",") + std::to_string(button.id) +
                       (button.isDefault ? "*" : "") + ":" + hex(button.text);
     line += buttonList.empty() ? "-" : buttonList;
+    // Whether the box is the foreground window, not behind another.
+    line += GetForegroundWindow() == box ? " front" : " behind";
     record(line);
-    if (!shotFolder.empty()) saveShot(box, step, index);
+    if (!shotFolder.empty()) {
+        // Wine draws a process's first window with an inactive title bar
+        // even when it is the foreground window (the box's own request for
+        // the foreground does not change that there): it is activated anew,
+        // as it is on Windows, so that the picture shows what users see.
+        for (int tries = 0; tries < 20 && !captionDrawnActive(box); ++tries) {
+            SetForegroundWindow(GetDesktopWindow());
+            SetForegroundWindow(box);
+            Sleep(100);
+        }
+        saveShot(box, step, index);
+    }
 
     if (answer < 0) {  // a person answers: wait until the box is gone
         while (IsWindow(box) && IsWindowVisible(box)) Sleep(50);
@@ -414,6 +459,28 @@ int main(int argc, char** argv) {
                 RegCloseKey(key);
             } else {
                 record("error regset " + w[2]);
+            }
+        } else if (verb == "regsetw" && w.size() == 5) {
+            HKEY key;
+            const std::wstring data = fromUtf8(unhex(w[4]));
+            if (RegCreateKeyExW(rootOf(w[1]), fromUtf8(unhex(w[2])).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
+                RegSetValueExW(key, fromUtf8(unhex(w[3])).c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(data.c_str()),
+                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+                RegCloseKey(key);
+            } else {
+                record("error regset " + w[2]);
+            }
+        } else if (verb == "regkey" && w.size() == 3) {
+            HKEY key;
+            if (RegCreateKeyExA(rootOf(w[1]), unhex(w[2]).c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | viewOf(w[1]), nullptr, &key,
+                                nullptr) == ERROR_SUCCESS) {
+                RegCloseKey(key);
+            } else {
+                record("error regkey " + w[2]);
             }
         } else if (verb == "hold" && w.size() == 2) {
             HANDLE file = CreateFileA(unhex(w[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

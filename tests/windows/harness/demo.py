@@ -207,7 +207,12 @@ def entry_values(values, codepage):
 
 def show_key(registry, key, codepage):
     values = registry.get(("HKLM", key.encode(codepage)))
-    say("  HKLM\\" + key + (":" if values else ": absent"))
+    # setup.exe is a 32-bit program: in the 64-bit prefix, as on 64-bit
+    # Windows, what it writes under HKLM\Software is kept in
+    # Software\WOW6432Node, where regedit shows it.
+    shown = "Software\\WOW6432Node\\" + key[len("Software\\"):] \
+        if key.lower().startswith("software\\") else key
+    say("  HKLM\\" + shown + (":" if values else ": absent"))
     for value in entry_values(values, codepage):
         say("    %s = %s%s" % (value["name"], value["data"],
                                "" if value["type"] == "REG_SZ" else "  (%s)" % value["type"]))

@@ -345,6 +345,8 @@ def build_world(paths, prefix, places, scenario, codepage):
     driver's plan."""
     world = scenario["world"]
     _reset(prefix, places)
+    for folder in world.get("reset", []):  # folders of the scenario's own
+        shutil.rmtree(unix_path(prefix, folder), ignore_errors=True)
     tools = unix_path(prefix, TOOLS)
     os.makedirs(os.path.join(tools, "logs"))
     for name in os.listdir(paths.programs):
@@ -435,8 +437,15 @@ def make_plan(scenario, places, codepage):
             h("UninstallString"),
             h("%ProgramFiles%\\Tavik\\uninstall.exe" if expandable else HOST + "uninstall.exe")))
     if world.get("data_dir") is not None:
-        lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
-                                                h(world["data_dir"])))
+        try:
+            lines.append("regset HKCU %s %s %s" % (h(TAVIK_SETTINGS), h("DataDir"),
+                                                    h(world["data_dir"])))
+        except UnicodeEncodeError:  # a folder the code page cannot name
+            u = lambda text: text.encode("utf-8").hex()
+            lines.append("regsetw HKCU %s %s %s" % (u(TAVIK_SETTINGS), u("DataDir"),
+                                                     u(world["data_dir"])))
+    for root, key in world.get("registry_keys", []):
+        lines.append("regkey %s %s" % (root, h(key)))
     for root, key, name, value in world.get("registry", []):
         lines.append("regset %s %s %s %s" % (root, h(key), h(name), h(value)))
     if world.get("running"):
@@ -494,7 +503,8 @@ def parse_record(text):
             step["boxes"].append({"caption": unhex(words[3]), "text": unhex(words[4]),
                                   "icon": words[5], "buttons": [b[0] for b in buttons],
                                   "default": next((b[0] for b in buttons if b[1]), None),
-                                  "labels": [b[2] for b in buttons]})
+                                  "labels": [b[2] for b in buttons],
+                                  "front": words[7] == "front"})
         elif kind == "pressed":
             step["boxes"][int(words[2])]["pressed"] = words[3]
         elif kind == "exit":
@@ -531,6 +541,8 @@ def show_box(box, codepage, answer=None):
                                             buttons)
     if answer is not None:
         line += " answer=" + BUTTON_NAMES.get(answer, str(answer))
+    elif not box.get("front", True):
+        line += " (not the foreground window)"
     return line
 
 
@@ -547,8 +559,9 @@ def compare_boxes(scenario, steps, places, codepage, japanese):
         for index in range(max(len(expected), len(actual["boxes"]))):
             want = expected[index][0] if index < len(expected) else None
             got = actual["boxes"][index] if index < len(actual["boxes"]) else None
-            if want and got and all(want[k] == got[k] for k in
-                                    ("caption", "text", "icon", "buttons", "default")):
+            # Every box is the foreground window, the first of a run too.
+            if want and got and got["front"] and all(
+                    want[k] == got[k] for k in ("caption", "text", "icon", "buttons", "default")):
                 continue
             lines = ["step %d, box %d:" % (number, index + 1)]
             lines.append("  expected: " + (show_box(want, codepage, expected[index][1]["answer"])

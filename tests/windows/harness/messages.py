@@ -84,6 +84,14 @@ CATALOGUE = {
                        "pass on...\r" + folder,
         lambda folder: "このフォルダは使えません（名前にこのWindowsで扱えない文字があります）\r"
                        + folder),
+    "MsgExtractFirst": (
+        TITLE, "InfoOk",
+        "The plug-in's files are not beside setup.exe.\r"
+        "Extract all the files of the package to one folder first (in Explorer: \"Extract All\"),\r"
+        "then start setup.exe in that folder again.",
+        "setup.exeと同じフォルダにプラグインのファイルがありません。\r"
+        "パッケージのファイルをすべて一つのフォルダに展開してから（エクスプローラーでは「すべて展開」）、\r"
+        "そのフォルダのsetup.exeをもう一度起動してください。"),
     "MsgSetupRunning": (ERROR, "ErrorOk",
                         "Another plug-in setup is running...\rTry again when it has ended.",
                         "ほかのプラグインのセットアップが実行中です。\r"

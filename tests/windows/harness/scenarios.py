@@ -5,10 +5,13 @@ command line and every box with its answer), the world after.
 Places in paths: {host} Tavik's folder, {data} Tavik's data folder, {source}
 the plug-in source folder (setup.exe and myplugin.inf), {desktop} the desktop.
 World keys: tavik (registered, default True), host_plugins (default True),
-data_dir (DataDir value), data_plugins, running (stand-in Tavik closing
+data_dir (DataDir value; a text the code page cannot hold is written
+through the W form), data_plugins, running (stand-in Tavik closing
 "now", after N ms, or "never"), plugin, files (extra files), readonly_source,
 user (Wine's user of that name, whose profile folder is C:\\users\\USER; {source}
-is then its Downloads\\myplugin\\).
+is then its Downloads\\myplugin\\), reset (folders outside the usual places
+that the world makes, removed first), registry_keys (keys made without a
+value) and registry (values written).
 After keys: files (contents, SETUP, PRESENT or ABSENT), dirs, writable, inf
 (sections of description files), registry, shell_opens, tavik_log; shell_opens
 and tavik_log default to "none"."""
@@ -169,6 +172,14 @@ SCENARIOS = [
                                            "\rsetup.exe myplugin\rsetup.exe other")]}],
              merge(nothing_installed(), {"files": {"{source}other.inf": PRESENT}}),
              files={"{source}other.inf": harness.inf_text(SAMPLE["inf"])}),
+    # Double-clicked inside the ZIP file in Explorer: setup.exe alone in a
+    # temporary folder of its own says to extract the package first.
+    *[scenario("started-inside-the-zip" + suffix,
+               [{"command": '"{source}Temp1_myplugin.zip\\setup.exe"',
+                 "cwd": "{source}Temp1_myplugin.zip\\", "boxes": [box("MsgExtractFirst")]}],
+               merge(nothing_installed(), {"dirs": {EXTRACT: False}}), lang=lang,
+               files={"{source}Temp1_myplugin.zip\\setup.exe": SETUP})
+      for lang, suffix in (("en", ""), ("ja", "-ja"))],
     # The copy in Tavik's folder only uninstalls: without "u" it changes
     # nothing, the records above all, and the uninstall then removes everything.
     scenario("host-copy-without-u",
@@ -757,3 +768,76 @@ for tag, user, short, lang in NAMELESS_USERS:
                         "shell_opens": [short_extract]}),
                  lang=lang, tavik=False, user=user),
     ]
+
+# Names the system hands over that the ANSI code page cannot hold are never
+# best-fitted onto another's. A package whose only description file is
+# named "..＼b＼b.inf" (a full-width backslash; "..¥b¥b.inf" in Japanese,
+# whose yen sign best-fits to a backslash) is found by its short name (under
+# Wine 8 these), not as "..\\b\\b.inf" of package folder C:\\b beside it;
+# a DataDir is read by its short name, or when it has none is as if absent
+# (C:\\TavikData, its best fit, has a PlugIns folder); a base name of the
+# wide command line names what it cannot use ("Zólw.inf" is its best fit).
+PACKAGE_B = {"C:\\b\\b.inf": harness.inf_text({"General": {"Name": "Plug-In B",
+                                                        "UninstallKey": "PlugInB"},
+                                            "Files": ["b.dll"]}),
+             "C:\\b\\b.dll": "MZ plug-in B\r\n"}
+for tag, name, short, lang in [("", "..\uFF3Cb\uFF3Cb", "___B~LXG", "en"),
+                               ("-ja", "..\u00A5b\u00A5b", "___B~EA3", "ja")]:
+    japanese = lang == "ja"
+    SCENARIOS.append(scenario(
+        "no-arguments-full-width-name" + tag,
+        [install(args=None, name=NAME_JA if japanese else NAME),
+         uninstall(name=NAME_JA if japanese else NAME)],
+        merge(uninstalled(base=short),
+              {"shell_opens": [HOST_PLUGINS + ("readme_jp.txt" if japanese else "readme.txt")],
+               "files": dict(PACKAGE_B, **{HOST_PLUGINS + "b.dll": ABSENT}),
+               "registry": {("HKLM", UNINSTALL_ROOT + "PlugInB"): None}}),
+        lang=lang, plugin=dict(JAPANESE if japanese else SAMPLE, base=name), files=PACKAGE_B,
+        reset=["C:\\b"]))
+NOT_NAMABLE_DATA = "C:\\TavikDat\u0105"
+SHORT_DATA_PLUGINS = "C:\\TAVI~PXA\\PlugIns\\"
+SCENARIOS += [
+    scenario("data-dir-not-namable", [install()],
+             merge(installed(), README_OPENED, {"files": {DATA_PLUGINS + "sample.dll": ABSENT}}),
+             data_dir=NOT_NAMABLE_DATA, data_plugins=True, reset=[NOT_NAMABLE_DATA]),
+    scenario("data-dir-short-name",
+             [install(extra=[box("MsgChooseFolder", HOST_PLUGINS, SHORT_DATA_PLUGINS, answer=NO)]),
+              uninstall()],
+             {"files": {NOT_NAMABLE_DATA + "\\PlugIns\\sample.dll": ABSENT,
+                        NOT_NAMABLE_DATA + "\\PlugIns\\readme.txt": ABSENT,
+                        NOT_NAMABLE_DATA + "\\PlugIns\\keep.txt": "the user's",
+                        HOST_PLUGINS + "sample.dll": ABSENT, "{host}myplugin.inf": ABSENT},
+              "inf": {"{source}myplugin.inf": {"DelFiles": [
+                  SHORT_DATA_PLUGINS + f for f in ("sample.dll", "sub\\data.dat", "readme.txt")]}},
+              "shell_opens": [SHORT_DATA_PLUGINS + "readme.txt"], "registry": {ENTRY: None}},
+             data_dir=NOT_NAMABLE_DATA, reset=[NOT_NAMABLE_DATA],
+             files={NOT_NAMABLE_DATA + "\\PlugIns\\keep.txt": "the user's"}),
+    scenario("argument-not-namable",
+             [{"args": '"\u017B\u00F3\u0142w"',
+               "boxes": [box("MsgFolderNotNamable", "{source}?\u00F3?w.inf")]}],
+             merge(nothing_installed(), {"files": {"{source}Z\u00F3lw.inf": OTHERS_COPY},
+                                         "registry": {("HKLM", UNINSTALL_ROOT + "OtherPlugIn"):
+                                                      None}}),
+             plugin=dict(SAMPLE, base="\u017B\u00F3\u0142w"),
+             files={"{source}Z\u00F3lw.inf": OTHERS_COPY}),
+]
+
+# The plug-in's entry stays its own and true: a key of its name that holds
+# nothing is nobody's and is taken; its own command is read back whatever
+# its length (here one of 268 bytes, as from a Tavik in a deep folder); an
+# update whose description file no longer gives Version and Publisher takes
+# the earlier ones away.
+OWN_LONG_COMMAND = '"C:\\%s\\setup.exe" "myplugin" u' % ("t" * 240)
+SCENARIOS += [
+    scenario("install-uninstall-key-empty", [install()], merge(installed(), README_OPENED),
+             registry_keys=[ENTRY]),
+    scenario("install-own-long-command", [install()], merge(installed(), README_OPENED),
+             registry=[ENTRY + ("UninstallString", OWN_LONG_COMMAND)]),
+    scenario("update-drops-version-and-publisher", [install()],
+             merge(installed(), README_OPENED,
+                   {"registry": {ENTRY: entry(version=None, publisher=None)}}),
+             plugin=plugin(drop=["Version", "Publisher"]),
+             registry=[ENTRY + ("UninstallString", UNINSTALL_COMMAND),
+                       ENTRY + ("DisplayVersion", "1.0.0"),
+                       ENTRY + ("Publisher", "Example Plug-In Works")]),
+]

@@ -199,6 +199,27 @@ TEST(Files, SearchGivesTheLocalLastWriteTimeInDosFormOrNone) {
     EXPECT_FALSE(fileExists(platform, scratch / "absent.dll"));
 }
 
+// A file of 4 GiB and more (sparse, so that it takes no room) is found
+// with its whole size.
+TEST(Files, SearchGivesSizesOfFourGibibytesAndMore) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    const std::string path = scratch / "large.bin";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 9ll << 29;  // 4.5 GiB
+    const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(sized);
+    const auto found = platform.findFile(path);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size, 9ull << 29);
+}
+
 TEST(Files, SearchTakesWildcardsAndGivesTheFirstMatch) {
     PlatformServices& platform = win32Platform();
     ScratchFolder scratch;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "host/host_environment.h"
 #include "scratch.h"
 #include "support/shown_bytes.h"
@@ -69,9 +72,16 @@ std::wstring wideOf(const std::string& bytes, UINT codePage) {
 // Each naming row: the folder made by its UTF-16 name in a scratch folder,
 // made current, and the row's entry asked for by fullPath, which names the
 // result in the code page. The scratch folder's own part is its short name
-// where the row's result is one.
+// where the row's result is one. The same path written as a registry text
+// in its W form reads back named alike, and a search names the folder and
+// the entry it holds as the path names them.
 void checkNaming() {
     ScratchFolder scratch;
+    RegistryScratch registry;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, registry.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     char shortScratch[MAX_PATH] = {};
     ASSERT_NE(GetShortPathNameA(scratch.path().c_str(), shortScratch, MAX_PATH), 0u);
     wchar_t oldCurrent[MAX_PATH] = {};
@@ -107,10 +117,84 @@ void checkNaming() {
         if (full) {
             EXPECT_EQ(full->find('?') != std::string::npos, row.naming == Naming::NotNamable);
         }
+        const std::wstring asked = row.entry == "." ? folder : entry;
+        ASSERT_EQ(
+            RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(asked.c_str()),
+                           static_cast<DWORD>((asked.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+        EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, registry.key(), "Path",
+                                                  RegistryView::Default)),
+                  shown(expected))
+            << "as a registry text";
+        if (row.naming != Naming::NotNamable) {
+            const auto names = platform.findNames(scratch.path() + "*");
+            EXPECT_NE(std::find(names.begin(), names.end(), row.named), names.end())
+                << "the folder found by a search";
+            if (makeEntry) {
+                const auto inside = platform.findNames(base + row.named + "\\*");
+                EXPECT_NE(std::find(inside.begin(), inside.end(), row.namedEntry), inside.end())
+                    << "the entry found by a search";
+            }
+        }
         // The scratch folder's removal goes by ANSI names, which these lack.
         if (makeEntry) DeleteFileW(entry.c_str());
         RemoveDirectoryW(folder.c_str());
     }
+    RegCloseKey(key);
+}
+
+// Each wide-text row as an argument of this program started in the wide
+// form (its child mode writes what commandLine gives), and as a registry
+// text written in its W form.
+void checkWideTexts() {
+    ScratchFolder scratch;
+    RegistryScratch registry;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, registry.key().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    PlatformServices& platform = win32Platform();
+    const std::string own = platform.ownPath();
+    const std::string written = scratch / "command line.txt";
+    for (const WideTextRow& row : wideTextRows()) {
+        if (!runsIn(row.codePage, GetACP())) continue;
+        SCOPED_TRACE(shown(row.named));
+        const std::wstring text = wideOf(row.utf8, CP_UTF8);
+        std::wstring line = L"\"" + wideOf(own, CP_ACP) + L"\" --command-line-into \"" +
+                            wideOf(written, CP_ACP) + L"\" " + text;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        WaitForSingleObject(process.hProcess, 30000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const std::string got = readBytes(written);
+        const std::string tail = " " + row.named;
+        EXPECT_TRUE(got.size() >= tail.size() &&
+                    got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+            << "the command line " << shown(got);
+        ASSERT_EQ(
+            RegSetValueExW(key, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+        EXPECT_EQ(shown(platform.readRegistryText(RegistryRoot::CurrentUser, registry.key(), "Text",
+                                                  RegistryView::Default)),
+                  shown(std::optional<std::string>(row.named)))
+            << "as a registry text";
+    }
+    RegCloseKey(key);
+}
+
+TEST(PlatformCases, WideTextsInTheWesternCodePage) {
+    ASSERT_EQ(GetACP(), 1252u);
+    checkWideTexts();
+}
+
+TEST(JapaneseUser, WideTextsInTheJapaneseCodePage) {
+    ASSERT_EQ(GetACP(), 932u);
+    checkWideTexts();
 }
 
 TEST(PlatformCases, PathsTheWesternCodePageCannotName) {

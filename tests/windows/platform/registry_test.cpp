@@ -91,6 +91,50 @@ TEST(Registry, WritesNumbersAsDwordsAndTextsAsStrings) {
               std::nullopt);
 }
 
+// What a key holds, values removed by a write, and a read with room for any
+// length against one of the default 256 bytes.
+TEST(Registry, KeyContentsRemovedValuesAndReadsOfAnyLength) {
+    PlatformServices& platform = win32Platform();
+    RegistryScratch scratch;
+    const std::string empty = scratch.key() + "\\Empty";
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, empty.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    const std::string longText(5000, 'a');
+    platform.writeRegistryTexts(RegistryRoot::CurrentUser, scratch.key(),
+                                {{"A", "x"}, {"B", "y"}, {"Long", longText}});
+    const auto contents = [&](const std::string& key) {
+        const auto found = platform.registryKeyContents(RegistryRoot::CurrentUser, key);
+        return found ? std::to_string(found->subkeys) + "/" + std::to_string(found->values)
+                     : std::string("none");
+    };
+    EXPECT_EQ(contents(scratch.key()), "1/3");
+    EXPECT_EQ(contents(empty), "0/0");
+    EXPECT_EQ(contents(scratch.key() + "\\Missing"), "none");
+
+    platform.writeRegistryTexts(
+        RegistryRoot::CurrentUser, scratch.key(),
+        {{"A", {}, std::nullopt, true}, {"Absent", {}, std::nullopt, true}, {"B", "z"}});
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "A",
+                                        RegistryView::Default),
+              std::nullopt);
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "B",
+                                        RegistryView::Default),
+              "z");
+    EXPECT_EQ(contents(scratch.key()), "1/2");
+
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "Long",
+                                        RegistryView::Default),
+              std::nullopt);
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, scratch.key(), "Long",
+                                        RegistryView::Default, kAnyRegistryTextLength),
+              longText);
+    // The scratch key goes only without subkeys.
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, empty.c_str()), ERROR_SUCCESS);
+}
+
 // The Wine layer runs in a 64-bit prefix, where HKLM\Software has a 32-bit
 // view (this program's own) beside the 64-bit one.
 TEST(Registry, ReadsEachViewOfLocalMachineSoftware) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the demonstration's pictures of the boxes and checks them: one PNG
 per box, named in order (01-..., 02-...), each of the box's size as the box
-driver measured the window, and none blank (some ink besides the background).
+driver measured the window, each drawn as the active window (the box came to
+the front) and none blank (some ink besides the background).
 
   check_screenshots.py BUILD_DIR WORK_DIR LANG"""
 
@@ -41,6 +42,16 @@ def close_glyph_symmetry(width, rows):
     return mirrored / len(ink)
 
 
+def title_bar_active(width, rows):
+    """Whether the title bar is drawn as the active window's: Wine's active
+    caption is a blue gradient, the inactive one grey. Judged by the mean
+    colour of the bar's middle, left of the caption buttons."""
+    samples = [rows[y][3 * x:3 * x + 3] for y in range(5, 13) for x in range(4, max(5, width - 60))]
+    red = sum(pixel[0] for pixel in samples) / len(samples)
+    blue = sum(pixel[2] for pixel in samples) / len(samples)
+    return blue - red > 60
+
+
 def main():
     build, work, language = sys.argv[1:4]
     folder = os.path.join(work, "screenshots-" + language)
@@ -77,6 +88,9 @@ def main():
         if symmetry < 0.7:
             faults.append("%s: the close button's glyph is not Marlett's cross (symmetry %.2f):"
                           " is the Marlett font missing from Wine?" % (name, symmetry))
+        if not title_bar_active(shown_width, rows):
+            faults.append("%s: the title bar is drawn inactive: the box did not come to the front"
+                          % name)
         ink = pictures.ink_share(rows)
         if not 0.02 < ink < 0.9:
             faults.append("%s: %.1f%% of the pixels differ from the background: blank or noise"
