@@ -8,31 +8,15 @@
 #
 # Included from any folder: every path is taken from this file's own place.
 get_filename_component(setup_source_dir "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
-# -Oz: GCC's choice of the smallest code even where -Os would take faster
-# code of nearly the same size (about 160 bytes less here). Of the other
-# code-generation choices, two only make the code smaller: 32-bit Windows
-# keeps the stack aligned to 4 bytes only and the program has no data that
-# needs more (a function that did would realign its own frame), so the
-# 16-byte alignment kept at every call is padding; and under link-time
-# optimization, inlining each procedure into its one caller repeats the
-# callers' string clean-up. (Early inlining of small procedures, which
-# repeated it too while a string was three words and a buffer, now saves
-# about 800 bytes with the one-pointer string, see below.) Data is
-# aligned as the ABI asks and no more: the compiler's default pads every
-# constant array of 32 bytes or longer to a 32-byte boundary, for speed only.
+# Each flag, and the rules the code follows for its size: README-size.md.
 set(product_compile_options -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -fno-inline-functions-called-once
   -malign-data=abi)
 target_compile_options(setup_logic PRIVATE ${product_compile_options})
-# setup.exe uses the library's reference-counted string: a string is one
-# pointer there, so that making, copying and passing one takes less code than
-# the short-string form's three words and buffer (about 500 bytes, and the
-# early inlining above). Only its own copy of the logic and its own sources
-# are built so: the other Windows programs (the checker, the tests) link
-# library parts made for the short-string form only (std::filesystem), and
-# the two forms cannot meet across a call.
+# The reference-counted string, for setup.exe's own copy of the logic and its
+# own sources only (README-size.md).
 set(product_compile_definitions _GLIBCXX_USE_CXX11_ABI=0)
 target_compile_definitions(setup_logic PRIVATE ${product_compile_definitions})
 
@@ -73,12 +57,26 @@ target_link_libraries(setup PRIVATE setup_logic msvcrt)
 # The program runs elevated: loaded at a random address (with its
 # relocations) and with data that never runs, whatever the linker's defaults.
 # No link time stamp, so that a build gives the same bytes every time.
-# Read-only data and the import tables go into .text (cmake/setup.ld): two
-# sections' padding and half the headers less.
+# Read-only data and the import tables go into .text (setup.ld, made from the
+# installed ld's default script by make_setup_ld.cmake, which fails the build
+# when that default is not as the change expects).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-prog-name=ld
+  OUTPUT_VARIABLE setup_linker OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(setup_linker_path NAMES "${setup_linker}" REQUIRED)
+set(setup_linker_script ${PROJECT_BINARY_DIR}/setup.ld)
+add_custom_command(
+  OUTPUT ${setup_linker_script}
+  COMMAND ${CMAKE_COMMAND} -DLINKER=${setup_linker_path} -DOUTPUT=${setup_linker_script}
+          -P ${CMAKE_CURRENT_LIST_DIR}/make_setup_ld.cmake
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_setup_ld.cmake ${setup_linker_path}
+  COMMENT "Making setup.exe's linker script from ld's default"
+  VERBATIM)
+add_custom_target(setup_linker_script DEPENDS ${setup_linker_script})
 target_link_options(setup PRIVATE -static -s -nostartfiles -Wl,-e,_setupEntry -Wl,--gc-sections
   -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp
-  -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/setup.ld)
-set_property(TARGET setup APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/setup.ld)
+  -Wl,-T,${setup_linker_script})
+add_dependencies(setup setup_linker_script)
+set_property(TARGET setup APPEND PROPERTY LINK_DEPENDS ${setup_linker_script})
 
 # Link-time optimization over the logic, the platform and the program. The
 # platform is compiled into setup.exe itself: the win32_platform library

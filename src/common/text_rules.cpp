@@ -253,7 +253,11 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
 
 EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry, std::string& folderKeyMade) {
-    if (hasWildcard(entry) || isAbsolute(entry)) return EntryPlace::Outside;
+    // A colon past a drive starts a stream's name on Windows ("FILE:STREAM"),
+    // and a drive's makes the entry absolute: an entry with one names no file
+    // of the folder, as one with a wildcard names none.
+    if (hasWildcard(entry) || isAbsolute(entry) || entry.find(':') != std::string::npos)
+        return EntryPlace::Outside;
     const std::string last = lastPart(entry, platform);
     if (isDeviceName(last)) {
         // The system takes a device name for the device in whatever folder it

@@ -2,8 +2,10 @@
 //
 // Text is bytes in the system's ANSI code page. Rules that look for a
 // backslash take the lead-byte test, because in a double-byte code page a
-// 0x5C byte that is the second byte of a character is no delimiter. The
-// existence tests ask the platform; everything else is pure.
+// 0x5C byte that is the second byte of a character is no delimiter.
+// Most rules are pure. Those that take the platform ask it: the existence
+// tests, placeOfEntry, staysInside and folderKey (which normalize through
+// fullPath); clearReadOnly and removeMarkOfTheWeb change the file.
 #pragma once
 
 #include <initializer_list>
@@ -15,12 +17,8 @@
 
 namespace setup {
 
-// The pieces one after the other. setup.exe's paths and commands are built
-// with it rather than with chains of +, whose forms with a temporary on the
-// right bring the library's insertion code into the program. For the same
-// reason it uses none of a text's forms that fill in repeated characters
-// (assign, append, insert or resize with a count, + of one character): it
-// makes a new text instead.
+// The pieces one after the other, in one allocation: setup.exe's paths and
+// commands are built with it rather than with chains of + (cmake/README-size.md).
 std::string joined(std::initializer_list<std::string_view> pieces);
 
 // The bytes 0 to 32 (compared unsigned): what trim removes.
@@ -101,7 +99,7 @@ std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerP
 
 // Where folder + entry lands once the system has normalized both.
 enum class EntryPlace {
-    Outside,  // out of the folder, absolute, holding a wildcard, or not normalizable
+    Outside,  // out of the folder, absolute, holding a wildcard or a colon, or not normalizable
     Nowhere,  // the folder itself (".", "sub\..") or a device name: no file
     Inside,   // strictly inside the folder
 };
@@ -114,7 +112,8 @@ EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
                         const std::string& entry, std::string& folderKeyMade);
 
 // True when folder + entry names a place strictly inside folder once the
-// system has normalized both: the entry holds no wildcard, is no absolute
+// system has normalized both: the entry holds no wildcard and no colon (a
+// stream's name), is no absolute
 // path (drive, leading slash or backslash, UNC name), does not climb out with
 // ".." and is no device name.
 bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);

@@ -40,8 +40,8 @@ std::vector<std::string> descriptionNamesIn(PlatformServices& platform, const st
 
 class DescriptionFile {
 public:
-    // The path is taken by reference and copied once here: a path taken by
-    // value would be moved into place at each of the many callers' sites.
+    // The path is taken by reference and copied once here, for its many
+    // callers (cmake/README-size.md).
     DescriptionFile(PlatformServices& platform, const std::string& path);
 
     const std::string& path() const { return path_; }

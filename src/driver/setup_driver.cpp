@@ -108,8 +108,7 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
 // when the user the run installs for has one set.
 std::vector<std::string> taviksPluginFolders(PlatformServices& platform,
                                              const std::string& hostFolder, const RunUser& user) {
-    // Added as copies, like the program's other additions to lists of texts:
-    // a text moved in would need a growth path of its own in setup.exe.
+    // Added as copies, as every text added to a list (cmake/README-size.md).
     std::vector<std::string> folders;
     const std::string host = pluginFolderIn(platform, hostFolder);
     folders.push_back(host);

@@ -23,8 +23,9 @@ namespace setup {
 // FileMissing, CopyFailed, or FileInUse for a copy refused through the
 // retries. A description file held against reading fails with MsgFileMissing
 // of its own name (FileInUse). An entry that would land outside
-// destinationFolder or holds a wildcard is refused like a failed copy, one
-// that names no file there (".", "sub\..", "CON") is missing.
+// destinationFolder or holds a wildcard or a colon (a stream's name) is
+// refused like a failed copy, one that names no file there (".", "sub\..",
+// "CON") is missing.
 RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
                            InstalledFiles& records, DescriptionFile& description,
                            const std::string& sourceFolder, const std::string& destinationFolder,
@@ -32,7 +33,7 @@ RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
 
 // Records each Delete entry as destinationFolder + entry, after the records
 // already written. An entry that would point outside destinationFolder, holds
-// a wildcard or names no file there is not recorded. Cannot fail.
+// a wildcard or a colon or names no file there is not recorded. Cannot fail.
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,
                           DescriptionFile& description, const std::string& destinationFolder);
 

@@ -188,9 +188,8 @@ std::optional<std::vector<std::string>> recordsOfOtherPlugins(
                                                            endsWithEntry(lower, ownReadme);
             const auto full = ofFiles ? platform.fullPath(record) : std::nullopt;
             if (full) {
-                // Added as a copy, like the program's other additions to
-                // lists of texts: a text moved in would need a growth path
-                // of its own in setup.exe.
+                // Added as a copy, as every text added to a list
+                // (cmake/README-size.md).
                 const std::string kept = platform.lowerCase(*full);
                 records.push_back(kept);
             }

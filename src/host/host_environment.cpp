@@ -3,7 +3,6 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "messages/messages.h"
-#include "registration/registration.h"
 
 namespace setup {
 

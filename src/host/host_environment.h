@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/uninstall_root.h"
 #include "description/description_file.h"
 #include "driver/run_outcome.h"
 #include "messages/messages.h"
@@ -13,8 +14,7 @@
 
 namespace setup {
 
-inline constexpr char kHostUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavik";
+inline constexpr char kHostUninstallKey[] = SETUP_UNINSTALL_ROOT "\\Tavik";
 inline constexpr char kHostSettingsKey[] = "Software\\Kestrava\\Tavik\\Settings";
 inline constexpr char kHostDataFolderValue[] = "DataDir";  // in kHostSettingsKey
 // Tavik's program in its folder, started after an installation.

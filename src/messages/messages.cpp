@@ -323,7 +323,7 @@ static_assert(std::size(kCatalogue) == kMessageCount);
 // The catalogue as the program holds it, packed from kCatalogue when it
 // compiles: every fixed text, ended by a zero, in one array of bytes, and the
 // rows as offsets into it. kCatalogue itself is used at compile time only, so
-// setup.exe holds no pointer per text (each would also need a relocation).
+// setup.exe holds no pointer per text (cmake/README-size.md).
 struct PackedRow {
     std::uint8_t caption;  // a Caption
     std::uint8_t kind;     // a DialogKind
@@ -386,9 +386,8 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
     const std::uint16_t* offsets = row.texts[isJapanese ? 1 : 0];
     const TextCodePage fixedCodePage = isJapanese ? TextCodePage::Japanese : TextCodePage::Ansi;
 
-    // Made in place, and the pieces placed into a list of their final length:
-    // assigning a text to the caption or growing the list would bring the
-    // library's replacement or growth code into setup.exe.
+    // Made in place, and the pieces placed into a list of their final length
+    // (cmake/README-size.md).
     std::size_t pieces = row.valueCount;
     for (std::size_t i = 0; i <= row.valueCount; ++i) pieces += kPacked.bytes[offsets[i]] != '\0';
     Message message{static_cast<Caption>(row.caption) == Caption::Error ? "Error" : kSetupTitle,

@@ -805,13 +805,19 @@ FileResult MemoryPlatform::copyFile(const std::string& from, const std::string& 
 
 FileResult MemoryPlatform::deleteFile(const std::string& path) {
     if (begin(Operation::DeleteFile, {path}) != Outcome::Run) return {};
-    // "FILE:STREAM" names a stream of the file; only Zone.Identifier is modelled.
-    const std::size_t colon = path.find(':', 2);
+    // "FILE:STREAM" names a stream of the file; only Zone.Identifier is
+    // modelled. Windows normalizes the whole path first and takes the stream
+    // off its last part: the colon of "x\:..y\..\a.dll" stands in a part
+    // that ".." removes.
+    const std::optional<std::string> full = normalize(path);
+    const std::size_t last = full ? lastBackslashOf(*full, codePage_) : std::string::npos;
+    const std::size_t colon =
+        full ? full->find(':', last == std::string::npos ? 2 : last + 1) : std::string::npos;
     if (colon != std::string::npos) {
-        std::optional<Place> file = place(path.substr(0, colon));
+        std::optional<Place> file = place(full->substr(0, colon));
         Node* target = file && !file->trailing && !file->root ? node(file->key) : nullptr;
         if (!target || target->isFolder || !target->zoneIdentifier ||
-            ansiLowerCase(path.substr(colon + 1), codePage_) != "zone.identifier")
+            ansiLowerCase(full->substr(colon + 1), codePage_) != "zone.identifier")
             return {};
         if (!writable(*target)) return refusal(target);
         target->zoneIdentifier = false;
@@ -1153,9 +1159,9 @@ std::string MemoryPlatform::readProfile(const std::string& section, const std::s
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return "";
-    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
-    if (!found || !found->value) return "";
-    return profileReadResult(*found->value, capacity, codePage_);
+    const ProfileKey* found = profileKey(*file, section, key);
+    if (!found || !found->value()) return "";
+    return profileReadResult(*found->value(), capacity, codePage_);
 }
 
 std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
@@ -1164,14 +1170,14 @@ std::optional<std::string> MemoryPlatform::profileValue(const std::string& path,
     std::optional<Place> where = profilePlace(path);
     const Node* file = where ? nodeAt(*where) : nullptr;
     if (!file || file->isFolder) return std::nullopt;
-    const std::optional<ProfileReader::Found> found = profileKey(*file, section, key);
+    const ProfileKey* found = profileKey(*file, section, key);
     if (!found) return std::nullopt;
-    return profileReadResult(found->value.value_or(""), std::nullopt, codePage_);
+    return profileReadResult(found->value().value_or(""), std::nullopt, codePage_);
 }
 
 const std::string& MemoryPlatform::bytesOf(const Node& file) const {
     if (!file.contentsCurrent) {
-        file.contents = file.profile()->edited->bytes();
+        file.contents = file.profile()->parse.bytes();
         file.contentsCurrent = true;
     }
     return file.contents.str();
@@ -1186,32 +1192,13 @@ Profile MemoryPlatform::parsedProfile(const Node& file) const {
                    codePage_);
 }
 
-// Indexed once per content: every read after it looks up the index instead
-// of the bytes. Until the file is edited the index holds no copy of its
-// names and values (a description file may be as large as memory allows).
-std::optional<ProfileReader::Found> MemoryPlatform::profileKey(const Node& file,
-                                                               const std::string& section,
-                                                               const std::string& key) const {
-    if (!file.profile()) {
-        const std::string& bytes = file.contents;
-        const std::optional<std::u16string> wide = utf16ProfileText(bytes);
-        std::optional<ProfileReader> reader = ProfileReader::over(
-            wide ? std::make_shared<const std::string>(
-                       wideToCodePage(*wide, japanese() ? kCodePageJapanese : kCodePageWestern))
-                 : file.contents.shared(),
-            codePage_);
-        file.profileSlot() = std::make_shared<ProfileParse>();
-        if (reader) {
-            file.profile()->reader = std::move(reader);
-        } else {
-            file.profile()->edited = parsedProfile(file);
-        }
-    }
-    if (!file.profile()->edited) return file.profile()->reader->findKey(section, key);
-    const ProfileKey* found = file.profile()->edited->findKey(section, key);
-    if (!found) return std::nullopt;
-    return ProfileReader::Found{found->value() ? std::optional<std::string_view>(*found->value())
-                                               : std::nullopt};
+// Parsed once per content: every read after it looks up the parse's index
+// instead of the bytes. Until the file is edited the parse holds no copy of
+// its names and values (a description file may be as large as memory allows).
+const ProfileKey* MemoryPlatform::profileKey(const Node& file, const std::string& section,
+                                             const std::string& key) const {
+    if (!file.profile()) file.profileSlot() = std::make_shared<ProfileParse>(parsedProfile(file));
+    return file.profile()->parse.findKey(section, key);
 }
 
 // Whether WritePrivateProfileString may write there: an existing file must
@@ -1228,23 +1215,16 @@ Profile& MemoryPlatform::profileToEdit(const Place& where) {
     if (!existing) {
         NodeState file;
         file.attributes = kAttributeArchive;
-        file.profileSlot() = std::make_shared<ProfileParse>();
-        file.profile()->edited.emplace(codePage_);
+        file.profileSlot() = std::make_shared<ProfileParse>(Profile(codePage_));
         existing = &addNode(where.key, where.full, std::move(file));
     }
-    if (!existing->profile() || !existing->profile()->edited) {
-        // The first edit parses the bytes whole, for this file alone (a
-        // copy keeps the index it shares).
-        auto own = std::make_shared<ProfileParse>();
-        own->edited = parsedProfile(*existing);
-        existing->profileSlot() = std::move(own);
+    if (!existing->profile()) {
+        existing->profileSlot() = std::make_shared<ProfileParse>(parsedProfile(*existing));
     } else if (existing->profile().use_count() > 1) {
         // A copy of the file shares the parse until one of them changes.
-        auto own = std::make_shared<ProfileParse>();
-        own->edited = *existing->profile()->edited;
-        existing->profileSlot() = std::move(own);
+        existing->profileSlot() = std::make_shared<ProfileParse>(*existing->profile());
     }
-    return *existing->profile()->edited;
+    return existing->profile()->parse;
 }
 
 void MemoryPlatform::storeProfile(const Place& where) {
@@ -1371,7 +1351,7 @@ std::optional<RegistryText> MemoryPlatform::readRegistryValue(RegistryRoot root,
                                                               const std::string& valueName,
                                                               RegistryView view,
                                                               std::size_t capacity) {
-    if (begin(Operation::ReadRegistryText,
+    if (begin(Operation::ReadRegistryValue,
               {rootName(root), key, valueName,
                view == RegistryView::Bits64 ? "64-bit view" : "default view"}) != Outcome::Run) {
         keep(std::optional<std::string>());
@@ -1398,6 +1378,8 @@ std::optional<std::string> MemoryPlatform::expandEnvironment(const std::string& 
         out += found != environment_.end() ? found->second : text.substr(at, close - at + 1);
         at = close + 1;
     }
+    // The result and its zero fill 2048 bytes at most.
+    if (out.size() >= 2048) return keep(std::optional<std::string>());
     return keep(std::optional<std::string>(out));
 }
 
@@ -1444,8 +1426,10 @@ void MemoryPlatform::writeRegistryTexts(RegistryRoot root, const std::string& ke
                 stored.bytes += static_cast<char>((*value.number >> shift) & 0xFF);
         } else {
             // RegSetValueExA stores the zero after the text though the length
-            // leaves it out (on NT as under Wine).
-            stored = RegistryValue{std::string(value.text) + '\0', kRegistryText};
+            // leaves it out (on NT as under Wine), but an empty text as no
+            // bytes at all (Wine).
+            stored = RegistryValue{
+                value.text.empty() ? std::string() : std::string(value.text) + '\0', kRegistryText};
         }
         record({ChangeKind::RegistryValueWritten, root, key, std::string(value.name)});
     }

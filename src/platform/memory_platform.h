@@ -228,12 +228,14 @@ public:
         RegistryRoot root, const std::string& key, const std::string& valueName, RegistryView view,
         std::size_t capacity = kRegistryTextCapacity) override;
     // Wine's rules: a %NAME% of no variable, and a % without a closing one,
-    // stay as they are; names match without case (A-Z).
+    // stay as they are; names match without case (A-Z). Nothing when the
+    // result and its zero need more than 2048 bytes.
     std::optional<std::string> expandEnvironment(const std::string& text) override;
     // Writes and deletions go through the default view.
-    // Stores each text with a terminating zero, each number as REG_DWORD's
-    // four bytes, low first, and deletes each removed value (a deletion of a
-    // missing one is no change); nothing when the root is not writable.
+    // Stores each text with a terminating zero (an empty one as no bytes),
+    // each number as REG_DWORD's four bytes, low first, and deletes each
+    // removed value (a deletion of a missing one is no change); nothing when
+    // the root is not writable.
     void writeRegistryTexts(RegistryRoot root, const std::string& key,
                             std::span<const RegistryData> values) override;
     using PlatformServices::writeRegistryTexts;
@@ -273,8 +275,9 @@ public:
     FileResult copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open
     // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
-    // web, and fails where the file has none; no other stream exists. A
-    // stream's deletion is not recorded among the changes.
+    // web, and fails where the file has none; no other stream exists. The
+    // stream is taken off the last part of the normalized path, as Windows
+    // does. A stream's deletion is not recorded among the changes.
     FileResult deleteFile(const std::string& path) override;
     // Fails when the parent is missing or the path exists.
     bool createFolder(const std::string& path) override;
@@ -612,9 +615,9 @@ private:
     void storeProfile(const Place& where);
     const std::string& bytesOf(const Node& file) const;
     std::uint64_t sizeOf(const Node& file) const;
-    // What a read of the file's section and key finds (see ProfileReader).
-    std::optional<ProfileReader::Found> profileKey(const Node& file, const std::string& section,
-                                                   const std::string& key) const;
+    // What a read of the file's section and key finds (Profile::findKey).
+    const ProfileKey* profileKey(const Node& file, const std::string& section,
+                                 const std::string& key) const;
     // The whole parse of the file's bytes, which edits take.
     Profile parsedProfile(const Node& file) const;
     std::optional<std::vector<std::string>> storedParts(RegistryRoot root, const std::string& key,
@@ -639,11 +642,11 @@ private:
     FileTime clock_{2024, 1, 1, 12, 0, 0};
     std::map<std::string, std::string> environment_;  // by A-Z lower-case name
 
-    // A profile file's parse: until its first edit only the reads' index
-    // of its bytes, from then on the whole parse that edits change.
+    // A profile file's parse, made at its first read or edit: its keys view
+    // the file's bytes until an edit changes them.
     struct ProfileParse {
-        std::optional<ProfileReader> reader;
-        std::optional<Profile> edited;
+        explicit ProfileParse(Profile made) : parse(std::move(made)) {}
+        Profile parse;
     };
     // What a file or folder holds besides its names (a file replaced in
     // place keeps its names and takes another's state).

@@ -10,50 +10,52 @@
 
 namespace setup {
 
-// X(name, canFail): canFail tells whether the operation has a failure result
-// that a caller sees (empty text, false, nothing, Button::None, or a request
-// that is not delivered); the rest always do their work.
+// X(name, member, canFail): member is the PlatformServices function of the
+// operation (platform_services.h checks that it is one); canFail tells
+// whether the operation has a failure result that a caller sees (empty text,
+// false, nothing, Button::None, or a request that is not delivered); the rest
+// always do their work.
 // clang-format off
 #define SETUP_PLATFORM_OPERATIONS(X) \
-    X(ReadProfileString, true)   /* fails: empty text */                           \
-    X(WriteProfileString, true)  /* fails: not done (not in use), nothing changes */ \
-    X(DeleteProfileKey, true)    /* fails: not done (not in use), nothing changes */ \
-    X(ReadRegistryText, true)    /* fails: nothing */                              \
-    X(ExpandEnvironment, true)   /* fails: nothing */                              \
-    X(WriteRegistryTexts, true)  /* fails: no effect */                            \
-    X(DeleteRegistryKey, true)   /* fails: no effect */                            \
-    X(ProbeRegistryKey, true)    /* fails: nothing (cannot tell) */                \
-    X(RegistryKeyContents, true) /* fails: nothing (cannot tell) */                \
-    X(Attributes, true)          /* fails: nothing */                              \
-    X(SetAttributes, true)       /* fails: false, nothing changes */               \
-    X(FindFile, true)            /* fails: nothing */                              \
-    X(FindNames, true)           /* fails: no names */                             \
-    X(FullPath, true)            /* fails: nothing */                              \
-    X(FileIdentity, true)        /* fails: nothing (cannot tell) */                \
-    X(OpenForReading, true)      /* fails: not done (not in use) */                \
-    X(CopyFile, true)            /* fails: not done (not in use), nothing changes */ \
-    X(DeleteFile, true)          /* fails: not done (not in use), nothing changes */ \
-    X(CreateFolder, true)        /* fails: false, nothing changes */               \
-    X(RemoveFolder, true)        /* fails: no effect */                            \
-    X(DesktopFolder, true)       /* fails: nothing */                              \
-    X(DesktopOwner, true)        /* fails: nothing (cannot tell) */                \
-    X(DesktopOwnerFolder, true)  /* fails: nothing */                              \
-    X(ShellOpen, true)           /* fails: nothing opened */                       \
-    X(FindWindow, true)          /* fails: nothing */                              \
-    X(AskWindowToClose, true)    /* fails: the request is not delivered */         \
-    X(MessageBox, true)          /* fails: Button::None, nothing shown */          \
-    X(UserLanguage, true)        /* fails: empty text */                           \
-    X(ClaimSetupLock, true)      /* fails: nothing (cannot tell) */                \
-    X(LowerCase, false)                                                            \
-    X(LocalDate, false)                                                            \
-    X(OwnPath, false)                                                              \
-    X(CommandLine, false)                                                          \
-    X(Pause, false)                                                                \
-    X(EndProcess, false)
+    X(ReadProfileString, readProfileString, true)      /* fails: empty text */                      \
+    X(WriteProfileString, writeProfileString, true)    /* fails: not done (not in use), nothing changes */ \
+    X(DeleteProfileKey, deleteProfileKey, true)        /* fails: not done (not in use), nothing changes */ \
+    X(ReadRegistryValue, readRegistryValue, true)      /* fails: nothing */                         \
+    X(ExpandEnvironment, expandEnvironment, true)      /* fails: nothing */                         \
+    X(WriteRegistryTexts, writeRegistryTexts, true)    /* fails: no effect */                       \
+    X(DeleteRegistryKey, deleteRegistryKey, true)      /* fails: no effect */                       \
+    X(ProbeRegistryKey, probeRegistryKey, true)        /* fails: nothing (cannot tell) */           \
+    X(RegistryKeyContents, registryKeyContents, true)  /* fails: nothing (cannot tell) */           \
+    X(Attributes, attributes, true)                    /* fails: nothing */                         \
+    X(SetAttributes, setAttributes, true)              /* fails: false, nothing changes */          \
+    X(FindFile, findFile, true)                        /* fails: nothing */                         \
+    X(FindNames, findNames, true)                      /* fails: no names */                        \
+    X(FullPath, fullPath, true)                        /* fails: nothing */                         \
+    X(FileIdentity, fileIdentity, true)                /* fails: nothing (cannot tell) */           \
+    X(OpenForReading, openForReading, true)            /* fails: not done (not in use) */           \
+    X(CopyFile, copyFile, true)                        /* fails: not done (not in use), nothing changes */ \
+    X(DeleteFile, deleteFile, true)                    /* fails: not done (not in use), nothing changes */ \
+    X(CreateFolder, createFolder, true)                /* fails: false, nothing changes */          \
+    X(RemoveFolder, removeFolder, true)                /* fails: no effect */                       \
+    X(DesktopFolder, desktopFolder, true)              /* fails: nothing */                         \
+    X(DesktopOwner, desktopOwner, true)                /* fails: nothing (cannot tell) */           \
+    X(DesktopOwnerFolder, desktopOwnerFolder, true)    /* fails: nothing */                         \
+    X(ShellOpen, shellOpen, true)                      /* fails: nothing opened */                  \
+    X(FindWindow, findWindow, true)                    /* fails: nothing */                         \
+    X(AskWindowToClose, askWindowToClose, true)        /* fails: the request is not delivered */    \
+    X(MessageBox, messageBox, true)                    /* fails: Button::None, nothing shown */     \
+    X(UserLanguage, userLanguage, true)                /* fails: empty text */                      \
+    X(ClaimSetupLock, claimSetupLock, true)            /* fails: nothing (cannot tell) */           \
+    X(LowerCase, lowerCase, false)                                                                  \
+    X(LocalDate, localDate, false)                                                                  \
+    X(OwnPath, ownPath, false)                                                                      \
+    X(CommandLine, commandLine, false)                                                              \
+    X(Pause, pause, false)                                                                          \
+    X(EndProcess, endProcess, false)
 // clang-format on
 
 enum class Operation {
-#define SETUP_OPERATION_ENUMERATOR(name, canFail) name,
+#define SETUP_OPERATION_ENUMERATOR(name, member, canFail) name,
     SETUP_PLATFORM_OPERATIONS(SETUP_OPERATION_ENUMERATOR)
 #undef SETUP_OPERATION_ENUMERATOR
 };
@@ -65,7 +67,7 @@ struct OperationRow {
 };
 
 inline constexpr OperationRow kOperations[] = {
-#define SETUP_OPERATION_ROW(name, canFail) {Operation::name, #name, canFail},
+#define SETUP_OPERATION_ROW(name, member, canFail) {Operation::name, #name, canFail},
     SETUP_PLATFORM_OPERATIONS(SETUP_OPERATION_ROW)
 #undef SETUP_OPERATION_ROW
 };

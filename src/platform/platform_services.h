@@ -1,10 +1,14 @@
 // The one seam between the setup logic and the system.
 //
-// Every operation wraps one Windows call (the ANSI form, except the message
-// box, MessageBoxW, and what the system hands over, taken in the W forms)
-// and only translates its result into a value; no operation decides anything. The logic above this
-// folder never includes <windows.h> and never sees GetLastError. Text is bytes in the system's ANSI
-// code page unless a piece says otherwise.
+// Each operation makes the Windows calls its contract names and translates
+// their result into a value; what to do with it is decided above. Most wrap
+// one ANSI call. What the system hands over (full and own paths, the desktop,
+// search results, the command line, registry texts) is taken in the W forms
+// and named in the ANSI code page (see PlatformServices), messageBox shows
+// MessageBoxW, and shellOpen chains the desktop shell's COM calls with
+// ShellExecuteA as its fallback and says which way went. The logic above this
+// folder never includes <windows.h> and never sees GetLastError. Text is
+// bytes in the system's ANSI code page unless a piece says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/platform_operations.h"
 
 namespace setup {
 
@@ -365,5 +371,16 @@ public:
     // must stop as if it had not.
     virtual void endProcess(unsigned exitCode) = 0;
 };
+
+namespace detail {
+// Each row of SETUP_PLATFORM_OPERATIONS names a function of the interface: a
+// row whose member is missing or misspelt does not compile. (That every
+// function has its row is checked where a platform form logs its calls.)
+struct OperationsNameMembers : PlatformServices {
+#define SETUP_OPERATION_MEMBER(name, member, canFail) using PlatformServices::member;
+    SETUP_PLATFORM_OPERATIONS(SETUP_OPERATION_MEMBER)
+#undef SETUP_OPERATION_MEMBER
+};
+}  // namespace detail
 
 }  // namespace setup

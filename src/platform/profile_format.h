@@ -128,7 +128,7 @@ std::string profileReadResult(std::string_view value, std::optional<std::size_t>
 // Positions by A-Z lower-case name, in order of insertion: an open table of
 // hashes and positions, compared against the names themselves through the
 // caller's nameOf(position) (a lookup builds no lower-case copy, and the
-// table holds no names). The parsed forms below keep their names in it.
+// table holds no names). Profile below keeps its names in it.
 class ProfileNameIndex {
 public:
     // Adds the position under the name; with unique, only when no position
@@ -149,59 +149,6 @@ private:
     void grow();
     std::vector<Slot> slots_;  // a power of two long, at most half full
     std::size_t used_ = 0;
-};
-
-// The reads of a profile file that nothing edits: the same answers as
-// Profile's findKey over the same bytes, as views into them (which it
-// keeps), in 16 bytes a key beside its index, without the lines, section
-// names and store for new text that a Profile keeps for its edits.
-class ProfileReader {
-public:
-    // Over the file's bytes (a UTF-16 file's already in the ANSI code
-    // page); nothing for bytes too many for its positions.
-    static std::optional<ProfileReader> over(std::shared_ptr<const std::string> bytes,
-                                             CodePage codePage);
-
-    // What a read of the section and key finds: nothing when there is no
-    // such key, else the key's value, none for a line without "=".
-    struct Found {
-        std::optional<std::string_view> value;
-    };
-    std::optional<Found> findKey(const std::string& section, const std::string& key) const;
-
-private:
-    static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
-    // Positions in the bytes: a name, and a value (kNoValue: none).
-    struct Entry {
-        std::uint32_t nameAt = 0;
-        std::uint32_t nameSize = 0;
-        std::uint32_t valueAt = kNoValue;
-        std::uint32_t valueSize = 0;
-    };
-    struct Section {
-        Entry name;  // its value unused
-        std::uint32_t firstKey = 0;
-        std::uint32_t keyCount = 0;
-    };
-    ProfileReader(std::shared_ptr<const std::string> bytes, CodePage codePage);
-    std::string_view text(std::uint32_t at, std::uint32_t size) const;
-    std::string_view nameOf(const Entry& entry) const { return text(entry.nameAt, entry.nameSize); }
-    // The names at the positions of the section index and of a section's key
-    // index, for their comparisons.
-    auto sectionNames() const {
-        return [this](std::uint32_t position) { return nameOf(sections_[position].name); };
-    }
-    auto keyNames(const Section& section) const {
-        return [this, &section](std::uint32_t position) {
-            return nameOf(keys_[section.firstKey + position]);
-        };
-    }
-
-    std::shared_ptr<const std::string> bytes_;
-    std::vector<Section> sections_;
-    std::vector<Entry> keys_;  // of all sections, in file order
-    ProfileNameIndex sectionIndex_;
-    std::vector<ProfileNameIndex> keyIndex_;  // per section: the first key of each name
 };
 
 // A parsed profile file that reads and writes give the same answers as the

@@ -36,7 +36,7 @@ HKEY rootKey(RegistryRoot root) {
 }
 
 // A UTF-16 text made here: a buffer of the wide calls' own, not a
-// std::wstring, whose library code the program would carry only for these.
+// std::wstring (cmake/README-size.md).
 using WideText = std::unique_ptr<wchar_t[]>;
 
 // The pieces as one UTF-16 text, each piece converted from its own code page.

@@ -1,19 +1,17 @@
-// PlatformServices over the real Win32 functions (ANSI forms, except the
-// message box: MessageBoxW). Windows only.
+// PlatformServices over the real Win32 functions, each operation the calls
+// its contract in platform_services.h names. Windows only.
 #pragma once
 
 #include "platform/platform_services.h"
 
 namespace setup {
 
-// Makes the process's PlatformServices. Each operation wraps one call and only
-// translates its result.
+// Makes the process's PlatformServices.
 PlatformServices& win32Platform();
 
 // Runs `run` over a PlatformServices made for this call alone and returns
-// its result. setup.exe's entry uses it: an object on the stack needs no
-// writable data section in the program, where the static one above costs a
-// whole file block.
+// its result. setup.exe's entry uses it: an object on the stack rather than
+// one with static storage (cmake/README-size.md).
 unsigned runOverWin32Platform(unsigned (*run)(PlatformServices&));
 
 // From now on DLLs named without a path load from System32 only, never from

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/uninstall_root.h"
 #include "platform/platform_services.h"
 
 namespace setup {
 
-inline constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-// The values of an uninstall entry that Windows and Tavik's own entry share.
-inline constexpr char kUninstallStringValue[] = "UninstallString";
 inline constexpr char kDisplayNameValue[] = "DisplayName";
 // The command deployment tools run to uninstall without a box.
 inline constexpr char kQuietUninstallStringValue[] = "QuietUninstallString";

@@ -1,5 +1,5 @@
-// Path, registry-value, lower-case and copy behaviour that the real and the
-// in-memory platform must share.
+// Path, registry, lower-case, copy, search and environment behaviour that the
+// real and the in-memory platform must share.
 //
 // Data only: each row is an input and what the PlatformServices operation
 // must give. Two runners use the tables: the Windows one against the real
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform_services.h"
@@ -500,6 +501,113 @@ inline const std::vector<NamingRow>& namingRows() {
         {RowCodePage::Japanese, "Zo\xC3\xAB", ".", Naming::ShortName, "ZO_~~ANK", ""},
     };
     return rows;
+}
+
+// ---- findNames (FindFirstFileA, FindNextFileA) ----
+
+// What both runners place in an empty folder before the search rows: files,
+// and a folder "sub" holding one.
+inline const std::vector<std::string> kSearchFiles = {"a.dll", "b.DLL", "readme.txt", "sub\\c.dll"};
+
+struct SearchRow {
+    std::string pattern;             // below the folder
+    std::vector<std::string> names;  // as found, sorted (the system's order is its own)
+};
+
+inline const std::vector<SearchRow>& searchRows() {
+    static const std::vector<SearchRow> rows = {
+        {"*.dll", {"a.dll", "b.DLL"}},
+        {"*.DLL", {"a.dll", "b.DLL"}},
+        {"?.dll", {"a.dll", "b.DLL"}},
+        {"a.*", {"a.dll"}},
+        {"README.TXT", {"readme.txt"}},
+        {"sub", {"sub"}},
+        {"sub\\*.dll", {"c.dll"}},
+        {"sub\\*", {".", "..", "c.dll"}},
+        {"*", {".", "..", "a.dll", "b.DLL", "readme.txt", "sub"}},
+        {"missing*", {}},
+        {"missing\\*", {}},
+        {"", {}},
+    };
+    return rows;
+}
+
+// ---- expandEnvironment (ExpandEnvironmentStringsA into 2048 bytes) ----
+
+// The variable both runners define before the rows.
+inline constexpr char kVariableName[] = "TAVIK_CASES_VALUE";
+inline constexpr char kVariableValue[] = "C:\\Value";
+
+struct ExpandRow {
+    std::string text;
+    std::optional<std::string> expected;  // nothing: the call fails
+};
+
+inline const std::vector<ExpandRow>& expandRows() {
+    static const std::vector<ExpandRow> rows = {
+        {"%TAVIK_CASES_VALUE%", "C:\\Value"},
+        {"%tavik_cases_value%\\x", "C:\\Value\\x"},
+        {"a%TAVIK_CASES_VALUE%b%TAVIK_CASES_VALUE%", "aC:\\ValuebC:\\Value"},
+        {"%TAVIK_CASES_UNDEFINED%\\x", "%TAVIK_CASES_UNDEFINED%\\x"},
+        {"%TAVIK_CASES_VALUE", "%TAVIK_CASES_VALUE"},
+        {"100%", "100%"},
+        {"%%", "%%"},
+        // Wine takes "%%" for a reference to no variable and goes on after it.
+        {"%%TAVIK_CASES_VALUE%", "%%TAVIK_CASES_VALUE%"},
+        {"", ""},
+        // The result with its zero fills the buffer, or needs one byte more.
+        {std::string(2047, 'x'), std::string(2047, 'x')},
+        {std::string(2048, 'x'), std::nullopt},
+        {std::string(2039, 'x') + "%TAVIK_CASES_VALUE%", std::string(2039, 'x') + "C:\\Value"},
+        {std::string(2040, 'x') + "%TAVIK_CASES_VALUE%", std::nullopt},
+    };
+    return rows;
+}
+
+// ---- probeRegistryKey, writeRegistryTexts, deleteRegistryKey ----
+
+// Below the runner's own key under HKEY_CURRENT_USER: the keys written, in
+// order, each with the values of kWrittenValues.
+inline const std::vector<std::string> kWrittenKeys = {"Made\\Deeper", "Made"};
+
+struct WrittenValue {
+    const char* name;
+    const char* text;
+    std::optional<std::uint32_t> number;
+    std::uint32_t storedType;
+    std::string storedBytes;  // as RegQueryValueExA gives them
+};
+
+inline const std::vector<WrittenValue>& writtenValues() {
+    static const std::vector<WrittenValue> values = {
+        {"Text", "abc", std::nullopt, kTypeText, std::string("abc\0", 4)},
+        // The zero after a text is stored though the length leaves it out,
+        // but an empty text is stored as no bytes.
+        {"Empty", "", std::nullopt, kTypeText, ""},
+        {"Number", "", 7u, kTypeNumber, std::string("\x07\0\0\0", 4)},
+        {"Big", "", 0x01020304u, kTypeNumber, std::string("\x04\x03\x02\x01", 4)},
+    };
+    return values;
+}
+
+// Then, in order: a deletion (or none) below the runner's key, and what a
+// probe of each key gives after it.
+struct RegistryStep {
+    std::optional<std::string> deleted;
+    std::vector<std::pair<std::string, bool>> probes;  // key below the runner's, present
+};
+
+inline const std::vector<RegistryStep>& registrySteps() {
+    static const std::vector<RegistryStep> steps = {
+        {std::nullopt,
+         {{"Made", true}, {"made\\DEEPER", true}, {"Absent", false}, {"Absent\\Deeper", false}}},
+        // A key with a subkey stays.
+        {"Made", {{"Made", true}, {"Made\\Deeper", true}}},
+        {"Made\\Deeper", {{"Made", true}, {"Made\\Deeper", false}}},
+        {"Made", {{"Made", false}}},
+        {"Absent", {{"Absent", false}}},
+    };
+    return steps;
 }
 
 }  // namespace setup::platform_cases

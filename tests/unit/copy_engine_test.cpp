@@ -413,7 +413,7 @@ TEST(CopyEngine, PausesFollowEachReadAndEachRecordWrite) {
 }
 
 // Entries that name a place outside the destination folder or hold a
-// wildcard, with a source file they could reach (empty for none).
+// wildcard or a colon, with a source file they could reach (empty for none).
 struct EscapeRow {
     const char* entry;
     const char* source;
@@ -431,6 +431,10 @@ const EscapeRow kEscaping[] = {
     {"*.dll", ""},
     {"a.dl?", ""},
     {"sub\\*", "D:\\Src\\sub\\x.dat"},
+    // A colon past the drive names a stream: refused though the normalized
+    // path would land on a file of the folder.
+    {":..x\\y\\..\\..\\b.dll", "D:\\Src\\b.dll"},
+    {"b.dll:Zone.Identifier", "D:\\Src\\b.dll"},
 };
 const char* const kStaysInside[] = {"sub\\b.dat", "a..b.dll"};
 // Entries that stay in the destination but name no file there: the folder

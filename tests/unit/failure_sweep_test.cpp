@@ -102,7 +102,7 @@ struct Site {
     // The full path of Tavik's folder, taken right after its entry is read.
     bool normalizesHostEntry() const {
         return is(Operation::FullPath) && argumentIs(0, kWorldHostFolder) && previous &&
-               previous->operation == Operation::ReadRegistryText &&
+               previous->operation == Operation::ReadRegistryValue &&
                previous->arguments.at(1) == kWorldHostUninstallKey;
     }
     bool readsGeneral(const char* key) const {
@@ -168,7 +168,7 @@ std::vector<Row> installRows() {
     std::vector<Row> rows = startRows(kSourceDescription, End::Unchanged);
     rows.push_back([](const Site& s) -> std::optional<Expectation> {
         // Tavik's entry unreadable: not installed, Yes extracts.
-        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
+        if (s.is(Operation::ReadRegistryValue) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgHostNotInstalled, End::Extracted, {}};
         }
         // Tavik's folder, as its entry names it, not normalized: taken as
@@ -234,7 +234,7 @@ std::vector<Row> doubleClickRows() {
     std::vector<Row> rows = {[](const Site& s) -> std::optional<Expectation> {
         // Tavik's folder not known before the search: the search goes on,
         // and Tavik is found again after it.
-        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey &&
+        if (s.is(Operation::ReadRegistryValue) && s.argument(1) == kWorldHostUninstallKey &&
             s.section.empty()) {
             return Expectation{MessageId::MsgInstallDone, End::Installed, {}};
         }
@@ -277,7 +277,7 @@ std::vector<Row> uninstallRows(const std::vector<std::string>& records) {
     rows.push_back([records](const Site& s) -> std::optional<Expectation> {
         // Tavik's entry unreadable: not installed, Yes extracts from the host
         // folder, which does not hold the plug-in's files.
-        if (s.is(Operation::ReadRegistryText) && s.argument(1) == kWorldHostUninstallKey) {
+        if (s.is(Operation::ReadRegistryValue) && s.argument(1) == kWorldHostUninstallKey) {
             return Expectation{MessageId::MsgFileMissing, End::Kept, {}};
         }
         if (s.normalizesHostEntry())

@@ -418,6 +418,7 @@ TEST(FolderChoice, FirstEntryThatNamesNoPlacedFileIsNeverInstalled) {
         {"myplugin.dll", true},
         {"*.dll", false},
         {"myplugin.dl?", false},
+        {":..x\\..\\myplugin.dll", false},
         {"..\\tavik.exe", false},
         {"sub\\..\\..\\tavik.exe", false},
         {".", false},

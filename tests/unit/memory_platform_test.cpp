@@ -660,6 +660,39 @@ TEST(MemoryPlatformFiles, EffectsOfTheOperations) {
     EXPECT_FALSE(platform.isInside("C:\\t", "C:\\t\\full"));
 }
 
+// A stream is named by the last part of the normalized path: Windows
+// normalizes the whole path first, so a colon in a part that ".." removes
+// names no stream, and one in the last part does whatever came before it.
+TEST(MemoryPlatformFiles, StreamDeletionNormalizesThePathFirst) {
+    enum class Gone { Nothing, Mark, File };  // of C:\t\a.dll
+    struct Row {
+        const char* path;
+        Gone gone;
+    };
+    const Row rows[] = {
+        {"C:\\t\\a.dll:Zone.Identifier", Gone::Mark},
+        {"c:\\T\\A.DLL:zone.identifier", Gone::Mark},
+        {"C:\\t\\:..x\\y\\..\\..\\a.dll:Zone.Identifier", Gone::Mark},
+        {"C:\\t\\sub\\..\\a.dll:Zone.Identifier", Gone::Mark},
+        {"C:\\t\\:..x\\y\\..\\..\\a.dll", Gone::File},  // the colon's part is gone
+        {"C:\\t\\a.dll:Other", Gone::Nothing},
+        {"C:\\t\\a.dll:", Gone::Nothing},
+        {"C:\\t:Zone.Identifier\\a.dll", Gone::Nothing},  // no such folder
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        MemoryPlatform platform;
+        platform.addFolder("C:\\t");
+        platform.addFile("C:\\t\\a.dll", "MZ");
+        ASSERT_TRUE(platform.setZoneIdentifier("C:\\t\\a.dll"));
+        EXPECT_EQ(platform.deleteFile(row.path).done, row.gone != Gone::Nothing);
+        EXPECT_EQ(platform.fileExists("C:\\t\\a.dll"), row.gone != Gone::File);
+        if (row.gone != Gone::File) {
+            EXPECT_EQ(platform.hasZoneIdentifier("C:\\t\\a.dll"), row.gone != Gone::Mark);
+        }
+    }
+}
+
 // Thousands of files made, copied, deleted and made again in a random order,
 // against a plain list of what must be there: every path (in another case
 // too) finds exactly what the list holds, and the listing is the list in
@@ -1306,7 +1339,7 @@ const std::vector<Attempt>& attempts() {
          [](MemoryPlatform& p) {
              return p.deleteProfileKey("G", "k", kIni) && !p.profileValue(kIni, "G", "k");
          }},
-        {Operation::ReadRegistryText,
+        {Operation::ReadRegistryValue,
          [](MemoryPlatform& p) {
              return p.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
                                        RegistryView::Default) == "x";
@@ -1484,7 +1517,7 @@ TEST(MemoryPlatformCalls, EveryCallIsRecordedWithItsArgumentsAndResult) {
     const std::vector<Row> rows = {
         {Operation::ReadProfileString, {"G", "k", kIni}, "v"},
         {Operation::WriteProfileString, {"G", "k2", "w", kIni}, std::nullopt},
-        {Operation::ReadRegistryText, {"HKCU", "Software\\A", "V", "64-bit view"}, "x"},
+        {Operation::ReadRegistryValue, {"HKCU", "Software\\A", "V", "64-bit view"}, "x"},
         {Operation::Attributes, {kIni}, "32"},
         {Operation::Attributes, {"C:\\missing"}, std::nullopt},
         {Operation::FullPath, {"C:\\p\\.\\f.ini"}, kIni},

@@ -1,4 +1,4 @@
-// The shared path, registry-value, lower-case and copy tables
+// The shared path, registry, lower-case, copy, search and environment tables
 // (tests/cases/platform_cases.h) against MemoryPlatform: the same rows the
 // Windows runner checks against the real functions under Wine, each row in
 // the code page it names (Any rows in both).
@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/host_environment.h"
 #include "platform/memory_platform.h"
@@ -172,6 +174,57 @@ TEST(PlatformCases, FolderLink) {
     platform.removeFolder(folder + "link");
     EXPECT_EQ(!platform.folderExists(folder + "link"), kRemoveFolderTakesTheLink);
     EXPECT_TRUE(platform.fileExists(folder + "target\\f.txt"));
+}
+
+TEST(PlatformCases, FindNames) {
+    MemoryPlatform platform;
+    const std::string folder = "C:\\Cases\\";
+    for (const std::string& file : kSearchFiles) platform.addFile(folder + file, "bytes");
+    for (const SearchRow& row : searchRows()) {
+        std::vector<std::string> names = platform.findNames(folder + row.pattern);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, row.names) << "findNames " << shown(row.pattern);
+    }
+}
+
+TEST(PlatformCases, ExpandEnvironment) {
+    MemoryPlatform platform;
+    platform.setEnvironmentVariable(kVariableName, std::string(kVariableValue));
+    for (const ExpandRow& row : expandRows()) {
+        const auto expanded = platform.expandEnvironment(row.text);
+        EXPECT_TRUE(expanded == row.expected)
+            << "expandEnvironment " << shown(row.text.substr(0, 40)) << " gives "
+            << shown(expanded.value_or("(nothing)").substr(0, 40)) << " ("
+            << (expanded ? expanded->size() : 0) << " bytes)";
+    }
+}
+
+TEST(PlatformCases, RegistryWritesProbesAndDeletions) {
+    const std::string key = "Software\\TavikPlatformTests\\";
+    MemoryPlatform platform;
+    std::vector<RegistryData> data;
+    for (const WrittenValue& value : writtenValues())
+        data.push_back({value.name, value.text, value.number});
+    for (const std::string& written : kWrittenKeys) {
+        platform.writeRegistryTexts(RegistryRoot::CurrentUser, key + written, data);
+        for (const WrittenValue& value : writtenValues()) {
+            const auto stored =
+                platform.registryValue(RegistryRoot::CurrentUser, key + written, value.name);
+            ASSERT_TRUE(stored) << written << " " << value.name;
+            EXPECT_EQ(stored->type, value.storedType) << written << " " << value.name;
+            EXPECT_EQ(shown(stored->bytes), shown(value.storedBytes))
+                << written << " " << value.name;
+        }
+    }
+    for (const RegistryStep& step : registrySteps()) {
+        if (step.deleted)
+            platform.deleteRegistryKey(RegistryRoot::CurrentUser, key + *step.deleted);
+        for (const auto& [probed, present] : step.probes) {
+            EXPECT_EQ(platform.probeRegistryKey(RegistryRoot::CurrentUser, key + probed),
+                      std::optional<bool>(present))
+                << "after deleting " << step.deleted.value_or("nothing") << ": " << probed;
+        }
+    }
 }
 
 TEST(PlatformCases, FileIdentity) {

@@ -170,22 +170,20 @@ TEST(ProfileFormat, KeptParseAgreesWithAFreshParseOfTheRewrittenBytes) {
                     ASSERT_EQ(shown(profile.bytes()), shown(bytes)) << history;
                 }
                 const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
-                // The index of the bytes alone reads as the fresh parse does too.
-                const std::optional<ProfileReader> reader =
-                    ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
-                ASSERT_TRUE(reader);
+                // A parse over the bytes as held reads as the fresh parse does too.
+                const Profile reader(std::make_shared<const std::string>(bytes), codePage);
                 for (int read = 0; read < 4; ++read) {
                     const std::string s = randomName(random);
                     const std::string k = randomName(random);
                     const ProfileKey* kept = profile.findKey(s, k);
                     const ProfileKey* plain = findProfileKey(fresh, s, k);
                     ASSERT_EQ(kept != nullptr, plain != nullptr) << history << "\nread " << s;
-                    const std::optional<ProfileReader::Found> indexed = reader->findKey(s, k);
-                    ASSERT_EQ(indexed.has_value(), plain != nullptr) << history << "\nread " << s;
+                    const ProfileKey* indexed = reader.findKey(s, k);
+                    ASSERT_EQ(indexed != nullptr, plain != nullptr) << history << "\nread " << s;
                     if (kept) {
                         ASSERT_EQ(kept->name(), plain->name()) << history;
                         ASSERT_EQ(kept->value(), plain->value()) << history;
-                        ASSERT_EQ(indexed->value, plain->value()) << history << "\nread " << s;
+                        ASSERT_EQ(indexed->value(), plain->value()) << history << "\nread " << s;
                     }
                 }
             }
@@ -219,9 +217,7 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
         Profile profile(bytes, codePage);
         {
             const std::vector<ProfileSection> fresh = parseProfile(bytes, codePage);
-            const std::optional<ProfileReader> reader =
-                ProfileReader::over(std::make_shared<const std::string>(bytes), codePage);
-            ASSERT_TRUE(reader);
+            const Profile reader(std::make_shared<const std::string>(bytes), codePage);
             for (int read = 0; read < 400; ++read) {
                 const std::string section =
                     random() % 2 ? "files" : "s" + std::to_string(random() % 45);
@@ -230,10 +226,10 @@ TEST(ProfileFormat, KeptParseAgreesOnFilesOfManySectionsAndKeys) {
                                                        : "k") +
                                         std::to_string(random() % 32);
                 const ProfileKey* plain = findProfileKey(fresh, section, key);
-                const std::optional<ProfileReader::Found> indexed = reader->findKey(section, key);
-                ASSERT_EQ(indexed.has_value(), plain != nullptr) << section << " " << key;
+                const ProfileKey* indexed = reader.findKey(section, key);
+                ASSERT_EQ(indexed != nullptr, plain != nullptr) << section << " " << key;
                 if (plain) {
-                    ASSERT_EQ(indexed->value, plain->value()) << section << " " << key;
+                    ASSERT_EQ(indexed->value(), plain->value()) << section << " " << key;
                 }
             }
         }

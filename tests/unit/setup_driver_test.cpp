@@ -70,7 +70,7 @@ TEST_F(SetupRun, WithoutDescriptionFileEndsSilently) {
         EXPECT_EQ(run(), 0u);
         EXPECT_TRUE(platform.messageBoxes().empty());
         EXPECT_TRUE(platform.changes().empty());
-        EXPECT_EQ(platform.callCount(Operation::ReadRegistryText), 0u);
+        EXPECT_EQ(platform.callCount(Operation::ReadRegistryValue), 0u);
     }
 }
 
@@ -449,7 +449,7 @@ TEST_F(SetupRun, MissingNameOrUninstallKeyAbortsAtOnce) {
         EXPECT_EQ(fresh.exitCode(), std::optional<unsigned>(0));
         EXPECT_TRUE(fresh.callsAfterEnd().empty());
         // The host is never looked for.
-        EXPECT_EQ(fresh.callCount(Operation::ReadRegistryText), 0u);
+        EXPECT_EQ(fresh.callCount(Operation::ReadRegistryValue), 0u);
         EXPECT_EQ(fresh.callCount(Operation::ReadProfileString), reads);
         EXPECT_EQ(fresh.pauses(), std::vector<unsigned>(reads, 200));
     }

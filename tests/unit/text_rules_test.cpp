@@ -354,6 +354,11 @@ TEST(TextRules, PlaceOfAnEntryBelowAFolder) {
         {"*.dll", EntryPlace::Outside},
         {"sub\\a?.dll", EntryPlace::Outside},
         {"*", EntryPlace::Outside},
+        // A colon names a stream, wherever the normalized path would land.
+        {":..x\\y\\..\\..\\a.dll", EntryPlace::Outside},
+        {"a.dll:Zone.Identifier", EntryPlace::Outside},
+        {"sub\\a:b\\c.dll", EntryPlace::Outside},
+        {"CON:", EntryPlace::Outside},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("entry " + shown(row.entry));

@@ -580,6 +580,15 @@ SCENARIOS = [
                     "inf": {"{source}myplugin.inf": {"DelFiles": {}}}}),
              plugin=plugin(files=["*.dll", "sample.dll"]),
              files={HOST_PLUGINS + "other.dll": "another plug-in"}),
+    # A colon past the drive names a stream (of sample.dll, once the path is
+    # normalized): refused as a wildcard is.
+    scenario("files-entry-colon",
+             [{"args": "myplugin",
+               "boxes": [box("MsgConfirmInstall", NAME, answer=YES),
+                         box("MsgCopyFailed", HOST_PLUGINS + ":..x\\y\\..\\..\\sample.dll")]}],
+             merge(nothing_installed(),
+                   {"inf": {"{source}myplugin.inf": {"DelFiles": {}}}}),
+             plugin=plugin(files=[":..x\\y\\..\\..\\sample.dll", "sample.dll"])),
     scenario("files-entry-device",
              [{"args": "myplugin",
                "boxes": [box("MsgConfirmInstall", NAME, answer=YES),

@@ -1,4 +1,4 @@
-// The shared path, registry-value, lower-case and copy tables
+// The shared path, registry, lower-case, copy, search and environment tables
 // (tests/cases/platform_cases.h) against the real functions through the
 // Win32 platform: the rows of the Western code page here, those of the
 // Japanese code page in the Japanese locale run.
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "host/host_environment.h"
@@ -329,6 +330,69 @@ TEST(PlatformCases, CopyOverAnExistingDestination) {
         EXPECT_EQ(platform.copyFile(source, destination), expected.succeeds);
         EXPECT_EQ(readBytes(destination), expected.succeeds ? "new bytes" : "old");
         EXPECT_EQ(GetFileAttributesA(destination.c_str()), expected.attributesAfter);
+    }
+}
+
+TEST(PlatformCases, FindNames) {
+    PlatformServices& platform = win32Platform();
+    ScratchFolder scratch;
+    ASSERT_TRUE(CreateDirectoryA((scratch / "sub").c_str(), nullptr));
+    for (const std::string& file : kSearchFiles) ASSERT_TRUE(writeBytes(scratch / file, "bytes"));
+    for (const SearchRow& row : searchRows()) {
+        std::vector<std::string> names = platform.findNames(scratch / row.pattern);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, row.names) << "findNames " << shown(row.pattern);
+    }
+}
+
+TEST(PlatformCases, ExpandEnvironment) {
+    PlatformServices& platform = win32Platform();
+    ASSERT_TRUE(SetEnvironmentVariableA(kVariableName, kVariableValue));
+    for (const ExpandRow& row : expandRows()) {
+        const auto expanded = platform.expandEnvironment(row.text);
+        EXPECT_TRUE(expanded == row.expected)
+            << "expandEnvironment " << shown(row.text.substr(0, 40)) << " gives "
+            << shown(expanded.value_or("(nothing)").substr(0, 40)) << " ("
+            << (expanded ? expanded->size() : 0) << " bytes)";
+    }
+    SetEnvironmentVariableA(kVariableName, nullptr);
+}
+
+TEST(PlatformCases, RegistryWritesProbesAndDeletions) {
+    PlatformServices& platform = win32Platform();
+    RegistryScratch scratch;
+    const std::string key = scratch.key() + "\\";
+    std::vector<RegistryData> data;
+    for (const WrittenValue& value : writtenValues())
+        data.push_back({value.name, value.text, value.number});
+    for (const std::string& written : kWrittenKeys) {
+        platform.writeRegistryTexts(RegistryRoot::CurrentUser, key + written, data);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (key + written).c_str(), 0, KEY_READ, &opened),
+                  ERROR_SUCCESS)
+            << written;
+        for (const WrittenValue& value : writtenValues()) {
+            DWORD type = 0;
+            char bytes[64] = {};
+            DWORD size = sizeof bytes;
+            ASSERT_EQ(RegQueryValueExA(opened, value.name, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(bytes), &size),
+                      ERROR_SUCCESS)
+                << written << " " << value.name;
+            EXPECT_EQ(type, value.storedType) << written << " " << value.name;
+            EXPECT_EQ(shown(std::string(bytes, size)), shown(value.storedBytes))
+                << written << " " << value.name;
+        }
+        RegCloseKey(opened);
+    }
+    for (const RegistryStep& step : registrySteps()) {
+        if (step.deleted)
+            platform.deleteRegistryKey(RegistryRoot::CurrentUser, key + *step.deleted);
+        for (const auto& [probed, present] : step.probes) {
+            EXPECT_EQ(platform.probeRegistryKey(RegistryRoot::CurrentUser, key + probed),
+                      std::optional<bool>(present))
+                << "after deleting " << step.deleted.value_or("nothing") << ": " << probed;
+        }
     }
 }
 
