@@ -111,8 +111,16 @@ public:
     std::string lowerCase(const std::string& text) override { return real_.lowerCase(text); }
     LocalDate localDate() override { return real_.localDate(); }
 
+    // The desktop's owner as the system tells; Wine runs everything as one
+    // account, whose Desktop is the stand-in one.
+    std::optional<DesktopOwner> desktopOwner() override { return real_.desktopOwner(); }
+
     // The stand-ins.
     std::optional<std::string> desktopFolder() override { return desktop_; }
+    std::optional<std::string> desktopOwnerFolder() override { return desktop_; }
+    // Held by this run alone: a real claim would stay with the test program
+    // and stop the setup programs other tests start meanwhile.
+    std::optional<bool> claimSetupLock() override { return true; }
     OpenWay shellOpen(const std::string&) override { return OpenWay::DesktopShell; }
     Button messageBox(const std::vector<TextPiece>& text, const std::string&,
                       DialogKind kind) override {
