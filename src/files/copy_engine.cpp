@@ -46,8 +46,8 @@ RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
     walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
         if (readFailed()) return false;
         // An entry that would land outside the destination, or holds a
-        // wildcard or a colon, is refused whatever its source: an absolute one names no
-        // file below the source folder. One that stays but names no file (the
+        // wildcard or a colon, is refused whatever its source: an absolute one
+        // names no file below the source folder. One that stays but names no file (the
         // folder itself, a device) is missing like any absent file.
         const std::string destination = destinationFolder + entry;
         const std::string sourcePath = sourceFolder + entry;

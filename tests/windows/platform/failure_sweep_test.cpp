@@ -108,6 +108,7 @@ public:
     }
     void askWindowToClose(WindowHandle window) override { real_.askWindowToClose(window); }
     std::string userLanguage() override { return real_.userLanguage(); }
+    std::optional<bool> claimSetupLock() override { return real_.claimSetupLock(); }
     std::string lowerCase(const std::string& text) override { return real_.lowerCase(text); }
     LocalDate localDate() override { return real_.localDate(); }
 
@@ -118,9 +119,6 @@ public:
     // The stand-ins.
     std::optional<std::string> desktopFolder() override { return desktop_; }
     std::optional<std::string> desktopOwnerFolder() override { return desktop_; }
-    // Held by this run alone: a real claim would stay with the test program
-    // and stop the setup programs other tests start meanwhile.
-    std::optional<bool> claimSetupLock() override { return true; }
     OpenWay shellOpen(const std::string&) override { return OpenWay::DesktopShell; }
     Button messageBox(const std::vector<TextPiece>& text, const std::string&,
                       DialogKind kind) override {
