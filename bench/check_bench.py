@@ -6,7 +6,10 @@ and the time and peak memory for description files of 1,000, 10,000 and
 the last half missing, 50,000 files each in a folder of its own, 20,000 keys
 after a gap, 20,000 files no entry lists, 20,000 names without an ANSI
 form), the dry run of 100,000 keys, a description file of one 50 MB line
-and a 200 MB payload file.
+and a 200 MB payload file; then, each against its goal, 100,000 Delete keys
+and 100,000 Files entries with Shift_JIS names, a 50 MB description file of
+211,064 small sections and a list of 1,000,000 folders in text and JSON,
+with --counts also their instructions and heap blocks under valgrind.
 
 Packages are generated under --work (removed first); each figure is one run
 of the program given with --checker, its peak memory the maximum resident
@@ -16,6 +19,7 @@ command can run the script over a fresh build in seconds.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -118,6 +122,44 @@ def zero_padded(folder, keys):
     write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
 
 
+def sjis_delete_keys(folder, keys):
+    """Delete keys whose names are Shift_JIS: every name is converted for
+    each system the checks report for."""
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Delete]"]
+    lines += [b"%d=%s" % (i, ("\u8a2d\u5b9a%d.tmp" % i).encode("cp932")) for i in range(keys)]
+    os.makedirs(folder)
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
+def double_byte_files(folder, keys):
+    """Files entries with double-byte names, listed in Shift_JIS, each file
+    shipped under its name in UTF-8 as the disk holds it."""
+    os.makedirs(folder)
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn", b"[Files]"]
+    os.makedirs(os.path.join(folder, "files"))
+    for i in range(keys):
+        name = "\u30d5\u30a1\u30a4\u30eb%d.dll" % i
+        lines.append(b"%d=files\\%s" % (i, name.encode("cp932")))
+        open(os.path.join(folder, "files", name), "wb").close()
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
+def small_sections(folder, sections):
+    """A description file of many small sections that setup.exe does not
+    read: each is one finding (section-unknown), about 237 bytes."""
+    lines = [b"[General]", b"Name=Bench Plug-In", b"UninstallKey=BenchPlugIn",
+             b"[Files]", b"0=a.dll"]
+    padding = b"v" * 203
+    for i in range(sections):
+        lines += [b"[Extra%d]" % i, b"Note=%s" % padding, b"More=%d" % i]
+    os.makedirs(folder)
+    write(os.path.join(folder, "a.dll"), b"")
+    write(os.path.join(folder, "setup.exe"), b"MZ")
+    write(os.path.join(folder, "bench.inf"), b"\r\n".join(lines) + b"\r\n")
+
+
 def run(command, work):
     """Seconds and peak resident memory (MiB) of one process; its status.
     GNU time measures the memory: the rusage of a child forked from this
@@ -132,12 +174,41 @@ def run(command, work):
     return seconds, kilobytes / 1024.0, status
 
 
+def counted(command, work):
+    """Instructions (callgrind) and heap blocks allocated (DHAT) of one
+    run, as texts; empty when valgrind is not there."""
+    if not shutil.which("valgrind"):
+        return "", ""
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    calls = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                           + command, **quiet).stderr.decode(errors="replace")
+    heap = subprocess.run(["valgrind", "--tool=dhat", "--dhat-out-file=/dev/null"] + command,
+                          **quiet).stderr.decode(errors="replace")
+    instructions = re.search(r"Collected : ([0-9]+)", calls)
+    blocks = re.search(r"Total: +[0-9,]+ bytes in ([0-9,]+) blocks", heap)
+    return ("{:,}".format(int(instructions.group(1))) if instructions else "",
+            blocks.group(1) if blocks else "")
+
+
+def measure(args, label, command, size):
+    """A row of the goal table: time, peak memory, the goal met or not
+    (2 s, 64 MiB + twice size bytes), the counts, the status."""
+    seconds, memory, status = run(command, args.work)
+    limit = 64 + 2 * size / (1024.0 * 1024.0)
+    met = seconds <= 2 and memory <= limit
+    goal = "%s (2 s, %.0f MiB)" % ("met" if met else "MISSED", limit)
+    instructions, blocks = counted(command, args.work) if args.counts else ("", "")
+    return (label, "%.2f s" % seconds, "%.1f MiB" % memory, goal, instructions, blocks, status)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--checker", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--counts", action="store_true",
+                        help="count instructions and heap blocks under valgrind")
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -196,14 +267,48 @@ def main():
         rows.append((label, "%.2f s" % seconds, "%.1f MiB" % memory, status))
         shutil.rmtree(folder)
 
+    # The shapes of double-byte packages, many sections and long folder
+    # lists, each against its goal: at most 2 s and 64 MiB plus twice the
+    # description file (or the list). Their instructions and heap blocks,
+    # counted under valgrind, do not depend on the machine.
+    goal_rows = []
+    scale = 100 if quick else 1
+    goal_cases = [
+        ("{:,} Delete keys with Shift_JIS names".format(100000 // scale),
+         lambda f: sjis_delete_keys(f, 100000 // scale), False),
+        ("{:,} Files entries with double-byte names".format(100000 // scale),
+         lambda f: double_byte_files(f, 100000 // scale), False),
+        ("description file of {:,} small sections".format(211064 // scale),
+         lambda f: small_sections(f, 211064 // scale), False),
+    ]
+    for label, make, _ in goal_cases:
+        folder = os.path.join(args.work, "".join(c if c.isalnum() else "-" for c in label))
+        make(folder)
+        size = os.path.getsize(os.path.join(folder, "bench.inf"))
+        goal_rows.append(measure(args, label, [args.checker, folder], size))
+        shutil.rmtree(folder)
+    lines = 1000000 // scale
+    listing = os.path.join(args.work, "folders.txt")
+    with open(listing, "w") as f:
+        for n in range(lines):
+            f.write(folders[n % len(folders)] + "\n")
+    for form in ("text", "json"):
+        label = "--files-from of {:,} lines over the catalogue, {}".format(lines, form)
+        command = [args.checker, "--format", form, "--files-from", listing]
+        goal_rows.append(measure(args, label, command, os.path.getsize(listing)))
+
     table = ["| package | time | peak memory | exit |", "|---|---|---|---|"]
     table += ["| %s | %s | %s | %s |" % row for row in rows]
+    table += ["", "| package | time | peak memory | goal | instructions | heap blocks | exit |",
+              "|---|---|---|---|---|---|---|"]
+    table += ["| %s | %s | %s | %s | %s | %s | %s |" % row for row in goal_rows]
     text = "\n".join(table) + "\n"
     sys.stdout.write(text)
     with open(args.out, "w") as f:
         f.write(text)
     # Exit 2 means nothing was checked: the generated packages are wrong.
-    return 1 if any(row[3] == 2 or row[3] < 0 for row in rows) else 0
+    statuses = [row[3] for row in rows] + [row[6] for row in goal_rows]
+    return 1 if any(status == 2 or status < 0 for status in statuses) else 0
 
 
 if __name__ == "__main__":

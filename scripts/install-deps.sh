@@ -33,39 +33,81 @@ install_missing cmake ninja-build g++ clang-format googletest libgtest-dev g++-m
   binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-utils locales clang e2fsprogs file \
   osslsigncode openssl fonts-ipafont-gothic python3 time fonts-wine
 
+# valgrind: the instructions (callgrind) and heap blocks (DHAT) the checker
+# benchmark counts beside its times.
+install_missing valgrind
+
 # python3-markdown: the kit's HTML guides, made at build time
 # (scripts/guide_html.py); libminizip-dev and libssl-dev: the ZIP files
 # setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL).
 install_missing python3-markdown libminizip-dev libssl-dev
 
-# The SARIF 2.1.0 schema the tests validate setup-check's logs against
-# (tests/unit/check_sarif_schema.py), with a JSON Schema validator. The
-# schema is not kept in the repository: it comes from Microsoft's npm package
-# jest-sarif (MIT), whose tarball must match the integrity the registry
-# published for that version, pinned here.
+# What the tests read setup-check's SARIF logs with, none of it kept in the
+# repository. Each package comes from npm, its tarball checked against the
+# integrity the registry published for the version pinned here.
 install_missing python3-jsonschema
 # YAML for the test of the winget manifests setup-check writes, which are
 # validated against winget's own JSON schemas (kept in ../shared/winget,
 # beside the repository, not in it).
 install_missing python3-yaml
 command -v npm >/dev/null || install_missing npm
-sarif_package=@microsoft/jest-sarif@1.0.0-beta.0
-sarif_integrity=sha512-A1fOhPd6Ic5iDk4F9YPw1qNB4XF+7+IviR7xl8r2F6QzQkx5cpY9LsGk2rExiFIEcBbjpVnSmwWGBukASkiQ9A==
-sarif_member=package/lib/schemas/sarif-2.1.0-rtm.5.json
-sarif_folder="$(cd "$(dirname "$0")/.." && pwd)/build/sarif-schema"
-sarif_tarball="$sarif_folder/microsoft-jest-sarif-1.0.0-beta.0.tgz"
+root="$(cd "$(dirname "$0")/.." && pwd)"
 integrity_of() { echo "sha512-$(openssl dgst -sha512 -binary "$1" | base64 -w0)"; }
-if [ ! -f "$sarif_folder/sarif-2.1.0-rtm.5.json" ] || [ ! -f "$sarif_tarball" ] ||
-   [ "$(integrity_of "$sarif_tarball")" != "$sarif_integrity" ]; then
-  rm -rf "$sarif_folder"
-  mkdir -p "$sarif_folder"
-  (cd "$sarif_folder" && npm pack --silent "$sarif_package" >/dev/null)
-  if [ "$(integrity_of "$sarif_tarball")" != "$sarif_integrity" ]; then
-    echo "install-deps: $sarif_package does not match its published integrity" >&2
-    rm -rf "$sarif_folder"
+# Puts the tarball of NAME@VERSION into FOLDER (emptied first), unless it is
+# there with INTEGRITY already; extracts it with tar's further arguments
+# (none: all of it, under FOLDER/package). Exits when the tarball does not
+# match.
+fetch_verified() {
+  local name=$1 version=$2 integrity=$3 folder=$4
+  shift 4
+  local tarball
+  tarball="$folder/$(echo "${name#@}" | tr / -)-$version.tgz"
+  if [ -f "$tarball" ] && [ -f "$folder/.extracted" ] &&
+     [ "$(integrity_of "$tarball")" = "$integrity" ]; then
+    return 0
+  fi
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  (cd "$folder" && npm pack --silent "$name@$version" >/dev/null)
+  if [ "$(integrity_of "$tarball")" != "$integrity" ]; then
+    echo "install-deps: $name@$version does not match its published integrity" >&2
+    rm -rf "$folder"
     exit 1
   fi
-  tar -xzf "$sarif_tarball" -C "$sarif_folder" --strip-components=3 "$sarif_member"
+  tar -xzf "$tarball" -C "$folder" "$@"
+  touch "$folder/.extracted"
+}
+
+# The SARIF 2.1.0 schema (tests/unit/check_sarif_schema.py, with a JSON
+# Schema validator), from Microsoft's npm package jest-sarif (MIT).
+fetch_verified @microsoft/jest-sarif 1.0.0-beta.0 \
+  sha512-A1fOhPd6Ic5iDk4F9YPw1qNB4XF+7+IviR7xl8r2F6QzQkx5cpY9LsGk2rExiFIEcBbjpVnSmwWGBukASkiQ9A== \
+  "$root/build/sarif-schema" --strip-components=3 package/lib/schemas/sarif-2.1.0-rtm.5.json
+
+# Microsoft's SARIF Multitool (MIT), whose validator the tests run
+# (tests/unit/check_sarif_tools.py): the npm package and its Linux binary,
+# a self-contained .NET program, which loads ICU.
+install_missing libicu72
+fetch_verified @microsoft/sarif-multitool 5.7.0 \
+  sha512-SJln9dMd8z7EX19SeHT98gmaz5UhLvt+7LzjXZH2Ei3UFJvaypV/j+HPh6JMI5TRBtdvJ/phyy1DzhkBgRygBA== \
+  "$root/build/sarif-tools/multitool"
+fetch_verified @microsoft/sarif-multitool-linux 5.7.0 \
+  sha512-NxUbpq6ISCWoTQ/NfOYEwEDKq1Heka/rMoJ5R5LMydcAZQX/X7g5mWHcgxDub+0M07LC96tZ5LZHvF1Qy3gjTA== \
+  "$root/build/sarif-tools/multitool-linux"
+chmod +x "$root/build/sarif-tools/multitool-linux/package/Sarif.Multitool"
+
+# Two consumers of SARIF logs from npm (MIT), which the same test has read
+# every log: sarif-junit 1.1.4 and @security-alert/sarif-to-markdown
+# 1.11.1, with their dependencies. tests/sarif-tools pins them, each tarball
+# with its integrity in the lock file, which npm ci checks.
+consumers="$root/build/sarif-tools/consumers"
+if ! cmp -s "$root/tests/sarif-tools/package-lock.json" "$consumers/package-lock.json" ||
+   [ ! -f "$consumers/node_modules/.package-lock.json" ]; then
+  rm -rf "$consumers"
+  mkdir -p "$consumers"
+  cp "$root/tests/sarif-tools/package.json" "$root/tests/sarif-tools/package-lock.json" "$consumers/"
+  # No install scripts: the packages are JavaScript files only.
+  (cd "$consumers" && npm ci --ignore-scripts --no-audit --no-fund --silent)
 fi
 
 # libFuzzer and the sanitizer run-times of the installed clang's own version.

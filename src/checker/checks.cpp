@@ -101,15 +101,24 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     FilesLines filesLines;
     {
         const ScannedFile scan = scanDescription(package.descriptionBytes, CodePage::Western);
+        // The lists first: their machine, which reads the file again, is
+        // gone before the layout's findings (one per line of a large file)
+        // are made. Neither reads the other's findings.
+        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         checkLayout(scan, file, findings);
         checkReadmeLanguages(package, scan, file, findings);
-        listedEnglish = checkLists(package, scan, CodePage::Western, file, english);
         // The cross-check needs only where the Files keys are: the scan is
         // gone before its installations run.
         filesLines = filesLinesOf(scan);
     }
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
+    // Each list made as long as it gets: a list of many findings that grew
+    // by doubling would hold up to twice their room, and three times while
+    // it moves.
+    findings.reserve(
+        findings.size() + english.size() +
+        static_cast<std::size_t>(std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
     for (std::size_t i = 0; i < english.size(); ++i) {
         if (!englishInBoth[i]) english[i].systems = Systems::English;
         findings.push_back(std::move(english[i]));
@@ -128,6 +137,13 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
     const std::string descriptionLower = asciiLowerCase(descriptionName);
+    std::size_t more = package.links.size() + package.unreadable.size() + 2;
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        more += !package.files.hasAnsiName(index, CodePage::Western) +
+                !package.files.hasAnsiName(index, CodePage::Japanese) +
+                (!listedEnglish[index] && !listedJapanese[index]);
+    }
+    findings.reserve(findings.size() + more);
     // The texts a finding needs are made for a file with findings only.
     std::string path;
     for (std::size_t index = 0; index < package.files.size(); ++index) {
@@ -139,6 +155,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
                 findings.push_back(makeFinding(
                     displayFolder + path, 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
+                findings.back().systems =
+                    codePage == CodePage::Japanese ? Systems::Japanese : Systems::English;
             }
         }
         if (lower == "setup.exe" || lower == descriptionLower) continue;
@@ -184,22 +202,26 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
         }
     }
-    std::vector<Finding> unique;
-    unique.reserve(findings.size());
+    // In place: a large package has as many findings as lines, and a second
+    // list of them would double the peak.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        if (!repeated[i]) unique.push_back(std::move(findings[i]));
+        if (repeated[i]) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
+        ++kept;
     }
-    std::stable_sort(unique.begin(), unique.end(), [&](const Finding& a, const Finding& b) {
+    findings.resize(kept);
+    repeated = std::vector<bool>();
+    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
         const bool aOwn = a.file == file;
         const bool bOwn = b.file == file;
         return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
     });
-    return unique;
+    return findings;
 }
 
-std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
-                                    const FindingFilter& filter, const Package& package,
-                                    const std::string& descriptionFile) {
+std::vector<Finding> filterFindings(std::vector<Finding> findings, const FindingFilter& filter,
+                                    const Package& package, const std::string& descriptionFile) {
     // Every line the reader keeps (headers and keys; comments are keys), in
     // order; a comment silences its codes on the next of them. Only the
     // comments' text is kept.
@@ -226,7 +248,10 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
     }
     std::sort(lines.begin(), lines.end());
     std::set<std::pair<unsigned, std::string>> silenced;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    // A code the comment misspells silences nothing: a finding of its own
+    // says so, at the comment's line.
+    std::vector<Finding> unknownCodes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i].second;
         if (text.rfind(";", 0) != 0) continue;
         const std::string rest = trim(text.substr(1));
@@ -236,23 +261,50 @@ std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
             std::size_t end = codes.find(',', begin);
             if (end == std::string::npos) end = codes.size();
             const std::string code = trim(codes.substr(begin, end - begin));
-            if (!code.empty()) silenced.emplace(lines[i + 1].first, code);
+            if (!code.empty() && !findingCodeNamed(code)) {
+                unknownCodes.push_back(makeFinding(descriptionFile, lines[i].first,
+                                                   FindingCode::IgnoreCodeUnknown,
+                                                   {displayUtf8(code, CodePage::Western)}));
+            } else if (!code.empty() && i + 1 < lines.size()) {
+                silenced.emplace(lines[i + 1].first, code);
+            }
             begin = end + 1;
         }
     }
-    std::vector<Finding> kept;
-    for (const Finding& finding : findings) {
-        if (filter.ignored.count(codeName(finding.code))) continue;
-        if (filter.errorsOnly && finding.severity != Severity::Error) continue;
-        if (finding.systems == Systems::English && !filter.english) continue;
-        if (finding.systems == Systems::Japanese && !filter.japanese) continue;
-        if (finding.file == descriptionFile &&
-            silenced.count({finding.line, codeName(finding.code)})) {
-            continue;
-        }
-        kept.push_back(finding);
+    auto keeps = [&](const Finding& finding) {
+        if (filter.ignored.count(codeName(finding.code))) return false;
+        if (filter.errorsOnly && finding.severity != Severity::Error) return false;
+        if (finding.systems == Systems::English && !filter.english) return false;
+        if (finding.systems == Systems::Japanese && !filter.japanese) return false;
+        return !(finding.file == descriptionFile &&
+                 silenced.count({finding.line, codeName(finding.code)}));
+    };
+    // In place, as the checks' own list: no second list of all findings.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (!keeps(findings[i])) continue;
+        if (kept != i) findings[kept] = std::move(findings[i]);
+        ++kept;
     }
-    return kept;
+    findings.resize(kept);
+    unknownCodes.erase(std::remove_if(unknownCodes.begin(), unknownCodes.end(),
+                                      [&](const Finding& finding) { return !keeps(finding); }),
+                       unknownCodes.end());
+    if (unknownCodes.empty()) return findings;
+    // In line order among the description file's findings, which come first.
+    std::vector<Finding> all;
+    all.reserve(findings.size() + unknownCodes.size());
+    auto unknown = unknownCodes.begin();
+    for (Finding& finding : findings) {
+        while (unknown != unknownCodes.end() &&
+               (finding.file != descriptionFile || unknown->line < finding.line)) {
+            all.push_back(std::move(*unknown++));
+        }
+        all.push_back(std::move(finding));
+    }
+    all.insert(all.end(), std::make_move_iterator(unknown),
+               std::make_move_iterator(unknownCodes.end()));
+    return all;
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

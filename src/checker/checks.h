@@ -38,9 +38,8 @@ struct FindingFilter {
 // description file "; setup-check: ignore CODE[,CODE...]" silences on the
 // line after it. descriptionFile is the name the findings give the
 // description file.
-std::vector<Finding> filterFindings(const std::vector<Finding>& findings,
-                                    const FindingFilter& filter, const Package& package,
-                                    const std::string& descriptionFile);
+std::vector<Finding> filterFindings(std::vector<Finding> findings, const FindingFilter& filter,
+                                    const Package& package, const std::string& descriptionFile);
 
 // True when some finding is an error.
 bool hasErrors(const std::vector<Finding>& findings);

@@ -92,8 +92,8 @@ std::string terminalSafe(const std::string& text, bool keepLineEnds) {
         if (length == 0) {
             hex(byte);
             ++i;
-        } else if (length == 1 && (byte < 0x20 || byte == 0x7F) && byte != '\t' &&
-                   !(keepLineEnds && byte == '\n')) {
+        } else if (length == 1 && (byte < 0x20 || byte == 0x7F) &&
+                   !(keepLineEnds && (byte == '\n' || byte == '\t'))) {
             hex(byte);
             ++i;
         } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {

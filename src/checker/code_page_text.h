@@ -24,10 +24,11 @@ std::optional<std::string> fromUtf8(const std::string& text, CodePage codePage);
 // The bytes as UTF-8 for showing them, undecodable bytes as \xNN.
 std::string displayUtf8(const std::string& bytes, CodePage codePage);
 
-// The UTF-8 text safe to print on a terminal: control characters (C0 but
-// tab, and with keepLineEnds LF; DEL; C1) as \xNN of their code, and bytes
+// The UTF-8 text safe to print on a terminal: control characters (C0 but,
+// with keepLineEnds, LF and tab; DEL; C1) as \xNN of their code, and bytes
 // that are no UTF-8 as \xNN of the byte, so that no package can move the
-// cursor, retitle or clear the terminal, or split an output line.
+// cursor, retitle or clear the terminal, or split an output line or its
+// fields.
 std::string terminalSafe(const std::string& text, bool keepLineEnds = false);
 
 // The length of the valid UTF-8 sequence at i (1 to 4), or 0 when the byte

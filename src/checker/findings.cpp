@@ -11,34 +11,12 @@ namespace setup {
 namespace {
 
 const std::vector<FindingKind> kKinds = {
-#define SETUP_FINDING_ROW(name, code, severity, box, english, japanese) \
-    {code, Severity::severity, box, english, japanese},
+#define SETUP_FINDING_ROW(name, code, severity, box, englishTitle, japaneseTitle, english, \
+                          japanese)                                                        \
+    {#name, code, Severity::severity, box, englishTitle, japaneseTitle, english, japanese},
     SETUP_FINDINGS(SETUP_FINDING_ROW)
 #undef SETUP_FINDING_ROW
 };
-
-const char* severityName(Severity severity) {
-    switch (severity) {
-        case Severity::Error:
-            return "error";
-        case Severity::Warning:
-            return "warning";
-        case Severity::Note:
-            return "note";
-    }
-    return "error";
-}
-
-// The number with a comma between groups of three digits: 10,000.
-std::string groupedNumber(std::size_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 // %L: the copied files, the first kCopiedNamed of a longer list by name and
 // then how many more and how many in all, so that a finding stays one
@@ -107,7 +85,48 @@ std::string hexBytes(const std::string& bytes) {
     return out;
 }
 
+const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Note:
+            return "note";
+    }
+    return "error";
+}
+
+std::string groupedNumber(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 const std::vector<FindingKind>& findingKinds() { return kKinds; }
+
+const char* kindTitle(const FindingKind& kind, ReportLanguage language) {
+    return language == ReportLanguage::Japanese ? kind.japaneseTitle : kind.englishTitle;
+}
+
+std::string kindText(const FindingKind& kind, ReportLanguage language) {
+    const std::string pattern = language == ReportLanguage::Japanese ? kind.japanese : kind.english;
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] == '%' && (next == 'L' || (next >= '1' && next <= '9'))) {
+            text += "\u2026";
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
 
 const FindingKind& findingKind(FindingCode code) { return kKinds[static_cast<std::size_t>(code)]; }
 
@@ -168,98 +187,67 @@ std::string formatFindingLine(const Finding& finding, ReportLanguage language) {
 }
 
 std::string formatFindingsJson(const std::vector<Finding>& findings, ReportLanguage language) {
-    std::string out = "{\"findings\": [";
+    FindingsJsonWriter writer(language);
+    std::string out = FindingsJsonWriter::head();
+    for (const Finding& finding : findings) writer.add(finding, out);
+    return out + writer.tail();
+}
+
+void FindingsJsonWriter::add(const Finding& finding, std::string& out) {
     unsigned counts[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const Finding& finding = findings[i];
-        ++counts[static_cast<int>(finding.severity)];
-        out += i == 0 ? "\n  {" : ",\n  {";
-        out += "\"file\": ";
-        // A name that is no UTF-8 is also given as its bytes in hex.
-        if (appendJsonText(out, finding.file)) {
-            out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
-        }
-        out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
-        appendJsonString(out, severityName(finding.severity));
-        out += ", \"code\": ";
-        appendJsonString(out, codeName(finding.code));
-        out += ", \"systems\": ";
-        appendJsonString(out, finding.systems == Systems::English    ? "english"
-                              : finding.systems == Systems::Japanese ? "japanese"
-                                                                     : "all");
-        out += ", \"message\": ";
-        const std::string message = findingText(finding, language);
-        if (appendJsonText(out, message)) {
-            out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
-        }
-        out += "}";
-    }
-    out += findings.empty() ? "]" : "\n]";
-    out += ", \"errors\": " + std::to_string(counts[0]) +
-           ", \"warnings\": " + std::to_string(counts[1]) +
-           ", \"notes\": " + std::to_string(counts[2]) + "}\n";
-    return out;
+    ++counts[static_cast<int>(finding.severity)];
+    std::string object;
+    appendObject(finding, object);
+    addObjects(object, counts, out);
 }
 
-namespace {
+void FindingsJsonWriter::addObjects(const std::string& objects, const unsigned (&counts)[3],
+                                    std::string& out) {
+    if (objects.empty()) return;
+    out += any_ ? ",\n  " : "\n  ";
+    any_ = true;
+    out += objects;
+    for (int i = 0; i < 3; ++i) counts_[i] += counts[i];
+}
 
-// The file name as a URI reference: "/" between parts, every byte that a
-// URI does not take as it is percent-encoded.
-std::string uriOf(const std::string& file) {
-    static const char digits[] = "0123456789ABCDEF";
+std::string FindingsJsonWriter::objectsOf(const std::vector<Finding>& findings,
+                                          unsigned (&counts)[3]) const {
     std::string out;
-    for (unsigned char c : file) {
-        if (c == '\\') c = '/';
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
+    for (const Finding& finding : findings) {
+        ++counts[static_cast<int>(finding.severity)];
+        if (!out.empty()) out += ",\n  ";
+        appendObject(finding, out);
     }
     return out;
 }
 
-}  // namespace
+void FindingsJsonWriter::appendObject(const Finding& finding, std::string& out) const {
+    out += "{\"file\": ";
+    // A name that is no UTF-8 is also given as its bytes in hex.
+    if (appendJsonText(out, finding.file)) {
+        out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
+    }
+    out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
+    appendJsonString(out, severityName(finding.severity));
+    out += ", \"code\": ";
+    appendJsonString(out, codeName(finding.code));
+    out += ", \"systems\": ";
+    appendJsonString(out, finding.systems == Systems::English    ? "english"
+                          : finding.systems == Systems::Japanese ? "japanese"
+                                                                 : "all");
+    out += ", \"message\": ";
+    const std::string message = findingText(finding, language_);
+    if (appendJsonText(out, message)) {
+        out += ", \"message_hex\": \"" + hexBytes(message) + "\"";
+    }
+    out += "}";
+}
 
-std::string formatFindingsSarif(const std::vector<Finding>& findings, ReportLanguage language,
-                                const std::string& toolVersion) {
-    std::string out =
-        "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
-        "  \"version\": \"2.1.0\",\n  \"runs\": [{\n    \"tool\": {\"driver\": {\"name\": "
-        "\"setup-check\", \"version\": ";
-    appendJsonString(out, toolVersion);
-    out += ", \"rules\": [";
-    const std::vector<FindingKind>& kinds = findingKinds();
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        out += i == 0 ? "\n      {\"id\": " : ",\n      {\"id\": ";
-        appendJsonString(out, kinds[i].code);
-        out += ", \"shortDescription\": {\"text\": ";
-        appendJsonString(
-            out, language == ReportLanguage::Japanese ? kinds[i].japanese : kinds[i].english);
-        out += "}, \"defaultConfiguration\": {\"level\": ";
-        appendJsonString(out, severityName(kinds[i].severity));
-        out += "}}";
-    }
-    out += "]}},\n    \"results\": [";
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const Finding& finding = findings[i];
-        out += i == 0 ? "\n      {\"ruleId\": " : ",\n      {\"ruleId\": ";
-        appendJsonString(out, codeName(finding.code));
-        out += ", \"ruleIndex\": " + std::to_string(static_cast<std::size_t>(finding.code));
-        out += ", \"level\": ";
-        appendJsonString(out, severityName(finding.severity));
-        out += ", \"message\": {\"text\": ";
-        appendJsonString(out, findingText(finding, language));
-        out += "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
-        appendJsonString(out, uriOf(finding.file));
-        out += "}, \"region\": {\"startLine\": " + std::to_string(finding.line) + "}}}]}";
-    }
-    out += findings.empty() ? "]\n  }]\n}\n" : "\n    ]\n  }]\n}\n";
+std::string FindingsJsonWriter::tail() const {
+    std::string out = any_ ? "\n]" : "]";
+    out += ", \"errors\": " + std::to_string(counts_[0]) +
+           ", \"warnings\": " + std::to_string(counts_[1]) +
+           ", \"notes\": " + std::to_string(counts_[2]) + "}\n";
     return out;
 }
 

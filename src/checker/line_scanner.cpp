@@ -6,20 +6,21 @@
 
 namespace setup {
 
-ScannedFile scanDescription(const std::string& bytes, CodePage codePage) {
+ScannedFile scanDescription(const SharedBytes& shared, CodePage codePage) {
+    const std::string& bytes = shared.str();
     ScannedFile file;
     file.byteOrderMark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     // Read as the profile functions read it: UTF-16 in the code page.
     const std::optional<std::u16string> wide = utf16ProfileText(bytes);
     file.utf16 = wide.has_value();
-    // The parse keeps one copy of the bytes, which its keys view; a UTF-16
-    // file's conversion is moved into it.
+    // The parse's keys view the package's own bytes; a UTF-16 file's
+    // conversion is moved into it.
     std::vector<ProfileSection> sections =
         wide
             ? parseProfile(wideToCodePage(*wide, codePage == CodePage::Japanese ? kCodePageJapanese
                                                                                 : kCodePageWestern),
                            codePage)
-            : parseProfile(bytes, codePage);
+            : parseProfile(shared.shared(), codePage);
     for (ScannedSection& section : sections) {
         std::erase_if(section.keys,
                       [](const ScannedKey& key) { return key.name().rfind(";", 0) == 0; });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_platform.h"
 #include "platform/profile_format.h"
 
 namespace setup {
@@ -25,7 +26,7 @@ struct ScannedFile {
 
 // The file's sections and keys in the code page. Lines starting with ";" are
 // left out: the reader keeps them as keys, but no read ever names one.
-ScannedFile scanDescription(const std::string& bytes, CodePage codePage);
+ScannedFile scanDescription(const SharedBytes& bytes, CodePage codePage);
 
 // The first section of the name (A-Z without case), the one reads search.
 const ScannedSection* firstSection(const ScannedFile& file, const std::string& name);

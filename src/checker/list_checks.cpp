@@ -173,7 +173,8 @@ public:
             report(line, FindingCode::TextUtf8,
                    {label, displayUtf8(value, CodePage::Western),
                     displayUtf8(value, CodePage::Japanese)});
-        } else if (hasNonAscii(value) && toUtf8(value, CodePage::Japanese)) {
+        } else if (codePage_ == CodePage::Western && toUtf8(value, CodePage::Japanese)) {
+            // Only English systems show it wrong: the finding is theirs.
             report(line, FindingCode::TextJapanese, {label, displayUtf8(value, CodePage::Western)});
         }
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -35,13 +35,6 @@ namespace {
 std::string utf8(const fs::path& path) {
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
-}
-
-bool readWhole(const fs::path& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // Seconds since 1970 as local time as Windows shows it; the default time
@@ -205,6 +198,15 @@ std::error_code scanFolder(int folderFd, const std::string& relative, std::size_
             if (innerError)
                 package.unreadable.push_back({withBackslashes(name), innerError.message()});
         } else if (status.type == fs::file_type::regular) {
+            // A file no one may read is unreadable for the copy too, even
+            // where this process could read it (as root).
+            if ((info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0 ||
+                ::faccessat(::dirfd(dir), leaf, R_OK, AT_EACCESS) != 0) {
+                package.unreadable.push_back(
+                    {withBackslashes(name),
+                     std::error_code(EACCES, std::generic_category()).message()});
+                continue;
+            }
             package.files.add(name, status.size, status.time);
         }
     }
@@ -213,6 +215,52 @@ std::error_code scanFolder(int folderFd, const std::string& relative, std::size_
 }
 #endif
 
+// What the entry named in folder is, when it is no file the package's
+// description could be read from ("a folder", "a link to a device", ...);
+// empty for a readable regular file or a name that is not there.
+std::string whatIsNoFile(const std::string& folder, const std::string& name,
+                         const Package& package) {
+    for (const UnreadEntry& entry : package.unreadable) {
+        if (entry.path == name) return "a file that cannot be read (" + entry.reason + ")";
+    }
+    std::error_code error;
+    const fs::path path = fs::path(folder) / fs::u8path(name);
+    const fs::file_status own = fs::symlink_status(path, error);
+    if (error) return std::string();
+    auto kindOf = [](fs::file_type type) -> std::string {
+        switch (type) {
+            case fs::file_type::directory:
+                return "a folder";
+            case fs::file_type::fifo:
+                return "a named pipe (FIFO)";
+            case fs::file_type::block:
+            case fs::file_type::character:
+                return "a device";
+            case fs::file_type::socket:
+                return "a socket";
+            default:
+                return "no regular file";
+        }
+    };
+    if (own.type() == fs::file_type::symlink) {
+        // The link itself is a finding (file-link): it is never followed.
+        const fs::file_status target = fs::status(path, error);
+        std::string leads;
+        if (error == std::errc::too_many_symbolic_link_levels) {
+            leads = "a link that leads round in a loop";
+        } else if (error || !fs::exists(target)) {
+            leads = "a link to nothing";
+        } else if (target.type() == fs::file_type::regular) {
+            leads = "a link to a file";
+        } else {
+            leads = "a link to " + kindOf(target.type());
+        }
+        return leads + " (file-link: setup-check follows no link; ship the file itself)";
+    }
+    if (own.type() == fs::file_type::regular) return std::string();
+    return kindOf(own.type());
+}
+
 bool isDescriptionName(const fs::path& path) {
     std::string extension = utf8(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -220,7 +268,51 @@ bool isDescriptionName(const fs::path& path) {
     return extension == ".inf";
 }
 
+// Appends the name as Windows lists it to ANSI programs: each character
+// with a form in the code page as that form, every other character (or
+// byte that starts none in UTF-8) as "?".
+void appendAsListed(std::string_view name, CodePage codePage, std::string& out) {
+    const std::string text(name);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const std::optional<std::string> form = fromUtf8(text.substr(i, length), codePage);
+        out += form ? *form : "?";
+        i += length;
+    }
+}
+
 }  // namespace
+
+// No stream: a read error there (a folder opened as a file) would end the
+// program by an exception.
+bool readWholeFile(const std::filesystem::path& path, std::string& contents) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) return false;
+    contents.clear();
+    // Room for the whole file at once where its size is known: a text
+    // grown by doubling would hold up to twice its size.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) contents.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        contents.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
 
 PackageFiles::PackageFiles(std::initializer_list<PackageFile> files) {
     for (const PackageFile& file : files) push_back(file);
@@ -360,6 +452,12 @@ void PackageFiles::shrink_to_fit() {
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName) {
     PackageLoad load;
     std::error_code error;
+    // The system takes a name only up to a NUL byte: it would look at
+    // another folder.
+    if (folder.find('\0') != std::string::npos) {
+        load.problem = "the folder name holds a NUL byte, which no name can hold: " + folder;
+        return load;
+    }
     if (!fs::is_directory(folder, error)) {
         load.problem = "no such folder: " + folder;
         return load;
@@ -393,7 +491,28 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     }
     std::sort(package.unreadable.begin(), package.unreadable.end(),
               [](const UnreadEntry& a, const UnreadEntry& b) { return a.path < b.path; });
+    // The .inf entries that are no readable file, to say what they are.
+    std::vector<std::pair<std::string, std::string>> notFiles;
+    auto gatherNotFiles = [&] {
+        std::error_code listError;
+        for (fs::directory_iterator it(folder, listError), end; !listError && it != end;
+             it.increment(listError)) {
+            const std::string name = utf8(it->path().filename());
+            if (!isDescriptionName(it->path().filename())) continue;
+            if (baseName.empty() || asciiLower(name) == asciiLower(baseName + ".inf")) {
+                std::string what = whatIsNoFile(folder, name, package);
+                if (!what.empty()) notFiles.emplace_back(name, std::move(what));
+            }
+        }
+        std::sort(notFiles.begin(), notFiles.end());
+    };
     if (baseName.empty()) {
+        if (descriptions.empty()) gatherNotFiles();
+        if (descriptions.empty() && notFiles.size() == 1) {
+            load.problem = notFiles.front().first + " in " + folder + " is " +
+                           notFiles.front().second + ", not a description file to read";
+            return load;
+        }
         if (descriptions.size() != 1) {
             load.problem = descriptions.empty()
                                ? "no .inf file in " + folder
@@ -415,6 +534,12 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         ++description;
     }
     if (description == package.files.size()) {
+        gatherNotFiles();
+        if (!notFiles.empty()) {
+            load.problem = notFiles.front().first + " in " + folder + " is " +
+                           notFiles.front().second + ", not a description file to read";
+            return load;
+        }
         load.problem = "no file " + descriptionName + " in " + folder;
         load.candidates = descriptions;
         return load;
@@ -422,8 +547,8 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     // The only file read: an unreadable other file cannot stop the check.
     std::string bytes;
     const std::string_view descriptionPath = package.files.path(description);
-    if (!readWhole(fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()),
-                   bytes)) {
+    if (!readWholeFile(
+            fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()), bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
@@ -448,9 +573,11 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
     const PackageFiles& files = package.files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         path.resize(sourceFolder.size());
-        // A name with no ANSI form keeps its bytes: such a file is there, but
-        // no entry written in the code page names it.
-        if (!files.appendAnsiName(i, codePage, path)) path += files.path(i);
+        // A name with no ANSI form is there as the ANSI functions list it,
+        // "?" for each character without a form, which no entry can name:
+        // its own bytes could be an entry's (a Shift_JIS name that is no
+        // UTF-8 on disk).
+        if (!files.appendAnsiName(i, codePage, path)) appendAsListed(files.path(i), codePage, path);
         const SharedBytes& contents = files.contents(i);
         platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -141,6 +142,10 @@ struct PackageLoad {
     std::string problem;                  // why nothing could be loaded, in English
     std::vector<std::string> candidates;  // the .inf files found, when the choice failed
 };
+
+// The whole file into contents; false when it cannot be opened or read (a
+// folder, a read error), never by an exception.
+bool readWholeFile(const std::filesystem::path& path, std::string& contents);
 
 // Reads the folder; baseName empty means the one .inf of the folder.
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName);

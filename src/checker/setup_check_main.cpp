@@ -2,13 +2,19 @@
 // --simulate, shows what setup.exe does with it on a simulated machine.
 //
 // Reads the package folder; writes only to standard output and error.
+#include <algorithm>
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/checks.h"
@@ -16,6 +22,7 @@
 #include "checker/findings.h"
 #include "checker/package.h"
 #include "checker/package_archive.h"
+#include "checker/sarif_log.h"
 #include "checker/simulation.h"
 #include "checker/simulation_report.h"
 #include "checker/winget_manifest.h"
@@ -31,10 +38,13 @@ constexpr int kExitCannotCheck = 2;
 const char kUsage[] =
     "usage: setup-check [options] PACKAGE_FOLDER [BASENAME]\n"
     "       setup-check [options] PACKAGE_FOLDER... [--files-from FILE]\n"
+    "       setup-check --explain CODE | --list-codes [--format json]\n"
     "  Checks the plug-in package: the description file BASENAME.inf (default: the one\n"
     "  .inf of the folder) and the files beside it; several folders, each on its own.\n"
     "options:\n"
     "  --files-from FILE    check also the folders listed in FILE, one per line\n"
+    "                       (- for standard input)\n"
+    "  --files-from0 FILE   the same, the folders separated by NUL bytes (find -print0)\n"
     "  --systems en,ja      the users the plug-in is made for (default both): findings\n"
     "                       for the other systems only are left out\n"
     "  --ignore CODE,...    leave out the findings of these codes; a comment line\n"
@@ -42,6 +52,10 @@ const char kUsage[] =
     "  --quiet              show errors only\n"
     "  --exit-zero          exit 0 even with errors (2 still when nothing was checked)\n"
     "  --version            print the version and exit\n"
+    "  --list-codes         print every finding's code, severity and title and exit\n"
+    "                       (with --format json, also the texts and help addresses)\n"
+    "  --explain CODE       print what the finding of the code means, in English and\n"
+    "                       Japanese, and exit\n"
     "  --format text|json|sarif\n"
     "                       findings as FILE:LINE lines (default), as JSON or as a\n"
     "                       SARIF 2.1.0 log; with --simulate the report as text or JSON\n"
@@ -91,6 +105,10 @@ const char kUsage[] =
     "  --lang en|ja         the description file's code page and the manifest's locale\n"
     "       setup-check --exit-codes [--lang en|ja]\n"
     "  Prints the exit codes of unattended runs as a Markdown table.\n"
+    "output: the findings, the JSON or SARIF document and the report go to standard\n"
+    "  output, and nothing else does; what could not be checked, usage errors and\n"
+    "  other diagnostics go to standard error. A run that checks nothing still prints\n"
+    "  a document: with json an error object, with sarif a log saying why.\n"
     "exit status: 0 no errors, 1 errors found, 2 could not check (the worst of all folders)\n";
 
 // The list separated by commas, blanks around each word dropped.
@@ -137,13 +155,11 @@ struct WingetRequest {
 
 // Writes the manifests of the request's archive; the exit status.
 int writeWingetManifests(const WingetRequest& request, bool japanese) {
-    std::ifstream in(request.archive, std::ios::binary);
-    if (!in) {
+    std::string archive;
+    if (!setup::readWholeFile(request.archive, archive)) {
         std::cerr << "setup-check: cannot read " << setup::terminalSafe(request.archive) << "\n";
         return kExitCannotCheck;
     }
-    const std::string archive((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
     const setup::WingetReading reading = setup::readWingetPackage(
         archive, japanese ? setup::CodePage::Japanese : setup::CodePage::Western);
     if (!reading.package) {
@@ -168,15 +184,72 @@ int writeWingetManifests(const WingetRequest& request, bool japanese) {
     for (const setup::WingetManifest& manifest : setup::wingetManifests(package)) {
         const std::filesystem::path path =
             std::filesystem::path(request.folder) / manifest.fileName;
-        std::ofstream out(path, std::ios::binary);
-        out << manifest.text;
-        if (!out.flush()) {
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        bool written = out != nullptr && std::fwrite(manifest.text.data(), 1, manifest.text.size(),
+                                                     out) == manifest.text.size();
+        if (out != nullptr) written = std::fclose(out) == 0 && written;
+        if (!written) {
             std::cerr << "setup-check: cannot write " << setup::terminalSafe(path.string()) << "\n";
             return kExitCannotCheck;
         }
         std::cout << setup::terminalSafe(path.string()) << "\n";
     }
     return kExitClean;
+}
+
+// The whole file ("-": standard input); false when it cannot be opened or
+// read. No stream: a read error there would end the program by an exception.
+bool readList(const std::string& path, std::string& bytes) {
+    if (path != "-") return setup::readWholeFile(path, bytes);
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    return std::ferror(stdin) == 0;
+}
+
+// The SARIF run of this invocation: its base is the repository when the
+// current folder lies in one, else the folder given (of several, the one
+// that holds them all).
+setup::SarifRun sarifRun(const std::vector<std::string>& folders) {
+    setup::SarifRun run;
+    run.toolVersion = setup::kSetupVersion;
+    run.guideUri = SETUP_GUIDE_URI;
+    // UTF-8 forms only: a conversion to the ANSI code page may throw.
+    auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.generic_u8string();
+        return std::string(text.begin(), text.end());
+    };
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    run.currentFolder = setup::absolutePath(error ? "/" : utf8(current), "/");
+    for (std::filesystem::path at = current; !error; at = at.parent_path()) {
+        std::error_code absent;  // set for a folder without .git
+        if (std::filesystem::exists(std::filesystem::symlink_status(at / ".git", absent))) {
+            run.baseId = "%SRCROOT%";
+            run.baseFolder = setup::absolutePath(utf8(at), "/");
+            return run;
+        }
+        if (at == at.parent_path()) break;
+    }
+    // The folder that holds them all; none when they lie on several drives.
+    auto under = [](const std::string& path, const std::string& folder) {
+        return path.compare(0, folder.size(), folder) == 0 &&
+               (path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/');
+    };
+    run.baseId = "PACKAGEROOT";
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string absolute = setup::absolutePath(folders[i], run.currentFolder);
+        if (i == 0) run.baseFolder = absolute;
+        while (!run.baseFolder.empty() && !under(absolute, run.baseFolder)) {
+            const std::string up = setup::absolutePath(run.baseFolder + "/..", "/");
+            run.baseFolder = up == run.baseFolder ? "" : up;
+        }
+    }
+    return run;
 }
 
 // --pack: refuses a package with errors (exit status 1, whatever
@@ -199,28 +272,206 @@ int packAndReport(const setup::Package& package, const std::string& folder,
     return kExitClean;
 }
 
-int reportUsageError(bool json, const std::string& problem) {
+int reportUsageError(bool json, bool sarif, const std::string& problem) {
     std::cerr << "setup-check: " << setup::terminalSafe(problem) << "\n" << kUsage;
-    printErrorObject(json, problem, {});
+    if (sarif) {
+        setup::SarifRun run = sarifRun({});
+        run.problems.push_back({"", problem});
+        std::cout << setup::formatSarifLog({}, run, setup::ReportLanguage::English);
+    } else {
+        printErrorObject(json, problem, {});
+    }
     return kExitCannotCheck;
 }
+
+// The folders missing from the JSON document of several: each with why,
+// and the .inf files found when the choice failed.
+std::string uncheckedJson(const std::vector<setup::SarifProblem>& problems,
+                          const std::vector<std::vector<std::string>>& candidates) {
+    std::string out = ", \"unchecked\": [";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        out += i == 0 ? "\n  {\"folder\": " : ",\n  {\"folder\": ";
+        setup::appendJsonString(out, problems[i].folder);
+        out += ", \"error\": ";
+        setup::appendJsonString(out, problems[i].problem);
+        out += ", \"candidates\": [";
+        for (std::size_t k = 0; k < candidates[i].size(); ++k) {
+            if (k > 0) out += ", ";
+            setup::appendJsonString(out, candidates[i][k]);
+        }
+        out += "]}";
+    }
+    return out + "\n]";
+}
+
+// Where the guide in the language explains the code.
+std::string guideAnchor(const char* code, setup::ReportLanguage language) {
+    return std::string(SETUP_GUIDE_URI) +
+           (language == setup::ReportLanguage::Japanese ? ".ja.md#" : ".md#") + code;
+}
+
+void printCodes(bool json, setup::ReportLanguage language) {
+    using setup::ReportLanguage;
+    std::string out;
+    const std::vector<setup::FindingKind>& kinds = setup::findingKinds();
+    if (json) out = "{\"codes\": [";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const setup::FindingKind& kind = kinds[i];
+        if (!json) {
+            std::string code = kind.code;
+            std::string severity = setup::severityName(kind.severity);
+            code.resize(std::max<std::size_t>(code.size() + 1, 25), ' ');
+            severity.resize(8, ' ');
+            out += code + severity + setup::kindTitle(kind, language) + "\n";
+            continue;
+        }
+        out += i == 0 ? "\n  {\"code\": " : ",\n  {\"code\": ";
+        setup::appendJsonString(out, kind.code);
+        out += ", \"name\": ";
+        setup::appendJsonString(out, kind.name);
+        out += ", \"severity\": ";
+        setup::appendJsonString(out, setup::severityName(kind.severity));
+        // The field in English and Japanese.
+        auto both = [&](const char* field, auto textIn) {
+            out += std::string(", \"") + field + "\": {\"en\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::English));
+            out += ", \"ja\": ";
+            setup::appendJsonString(out, textIn(ReportLanguage::Japanese));
+            out += "}";
+        };
+        both("title", [&](ReportLanguage in) { return std::string(setup::kindTitle(kind, in)); });
+        both("text", [&](ReportLanguage in) { return setup::kindText(kind, in); });
+        both("help", [&](ReportLanguage in) { return guideAnchor(kind.code, in); });
+        out += "}";
+    }
+    if (json) out += "\n]}\n";
+    std::cout << out;
+}
+
+void printExplanation(const setup::FindingKind& kind) {
+    using setup::ReportLanguage;
+    std::cout << kind.code << " (" << setup::severityName(kind.severity) << ")\n\n"
+              << kind.englishTitle << "\n  " << setup::kindText(kind, ReportLanguage::English)
+              << "\n\n"
+              << kind.japaneseTitle << "\n  " << setup::kindText(kind, ReportLanguage::Japanese)
+              << "\n\nmakers' guide: " << guideAnchor(kind.code, ReportLanguage::English) << "\n"
+              << "作者ガイド: " << guideAnchor(kind.code, ReportLanguage::Japanese) << "\n";
+}
+
+// What checking one folder gave: its filtered findings (and, for the dry
+// run, its package), or why it could not be checked (problemText the lines
+// for standard error).
+struct FolderResult {
+    bool loaded = false;
+    bool kept = false;  // remembered for the folder's next line
+    // Of a kept result: its findings as the output format writes them, made
+    // at its first line (JSON: FindingsJsonWriter's objects and counts).
+    std::optional<std::string> shown;
+    unsigned severities[3] = {0, 0, 0};
+    std::optional<setup::Package> package;
+    std::vector<setup::Finding> findings;
+    std::string problem;
+    std::vector<std::string> candidates;
+    std::string problemText;
+};
+
+std::string findingLines(const std::vector<setup::Finding>& findings,
+                         setup::ReportLanguage language) {
+    std::string lines;
+    for (const setup::Finding& finding : findings) {
+        lines += setup::formatFindingLine(finding, language);
+        lines += '\n';
+    }
+    return lines;
+}
+
+// Checks folders, remembering the results of small packages: a list that
+// names a folder again costs its output only. Bounded, so that a list of
+// many different folders holds no more than a few thousand results and
+// some 100,000 findings.
+class FolderResults {
+public:
+    FolderResult& check(const std::string& folder, const std::string& baseName,
+                        const setup::FindingFilter& filter) {
+        if (const auto found = known_.find(folder); found != known_.end()) return found->second;
+        FolderResult result = checked(folder, baseName, filter);
+        if (result.findings.size() > kMostFindingsKept) {
+            last_ = std::move(result);
+            return last_;
+        }
+        if (known_.size() >= kMostFolders ||
+            heldFindings_ + result.findings.size() > kMostFindingsHeld) {
+            known_.clear();
+            heldFindings_ = 0;
+        }
+        heldFindings_ += result.findings.size();
+        // Only the findings are read again: the package itself is not kept.
+        result.package.reset();
+        result.kept = true;
+        return known_.emplace(folder, std::move(result)).first->second;
+    }
+    // For the dry run, which needs the package itself.
+    FolderResult& checkUncached(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
+        last_ = checked(folder, baseName, filter);
+        return last_;
+    }
+
+private:
+    // A package's and all kept packages' findings (some 250 bytes each).
+    static constexpr std::size_t kMostFindingsKept = 1000;
+    static constexpr std::size_t kMostFindingsHeld = 100000;
+    static constexpr std::size_t kMostFolders = 4096;
+
+    static FolderResult checked(const std::string& folder, const std::string& baseName,
+                                const setup::FindingFilter& filter) {
+        FolderResult result;
+        setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
+        if (!load.package) {
+            result.problem = load.problem;
+            result.candidates = std::move(load.candidates);
+            result.problemText = "setup-check: " + setup::terminalSafe(load.problem) + "\n";
+            for (const std::string& candidate : result.candidates) {
+                result.problemText += "  " + setup::terminalSafe(candidate) + "\n";
+            }
+            return result;
+        }
+        const std::string shownFolder =
+            folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        result.findings =
+            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
+                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        result.package = std::move(load.package);
+        result.loaded = true;
+        return result;
+    }
+
+    std::unordered_map<std::string, FolderResult> known_;
+    std::size_t heldFindings_ = 0;  // of known_
+    FolderResult last_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setup::useUtf8Console();
     bool jsonWanted = false;
+    bool sarifWanted = false;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string format = i + 1 < argc ? argv[i + 1] : "";
         if (std::string(argv[i]) == "--format" && (format == "json" || format == "sarif")) {
-            jsonWanted = true;
+            jsonWanted = format == "json";
+            sarifWanted = format == "sarif";
         }
     }
     auto usageError = [&](const std::string& problem) {
-        return reportUsageError(jsonWanted, problem);
+        return reportUsageError(jsonWanted, sarifWanted, problem);
     };
+    bool listCodes = false;
+    std::optional<setup::FindingCode> explained;
     std::vector<std::string> positional;
-    std::vector<std::string> listed;  // from --files-from
+    std::vector<std::string> listed;      // from --files-from
+    std::vector<std::string> givenLists;  // the --files-from files
     setup::FindingFilter filter;
     bool exitZero = false;
     bool json = false;
@@ -247,6 +498,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::cout << "setup-check " << setup::kSetupVersion << "\n";
             return kExitClean;
+        } else if (arg == "--list-codes") {
+            listCodes = true;
+        } else if (arg == "--explain") {
+            if (!value(text)) return usageError("--explain takes a code such as file-unlisted");
+            explained = setup::findingCodeNamed(text);
+            if (!explained) return usageError("--explain: no finding has the code " + text);
         } else if (arg == "--quiet" || arg == "-q") {
             filter.errorsOnly = true;
         } else if (arg == "--exit-zero") {
@@ -274,14 +531,27 @@ int main(int argc, char** argv) {
             if (!filter.english && !filter.japanese) {
                 return usageError("--systems takes en, ja or en,ja");
             }
-        } else if (arg == "--files-from") {
-            if (!value(text)) return usageError("--files-from takes a file");
-            std::ifstream list(text, std::ios::binary);
-            if (!list) return usageError("--files-from: cannot read " + text);
-            for (std::string line; std::getline(list, line);) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!line.empty()) listed.push_back(line);
+        } else if (arg == "--files-from" || arg == "--files-from0") {
+            if (!value(text)) return usageError(arg + " takes a file, or - for standard input");
+            std::error_code error;
+            if (std::filesystem::is_directory(text, error)) {
+                return usageError(
+                    arg + ": " + text + " is a folder; give a file that lists package folders, " +
+                    (arg == "--files-from0" ? "each ended by a NUL byte" : "one per line"));
             }
+            std::string bytes;
+            if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
+            // With --files-from0 every byte but NUL belongs to the name.
+            const char separator = arg == "--files-from0" ? '\0' : '\n';
+            for (std::size_t begin = 0; begin < bytes.size();) {
+                std::size_t end = bytes.find(separator, begin);
+                if (end == std::string::npos) end = bytes.size();
+                std::string line = bytes.substr(begin, end - begin);
+                if (separator == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty()) listed.push_back(std::move(line));
+                begin = end + 1;
+            }
+            givenLists.push_back(text);
         } else if (arg == "--format") {
             if (!value(text) || (text != "text" && text != "json" && text != "sarif")) {
                 return usageError("--format takes text, json or sarif");
@@ -369,6 +639,14 @@ int main(int argc, char** argv) {
         if (!positional.empty()) return usageError("--winget takes no package folder");
         return writeWingetManifests(winget, machine.japaneseUser);
     }
+    if (listCodes) {
+        printCodes(json, language);
+        return kExitClean;
+    }
+    if (explained) {
+        printExplanation(setup::findingKind(*explained));
+        return kExitClean;
+    }
     // The folders are bytes of the simulated user's code page, known only
     // after every option.
     const setup::CodePage codePage =
@@ -392,7 +670,12 @@ int main(int argc, char** argv) {
         baseName = positional[1];
         positional.pop_back();
     }
-    positional.insert(positional.end(), listed.begin(), listed.end());
+    positional.insert(positional.end(), std::make_move_iterator(listed.begin()),
+                      std::make_move_iterator(listed.end()));
+    listed = std::vector<std::string>();
+    if (positional.empty() && !givenLists.empty()) {
+        return usageError("--files-from: " + givenLists.front() + " lists no folder");
+    }
     if (positional.empty()) return usageError("give the package folder");
     if (simulate && positional.size() > 1) return usageError("--simulate takes one folder");
     if (simulate && sarif) return usageError("--simulate reports as text or json, not sarif");
@@ -401,29 +684,55 @@ int main(int argc, char** argv) {
     }
 
     int status = kExitClean;
-    std::vector<setup::Finding> all;
+    std::vector<setup::SarifFinding> sarifFindings;  // written at the end
+    std::vector<setup::SarifProblem> unchecked;
+    std::vector<std::vector<std::string>> uncheckedCandidates;
+    // JSON is written as the folders are checked: one document, each
+    // finding's file naming its folder. One folder that cannot be checked
+    // gives the error object instead.
+    const bool streamJson = json && !simulate;
+    setup::FindingsJsonWriter jsonWriter(language);
+    bool jsonStarted = false;
+    auto startJson = [&] {
+        if (streamJson && !jsonStarted) std::cout << setup::FindingsJsonWriter::head();
+        jsonStarted = streamJson;
+    };
+    if (positional.size() > 1) startJson();
+    FolderResults results;
+    // The output goes out in pieces of some kilobytes: a package of many
+    // findings is not held twice, as findings and as text.
+    std::string out;
+    auto flush = [&](std::string& text) {
+        std::cout << text;
+        text.clear();
+    };
+    auto flushSome = [&](std::string& text) {
+        if (text.size() >= 1 << 16) flush(text);
+    };
     for (const std::string& folder : positional) {
-        const setup::PackageLoad load = setup::loadPackageFolder(folder, baseName);
-        if (!load.package) {
-            std::cerr << "setup-check: " << setup::terminalSafe(load.problem) << "\n";
-            for (const std::string& candidate : load.candidates) {
-                std::cerr << "  " << setup::terminalSafe(candidate) << "\n";
+        // The dry run and --pack need the package, SARIF its description
+        // file's lines for the fingerprints.
+        FolderResult& result = simulate || sarif || packArchive
+                                   ? results.checkUncached(folder, baseName, filter)
+                                   : results.check(folder, baseName, filter);
+        if (!result.loaded) {
+            flush(out);  // what went before stays before it on a terminal
+            std::cerr << result.problemText;
+            if (positional.size() == 1 && !sarif) {
+                printErrorObject(jsonWanted, result.problem, result.candidates);
             }
-            if (positional.size() == 1) {
-                printErrorObject(jsonWanted, load.problem, load.candidates);
+            if (json || sarif) {
+                unchecked.push_back({folder, result.problem});
+                uncheckedCandidates.push_back(result.candidates);
             }
             status = kExitCannotCheck;
             continue;
         }
-        const std::string shownFolder =
-            folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        const std::vector<setup::Finding> findings =
-            setup::filterFindings(setup::checkPackage(*load.package, shownFolder), filter,
-                                  *load.package, shownFolder + load.package->baseName + ".inf");
+        const std::vector<setup::Finding>& findings = result.findings;
         if (setup::hasErrors(findings) && status == kExitClean) status = kExitErrors;
 
         if (simulate) {
-            const setup::Simulation simulation = setup::runSimulation(*load.package, machine);
+            const setup::Simulation simulation = setup::runSimulation(*result.package, machine);
             if (simulation.refusedAnswer) {
                 return usageError("--answers: " + *simulation.refusedAnswer);
             }
@@ -443,22 +752,54 @@ int main(int argc, char** argv) {
             if (setup::hasErrors(simulation.findings) && status == kExitClean) {
                 status = kExitErrors;
             }
-        } else if (json || sarif) {
-            all.insert(all.end(), findings.begin(), findings.end());
+        } else if (json) {
+            startJson();
+            if (result.kept) {
+                if (!result.shown) result.shown = jsonWriter.objectsOf(findings, result.severities);
+                jsonWriter.addObjects(*result.shown, result.severities, out);
+            } else {
+                for (const setup::Finding& finding : findings) {
+                    jsonWriter.add(finding, out);
+                    flushSome(out);
+                }
+            }
+            flushSome(out);
+        } else if (sarif) {
+            const std::string shownFolder =
+                folder.empty() || folder.back() == '/' ? folder : folder + "/";
+            setup::addSarifFindings(sarifFindings, findings,
+                                    shownFolder + result.package->baseName + ".inf",
+                                    result.package->descriptionBytes.str());
+        } else if (result.kept) {
+            if (!result.shown) result.shown = findingLines(findings, language);
+            out += *result.shown;
+            flushSome(out);
         } else {
             for (const setup::Finding& finding : findings) {
-                std::cout << setup::formatFindingLine(finding, language) << "\n";
+                out += setup::formatFindingLine(finding, language);
+                out += '\n';
+                flushSome(out);
             }
-            if (packArchive) return packAndReport(*load.package, folder, *packArchive, findings);
+            if (packArchive) {
+                flush(out);
+                return packAndReport(*result.package, folder, *packArchive, findings);
+            }
         }
     }
-    // Several folders give one document; each finding's file names its folder.
-    const bool nothingChecked = positional.size() == 1 && status == kExitCannotCheck;
-    if (json && !simulate && !nothingChecked) {
-        std::cout << setup::formatFindingsJson(all, language);
+    flush(out);
+    if (jsonStarted) {
+        // The folders of several that could not be checked, by the counts.
+        std::string tail = jsonWriter.tail();
+        if (!unchecked.empty()) {
+            tail.insert(tail.size() - 2, uncheckedJson(unchecked, uncheckedCandidates));
+        }
+        std::cout << tail;
     }
-    if (sarif && !simulate && !nothingChecked) {
-        std::cout << setup::formatFindingsSarif(all, language, setup::kSetupVersion);
+    // Always a log, also when nothing could be checked.
+    if (sarif && !simulate) {
+        setup::SarifRun run = sarifRun(positional);
+        run.problems = std::move(unchecked);
+        std::cout << setup::formatSarifLog(sarifFindings, run, language);
     }
     if (exitZero && status == kExitErrors) return kExitClean;
     return status;

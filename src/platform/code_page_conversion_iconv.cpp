@@ -1,10 +1,22 @@
-// convertCodePage through iconv, which knows the code pages as CP1252,
-// CP932 and UTF-8.
+// convertCodePage through tables learnt from iconv, which knows the code
+// pages as CP1252, CP932 and UTF-8.
+//
+// Why tables: a package of many thousand Japanese names converts each name
+// for every system it is checked for, and iconv costs far more per call than
+// the rest of a name's checks. Both code pages are stateless, one or two
+// bytes a character, and UTF-8 is one code point at a time, so converting a
+// text character by character through iconv's own answers gives iconv's
+// result for the whole text. Each table part is asked of iconv the first
+// time a character of it is met.
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/code_page_conversion.h"
 
@@ -23,22 +35,205 @@ const char* iconvName(unsigned codePage) {
     }
 }
 
+// What iconv makes of one character: its bytes, or why there are none.
+struct Form {
+    enum Kind : unsigned char { Invalid, Incomplete, Whole };
+    Kind kind = Invalid;
+    unsigned char size = 0;
+    char bytes[4] = {};
+};
+
+Form askIconv(iconv_t converter, const char* input, std::size_t size) {
+    Form form;
+    if (converter == reinterpret_cast<iconv_t>(-1)) return form;
+    char in[4];
+    for (std::size_t i = 0; i < size; ++i) in[i] = input[i];
+    char out[16];
+    char* inPointer = in;
+    std::size_t inLeft = size;
+    char* outPointer = out;
+    std::size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t result = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    if (result == static_cast<std::size_t>(-1)) {
+        if (errno == EINVAL) form.kind = Form::Incomplete;
+        return form;
+    }
+    // A character that would be more than four bytes is left to no table.
+    const auto produced = static_cast<std::size_t>(outPointer - out);
+    if (inLeft != 0 || produced > sizeof form.bytes) return form;
+    form.kind = Form::Whole;
+    form.size = static_cast<unsigned char>(produced);
+    for (std::size_t i = 0; i < produced; ++i) form.bytes[i] = out[i];
+    return form;
+}
+
+// One ANSI code page both ways against UTF-8.
+class CodePageTable {
+public:
+    explicit CodePageTable(unsigned codePage)
+        : toUtf8_(iconv_open("UTF-8", iconvName(codePage))),
+          fromUtf8_(iconv_open(iconvName(codePage), "UTF-8")) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const char input = static_cast<char>(byte);
+            single_[byte] = askIconv(toUtf8_, &input, 1);
+        }
+    }
+    ~CodePageTable() {
+        for (iconv_t converter : {toUtf8_, fromUtf8_}) {
+            if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+        }
+    }
+    CodePageTable(const CodePageTable&) = delete;
+    CodePageTable& operator=(const CodePageTable&) = delete;
+
+    // Appends the bytes as UTF-8; false when some byte sequence is invalid.
+    bool decode(const std::string& bytes, std::string& out) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            const Form* form = &single_[byte];
+            std::size_t width = 1;
+            if (form->kind == Form::Incomplete) {
+                if (i + 1 >= bytes.size()) return false;
+                form = &pairOf(byte, static_cast<unsigned char>(bytes[i + 1]));
+                width = 2;
+            }
+            if (form->kind != Form::Whole) return false;
+            out.append(form->bytes, form->size);
+            i += width;
+        }
+        return true;
+    }
+
+    // Appends the code point's bytes in the code page; false when it has
+    // none there.
+    bool encode(unsigned codePoint, std::string& out) {
+        auto& block = encodeBlocks_[codePoint >> 8];
+        if (!block) {
+            block = std::make_unique<Block>();
+            const unsigned first = codePoint & ~0xFFu;
+            for (unsigned k = 0; k < 256; ++k) {
+                std::string character;
+                appendUtf8(first + k, character);
+                (*block)[k] = character.empty()
+                                  ? Form{}
+                                  : askIconv(fromUtf8_, character.data(), character.size());
+            }
+        }
+        const Form& form = (*block)[codePoint & 0xFF];
+        if (form.kind != Form::Whole) return false;
+        out.append(form.bytes, form.size);
+        return true;
+    }
+
+    // UTF-8 of a code point that may stand in text (no surrogates); empty
+    // for any other.
+    static void appendUtf8(unsigned code, std::string& out) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            return;
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code <= 0x10FFFF) {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+
+private:
+    using Block = std::array<Form, 256>;
+    const Form& pairOf(unsigned char lead, unsigned char trail) {
+        auto& block = pairs_[lead];
+        if (!block) {
+            block = std::make_unique<Block>();
+            for (unsigned k = 0; k < 256; ++k) {
+                const char input[2] = {static_cast<char>(lead), static_cast<char>(k)};
+                (*block)[k] = askIconv(toUtf8_, input, 2);
+            }
+        }
+        return (*block)[trail];
+    }
+
+    iconv_t toUtf8_;
+    iconv_t fromUtf8_;
+    Block single_;
+    std::array<std::unique_ptr<Block>, 256> pairs_;            // by lead byte
+    std::array<std::unique_ptr<Block>, 0x1100> encodeBlocks_;  // by code point / 256
+};
+
+CodePageTable& tableOf(unsigned codePage) {
+    // Made once per process: the tables only remember iconv's answers, so a
+    // conversion gives what a converter opened for the call would.
+    static CodePageTable western(kCodePageWestern);
+    static CodePageTable japanese(kCodePageJapanese);
+    return codePage == kCodePageJapanese ? japanese : western;
+}
+
+// The code point of the valid UTF-8 sequence at i and its length, or length
+// 0: no overlong forms, surrogates or code points past U+10FFFF, as iconv.
+std::size_t utf8At(const std::string& text, std::size_t i, unsigned& code) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t more = 0;
+    unsigned minimum = 0;
+    if (byte < 0x80) {
+        code = byte;
+        return 1;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        more = 1;
+        minimum = 0x80;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        more = 2;
+        minimum = 0x800;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        more = 3;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + more >= text.size()) return 0;
+    code = byte & (0x3F >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if (next < 0x80 || next > 0xBF) return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return more + 1;
+}
+
 }  // namespace
 
 std::optional<std::string> convertCodePage(const std::string& bytes, unsigned from, unsigned to) {
-    iconv_t converter = iconv_open(iconvName(to), iconvName(from));
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string input = bytes;
-    std::string output(bytes.size() * 4 + 16, '\0');
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char* out = output.data();
-    std::size_t outLeft = output.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-    output.resize(output.size() - outLeft);
-    return output;
+    std::string text;
+    text.reserve(bytes.size() * 3 / 2 + 8);
+    if (from == kCodePageUtf8) {
+        text = bytes;
+    } else if (!tableOf(from).decode(bytes, text)) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned code = 0;
+        const std::size_t length = utf8At(text, i, code);
+        if (length == 0) return std::nullopt;
+        if (to == kCodePageUtf8) {
+            out.append(text, i, length);
+        } else if (!tableOf(to).encode(code, out)) {
+            return std::nullopt;
+        }
+        i += length;
+    }
+    return out;
 }
 
 namespace {

@@ -248,7 +248,9 @@ std::vector<ProfileSection> parseProfile(std::shared_ptr<const std::string> byte
         [&](std::string_view, unsigned) { ++counts.back(); });
     const auto text = std::make_shared<ProfileText>(std::move(bytes));
     std::vector<ProfileSection> sections(1);  // the nameless one before any header
-    sections.reserve(counts.size());
+    // Room for the sections an edit adds (the records' own): a list of many
+    // sections that grew by one would be made again at twice its size.
+    sections.reserve(counts.size() + 2);
     sections.back().keys.reserve(counts.front());
     sections.back().text = text;
     forEachProfileEntry(
@@ -382,6 +384,26 @@ auto namesOfKeys(const std::vector<ProfileKey>& keys) {
 template <typename NameOf>
 void ProfileNameIndex::add(std::string_view name, std::uint32_t position, bool unique,
                            NameOf nameOf) {
+    if (slots_.empty()) {
+        if (unique) {
+            for (std::uint32_t i = 0; i < used_; ++i) {
+                if (sameAsciiName(nameOf(few_[i]), name)) return;
+            }
+        }
+        if (used_ < kFew) {
+            few_[used_++] = position;
+            return;
+        }
+        // Past the few: into the table, in their order.
+        grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t i = 0; i < used_; ++i) {
+            const std::uint32_t hash = nameHash(nameOf(few_[i]));
+            std::size_t at = hash & mask;
+            while (slots_[at].position != 0) at = (at + 1) & mask;
+            slots_[at] = Slot{hash, few_[i] + 1};
+        }
+    }
     if ((used_ + 1) * 2 > slots_.size()) grow();
     const std::uint32_t hash = nameHash(name);
     const std::size_t mask = slots_.size() - 1;
@@ -400,7 +422,12 @@ void ProfileNameIndex::add(std::string_view name, std::uint32_t position, bool u
 template <typename NameOf, typename Found>
 std::optional<std::uint32_t> ProfileNameIndex::find(std::string_view name, NameOf nameOf,
                                                     Found found) const {
-    if (slots_.empty()) return std::nullopt;
+    if (slots_.empty()) {
+        for (std::uint32_t i = 0; i < used_; ++i) {
+            if (sameAsciiName(nameOf(few_[i]), name) && found(few_[i])) return few_[i];
+        }
+        return std::nullopt;
+    }
     const std::uint32_t hash = nameHash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].position != 0; at = (at + 1) & mask) {
@@ -413,7 +440,7 @@ std::optional<std::uint32_t> ProfileNameIndex::find(std::string_view name, NameO
 
 void ProfileNameIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     // Re-added in slot order from a run's start keeps each name's order:
     // old slots of one hash chain are visited in their probe order.

@@ -147,8 +147,13 @@ private:
         std::uint32_t position = 0;  // plus one; 0 is an empty slot
     };
     void grow();
+    // The first few positions stand in order beside the table, which is
+    // made only past them: a file of many sections of a key or two would
+    // otherwise hold a table for each.
+    static constexpr std::size_t kFew = 3;
     std::vector<Slot> slots_;  // a power of two long, at most half full
-    std::size_t used_ = 0;
+    std::uint32_t used_ = 0;
+    std::uint32_t few_[kFew] = {};
 };
 
 // A parsed profile file that reads and writes give the same answers as the

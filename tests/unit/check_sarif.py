@@ -5,13 +5,16 @@ what code scanning reads of SARIF 2.1.0: version, runs[0].tool.driver with
 its rules (one per code, ids unique), and per result a ruleId among them with
 its ruleIndex, a level (error, warning, note), a message text, and one
 physical location with a relative URI reference ("/" between parts, no
-backslash, no blank) and region.startLine of at least 1.
+backslash, no blank) from a base of originalUriBaseIds, the file the JSON
+names, and region.startLine of at least 1.
 
 Structure and agreement only; check_sarif_schema.py validates against the
 SARIF 2.1.0 schema."""
 import json
+import os
 import subprocess
 import sys
+import urllib.parse
 
 
 def run(program, fmt, folders):
@@ -36,6 +39,8 @@ def main():
     rules = [rule.get("id") for rule in driver.get("rules", [])]
     if driver.get("name") != "setup-check" or not rules or len(set(rules)) != len(rules):
         faults.append("the driver's name or its rules are wrong: %r" % rules)
+    bases = {name: base.get("uri", "") for name, base in
+             runs[0].get("originalUriBaseIds", {}).items()}
     told = []
     for result in runs[0].get("results", []):
         rule = result.get("ruleId")
@@ -54,10 +59,14 @@ def main():
         line = physical.get("region", {}).get("startLine", 0)
         if not uri or "\\" in uri or " " in uri or ":" in uri.split("/")[0]:
             faults.append("uri %r is no relative URI reference with /" % uri)
+        base = bases.get(physical.get("artifactLocation", {}).get("uriBaseId"), "")
+        if not base.startswith("file:///") or not base.endswith("/"):
+            faults.append("uri %r has no base folder (%r)" % (uri, base))
+        uri = urllib.parse.unquote(urllib.parse.urlparse(base + uri).path)
         if not isinstance(line, int) or line < 1:
             faults.append("startLine %r" % line)
         told.append((uri, line, rule, result.get("level")))
-    expected = [(f["file"].replace("\\", "/").replace(" ", "%20"), f["line"], f["code"],
+    expected = [(os.path.abspath(f["file"].replace("\\", "/")), f["line"], f["code"],
                  f["severity"]) for f in findings["findings"]]
     if told != expected:
         faults.append("the log tells %r, the JSON findings %r" % (told, expected))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """check_sarif_schema.py SCHEMA SETUP_CHECK SOURCE_DIR: every SARIF log that
-setup-check writes for a few packages (clean, with errors, several folders
-in one run, Japanese, nothing left to report, hostile file names) is valid
+setup-check writes for the runs of sarif_cases.py, those that could not
+check included, is valid
 against the SARIF 2.1.0 JSON schema (draft-04), and the schema refuses a log
 spoilt on purpose, so that a validator that passes everything is caught.
 
@@ -16,9 +16,12 @@ import subprocess
 import sys
 import tempfile
 
+import sarif_cases
+
 
 def main():
-    schema_path, program, source = sys.argv[1], sys.argv[2], sys.argv[3]
+    schema_path = sys.argv[1]
+    program, source = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     try:
         import jsonschema
     except ImportError:
@@ -32,33 +35,14 @@ def main():
     jsonschema.Draft4Validator.check_schema(schema)
     validator = jsonschema.Draft4Validator(schema, format_checker=jsonschema.FormatChecker())
 
-    sample = os.path.join(source, "examples", "sample-plugin")
-    template = os.path.join(source, "examples", "template")
-    broken = os.path.join(source, "tests", "unit", "packages", "broken")
-    hostile = tempfile.mkdtemp(prefix="sarif-schema-")
+    work = tempfile.mkdtemp(prefix="sarif-schema-")
     try:
-        # Names a URI must percent-encode, and bytes that are no UTF-8.
-        description = (b"[General]\r\nName=\x1b[2J\xff\r\nUninstallKey=K\r\n"
-                       b"[Files]\r\n0=my file%.dll\r\n1=\x82\xa0.dll\r\n")
-        os.makedirs(os.path.join(hostile, b"sub dir\xfe".decode("utf-8", "surrogateescape")))
-        with open(os.path.join(hostile, "my plugin.inf"), "wb") as f:
-            f.write(description)
-        for name in ["my file%.dll", b"sub dir\xfe/#x.dll".decode("utf-8", "surrogateescape")]:
-            with open(os.path.join(hostile, name), "wb") as f:
-                f.write(b"x")
-        runs = [
-            ("a clean package", [sample], 0),
-            ("a package with errors", [broken], 1),
-            ("several folders", [broken, sample, template], 1),
-            ("in Japanese", ["--lang", "ja", broken], 1),
-            ("nothing to report", ["--quiet", template], 0),
-            ("hostile names and bytes", [hostile], 1),
-        ]
         faults = []
         first_log = None
-        for name, arguments, status in runs:
-            done = subprocess.run([program, "--format", "sarif"] + arguments,
-                                  stdout=subprocess.PIPE)
+        for name, arguments, status, folder, given in sarif_cases.make_cases(source, work):
+            done = subprocess.run([program, "--format", "sarif"] + arguments, cwd=folder,
+                                  input=given or b"", stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
             if done.returncode != status:
                 faults.append("%s: exit status %d, not %d" % (name, done.returncode, status))
             try:
@@ -76,7 +60,7 @@ def main():
             if first_log is None and results:
                 first_log = log
     finally:
-        shutil.rmtree(hostile)
+        shutil.rmtree(work)
 
     # The schema must refuse what SARIF 2.1.0 does not allow.
     spoilt = []

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ const CheckRow kRows[] = {
     {"UninstallKey ending with a Shift_JIS trail backslash",
      "[General]\r\nName=P\r\nUninstallKey=k\x95\x5C\r\n",
      {},
-     {"1:files-empty/ja", "3:text-japanese", "3:uninstall-key-backslash/en", "1:readme-none",
+     {"1:files-empty/ja", "3:text-japanese/en", "3:uninstall-key-backslash/en", "1:readme-none",
       "1:publisher-missing", "1:version-missing"}},
     {"Name longer than setup.exe reads",
      "[General]\r\nName=" + kLong + "\r\nUninstallKey=K\r\n",
@@ -323,13 +324,13 @@ const CheckRow kRows[] = {
     {"Shift_JIS name",
      "[General]\r\nName=\x95\x5C\r\nUninstallKey=K\r\n",
      {},
-     {"1:files-empty", "2:text-japanese", "1:readme-none", "1:publisher-missing",
+     {"1:files-empty", "2:text-japanese/en", "1:readme-none", "1:publisher-missing",
       "1:version-missing"}},
     {"Shift_JIS file name whose second byte is a backslash",
      kHead + "[Files]\r\n0=\x95\x5C.dll\r\n",
      {"\xE8\xA1\xA8.dll"},
-     {"5:text-japanese", "5:file-missing/en", "1:readme-none", "1:version-missing",
-      "1:publisher-missing", "\xE8\xA1\xA8.dll:1:name-not-ansi"}},
+     {"5:text-japanese/en", "5:file-missing/en", "1:readme-none", "1:version-missing",
+      "1:publisher-missing", "\xE8\xA1\xA8.dll:1:name-not-ansi/en"}},
     {"LF and CR line ends count one line each",
      "[General]\nName=P\rUninstallKey=\n",
      {},
@@ -641,7 +642,8 @@ TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
         {"plain C:\\a\\b.dll", "plain C:\\a\\b.dll"},
-        {"tab\tkept", "tab\tkept"},
+        // A tab would split a line's fields (a file name holding one).
+        {"tab\tescaped", "tab\\x09escaped"},
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
         {"a\nb\rc", "a\\x0ab\\x0dc"},
         {"del\x7f", "del\\x7f"},
@@ -655,7 +657,7 @@ TEST(TerminalSafe, EscapesWhatCouldMoveTheCursorOrSplitALine) {
     for (const auto& [input, expected] : rows) {
         EXPECT_EQ(terminalSafe(input), expected) << input;
     }
-    EXPECT_EQ(terminalSafe("a\nb", true), "a\nb");
+    EXPECT_EQ(terminalSafe("a\nb\tc", true), "a\nb\tc");
 }
 
 // Over a package full of hostile bytes, in names and values: every finding
@@ -750,6 +752,45 @@ TEST(FilterFindings, LeavesOutWhatTheMakerAskedToIgnore) {
     for (const Finding& finding : errors) EXPECT_EQ(finding.severity, Severity::Error);
     // Another file's finding on the same line number is not silenced.
     EXPECT_EQ(filterFindings(all, none, package, "other.inf").size(), all.size());
+}
+
+// A code the ignore comment misspells silences nothing and is a warning at
+// the comment's line, in line order among the description file's findings;
+// the codes it names rightly still silence the next line, and the warning
+// itself is filtered like any other finding.
+TEST(FilterFindings, AnUnknownCodeInTheCommentIsAWarningAtItsLine) {
+    CheckRow row{"misspelt",
+                 kHead +
+                     "[Files]\r\n; setup-check: ignore file-missing,file-mising , \r\n"
+                     "0=missing.dll\r\n1=missing2.dll\r\n; setup-check: ignore nope\r\n",
+                 {},
+                 {}};
+    const Package package = packageOf(row);
+    const std::vector<Finding> all = checkPackage(package, "");
+    auto placed = [](const std::vector<Finding>& findings) {
+        std::vector<std::string> out;
+        for (const Finding& f : findings) {
+            out.push_back(f.file + ":" + std::to_string(f.line) + ":" + codeName(f.code));
+        }
+        return out;
+    };
+    FindingFilter none;
+    const std::vector<Finding> kept = filterFindings(all, none, package, "p.inf");
+    EXPECT_EQ(placed(kept),
+              (std::vector<std::string>{"p.inf:1:version-missing", "p.inf:1:publisher-missing",
+                                        "p.inf:1:readme-none", "p.inf:5:ignore-code-unknown",
+                                        "p.inf:7:file-missing", "p.inf:8:ignore-code-unknown"}));
+    EXPECT_EQ(findingText(kept[3], ReportLanguage::English),
+              "the comment \"; setup-check: ignore\" names \"file-mising\", which is no code of "
+              "setup-check: it silences nothing; setup-check --list-codes lists the codes.");
+    EXPECT_EQ(kept[3].severity, Severity::Warning);
+    FindingFilter ignoring;
+    ignoring.ignored = {"ignore-code-unknown"};
+    EXPECT_EQ(placed(filterFindings(all, ignoring, package, "p.inf")).size(), 4u);
+    FindingFilter quiet;
+    quiet.errorsOnly = true;
+    EXPECT_EQ(placed(filterFindings(all, quiet, package, "p.inf")),
+              (std::vector<std::string>{"p.inf:7:file-missing"}));
 }
 
 class PackageFolder : public ::testing::Test {
@@ -894,7 +935,7 @@ TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
     }
     // On a Japanese system the entry's bytes name another file.
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
-                                               "sub\\\xc3\xa9.dll:name-not-ansi"}));
+                                               "sub\\\xc3\xa9.dll:name-not-ansi(ja)"}));
 }
 
 TEST_F(PackageFolder, CannotChooseAmongSeveralOrNoneOrAMissingOne) {
@@ -1088,6 +1129,124 @@ TEST_F(PackageFolder, NamesWhatCannotBeReadAndChecksTheRest) {
     EXPECT_EQ(std::count_if(found.begin(), found.end(),
                             [](const std::string& f) { return f.rfind("unreadable:", 0) == 0; }),
               2);
+}
+
+// A description entry that is no file the check could read says what it
+// is, whether found as the one .inf of the folder or named by its base
+// name; nothing is read through a link.
+TEST_F(PackageFolder, SaysWhatADescriptionEntryIsWhenItIsNoFile) {
+    const std::string outside = folder.string() + "-outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/real.inf") << "[General]\r\nName=A\r\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* says;
+    } rows[] = {
+        {"folder", [](const auto& at) { std::filesystem::create_directory(at); }, "is a folder"},
+        {"named pipe", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "is a named pipe (FIFO)"},
+        {"link loop",
+         [](const auto& at) {
+             std::filesystem::create_symlink(at.filename().string() + ".2", at);
+             std::filesystem::create_symlink(at.filename(), at.string() + ".2");
+         },
+         "is a link that leads round in a loop (file-link"},
+        {"link to a device",
+         [](const auto& at) { std::filesystem::create_symlink("/dev/null", at); },
+         "is a link to a device (file-link"},
+        {"link to a file outside",
+         [&](const auto& at) { std::filesystem::create_symlink(outside + "/real.inf", at); },
+         "is a link to a file (file-link"},
+        {"link to nothing",
+         [&](const auto& at) { std::filesystem::create_symlink(outside + "/none.inf", at); },
+         "is a link to nothing (file-link"},
+        {"file no one may read",
+         [](const auto& at) {
+             std::ofstream(at) << "[General]\r\n";
+             std::filesystem::permissions(at, std::filesystem::perms::none);
+         },
+         "is a file that cannot be read ("},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path entry = folder / "p.inf";
+        row.make(entry);
+        for (const char* baseName : {"", "P"}) {
+            const PackageLoad load = loadPackageFolder(folder.string(), baseName);
+            EXPECT_FALSE(load.package);
+            EXPECT_EQ(load.problem.rfind("p.inf in " + folder.string() + " " + row.says, 0), 0u)
+                << load.problem;
+        }
+        std::filesystem::remove_all(entry);
+        std::filesystem::remove(entry.string() + ".2");
+    }
+    std::filesystem::remove_all(outside);
+    // With no .inf entry at all, and with a file beside the other entry, as before.
+    EXPECT_EQ(loadPackageFolder(folder.string(), "").problem, "no .inf file in " + folder.string());
+    std::filesystem::create_directory(folder / "q.inf");
+    write("p.inf", "[General]\r\n");
+    EXPECT_TRUE(loadPackageFolder(folder.string(), "").package);
+}
+
+// A name is bytes up to its first NUL for the system: a folder named with
+// one is refused instead of looking at another folder.
+TEST_F(PackageFolder, RefusesAFolderNameHoldingANulByte) {
+    write("a.inf", "[General]\r\n");
+    const PackageLoad load = loadPackageFolder(folder.string() + std::string("\0x", 2), "");
+    EXPECT_FALSE(load.package);
+    EXPECT_NE(load.problem.find("NUL byte"), std::string::npos) << load.problem;
+}
+
+// A payload file no one may read is unreadable (a finding) even for a
+// process that could read it, as root can: the maker's own copy or archive
+// cannot.
+TEST_F(PackageFolder, TakesAFileNoOneMayReadForUnreadable) {
+    write("a.inf", "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=locked.dll\r\n");
+    write("setup.exe", "MZ");
+    write("locked.dll", "x");
+    write("sub/open.dll", "x");
+    std::filesystem::permissions(folder / "locked.dll", std::filesystem::perms::none);
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        if (finding.code == FindingCode::FileUnreadable || finding.code == FindingCode::FileMissing)
+            found.push_back(finding.file + ":" + codeName(finding.code));
+    }
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"a.inf:file-missing", "locked.dll:file-unreadable"}));
+}
+
+// A file name that is no UTF-8 on disk (Shift_JIS bytes) has no ANSI form,
+// also where an entry lists the same bytes: the checks and the dry run find
+// it missing alike, on each system.
+TEST_F(PackageFolder, ANameThatIsNoUtf8IsMissingForTheChecksAndTheDryRunAlike) {
+    const std::string name = "\x83\x74\x83\x40.dll";  // ファ in Shift_JIS
+    write("a.inf", "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=" + name + "\r\n");
+    write("setup.exe", "MZ");
+    write(name, "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        if (finding.code == FindingCode::FileMissing || finding.code == FindingCode::NameNotAnsi)
+            found.push_back(finding.file + ":" + codeName(finding.code) +
+                            (finding.systems == Systems::English    ? "(en)"
+                             : finding.systems == Systems::Japanese ? "(ja)"
+                                                                    : ""));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"a.inf:file-missing", name + ":name-not-ansi(en)",
+                                               name + ":name-not-ansi(ja)"}));
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        MachineOptions options;
+        options.japaneseUser = japanese;
+        const Simulation simulation = runSimulation(*load.package, options);
+        ASSERT_EQ(simulation.install.boxes.size(), 2u);
+        // Stopped at the entry, as the checks say: nothing installed.
+        EXPECT_EQ(simulation.install.boxes[1].icon, "error");
+    }
 }
 
 // The sample plug-in of the demonstration and the makers' template.

@@ -12,7 +12,17 @@ set(setup_check_cases
   "sample-plugin-entry-taken|1|--simulate --entry-taken --files-shared examples/sample-plugin|sample-plugin-entry-taken.txt"
   "two-plugins-simulate-no-argument|0|--simulate --no-argument tests/unit/packages/two-plugins first|two-plugins-simulate-no-argument.txt"
   "two-plugins-simulate-no-argument-ja|0|--simulate --no-argument --lang ja tests/unit/packages/two-plugins first|two-plugins-simulate-no-argument-ja.txt"
-  "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt")
+  "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt"
+  "japanese-names|1|tests/unit/packages/japanese-names|japanese-names.txt"
+  "japanese-names-systems-ja|0|--systems ja tests/unit/packages/japanese-names|japanese-names-systems-ja.txt"
+  "files-from-nul-line|2|--format json --files-from tests/cases/setup-check/lists/nul-line.txt|files-from-nul-line.json"
+  "files-from-folder|2|--format json --files-from examples|files-from-folder.json"
+  "files-from-empty|2|--format json --files-from tests/cases/setup-check/lists/empty.txt|files-from-empty.json"
+  "files-from-missing|2|--format json --files-from tests/cases/setup-check/lists/missing.txt|files-from-missing.json"
+  "files-from0|1|--files-from0 tests/cases/setup-check/lists/two.nul|files-from0.txt"
+  "ignore-misspelt|0|tests/unit/packages/ignore-misspelt|ignore-misspelt.txt"
+  "explain|0|--explain file-missing|explain-file-missing.txt"
+  "list-codes-ja|0|--list-codes --lang ja|list-codes-ja.txt")
 
 # Adds one test per case, named PREFIX.NAME, running PROGRAM through EMULATOR.
 function(add_setup_check_cases prefix program emulator)
