@@ -20,15 +20,15 @@ inline constexpr unsigned kInUseLimit = 10000;  // pauses in all, in millisecond
 bool pauseBeforeRetry(PlatformServices& platform, const FileResult& result, unsigned& waited);
 
 // Calls attempt (which gives a FileResult) until it is done or the policy
-// gives up; true when it was done.
+// gives up; the last try's result (still in use when the tries ran out).
 template <typename Attempt>
-bool retryWhileInUse(PlatformServices& platform, Attempt attempt) {
+FileResult retryWhileInUse(PlatformServices& platform, Attempt attempt) {
     unsigned waited = 0;
     FileResult result;
     do {
         result = attempt();
     } while (pauseBeforeRetry(platform, result, waited));
-    return result.done;
+    return result;
 }
 
 }  // namespace setup

@@ -1,5 +1,7 @@
 #include "driver/command_line.h"
 
+#include "common/text_rules.h"
+
 namespace setup {
 
 namespace {
@@ -39,6 +41,27 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 
 std::string argument(const std::vector<std::string>& tokens, std::size_t n) {
     return n < tokens.size() ? tokens[n] : std::string();
+}
+
+RunArguments parseRunArguments(const std::vector<std::string>& tokens) {
+    RunArguments arguments;
+    std::size_t positional = 0;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        const std::string lower = asciiLowerCase(token);
+        if (lower == "/quiet" || lower == "/s" || lower == "/verysilent") {
+            arguments.unattended = true;
+        } else if (lower == "/log") {
+            if (++i < tokens.size()) arguments.logPath = tokens[i];
+        } else if (positional == 0 && !token.empty() && token[0] == '/') {
+            // An unknown switch where the base name would stand.
+        } else if (positional++ == 0) {
+            arguments.firstArgument = token;
+        } else if (positional == 2) {
+            arguments.secondArgument = token;
+        }
+    }
+    return arguments;
 }
 
 }  // namespace setup

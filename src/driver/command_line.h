@@ -2,6 +2,7 @@
 // rules (not the C runtime's argv).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,24 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // Token number n (1 for the first argument), or empty when there is none.
 std::string argument(const std::vector<std::string>& tokens, std::size_t n);
+
+// What a run takes from its tokens.
+struct RunArguments {
+    std::string firstArgument;   // the plug-in's base name, or empty
+    std::string secondArgument;  // "u" for an uninstall
+    bool unattended = false;     // /quiet, /S or /VERYSILENT
+    // The FILE of /log FILE. Taken with its switch so that it is never the
+    // base name or the mode; the program writes no log of its own.
+    std::optional<std::string> logPath;
+};
+
+// The switches and the arguments, the program's own name passed over.
+// Switches are recognized in any case, wherever they stand: /quiet, /S and
+// /VERYSILENT, and /log, which takes the next token as its file (none when
+// it is the last). The other tokens are the arguments in order, but for a
+// token beginning with / where the base name would stand: a switch this
+// program does not know, passed over, never a base name. A later unknown
+// switch stays the argument it has always been (anything but "u" installs).
+RunArguments parseRunArguments(const std::vector<std::string>& tokens);
 
 }  // namespace setup

@@ -10,6 +10,8 @@ namespace setup {
 struct SetupContext {
     std::string languageAbbreviation;
     bool isJapanese = false;
+    // Started with /quiet: no box, each question takes its unattended answer.
+    bool unattended = false;
 
     std::string firstArgument;
     std::string secondArgument;

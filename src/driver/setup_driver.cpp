@@ -19,19 +19,20 @@ namespace setup {
 
 namespace {
 
-constexpr unsigned kExitCode = 0;
 // As many start lines as a message box shows on the smallest screen.
 constexpr std::size_t kMaxNamesShown = 16;
 
-// The boxes of the run, in its language.
+// The boxes of the run, in its language, unattended or not.
 Dialogs dialogsOf(PlatformServices& platform, const SetupContext& context) {
-    return Dialogs{platform, context.isJapanese};
+    return Dialogs{platform, context.isJapanese, context.unattended};
 }
 
-// Shows MsgAbort and ends the process at once.
-void abortSetup(PlatformServices& platform, const SetupContext& context) {
+// Shows MsgAbort and ends the process at once, with the outcome's code.
+RunOutcome abortSetup(PlatformServices& platform, const SetupContext& context,
+                      RunOutcome outcome = RunOutcome::Refused) {
     dialogsOf(platform, context).show(MessageId::MsgAbort);
-    platform.endProcess(kExitCode);
+    platform.endProcess(exitCodeOf(outcome, context.unattended));
+    return outcome;
 }
 
 // The copy of the description file in Tavik's folder, where the uninstall reads it.
@@ -50,13 +51,19 @@ bool settleRecords(PlatformServices& platform, const SetupContext& context,
     return writeRemovalRecordsInto(installed, hostCopy);
 }
 
-// The extract-only mode in place of an installation or uninstallation. An
-// uninstall run reads the installation's copy in the host folder, whose
-// records the later uninstall still needs, so it writes none.
-void extractInstead(PlatformServices& platform, const Dialogs& dialogs, const SetupContext& context,
-                    DescriptionFile& description) {
+// The extract-only mode in place of an installation or uninstallation;
+// then the run ends as the caller says. An uninstall run reads the
+// installation's copy in the host folder, whose records the later uninstall
+// still needs, so it writes none. An unattended run extracts nothing: nobody
+// would find the folder on a desktop, and the tool that started it learns
+// from the code that nothing was installed.
+RunOutcome extractInstead(PlatformServices& platform, const Dialogs& dialogs,
+                          const SetupContext& context, DescriptionFile& description,
+                          RunOutcome unattended) {
+    if (context.unattended) return unattended;
     extractOnly(platform, dialogs, context.firstArgument, context.secondArgument != "u",
                 description, context.readme);
+    return RunOutcome::Extracted;
 }
 
 // True when the key names an uninstall entry of the plug-in's own: not blank,
@@ -181,20 +188,22 @@ std::string chooseReadme(DescriptionFile& description, const std::string& langua
     return specific.empty() ? readme : specific;
 }
 
-unsigned runSetup(PlatformServices& platform) {
-    SetupContext context;
-    context.languageAbbreviation = trim(platform.userLanguage());
-    context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
+namespace {
 
-    const std::vector<std::string> tokens = splitCommandLine(platform.commandLine());
-    context.firstArgument = argument(tokens, 1);
-    context.secondArgument = argument(tokens, 2);
+// Start-up and dispatch: everything of runSetup but the exit code. Takes the
+// setup lock first, so that a second run changes nothing, not even by a box
+// of its own beyond MsgSetupRunning.
+RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
+    if (platform.claimSetupLock() == false) {
+        dialogsOf(platform, context).show(MessageId::MsgSetupRunning);
+        return RunOutcome::SetupRunning;
+    }
     context.setupProgramPath = platform.ownPath();
     const std::string ownFolder = folderPart(context.setupProgramPath, platform);
     // "?" stands for what the code page cannot name, not even by a short name.
     if (hasWildcard(ownFolder)) {
         dialogsOf(platform, context).show(MessageId::MsgFolderNotNamable, ownFolder);
-        return kExitCode;
+        return RunOutcome::NoDescription;
     }
     // So it stands in a base name the command line gave: the description
     // file it would name is another one, or none.
@@ -202,7 +211,7 @@ unsigned runSetup(PlatformServices& platform) {
         dialogsOf(platform, context)
             .show(MessageId::MsgFolderNotNamable,
                   joined({ownFolder, context.firstArgument, kDescriptionExtension}));
-        return kExitCode;
+        return RunOutcome::NoDescription;
     }
     if (context.firstArgument.empty()) {
         // A double-click: the one plug-in beside the program, never from
@@ -212,7 +221,7 @@ unsigned runSetup(PlatformServices& platform) {
         const Dialogs dialogs = dialogsOf(platform, context);
         if ((host && maybeSameFolder(platform, ownFolder, *host)) || ownFolder.empty()) {
             dialogs.show(MessageId::MsgStartWithName, "");
-            return kExitCode;
+            return RunOutcome::NoDescription;
         }
         std::string lines;
         const std::size_t found =
@@ -222,33 +231,28 @@ unsigned runSetup(PlatformServices& platform) {
         if (found != 1) {
             dialogs.show(found == 0 ? MessageId::MsgExtractFirst : MessageId::MsgStartWithName,
                          lines);
-            return kExitCode;
+            return RunOutcome::NoDescription;
         }
     }
     context.descriptionPath = ownFolder + context.firstArgument + kDescriptionExtension;
-    if (!fileExists(platform, context.descriptionPath)) return kExitCode;
+    if (!fileExists(platform, context.descriptionPath)) return RunOutcome::NoDescription;
 
     DescriptionFile description(platform, context.descriptionPath);
     context.pluginName = description.readValue(kSectionGeneral, "Name", kCapacityGeneral);
-    if (endsOnFailedRead(platform, context, description)) return kExitCode;
-    if (context.pluginName.empty()) {
-        abortSetup(platform, context);
-        return kExitCode;
-    }
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
+    if (context.pluginName.empty()) return abortSetup(platform, context);
     context.uninstallKey = description.readValue(kSectionGeneral, "UninstallKey", kCapacityGeneral);
-    if (endsOnFailedRead(platform, context, description)) return kExitCode;
-    if (!isOwnUninstallKey(context.uninstallKey, platform)) {
-        abortSetup(platform, context);
-        return kExitCode;
-    }
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
+    if (!isOwnUninstallKey(context.uninstallKey, platform)) return abortSetup(platform, context);
     context.readme = chooseReadme(description, context.languageAbbreviation);
-    if (endsOnFailedRead(platform, context, description)) return kExitCode;
+    if (endsOnFailedRead(platform, context, description)) return RunOutcome::FileInUse;
 
     const Dialogs dialogs = dialogsOf(platform, context);
     const HostFolderLookup host = findHostFolder(platform, dialogs);
     if (!host.folder) {
-        if (host.answer == Button::Yes) extractInstead(platform, dialogs, context, description);
-        return kExitCode;
+        if (host.answer != Button::Yes) return RunOutcome::HostNotInstalled;
+        return extractInstead(platform, dialogs, context, description,
+                              RunOutcome::HostNotInstalled);
     }
     context.hostFolder = *host.folder;
     context.hostUninstaller = host.uninstaller;
@@ -257,46 +261,51 @@ unsigned runSetup(PlatformServices& platform) {
     // installation from it would first clear the records the uninstall needs.
     if (context.secondArgument != "u" && maybeSameFolder(platform, ownFolder, context.hostFolder)) {
         dialogs.show(MessageId::MsgStartWithName, "");
-        return kExitCode;
+        return RunOutcome::NoDescription;
     }
 
-    if (context.secondArgument == "u") {
-        runUninstall(platform, context, description);
-    } else {
-        runInstall(platform, context, description);
-    }
-    return kExitCode;
+    if (context.secondArgument == "u") return runUninstall(platform, context, description);
+    return runInstall(platform, context, description);
 }
 
-void runInstall(PlatformServices& platform, const SetupContext& context,
-                DescriptionFile& description) {
+}  // namespace
+
+unsigned runSetup(PlatformServices& platform) {
+    SetupContext context;
+    context.languageAbbreviation = trim(platform.userLanguage());
+    context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
+    const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
+    context.firstArgument = arguments.firstArgument;
+    context.secondArgument = arguments.secondArgument;
+    context.unattended = arguments.unattended;
+    return exitCodeOf(startAndDispatch(platform, context), context.unattended);
+}
+
+RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
+                      DescriptionFile& description) {
     const Dialogs dialogs = dialogsOf(platform, context);
     const Button confirm = dialogs.show(MessageId::MsgConfirmInstall, context.pluginName);
     if (confirm == Button::No) {
-        extractInstead(platform, dialogs, context, description);
-        return;
+        return extractInstead(platform, dialogs, context, description, RunOutcome::Declined);
     }
-    if (confirm != Button::Yes) return;
-    if (!installWouldReplaceOnlyItsOwn(platform, context)) {
-        abortSetup(platform, context);
-        return;
-    }
-    if (!closeRunningHost(platform, dialogs)) return;
+    if (confirm != Button::Yes) return RunOutcome::Declined;
+    if (!installWouldReplaceOnlyItsOwn(platform, context)) return abortSetup(platform, context);
+    const RunOutcome closed = closeRunningHost(platform, dialogs);
+    if (closed != RunOutcome::Done) return closed;
 
     const FolderChoice choice =
         chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName);
     if (!choice.target) {
         dialogs.show(MessageId::MsgNoPluginFolder);
-        extractInstead(platform, dialogs, context, description);
-        return;
+        return extractInstead(platform, dialogs, context, description, RunOutcome::NoPluginFolder);
     }
     const std::string targetFolder = *choice.target;
 
     InstalledFiles installed;
-    bool copied = copyPluginFiles(platform, dialogs, installed, description,
-                                  folderPart(context.descriptionPath, platform), targetFolder,
-                                  context.readme);
-    if (copied) {
+    RunOutcome copied = copyPluginFiles(platform, dialogs, installed, description,
+                                        folderPart(context.descriptionPath, platform), targetFolder,
+                                        context.readme);
+    if (copied == RunOutcome::Done) {
         recordExtraDeletions(platform, installed, description, targetFolder);
         // An earlier installation into the other plug-in folder left files
         // there that Tavik still loads: the uninstall removes them too.
@@ -313,21 +322,20 @@ void runInstall(PlatformServices& platform, const SetupContext& context,
         if (!earlierRead || description.readFailed()) {
             dialogs.show(MessageId::MsgFileMissing,
                          fileNamePart(context.descriptionPath, platform));
-            copied = false;
+            copied = RunOutcome::FileInUse;
         }
     }
     // A run that placed nothing leaves the records as they were: they may
     // be the only ones of an earlier installation.
     if (installed.counter() > 0) endRemovalRecords(installed, description);
-    if (!copied) return;
+    if (copied != RunOutcome::Done) return copied;
 
-    if (!copyIntoHostFolder(platform, context.descriptionPath, context.setupProgramPath,
-                            context.hostFolder)) {
-        return;
-    }
+    const FileResult copies = copyIntoHostFolder(platform, context.descriptionPath,
+                                                 context.setupProgramPath, context.hostFolder);
+    if (!copies) return copies.inUse ? RunOutcome::FileInUse : RunOutcome::CopyFailed;
     // Without its records the copy would make the uninstall delete whatever
     // an earlier run left there, so the run ends as for a failed copy.
-    if (!settleRecords(platform, context, installed)) return;
+    if (!settleRecords(platform, context, installed)) return RunOutcome::Failed;
     const std::string command = uninstallCommand(platform, context.hostFolder,
                                                  context.setupProgramPath, context.firstArgument);
     const std::string version = description.readGeneralWithoutPause("Version");
@@ -338,27 +346,34 @@ void runInstall(PlatformServices& platform, const SetupContext& context,
                             hostProgram, targetFolder, installed.placedBytes()});
 
     const Button runHost = dialogs.show(MessageId::MsgInstallDone);
-    if (!context.readme.empty()) platform.shellOpen(targetFolder + context.readme);
+    // Nobody reads the readme of an unattended run.
+    if (!context.readme.empty() && !context.unattended) {
+        platform.shellOpen(targetFolder + context.readme);
+    }
     if (runHost == Button::Yes) platform.shellOpen(hostProgram);
+    return RunOutcome::Done;
 }
 
-void runUninstall(PlatformServices& platform, const SetupContext& context,
-                  DescriptionFile& description) {
+RunOutcome runUninstall(PlatformServices& platform, const SetupContext& context,
+                        DescriptionFile& description) {
     const Dialogs dialogs = dialogsOf(platform, context);
     // Only a Yes removes anything: a box that could not be shown aborts too.
     if (dialogs.show(MessageId::MsgConfirmUninstall, context.pluginName) != Button::Yes) {
-        abortSetup(platform, context);
-        return;
+        return abortSetup(platform, context, RunOutcome::Declined);
     }
-    if (!closeRunningHost(platform, dialogs)) return;
+    const RunOutcome closed = closeRunningHost(platform, dialogs);
+    if (closed != RunOutcome::Done) return closed;
 
     const auto scope = removalScopeOf(platform, context);
-    if (!scope || !removeRecordedFiles(platform, description, *scope)) {
+    const FileResult removed =
+        scope ? removeRecordedFiles(platform, description, *scope) : FileResult{false, true};
+    if (!removed) {
         dialogs.show(MessageId::MsgUninstallFailed);
-        return;
+        return removed.inUse ? RunOutcome::FileInUse : RunOutcome::UninstallIncomplete;
     }
     removeUninstallEntry(platform, context.uninstallKey);
     dialogs.show(MessageId::MsgUninstallDone);
+    return RunOutcome::Done;
 }
 
 }  // namespace setup

@@ -21,57 +21,60 @@ void addRecord(InstalledFiles& records, DescriptionFile& description, const std:
 
 }  // namespace
 
-bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
-                     DescriptionFile& description, const std::string& sourceFolder,
-                     const std::string& destinationFolder, const std::string& readme) {
+RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
+                           InstalledFiles& records, DescriptionFile& description,
+                           const std::string& sourceFolder, const std::string& destinationFolder,
+                           const std::string& readme) {
     const auto read = [&](unsigned key) {
         return description.readEntry(kSectionFiles, key, kCapacityFiles);
     };
+    std::string destinationKey;
+    RunOutcome stop = RunOutcome::Done;
+    const auto fail = [&](RunOutcome outcome, MessageId id, const std::string& value) {
+        dialogs.show(id, value);
+        stop = outcome;
+        return false;
+    };
     // A list read while the file was held may have been cut short: the run
-    // ends as for a missing file, the description file's own name shown.
+    // ends as for a missing file, the description file's own name shown; the
+    // file was in use.
     const auto readFailed = [&] {
         if (!description.readFailed()) return false;
-        dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
-        return true;
+        return !fail(RunOutcome::FileInUse, MessageId::MsgFileMissing,
+                     fileNamePart(description.path(), platform));
     };
-    std::string destinationKey;
-    const bool walked =
-        walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
-            if (readFailed()) return false;
-            // An entry that would land outside the destination, or holds a
-            // wildcard or a colon, is refused whatever its source: an absolute one names no
-            // file below the source folder. One that stays but names no file (the
-            // folder itself, a device) is missing like any absent file.
-            const std::string destination = destinationFolder + entry;
-            const std::string sourcePath = sourceFolder + entry;
-            const EntryPlace place =
-                placeOfEntry(platform, destinationFolder, entry, destinationKey);
-            if (place == EntryPlace::Outside) {
-                dialogs.show(MessageId::MsgCopyFailed, destination);
-                return false;
-            }
-            const auto source =
-                place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
-            if (!source) {
-                dialogs.show(MessageId::MsgFileMissing, entry);
-                return false;
-            }
-            const std::string folder = folderPart(destination, platform);
-            if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
-                dialogs.show(MessageId::MsgFolderFailed, folder);
-                return false;
-            }
-            if (!retryWhileInUse(platform,
-                                 [&] { return platform.copyFile(sourcePath, destination); })) {
-                dialogs.show(MessageId::MsgCopyFailed, destination);
-                return false;
-            }
-            clearReadOnly(platform, destination);
-            if (records.installs) removeMarkOfTheWeb(platform, destination);
-            addRecord(records, description, destination, source->size);
-            return true;
-        });
-    return walked && !readFailed();
+    walkFilesList(platform, readme, read, [&](unsigned, const std::string& entry, bool) {
+        if (readFailed()) return false;
+        // An entry that would land outside the destination, or holds a
+        // wildcard or a colon, is refused whatever its source: an absolute one
+        // names no file below the source folder. One that stays but names no file (the
+        // folder itself, a device) is missing like any absent file.
+        const std::string destination = destinationFolder + entry;
+        const std::string sourcePath = sourceFolder + entry;
+        const EntryPlace place = placeOfEntry(platform, destinationFolder, entry, destinationKey);
+        if (place == EntryPlace::Outside) {
+            return fail(RunOutcome::CopyFailed, MessageId::MsgCopyFailed, destination);
+        }
+        const auto source =
+            place == EntryPlace::Nowhere ? std::nullopt : existingFile(platform, sourcePath);
+        if (!source) return fail(RunOutcome::FileMissing, MessageId::MsgFileMissing, entry);
+        const std::string folder = folderPart(destination, platform);
+        if (!directoryExists(platform, folder) && !forceDirectories(platform, folder)) {
+            return fail(RunOutcome::CopyFailed, MessageId::MsgFolderFailed, folder);
+        }
+        const FileResult copied =
+            retryWhileInUse(platform, [&] { return platform.copyFile(sourcePath, destination); });
+        if (!copied) {
+            return fail(copied.inUse ? RunOutcome::FileInUse : RunOutcome::CopyFailed,
+                        MessageId::MsgCopyFailed, destination);
+        }
+        clearReadOnly(platform, destination);
+        if (records.installs) removeMarkOfTheWeb(platform, destination);
+        addRecord(records, description, destination, source->size);
+        return true;
+    });
+    if (stop == RunOutcome::Done) readFailed();
+    return stop;
 }
 
 void recordExtraDeletions(PlatformServices& platform, InstalledFiles& records,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "description/description_file.h"
+#include "driver/run_outcome.h"
 #include "files/installed_files.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
@@ -17,15 +18,18 @@ namespace setup {
 
 // Copies every Files entry in key order, and the readme once at the first
 // blank key unless listed before it, into destinationFolder (which ends with
-// its delimiter), writing a record for each. A description file held
-// against reading fails with MsgFileMissing of its own name. On failure shows MsgFileMissing,
-// MsgFolderFailed or MsgCopyFailed and returns false; an entry that would land
-// outside destinationFolder or holds a wildcard or a colon (a stream's name)
-// is refused like a failed copy,
-// one that names no file there (".", "sub\..", "CON") is missing.
-bool copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs, InstalledFiles& records,
-                     DescriptionFile& description, const std::string& sourceFolder,
-                     const std::string& destinationFolder, const std::string& readme);
+// its delimiter), writing a record for each; Done. On failure shows
+// MsgFileMissing, MsgFolderFailed or MsgCopyFailed and tells how the run ends:
+// FileMissing, CopyFailed, or FileInUse for a copy refused through the
+// retries. A description file held against reading fails with MsgFileMissing
+// of its own name (FileInUse). An entry that would land outside
+// destinationFolder or holds a wildcard or a colon (a stream's name) is
+// refused like a failed copy, one that names no file there (".", "sub\..",
+// "CON") is missing.
+RunOutcome copyPluginFiles(PlatformServices& platform, const Dialogs& dialogs,
+                           InstalledFiles& records, DescriptionFile& description,
+                           const std::string& sourceFolder, const std::string& destinationFolder,
+                           const std::string& readme);
 
 // Records each Delete entry as destinationFolder + entry, after the records
 // already written. An entry that would point outside destinationFolder, holds

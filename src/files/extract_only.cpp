@@ -44,9 +44,9 @@ void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::
     // folder, whose records the later uninstall still needs: it writes none.
     records.intoFile = writeRecords;
     records.installs = false;
-    const bool copied =
-        copyPluginFiles(platform, dialogs, records, description,
-                        folderPart(description.path(), platform), extractFolder, readme);
+    const bool copied = copyPluginFiles(platform, dialogs, records, description,
+                                        folderPart(description.path(), platform), extractFolder,
+                                        readme) == RunOutcome::Done;
     // A run that wrote no record leaves the list alone as well.
     if (records.intoFile && records.counter() > 0) endRemovalRecords(records, description);
     if (copied) platform.shellOpen(extractFolder);

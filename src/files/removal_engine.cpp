@@ -93,8 +93,8 @@ bool isKeptFolder(const Deletable& deleted, const std::vector<std::string>& tavi
 
 }  // namespace
 
-bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
-                         const RemovalScope& scope) {
+FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
+                               const RemovalScope& scope) {
     // Tavik's plug-in folders normalized once, as records are compared with them.
     std::vector<std::string> taviksFolders;
     for (const std::string& folder : scope.pluginFolders) {
@@ -103,17 +103,20 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     const auto read = [&](unsigned key) {
         return description.readEntry(kSectionDelFiles, key, kCapacityDelFiles);
     };
+    FileResult refusal;
     bool refused = false;
     const auto remove = [&](unsigned, const std::string& record) {
         // A record read while the file was held may be cut short: nothing
         // more goes, and the records stay for another run.
         if (description.readFailed()) {
+            refusal = FileResult{false, true};
             refused = true;
             return false;
         }
         const auto deletable = deletablePath(platform, record, scope, taviksFolders);
         if (!deletable) return true;
-        if (!retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); })) {
+        refusal = retryWhileInUse(platform, [&] { return platform.deleteFile(deletable->path); });
+        if (!refusal) {
             refused = true;
             return false;
         }
@@ -129,7 +132,9 @@ bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& descriptio
     };
     // A file that could not be deleted ends the run before the list's end.
     walkList(read, remove);
-    if (refused || description.readFailed()) return false;
+    if (refused) return refusal;
+    // Held against reading: in use.
+    if (description.readFailed()) return FileResult{false, true};
     return retryWhileInUse(platform, [&] { return platform.deleteFile(description.path()); });
 }
 

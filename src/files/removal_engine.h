@@ -40,10 +40,11 @@ struct RemovalScope {
 // (a drive and a backslash, or UNC), cannot be normalized, does not lie
 // strictly inside a folder named PlugIns (inside the scope's folders when
 // not the own copy), passes through a link below its plug-in folder, or is
-// kept. False when a file that exists cannot be deleted (the rest is left
-// alone) or the description file cannot be deleted.
-bool removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
-                         const RemovalScope& scope = RemovalScope());
+// kept. Not done when a file that exists cannot be deleted (the rest is left
+// alone) or the description file cannot be deleted, in use when that file
+// stayed in use through the retries.
+FileResult removeRecordedFiles(PlatformServices& platform, DescriptionFile& description,
+                               const RemovalScope& scope = RemovalScope());
 
 // The most records and Files entries read of another plug-in's copy.
 inline constexpr unsigned kMaxOtherRecords = 100000;

@@ -127,11 +127,11 @@ std::string dataPluginFolderOf(PlatformServices& platform, const std::string& da
     return pluginFolderIn(platform, dataFolder);
 }
 
-bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs) {
+RunOutcome closeRunningHost(PlatformServices& platform, const Dialogs& dialogs) {
     const auto window = platform.findWindow(kHostWindowClass);
-    if (!window) return true;
+    if (!window) return RunOutcome::Done;
     if (dialogs.show(MessageId::MsgHostRunning) != Button::Yes) {
-        return false;
+        return RunOutcome::Declined;
     }
     platform.askWindowToClose(*window);
     bool gone = false;
@@ -141,10 +141,10 @@ bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs) {
     }
     if (!gone) {
         dialogs.show(MessageId::MsgHostWontQuit);
-        return false;
+        return RunOutcome::HostWontQuit;
     }
     for (unsigned wait = 0; wait < kSettleWaits; ++wait) platform.pause(kPollPause);
-    return true;
+    return RunOutcome::Done;
 }
 
 bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,

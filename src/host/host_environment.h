@@ -8,6 +8,7 @@
 
 #include "common/uninstall_root.h"
 #include "description/description_file.h"
+#include "driver/run_outcome.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 
@@ -61,10 +62,11 @@ std::string pluginFolderIn(PlatformServices& platform, const std::string& folder
 // The plug-in folder inside a data folder; empty for an empty data folder.
 std::string dataPluginFolderOf(PlatformServices& platform, const std::string& dataFolder);
 
-// Closes a running Tavik on the user's word and waits until it is gone.
-// False (stop) when the user declines or Tavik does not close (after
+// Closes a running Tavik on the user's word and waits until it is gone:
+// Done when it is gone or was not running. Declined (stop) when the user
+// declines, HostWontQuit (stop) when Tavik does not close (after
 // MsgHostWontQuit).
-bool closeRunningHost(PlatformServices& platform, const Dialogs& dialogs);
+RunOutcome closeRunningHost(PlatformServices& platform, const Dialogs& dialogs);
 
 // True when the description file's first Files entry exists in the folder
 // and is an entry the copy engine would place there.

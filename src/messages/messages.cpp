@@ -28,6 +28,9 @@ struct CatalogueRow {
     Caption caption;
     DialogKind kind;
     unsigned char valueCount;
+    // The answer an unattended run takes in place of showing the box: what an
+    // administrator deploying the plug-in means.
+    Button unattended;
     const char* english[kMaxValues + 1];
     const char* japanese[kMaxValues + 1];
 };
@@ -36,7 +39,7 @@ struct CatalogueRow {
 // id with its texts below it, so clang-format keeps out.
 // clang-format off
 constexpr CatalogueRow kCatalogue[] = {
-    {MessageId::MsgAbort, Caption::Title, DialogKind::ErrorOk, 0,
+    {MessageId::MsgAbort, Caption::Title, DialogKind::ErrorOk, 0, Button::Ok,
      {
          "Abort to setup...",
      },
@@ -45,7 +48,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x82\xF0\x92\x86\x8E\x7E\x82\xB5"
          "\x82\xDC\x82\xB7",
      }},
-    {MessageId::MsgHostRunning, Caption::Title, DialogKind::QuestionYesNo, 0,
+    {MessageId::MsgHostRunning, Caption::Title, DialogKind::QuestionYesNo, 0, Button::Yes,
      {
          "Tavik is still running\r"
          "Quit Tavik.exe?",
@@ -56,7 +59,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "Tavik\x82\xAA\x8B\x4E\x93\xAE\x92\x86\x82\xC5\x82\xB7\x81\x42\r"
          "Tavik\x82\xF0\x8F\x49\x97\xB9\x82\xB3\x82\xB9\x82\xDC\x82\xB7\x82\xA9?",
      }},
-    {MessageId::MsgHostWontQuit, Caption::Error, DialogKind::ErrorOk, 0,
+    {MessageId::MsgHostWontQuit, Caption::Error, DialogKind::ErrorOk, 0, Button::Ok,
      {
          "Cannot quit Tavik.exe ... :-(",
      },
@@ -65,7 +68,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "Tavik\x82\xF0\x8F\x49\x97\xB9\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5"
          "\x82\xBD...",
      }},
-    {MessageId::MsgDesktopFolderFailed, Caption::Error, DialogKind::ErrorOk, 0,
+    {MessageId::MsgDesktopFolderFailed, Caption::Error, DialogKind::ErrorOk, 0, Button::Ok,
      {
          "Cannot create folder on desktop",
      },
@@ -75,7 +78,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
          "\x82\xB5\x82\xBD",
      }},
-    {MessageId::MsgHostNotInstalled, Caption::Error, DialogKind::ErrorYesNo, 0,
+    {MessageId::MsgHostNotInstalled, Caption::Error, DialogKind::ErrorYesNo, 0, Button::No,
      {
          "Tavik is not installed.\r"
          "Only extract?",
@@ -87,7 +90,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\r"
          "\x89\xF0\x93\x80\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48",
      }},
-    {MessageId::MsgNoPluginFolder, Caption::Error, DialogKind::ErrorOk, 0,
+    {MessageId::MsgNoPluginFolder, Caption::Error, DialogKind::ErrorOk, 0, Button::Ok,
      {
          "Cannot find Plug-In installing folder...\r"
          "Now extracting.",
@@ -100,7 +103,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\r"
          "\x89\xF0\x93\x80\x82\xCC\x82\xDD\x8D\x73\x82\xA2\x82\xDC\x82\xB7",
      }},
-    {MessageId::MsgInstallDone, Caption::Title, DialogKind::QuestionYesNo, 0,
+    {MessageId::MsgInstallDone, Caption::Title, DialogKind::QuestionYesNo, 0, Button::No,
      {
          "Setup successfully complete.\r"
          "Do you want to run Tavik?",
@@ -112,7 +115,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\r"
          "Tavik\x82\xF0\x8B\x4E\x93\xAE\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48",
      }},
-    {MessageId::MsgUninstallFailed, Caption::Error, DialogKind::ErrorOk, 0,
+    {MessageId::MsgUninstallFailed, Caption::Error, DialogKind::ErrorOk, 0, Button::Ok,
      {
          "Cannot delete some files.\r"
          "Fail to uninstall",
@@ -125,7 +128,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xCD\x8E\xB8"
          "\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
      }},
-    {MessageId::MsgUninstallDone, Caption::Title, DialogKind::InfoOk, 0,
+    {MessageId::MsgUninstallDone, Caption::Title, DialogKind::InfoOk, 0, Button::Ok,
      {
          "Uninstall successfully complete.",
      },
@@ -134,7 +137,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x83\x41\x83\x93\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B\x82\xCD\x90\xB3"
          "\x8F\xED\x82\xC9\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42",
      }},
-    {MessageId::MsgFileMissing, Caption::Error, DialogKind::ErrorOk, 1,
+    {MessageId::MsgFileMissing, Caption::Error, DialogKind::ErrorOk, 1, Button::Ok,
      {
          "File not exists...\r",
          "",
@@ -145,7 +148,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xB9\x82\xF1\r",
          "",
      }},
-    {MessageId::MsgFolderFailed, Caption::Error, DialogKind::ErrorOk, 1,
+    {MessageId::MsgFolderFailed, Caption::Error, DialogKind::ErrorOk, 1, Button::Ok,
      {
          "Cannot create folder...\r",
          "",
@@ -156,7 +159,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xB9\x82\xF1\r",
          "",
      }},
-    {MessageId::MsgCopyFailed, Caption::Error, DialogKind::ErrorOk, 1,
+    {MessageId::MsgCopyFailed, Caption::Error, DialogKind::ErrorOk, 1, Button::Ok,
      {
          "Fail to copy file...\r",
          "",
@@ -167,7 +170,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r",
          "",
      }},
-    {MessageId::MsgConfirmInstall, Caption::Title, DialogKind::QuestionYesNoCancel, 1,
+    {MessageId::MsgConfirmInstall, Caption::Title, DialogKind::QuestionYesNoCancel, 1, Button::Yes,
      {
          "Start to install the \"",
          "\"\r"
@@ -185,7 +188,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x81\x75\x82\xA2\x82\xA2\x82\xA6\x81\x76\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x89\xF0"
          "\x93\x80\x82\xCC\x82\xDD\x8D\x73\x82\xA2\x82\xDC\x82\xB7",
      }},
-    {MessageId::MsgAlreadyInstalled, Caption::Title, DialogKind::InfoOk, 1,
+    {MessageId::MsgAlreadyInstalled, Caption::Title, DialogKind::InfoOk, 1, Button::Ok,
      {
          "\"",
          "\" is already exists.\r"
@@ -201,7 +204,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xB1\x82\xEA\x82\xF0\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5B\x83\x67\x82\xB5"
          "\x82\xDC\x82\xB7",
      }},
-    {MessageId::MsgChooseFolder, Caption::Title, DialogKind::QuestionYesNo, 2,
+    {MessageId::MsgChooseFolder, Caption::Title, DialogKind::QuestionYesNo, 2, Button::Yes,
      {
          "Are you ready to install under the Tavik\\PlugIns folder?\r"
          "\"Yes\" ... under the Tavik.exe installed folder - ",
@@ -223,7 +226,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x83\x48\x83\x8B\x83\x5F\x89\xBA\x82\xCCPlugIns\x83\x74\x83\x48\x83\x8B\x83\x5F - ",
          "",
      }},
-    {MessageId::MsgConfirmUninstall, Caption::Title, DialogKind::QuestionYesNoDefaultNo, 1,
+    {MessageId::MsgConfirmUninstall, Caption::Title, DialogKind::QuestionYesNoDefaultNo, 1, Button::Yes,
      {
          "Start to uninstall the \"",
          "\"\r"
@@ -237,7 +240,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xDC\x82\xB7\x81\x42\r"
          "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9?",
      }},
-    {MessageId::MsgStartWithName, Caption::Title, DialogKind::InfoOk, 1,
+    {MessageId::MsgStartWithName, Caption::Title, DialogKind::InfoOk, 1, Button::Ok,
      {
          "Start setup.exe with the name of the plug-in to set up:\r"
          "setup.exe NAME\r",
@@ -253,7 +256,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "setup.exe \x96\xBC\x91\x4F\r",
          "",
      }},
-    {MessageId::MsgFolderNotNamable, Caption::Error, DialogKind::ErrorOk, 1,
+    {MessageId::MsgFolderNotNamable, Caption::Error, DialogKind::ErrorOk, 1, Button::Ok,
      {
          "Cannot use this folder: its name has letters this Windows cannot pass on...\r",
          "",
@@ -266,7 +269,7 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81\x6A\r",
          "",
      }},
-    {MessageId::MsgExtractFirst, Caption::Title, DialogKind::InfoOk, 0,
+    {MessageId::MsgExtractFirst, Caption::Title, DialogKind::InfoOk, 0, Button::Ok,
      {
          "The plug-in's files are not beside setup.exe.\r"
          "Extract all the files of the package to one folder first"
@@ -288,6 +291,20 @@ constexpr CatalogueRow kCatalogue[] = {
          "\x82\xBB\x82\xCC\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCCsetup.exe\x82\xF0"
          "\x82\xE0\x82\xA4\x88\xEA\x93\x78\x8B\x4E\x93\xAE\x82\xB5\x82\xC4\x82\xAD\x82\xBE"
          "\x82\xB3\x82\xA2\x81\x42",
+     }},
+    {MessageId::MsgSetupRunning, Caption::Error, DialogKind::ErrorOk, 0, Button::Ok,
+     {
+         "Another plug-in setup is running...\r"
+         "Try again when it has ended.",
+     },
+     {
+         // "ほかのプラグインのセットアップが実行中です。\r"
+         // "終了してから、もう一度お試しください。"
+         "\x82\xD9\x82\xA9\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCC\x83\x5A"
+         "\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x82\xAA\x8E\xC0\x8D\x73\x92\x86\x82\xC5"
+         "\x82\xB7\x81\x42\r"
+         "\x8F\x49\x97\xB9\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x81\x41\x82\xE0\x82\xA4\x88\xEA"
+         "\x93\x78\x82\xA8\x8E\x8E\x82\xB5\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42",
      }},
 };
 // clang-format on
@@ -311,6 +328,7 @@ struct PackedRow {
     std::uint8_t caption;  // a Caption
     std::uint8_t kind;     // a DialogKind
     std::uint8_t valueCount;
+    std::uint8_t unattended;                 // a Button
     std::uint16_t texts[2][kMaxValues + 1];  // [0] English, [1] Japanese
 };
 
@@ -345,6 +363,7 @@ constexpr auto kPacked = [] {
         packed.rows[row].caption = static_cast<std::uint8_t>(kCatalogue[row].caption);
         packed.rows[row].kind = static_cast<std::uint8_t>(kCatalogue[row].kind);
         packed.rows[row].valueCount = static_cast<std::uint8_t>(kCatalogue[row].valueCount);
+        packed.rows[row].unattended = static_cast<std::uint8_t>(kCatalogue[row].unattended);
     }
     std::size_t end = 0;
     forEachText([&](std::size_t row, std::size_t language, std::size_t piece, const char* text) {
@@ -385,7 +404,12 @@ Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string>
     return message;
 }
 
+Button unattendedAnswer(MessageId id) {
+    return static_cast<Button>(kPacked.rows[static_cast<std::size_t>(id)].unattended);
+}
+
 Button Dialogs::showValues(MessageId id, std::span<const std::string> values) const {
+    if (unattended) return unattendedAnswer(id);
     const Message message = buildMessage(id, isJapanese, values);
     return platform.messageBox(message.text, message.caption, message.kind);
 }

@@ -40,7 +40,8 @@ namespace setup {
     X(MsgConfirmUninstall) /* value: the plug-in's name */                                     \
     X(MsgStartWithName)    /* value: lines naming the plug-ins beside the program, or empty */ \
     X(MsgFolderNotNamable) /* value: the folder, with ? for what cannot be shown */            \
-    X(MsgExtractFirst)
+    X(MsgExtractFirst)                                                                         \
+    X(MsgSetupRunning)
 
 enum class MessageId : unsigned char {
 #define SETUP_MESSAGE_ID(name) name,
@@ -81,16 +82,23 @@ bool isJapaneseLanguage(const std::string& abbreviation);
 // values are ignored.
 Message buildMessage(MessageId id, bool isJapanese, std::span<const std::string> values);
 
-// The boxes of a run: the platform that shows them and the language they
-// speak. A small value handed to every part that talks to the user.
+// The answer an unattended run takes for the message in place of its box.
+Button unattendedAnswer(MessageId id);
+
+// The boxes of a run: the platform that shows them, the language they
+// speak, and whether the run is unattended. A small value handed to every
+// part that talks to the user.
 struct Dialogs {
     PlatformServices& platform;
     bool isJapanese = false;
+    // Nobody at the screen: no box is shown, each takes its unattended answer.
+    bool unattended = false;
 
     // Builds the message for the id with the values and shows it without
     // owner window; returns the button pressed (None when the box could not
-    // be shown). Ids with fewer values than given ignore the rest; ids with
-    // more take the missing ones as empty.
+    // be shown), or the unattended answer without a box. Ids with fewer
+    // values than given ignore the rest; ids with more take the missing ones
+    // as empty.
     template <typename... Values>
     Button show(MessageId id, const Values&... values) const {
         const std::array<std::string, sizeof...(Values)> texts = {std::string(values)...};

@@ -182,6 +182,11 @@ std::string LoggedPlatform::userLanguage() {
     return inner_.userLanguage();
 }
 
+std::optional<bool> LoggedPlatform::claimSetupLock() {
+    if (!enter(Operation::ClaimSetupLock, {kSetupLockName})) return std::nullopt;
+    return inner_.claimSetupLock();
+}
+
 // The operations that cannot fail answer after the process end too, as the
 // in-memory platform does: such a call is a fault the log keeps, not a
 // change of what the run sees.

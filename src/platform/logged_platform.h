@@ -68,6 +68,7 @@ public:
     Button messageBox(const std::vector<TextPiece>& text, const std::string& caption,
                       DialogKind kind) override;
     std::string userLanguage() override;
+    std::optional<bool> claimSetupLock() override;
     std::string lowerCase(const std::string& text) override;
     LocalDate localDate() override;
     std::string ownPath() override;

@@ -121,6 +121,7 @@ bool MemoryPlatform::japanese() const { return codePage_ == CodePage::Japanese; 
 void MemoryPlatform::setLanguage(const std::string& abbreviation) { language_ = abbreviation; }
 void MemoryPlatform::setOwnPath(const std::string& path) { ownPath_ = path; }
 void MemoryPlatform::setCommandLine(const std::string& commandLine) { commandLine_ = commandLine; }
+void MemoryPlatform::setSetupLockTaken(bool taken) { setupLockTaken_ = taken; }
 void MemoryPlatform::setCommandLine(const std::u16string& commandLine) {
     commandLine_ = wideToCodePageWithoutBestFit(commandLine,
                                                 japanese() ? kCodePageJapanese : kCodePageWestern);
@@ -1672,6 +1673,11 @@ bool MemoryPlatform::isLeadByte(unsigned char byte) const { return isLeadByteIn(
 std::string MemoryPlatform::userLanguage() {
     if (begin(Operation::UserLanguage, {}) != Outcome::Run) return "";
     return language_;
+}
+
+std::optional<bool> MemoryPlatform::claimSetupLock() {
+    if (begin(Operation::ClaimSetupLock, {kSetupLockName}) != Outcome::Run) return std::nullopt;
+    return !setupLockTaken_;
 }
 
 std::string MemoryPlatform::lowerCase(const std::string& text) {

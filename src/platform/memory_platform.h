@@ -297,6 +297,9 @@ public:
                       DialogKind kind) override;
 
     std::string userLanguage() override;
+    // True unless another process holds the lock (setSetupLockTaken); the
+    // program's own claims, one per run, all hold it.
+    std::optional<bool> claimSetupLock() override;
     // ansiLowerCase (ansi_text.h) in the code page.
     std::string lowerCase(const std::string& text) override;
     // The clock's date (setClock).
@@ -320,6 +323,8 @@ public:
     // held as commandLine() gives it: each character the code page cannot
     // hold as "?", where the ANSI form would best-fit it ("Zólw" for "Żółw").
     void setCommandLine(const std::u16string& commandLine);
+    // Another setup process holds the machine-wide setup lock (or not).
+    void setSetupLockTaken(bool taken);
     // The folder desktopFolder() reports (as given, not created), or none.
     void setDesktopFolder(std::optional<std::string> folder);
     // Whether a desktop shell runs that opens things as the desktop's user
@@ -612,6 +617,7 @@ private:
     std::string language_ = "ENU";
     std::string ownPath_;
     std::string commandLine_;
+    bool setupLockTaken_ = false;
     std::optional<std::string> desktopFolder_;
     bool desktopShell_ = true;
     std::string currentFolder_;

@@ -43,6 +43,7 @@ namespace setup {
     X(AskWindowToClose, askWindowToClose, true)        /* fails: the request is not delivered */    \
     X(MessageBox, messageBox, true)                    /* fails: Button::None, nothing shown */     \
     X(UserLanguage, userLanguage, true)                /* fails: empty text */                      \
+    X(ClaimSetupLock, claimSetupLock, true)            /* fails: nothing (cannot tell) */           \
     X(LowerCase, lowerCase, false)                                                                  \
     X(LocalDate, localDate, false)                                                                  \
     X(OwnPath, ownPath, false)                                                                      \

@@ -192,6 +192,10 @@ constexpr const DialogShape& dialogShape(DialogKind kind) {
     return kDialogShapes[static_cast<std::size_t>(kind)];
 }
 
+// The name of the lock every run of the setup program claims: in the
+// machine-wide namespace, so that runs in other sessions see it too.
+inline constexpr char kSetupLockName[] = "Global\\TavikPlugInSetup";
+
 // The paths the system hands over (fullPath, desktopFolder, ownPath, and
 // the registry texts read) come as the ANSI code page names them: as they
 // are when it holds every character (no best-fit letters), else as their
@@ -320,6 +324,12 @@ public:
     // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME) into 256
     // bytes; empty on failure.
     virtual std::string userLanguage() = 0;
+    // CreateMutexA of the machine-wide name kSetupLockName, its handle kept
+    // open until the process ends: true when this process now holds it,
+    // false when another process made it first (ERROR_ALREADY_EXISTS, or
+    // ERROR_ACCESS_DENIED: made by another account), nothing on any other
+    // failure (cannot tell).
+    virtual std::optional<bool> claimSetupLock() = 0;
     // CharLowerBuffA: the text in the user locale's lower case.
     virtual std::string lowerCase(const std::string& text) = 0;
     // GetLocalTime: today's date.

@@ -465,6 +465,20 @@ public:
         return std::string(buffer);
     }
 
+    std::optional<bool> claimSetupLock() override {
+        if (setupLock_) return true;
+        // Never closed: the system lets go of it when the process ends.
+        HANDLE lock = CreateMutexA(nullptr, FALSE, kSetupLockName);
+        const DWORD error = GetLastError();
+        if (lock && error != ERROR_ALREADY_EXISTS) {
+            setupLock_ = lock;
+            return true;
+        }
+        if (lock) CloseHandle(lock);
+        if (lock || error == ERROR_ACCESS_DENIED) return false;
+        return std::nullopt;
+    }
+
     std::string lowerCase(const std::string& text) override {
         std::string lowered = text;
         if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
@@ -493,6 +507,10 @@ public:
     void pause(unsigned milliseconds) override { Sleep(milliseconds); }
 
     void endProcess(unsigned exitCode) override { ExitProcess(exitCode); }
+
+private:
+    // The setup lock once this process holds it.
+    HANDLE setupLock_ = nullptr;
 };
 
 }  // namespace

@@ -11,13 +11,15 @@ namespace setup {
 
 namespace {
 
-bool copyInto(PlatformServices& platform, const std::string& path, const std::string& folder) {
+FileResult copyInto(PlatformServices& platform, const std::string& path,
+                    const std::string& folder) {
     const std::string destination = joined({folder, fileNamePart(path, platform)});
-    if (!retryWhileInUse(platform, [&] { return platform.copyFile(path, destination); }))
-        return false;
+    const FileResult copied =
+        retryWhileInUse(platform, [&] { return platform.copyFile(path, destination); });
+    if (!copied) return copied;
     clearReadOnly(platform, destination);
     removeMarkOfTheWeb(platform, destination);
-    return true;
+    return copied;
 }
 
 // The arguments the command gives the program: the base name in double
@@ -37,10 +39,11 @@ std::uint32_t estimatedSizeOf(std::uint64_t placedBytes) {
 
 }  // namespace
 
-bool copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
-                        const std::string& setupProgramPath, const std::string& hostFolder) {
-    return copyInto(platform, descriptionPath, hostFolder) &&
-           copyInto(platform, setupProgramPath, hostFolder);
+FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
+                              const std::string& setupProgramPath, const std::string& hostFolder) {
+    const FileResult description = copyInto(platform, descriptionPath, hostFolder);
+    if (!description) return description;
+    return copyInto(platform, setupProgramPath, hostFolder);
 }
 
 std::string uninstallCommand(PlatformServices& platform, const std::string& hostFolder,
@@ -53,10 +56,12 @@ std::string uninstallCommand(PlatformServices& platform, const std::string& host
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry) {
     const LocalDate today = platform.localDate();
     const std::string icon = std::string(entry.hostProgram) + ",0";
+    const std::string quiet = joined({entry.command, " ", kQuietSwitch});
     const std::string date = decimalKey(today.year * 10000 + today.month * 100 + today.day);
     RegistryData values[] = {
         {kDisplayNameValue, entry.name},
         {kUninstallStringValue, entry.command},
+        {kQuietUninstallStringValue, quiet},
         {"DisplayVersion", entry.version},
         {"Publisher", entry.publisher},
         {"DisplayIcon", icon},

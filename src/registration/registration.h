@@ -13,12 +13,17 @@
 namespace setup {
 
 inline constexpr char kDisplayNameValue[] = "DisplayName";
+// The command deployment tools run to uninstall without a box.
+inline constexpr char kQuietUninstallStringValue[] = "QuietUninstallString";
+// The switch of an unattended run, as the quiet command writes it.
+inline constexpr char kQuietSwitch[] = "/quiet";
 
 // Copies the description file and the running program into the host folder
-// under their file names, replacing existing files. False on the first
-// failed copy; no message is shown.
-bool copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
-                        const std::string& setupProgramPath, const std::string& hostFolder);
+// under their file names, replacing existing files. The first failed copy's
+// result (in use when the file stayed in use through the retries), else
+// done; no message is shown.
+FileResult copyIntoHostFolder(PlatformServices& platform, const std::string& descriptionPath,
+                              const std::string& setupProgramPath, const std::string& hostFolder);
 
 // The command stored as UninstallString:
 // "<hostFolder><program file name>" "<firstArgument>" u
@@ -38,11 +43,11 @@ struct UninstallEntry {
 };
 
 // Creates or opens the entry and sets DisplayName, UninstallString,
-// DisplayVersion and Publisher (deleted when blank), DisplayIcon (Tavik's
-// program), InstallLocation, EstimatedSize (KiB, rounded up, at most the
-// largest REG_DWORD), InstallDate (today, YYYYMMDD),
-// NoModify and NoRepair (1: the program offers neither). Registry failures
-// go unnoticed.
+// QuietUninstallString (the command with " /quiet"), DisplayVersion and
+// Publisher (deleted when blank), DisplayIcon (Tavik's program),
+// InstallLocation, EstimatedSize (KiB, rounded up, at most the largest
+// REG_DWORD), InstallDate (today, YYYYMMDD), NoModify and NoRepair (1: the
+// program offers neither). Registry failures go unnoticed.
 void registerUninstallEntry(PlatformServices& platform, const UninstallEntry& entry);
 
 // True when the plug-in may write its entry: the key is missing, holds no

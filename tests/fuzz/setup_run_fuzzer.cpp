@@ -23,7 +23,9 @@
 // install changes nothing; bit 8: Tavik's UninstallString and DataDir as a program of the W forms
 // writes them, with a letter the code page cannot hold, whose best fits name the world's Tavik and
 // data folders, and nothing goes into either), and a seventh (bit 1: a key of the description
-// file's uninstall key that holds nothing, which the installation may take).
+// file's uninstall key that holds nothing, which the installation may take; bit 2: both runs
+// unattended, started with /quiet, the uninstall by the entry's QuietUninstallString; bit 3:
+// another setup holds the setup lock, so that neither run may change anything).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -43,7 +45,8 @@
 // form would name made too, so that using them would show.
 // The failing call is counted over both runs, so it may hit either.
 //
-// Beyond the sanitizers it checks that both runs return 0, make no call after
+// Beyond the sanitizers it checks that both runs return 0 (unattended: a code
+// of the table's unattended endings, and no box at all), make no call after
 // the process end and meet only boxes of known shapes; that nothing is
 // written outside the plug-in folders, the desktop extract folder, the
 // description files and the host-folder copies, nor in the registry outside
@@ -66,6 +69,7 @@
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "messages/messages.h"
 #include "platform/memory_platform.h"
@@ -138,6 +142,8 @@ struct Input {
     bool wideBaseName = false;
     bool wideSettings = false;
     bool emptyEntryKey = false;
+    bool quiet = false;
+    bool lockTaken = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -177,6 +183,8 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.wideBaseName = (control(4) & 64) != 0;
     input.wideSettings = (control(4) & 128) != 0;
     input.emptyEntryKey = (control(6) & 1) != 0;
+    input.quiet = (control(6) & 2) != 0;
+    input.lockTaken = (control(6) & 4) != 0;
     return input;
 }
 
@@ -333,9 +341,29 @@ std::vector<std::string> recordsOf(MemoryPlatform& memory, const std::string& de
     }
 }
 
-void checkRun(MemoryPlatform& memory, unsigned code, std::size_t changesBefore) {
+bool isUnattendedCode(unsigned code) {
+    for (const RunOutcomeRow& row : kRunOutcomes) {
+        if (row.unattended && row.exitCode == code) return true;
+    }
+    return false;
+}
+
+void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefore,
+              std::size_t boxesBefore, const Input& input) {
+    const unsigned code = memory.exitCode().value_or(returned);
     require(!memory.callBudgetSpent(), "a run that does not end");
-    require(code == 0, "exit code");
+    require(input.quiet ? isUnattendedCode(code) : code == 0, "exit code");
+    if (input.quiet) require(memory.messageBoxes().size() == boxesBefore, "a box, unattended");
+    // A lock the system cannot tell about (its claim failing) stops nobody.
+    bool lockUnknown = false;
+    for (const InjectedFailure& failure : memory.injectedFailures()) {
+        lockUnknown = lockUnknown || failure.operation == Operation::ClaimSetupLock;
+    }
+    if (input.lockTaken && !lockUnknown) {
+        require(memory.changes().size() == changesBefore, "a change beside another setup");
+        require(input.quiet ? code == 1618 : memory.messageBoxes().size() == boxesBefore + 1,
+                "not stopped by the setup lock");
+    }
     require(memory.callsAfterEnd().empty(), "platform call after the process end");
     require(!memory.hadUnexpectedMessageBox(), "a box of unknown shape");
     require(memory.answersLeft() == 0, "an answer left for a box that did not come");
@@ -419,6 +447,11 @@ void runOne(const Input& input) {
     }
     world.startedForInstall();
     if (input.noArgument) world.startedAs(std::string(kWorldSource) + "setup.exe", "");
+    if (input.quiet) {
+        world.startedAs(std::string(kWorldSource) + "setup.exe",
+                        input.noArgument ? "/quiet" : "myplugin /quiet");
+    }
+    memory.setSetupLockTaken(input.lockTaken);
     // A scanner holding the description files: their reads wait, or fail the run.
     const unsigned heldReads =
         input.heldReads == 255 ? MemoryPlatform::kHeldUntilLetGo : input.heldReads;
@@ -427,7 +460,10 @@ void runOne(const Input& input) {
             memory.holdAgainstReading(path, heldReads);
         }
     }
-    if (input.wideBaseName) memory.setCommandLine(u"\"D:\\Source\\setup.exe\" myplugi\u0144");
+    if (input.wideBaseName) {
+        memory.setCommandLine(input.quiet ? u"\"D:\\Source\\setup.exe\" myplugi\u0144 /quiet"
+                                          : u"\"D:\\Source\\setup.exe\" myplugi\u0144");
+    }
     memory.setAnswerer(answerYes);
     memory.setCallBudget(kCallBudget);
     if (input.failingCall != 0) {
@@ -435,7 +471,7 @@ void runOne(const Input& input) {
                                input.failFromThenOn ? FailMode::FromThenOn : FailMode::Once);
     }
 
-    checkRun(memory, runSetup(memory), 0);
+    checkRun(memory, runSetup(memory), 0, 0, input);
     checkOthersKept(memory);
     if (input.wideBaseName) require(memory.changes().empty(), "a best-fitted base name was used");
     for (const Change& change : memory.changes()) {
@@ -477,17 +513,29 @@ void runOne(const Input& input) {
     // through another drive letter onto Tavik's folder.
     const std::vector<std::string> records = recordsOf(memory, kWorldHostDescription);
     if (input.heldWhileRead) memory.holdAgainstReading(kWorldHostDescription, heldReads);
+    // The quiet command as the entry holds it, read with the test's eyes
+    // (uncounted); without an entry, the one it would hold.
+    std::string quietCommand = kEntryCommand + " /quiet";
+    if (const auto key = memory.profileValue(kWorldHostDescription, "General", "UninstallKey")) {
+        quietCommand = memory
+                           .registryText(RegistryRoot::LocalMachine,
+                                         std::string(kUninstallRoot) + "\\" + trim(*key),
+                                         "QuietUninstallString")
+                           .value_or(quietCommand);
+    }
     if (input.throughMappedDrive && memory.mapDrive("T:", kWorldHostFolder)) {
         memory.setOwnPath("T:\\setup.exe");
-        memory.setCommandLine("\"T:\\setup.exe\" \"myplugin\" u");
+        memory.setCommandLine(std::string("\"T:\\setup.exe\" \"myplugin\" u") +
+                              (input.quiet ? " /quiet" : ""));
     } else {
         memory.setOwnPath(kHostSetup);
-        memory.setCommandLine(kEntryCommand);
+        memory.setCommandLine(input.quiet ? quietCommand : kEntryCommand);
     }
     const std::size_t changesBefore = memory.changes().size();
     const std::size_t boxesBefore = memory.messageBoxes().size();
     const std::size_t callsBefore = memory.totalCalls();
-    checkRun(memory, runSetup(memory), changesBefore);
+    const unsigned uninstallCode = runSetup(memory);
+    checkRun(memory, uninstallCode, changesBefore, boxesBefore, input);
     if (ownInstallation) checkOthersKept(memory);
     for (const std::string& path : behindLink) {
         require(memory.fileExists(path), "deleted through a link:", path);
@@ -497,7 +545,7 @@ void runOne(const Input& input) {
         if (failure.overallCall > callsBefore) return;
     }
 
-    bool completed = false;
+    bool completed = input.quiet && !input.lockTaken && uninstallCode == 0;
     for (std::size_t i = boxesBefore; i < memory.messageBoxes().size(); ++i) {
         const MessageBoxRecord& box = memory.messageBoxes()[i];
         completed = completed || box.text == buildMessage(MessageId::MsgUninstallDone,

@@ -74,7 +74,7 @@ struct CopyWorld {
 
     bool copy(const std::string& readme) {
         return copyPluginFiles(platform, Dialogs{platform, japanese}, records, description, kSource,
-                               kDest, readme);
+                               kDest, readme) == RunOutcome::Done;
     }
 
     MemoryPlatform platform;

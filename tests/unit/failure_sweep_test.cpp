@@ -28,10 +28,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/text_rules.h"
+#include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "messages/messages.h"
@@ -759,6 +761,98 @@ TEST(FailureSweep, EveryRunEndsWhenThePlatformStopsAtAnyCall) {
             EXPECT_TRUE(m.memory.callBudgetSpent());
             EXPECT_LE(m.memory.totalCalls() - m.callStart - n, calls)
                 << "more calls after the cut than the whole run makes";
+        }
+    }
+}
+
+// ---- unattended runs and a second setup ----
+
+// Nobody answers an unattended run: with any call failing, once or from then
+// on, it shows no box and opens nothing, exits with a code of the table's
+// unattended endings, and that code tells the end: 0 for an install only
+// when it left its copies in Tavik's folder, for an uninstall only when the
+// copy and the entry are gone; an uninstall that exits otherwise keeps its entry. Its changes
+// keep to the places of an interactive run's.
+TEST(FailureSweep, EveryCallOfTheUnattendedRuns) {
+    std::set<unsigned> codes;
+    for (const RunOutcomeRow& row : kRunOutcomes) {
+        if (row.unattended) codes.insert(row.exitCode);
+    }
+    for (const RunKind kind : {RunKind::Install, RunKind::Uninstall}) {
+        SCOPED_TRACE(kindName(kind));
+        const auto quiet = [kind](Machine& m) {
+            m.memory.setCommandLine(kind == RunKind::Uninstall
+                                        ? entryCommand(m.memory).value_or("") + " /quiet"
+                                        : "\"" + kSource + "setup.exe\" /quiet myplugin");
+        };
+        Machine clean(kind);
+        quiet(clean);
+        EXPECT_EQ(runSetup(clean.memory), 0u);
+        const std::size_t calls = clean.calls().size();
+        for (std::size_t n = 1; n <= calls; ++n) {
+            for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "call " << n << " of " << calls << ": "
+                             << describe(clean.calls()[n - 1])
+                             << (mode == FailMode::Once ? ", once" : ", from then on"));
+                Machine m(kind);
+                quiet(m);
+                m.memory.failOverallCall(m.callStart + n, mode);
+                const unsigned returned = runSetup(m.memory);
+                const unsigned code = m.memory.exitCode().value_or(returned);
+                EXPECT_TRUE(codes.count(code)) << "exit code " << code;
+                EXPECT_TRUE(m.boxes().empty()) << "a box in an unattended run";
+                EXPECT_TRUE(m.opens().empty()) << "opened " << m.opens().front();
+                EXPECT_TRUE(m.memory.callsAfterEnd().empty());
+                checkChanges(m);
+                const bool entry =
+                    m.memory.registryKeyExists(RegistryRoot::LocalMachine, kWorldEntryKey);
+                // (Registry writes go unexamined, as in every run.)
+                if (kind == RunKind::Install && code == 0) {
+                    EXPECT_TRUE(m.memory.fileExists(kHostDescription) &&
+                                m.memory.fileExists(kHostSetup));
+                }
+                if (kind == RunKind::Uninstall && code == 0) {
+                    EXPECT_FALSE(m.memory.fileExists(kHostDescription));
+                } else if (kind == RunKind::Uninstall) {
+                    EXPECT_TRUE(entry);
+                }
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// A second setup, with any call failing, changes nothing and shows at most
+// the one box that says another setup runs; a lock the system cannot tell
+// about (its own call failing) stops nobody.
+TEST(FailureSweep, EveryCallOfASecondSetup) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "interactive");
+        const auto second = [unattended](Machine& m) {
+            m.memory.setSetupLockTaken(true);
+            if (unattended) m.memory.setCommandLine("\"" + kSource + "setup.exe\" myplugin /S");
+        };
+        Machine clean(RunKind::Install);
+        second(clean);
+        EXPECT_EQ(runSetup(clean.memory), unattended ? 1618u : 0u);
+        const std::size_t calls = clean.calls().size();
+        for (std::size_t n = 0; n <= calls; ++n) {
+            for (const FailMode mode : {FailMode::Once, FailMode::FromThenOn}) {
+                SCOPED_TRACE(::testing::Message() << "call " << n << " of " << calls);
+                Machine m(RunKind::Install);
+                second(m);
+                if (n > 0) m.memory.failOverallCall(m.callStart + n, mode);
+                runSetup(m.memory);
+                const auto& failed = m.memory.injectedFailures();
+                if (!failed.empty() && failed[0].operation == Operation::ClaimSetupLock) continue;
+                EXPECT_TRUE(m.changes().empty()) << m.changes().size() << " changes";
+                EXPECT_TRUE(m.opens().empty());
+                EXPECT_LE(m.boxes().size(), unattended ? 0u : 1u);
+                for (const MessageBoxRecord& box : m.boxes()) {
+                    EXPECT_EQ(messageOf(box.text, box.caption), MessageId::MsgSetupRunning);
+                }
+            }
         }
     }
 }

@@ -291,7 +291,11 @@ TEST(HostShutdown, PollsUntilTheWindowIsGoneThenWaitsFiveSeconds) {
         if (row.answer != Button::None) platform.queueAnswer(row.answer);
         if (row.texts.size() == 2) platform.queueAnswer(Button::Ok);
 
-        EXPECT_EQ(closeRunningHost(platform, english(platform)), row.proceed);
+        // A stop after MsgHostWontQuit is Tavik's; one after a No, the user's.
+        const RunOutcome stop =
+            row.texts.size() == 2 ? RunOutcome::HostWontQuit : RunOutcome::Declined;
+        EXPECT_EQ(closeRunningHost(platform, english(platform)),
+                  row.proceed ? RunOutcome::Done : stop);
         EXPECT_EQ(platform.closeRequests().size(), row.closeRequests);
         EXPECT_EQ(platform.pauses(), std::vector<unsigned>(row.pausesOf100, 100));
         std::vector<std::string> texts;
@@ -305,7 +309,7 @@ TEST(HostShutdown, TheFirstWaitComesBeforeTheFirstLook) {
     MemoryPlatform platform;
     platform.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
     platform.queueAnswer(Button::Yes);
-    ASSERT_TRUE(closeRunningHost(platform, english(platform)));
+    ASSERT_EQ(closeRunningHost(platform, english(platform)), RunOutcome::Done);
     // One look before the question, then a pause before the second look.
     const std::vector<Event>& events = platform.events();
     ASSERT_GE(events.size(), 3u);

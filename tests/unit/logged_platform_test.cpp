@@ -65,6 +65,7 @@ std::vector<CallRow> oneCallEach() {
         {Operation::MessageBox,
          [text](auto& p) { p.messageBox(text, "Caption", DialogKind::InfoOk); }},
         {Operation::UserLanguage, [](auto& p) { p.userLanguage(); }},
+        {Operation::ClaimSetupLock, [](auto& p) { p.claimSetupLock(); }},
         {Operation::LowerCase, [](auto& p) { p.lowerCase("A"); }},
         {Operation::LocalDate, [](auto& p) { p.localDate(); }},
         {Operation::OwnPath, [](auto& p) { p.ownPath(); }},

@@ -1414,6 +1414,7 @@ const std::vector<Attempt>& attempts() {
                     Button::Yes;
          }},
         {Operation::UserLanguage, [](MemoryPlatform& p) { return p.userLanguage() == "JPN"; }},
+        {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
     };
     return list;
 }

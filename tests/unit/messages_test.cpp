@@ -199,6 +199,12 @@ const CatalogueRow kRows[] = {
      "パッケージのファイルをすべて一つのフォルダに展開してから（エクスプローラーでは「すべて展開」"
      "）、\r"
      "そのフォルダのsetup.exeをもう一度起動してください。"},
+    {MessageId::MsgSetupRunning,
+     {},
+     kError,
+     DialogKind::ErrorOk,
+     "Another plug-in setup is running...\rTry again when it has ended.",
+     "ほかのプラグインのセットアップが実行中です。\r終了してから、もう一度お試しください。"},
 };
 
 TEST(Messages, ConverterGivesWindowsCodePage932) {

@@ -452,6 +452,11 @@ def make_plan(scenario, places, codepage):
         lines.append("start %s %s" % (h('"%stavik.exe" --close=%s' % (HOST, world["running"])),
                                       h(MAIN_WINDOW_CLASS)))
     for step in scenario["steps"]:
+        # Another setup.exe started first and left at its first box: the
+        # step's run starts while that one still runs.
+        if step.get("beside") is not None:
+            lines.append("start %s %s" % (h(expand('"%ssetup.exe" %s' % (
+                places["source"], step["beside"]), places)), h("#32770")))
         lines += ["hold " + h(path) for path in step.get("hold", [])]
         # Held by a program of its own that lets go after the milliseconds.
         lines += ["start %s %s" % (h('"%sfile_holder.exe" "%s" %d' % (TOOLS, expand(path, places), ms)),
@@ -462,7 +467,8 @@ def make_plan(scenario, places, codepage):
         timeout = step.get("timeout_ms", STEP_TIMEOUT_MS)
         if step.get("uninstall"):
             lines.append("runreg %d HKLM %s %s %s" % (
-                timeout, h(UNINSTALL_ROOT + step["uninstall"]), h("UninstallString"), h(folder)))
+                timeout, h(UNINSTALL_ROOT + step["uninstall"]),
+                h(step.get("uninstall_value", "UninstallString")), h(folder)))
         else:
             command = expand(step.get("command") or '"%ssetup.exe"' % places["source"] + (
                 "" if step.get("args") is None else " " + step["args"]), places)
@@ -568,10 +574,11 @@ def compare_boxes(scenario, steps, places, codepage, japanese):
                 lines.append("  actual text bytes:   " + got["text"].hex())
             problems.append("\n".join(lines))
             break
-        if actual["exit"] != 0:
+        if actual["exit"] != step.get("exit", 0):
             code = actual["exit"]
-            problems.append("step %d: exit code %s, expected 0" % (
-                number, "%d (0x%08X)" % (code, code) if code is not None else "none"))
+            problems.append("step %d: exit code %s, expected %d" % (
+                number, "%d (0x%08X)" % (code, code) if code is not None else "none",
+                step.get("exit", 0)))
         if step.get("min_seconds") and actual.get("ms", 0) < step["min_seconds"] * 1000:
             problems.append("step %d took %d ms, expected at least %d s" % (
                 number, actual.get("ms", 0), step["min_seconds"]))

@@ -92,6 +92,10 @@ CATALOGUE = {
         "setup.exeと同じフォルダにプラグインのファイルがありません。\r"
         "パッケージのファイルをすべて一つのフォルダに展開してから（エクスプローラーでは「すべて展開」）、\r"
         "そのフォルダのsetup.exeをもう一度起動してください。"),
+    "MsgSetupRunning": (ERROR, "ErrorOk",
+                        "Another plug-in setup is running...\rTry again when it has ended.",
+                        "ほかのプラグインのセットアップが実行中です。\r"
+                        "終了してから、もう一度お試しください。"),
 }
 
 

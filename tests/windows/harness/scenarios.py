@@ -52,7 +52,9 @@ def entry(name=NAME, target=None, base="myplugin", version="1.0.0",
           publisher="Example Plug-In Works"):
     """Every value of the uninstall entry an installation writes; the
     sample's files come to one KiB."""
-    values = {"DisplayName": name, "UninstallString": UNINSTALL_COMMAND.replace("myplugin", base),
+    command = UNINSTALL_COMMAND.replace("myplugin", base)
+    values = {"DisplayName": name, "UninstallString": command,
+              "QuietUninstallString": command + " /quiet",
               "DisplayIcon": "{host}tavik.exe,0", "InstallLocation": target or HOST_PLUGINS,
               "EstimatedSize": ONE, "InstallDate": TODAY, "NoModify": ONE, "NoRepair": ONE}
     if version:
@@ -682,6 +684,70 @@ SCENARIOS = [
                         {"General": {"Name": "Other", "UninstallKey": "OtherPlugIn"},
                          "Files": ["common.dll"],
                          "DelFiles": [HOST_PLUGINS + "common.dll"]})}),
+]
+
+
+# Unattended runs: no box may appear (the driver would record it and the
+# comparison fail), and the exit code tells the end, as the program's table
+# of endings gives it.
+QUIET_EXIT = {"HostNotInstalled": 2101, "NoPluginFolder": 2102, "HostWontQuit": 2103,
+              "FileInUse": 2104, "FileMissing": 2105, "Refused": 2107, "SetupRunning": 1618,
+              "NoDescription": 1639}
+NOTHING_EXTRACTED = {"dirs": {EXTRACT: False}}
+
+
+def quiet(args="myplugin /quiet", exit=0, **step):
+    return dict({"args": args, "boxes": [], "exit": exit}, **step)
+
+
+def quiet_uninstall(exit=0, **step):
+    """The uninstall as deployment tools start it: the entry's QuietUninstallString."""
+    return dict({"uninstall": "SamplePlugIn", "uninstall_value": "QuietUninstallString",
+                 "boxes": [], "exit": exit}, **step)
+
+
+SCENARIOS += [
+    scenario("quiet-install-uninstall", [quiet(), quiet_uninstall()], uninstalled()),
+    scenario("quiet-install-ja", [quiet("/S myplugin")],
+             merge(installed(name=NAME_JA, readme="readme_jp.txt"),
+                   {"files": {HOST_PLUGINS + "readme.txt": ABSENT}}), lang="ja"),
+    # winget starts "setup.exe /quiet" in the unpacked archive: the double-click rule.
+    scenario("quiet-without-name", [quiet("/VERYSILENT")], installed(), data_dir="C:\\TavikData",
+             data_plugins=True),
+    scenario("quiet-not-installed", [quiet(exit=QUIET_EXIT["HostNotInstalled"])],
+             merge(nothing_installed(), NOTHING_EXTRACTED), tavik=False),
+    scenario("quiet-no-plugin-folder", [quiet(exit=QUIET_EXIT["NoPluginFolder"])],
+             merge(nothing_installed(), NOTHING_EXTRACTED), host_plugins=False),
+    scenario("quiet-running-tavik-closes", [quiet(min_seconds=5)],
+             merge(installed(), {"tavik_log": ["start --close=now", "close-request", "closed"]}),
+             running="now"),
+    scenario("quiet-running-tavik-wont-quit",
+             [quiet(exit=QUIET_EXIT["HostWontQuit"], min_seconds=20)],
+             merge(nothing_installed(), {"tavik_log": ["start --close=never", "close-request"]}),
+             running="never"),
+    scenario("quiet-uninstall-file-held-30s",
+             [quiet(), quiet_uninstall(exit=QUIET_EXIT["FileInUse"], min_seconds=10,
+                                       hold_for=[(HOST_PLUGINS + "sub\\data.dat", 30000)])],
+             merge(installed(), {"files": {HOST_PLUGINS + "sample.dll": ABSENT}})),
+    scenario("quiet-file-missing", [quiet(exit=QUIET_EXIT["FileMissing"])],
+             merge(nothing_installed(), NOTHING_EXTRACTED,
+                   {"files": {HOST_PLUGINS + "sample.dll": FILES["sample.dll"]}}),
+             plugin=plugin(files=["sample.dll", "missing.dll"])),
+    scenario("quiet-no-uninstall-key", [quiet(exit=QUIET_EXIT["Refused"])],
+             nothing_installed(), plugin=plugin(drop=["UninstallKey"])),
+    scenario("quiet-no-such-plugin", [quiet("nosuchplugin /quiet", exit=QUIET_EXIT["NoDescription"])],
+             nothing_installed()),
+    # Two setups at once: the second, started while the first waits at its
+    # question, changes nothing; the first is then ended at that question.
+    scenario("second-setup", [{"args": "myplugin", "beside": "myplugin",
+                               "boxes": [box("MsgSetupRunning")]}],
+             merge(nothing_installed(), NOTHING_EXTRACTED)),
+    scenario("second-setup-ja", [{"args": "myplugin", "beside": "myplugin",
+                                  "boxes": [box("MsgSetupRunning")]}],
+             merge(nothing_installed(), NOTHING_EXTRACTED), lang="ja"),
+    scenario("second-setup-quiet",
+             [quiet(exit=QUIET_EXIT["SetupRunning"], beside="myplugin u")],
+             merge(nothing_installed(), NOTHING_EXTRACTED)),
 ]
 
 # Users whose profile folder the ANSI code page cannot name, with the package

@@ -108,6 +108,7 @@ public:
     }
     void askWindowToClose(WindowHandle window) override { real_.askWindowToClose(window); }
     std::string userLanguage() override { return real_.userLanguage(); }
+    std::optional<bool> claimSetupLock() override { return real_.claimSetupLock(); }
     std::string lowerCase(const std::string& text) override { return real_.lowerCase(text); }
     LocalDate localDate() override { return real_.localDate(); }
 

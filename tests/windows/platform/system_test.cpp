@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,24 @@ TEST(Process, OwnPathNamesThisProgramAndCommandLineIsTheRawOne) {
     EXPECT_TRUE(fileExists(platform, own)) << own;
     const std::string line = platform.commandLine();
     EXPECT_NE(asciiLowerCase(line).find("platform_tests"), std::string::npos) << line;
+}
+
+// The setup lock is one for the machine: while anyone holds the name (here
+// a handle of the test's own, as another process would) every claim is
+// false; once it lets go the platform's claim holds it, its later claims
+// hold it still, and to anyone else the name is taken.
+TEST(SetupLock, IsHeldByOneAtATime) {
+    HANDLE other = CreateMutexA(nullptr, FALSE, kSetupLockName);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "held by another run";
+    PlatformServices& platform = win32Platform();
+    EXPECT_EQ(platform.claimSetupLock(), std::optional<bool>(false));
+    CloseHandle(other);
+    EXPECT_EQ(platform.claimSetupLock(), std::optional<bool>(true));
+    EXPECT_EQ(platform.claimSetupLock(), std::optional<bool>(true));
+    HANDLE seen = CreateMutexA(nullptr, FALSE, kSetupLockName);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    if (seen) CloseHandle(seen);
 }
 
 TEST(Process, PauseWaitsAboutTheTimeAsked) {
