@@ -1,6 +1,7 @@
 // PlatformServices over another one with a call log; see logged_platform.h.
 #include "platform/logged_platform.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -9,7 +10,8 @@ namespace setup {
 namespace {
 
 const char* rootName(RegistryRoot root) {
-    return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
+    static const char* const names[] = {"HKLM", "HKCU", "HKU"};
+    return names[static_cast<std::size_t>(root)];
 }
 
 const char* viewName(RegistryView view) {
@@ -157,6 +159,22 @@ void LoggedPlatform::removeFolder(const std::string& path) {
 std::optional<std::string> LoggedPlatform::desktopFolder() {
     if (!enter(Operation::DesktopFolder, {})) return std::nullopt;
     auto folder = inner_.desktopFolder();
+    return kept(folder, folder);
+}
+
+std::optional<DesktopOwner> LoggedPlatform::desktopOwner() {
+    if (!enter(Operation::DesktopOwner, {})) return std::nullopt;
+    auto owner = inner_.desktopOwner();
+    return kept(owner,
+                owner ? std::optional<std::string>(owner->kind == DesktopOwnerKind::OtherAccount
+                                                       ? owner->sid
+                                                       : owner->accountSid)
+                      : std::nullopt);
+}
+
+std::optional<std::string> LoggedPlatform::desktopOwnerFolder() {
+    if (!enter(Operation::DesktopOwnerFolder, {})) return std::nullopt;
+    auto folder = inner_.desktopOwnerFolder();
     return kept(folder, folder);
 }
 

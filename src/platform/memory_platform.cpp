@@ -80,7 +80,7 @@ std::string withoutTrailingZeros(std::string bytes) {
     return bytes;
 }
 
-std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
+std::size_t rootIndex(RegistryRoot root) { return static_cast<std::size_t>(root); }
 
 }  // namespace
 
@@ -1275,6 +1275,13 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
     std::size_t redirectedAt = 0;
     std::optional<std::vector<std::string>> parts = storedParts(root, key, view, &redirectedAt);
     if (!parts) return nullptr;
+    // HKEY_USERS\<the process's SID> is the hive HKEY_CURRENT_USER names.
+    if (root == RegistryRoot::Users && !parts->empty() &&
+        ansiLowerCase(parts->front(), codePage_) ==
+            ansiLowerCase(desktopOwner_.accountSid, codePage_)) {
+        root = RegistryRoot::CurrentUser;
+        parts->erase(parts->begin());
+    }
     RegistryKey* current = &registry_[rootIndex(root)];
     // Created keys are reported as the program named them; the system's own
     // WOW6432Node is made silently.
@@ -1475,6 +1482,20 @@ void MemoryPlatform::setRegistryWritable(RegistryRoot root, bool writable) {
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> MemoryPlatform::desktopFolder() { return desktopFolder_; }
+
+std::optional<DesktopOwner> MemoryPlatform::desktopOwner() { return desktopOwner_; }
+
+std::optional<std::string> MemoryPlatform::desktopOwnerFolder() {
+    // The shell's user's own Desktop: the process's, when it is that user.
+    if (desktopOwner_.kind == DesktopOwnerKind::NoDesktop) return std::nullopt;
+    if (desktopOwner_.kind == DesktopOwnerKind::ProcessAccount) return desktopFolder_;
+    return desktopOwnerFolder_;
+}
+
+void MemoryPlatform::setDesktopOwner(DesktopOwner owner, std::optional<std::string> folder) {
+    desktopOwner_ = std::move(owner);
+    desktopOwnerFolder_ = std::move(folder);
+}
 
 OpenWay MemoryPlatform::shellOpen(const std::string& path) { return recordOpen(path, false); }
 

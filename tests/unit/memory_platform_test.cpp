@@ -1413,6 +1413,14 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::DesktopFolder,
          [](PlatformServices& p, MemoryPlatform&) { return p.desktopFolder() == "C:\\Desk"; }},
+        {Operation::DesktopOwner,
+         [](PlatformServices& p, MemoryPlatform&) {
+             const auto owner = p.desktopOwner();
+             return owner && owner->kind == DesktopOwnerKind::ProcessAccount &&
+                    owner->accountSid == kMemoryAccountSid;
+         }},
+        {Operation::DesktopOwnerFolder,
+         [](PlatformServices& p, MemoryPlatform&) { return p.desktopOwnerFolder() == "C:\\Desk"; }},
         {Operation::ShellOpen,
          [](PlatformServices& p, MemoryPlatform& m) {
              return p.shellOpen("C:\\x") == OpenWay::DesktopShell && !m.events().empty() &&
@@ -1436,6 +1444,35 @@ const std::vector<Attempt>& attempts() {
          [](PlatformServices& p, MemoryPlatform&) { return p.claimSetupLock() == true; }},
     };
     return list;
+}
+
+// The desktop's owner is the test's to set apart from the process's
+// account; HKEY_USERS is a root of its own, where her hive lies.
+TEST(MemoryPlatformDesktopOwner, AnotherAccountHasItsOwnDesktopAndHive) {
+    MemoryPlatform machine;
+    LoggedPlatform platform(machine);
+    machine.setDesktopFolder(std::string("C:\\Users\\admin\\Desktop"));
+    EXPECT_EQ(platform.desktopOwnerFolder(), "C:\\Users\\admin\\Desktop");
+    machine.setDesktopOwner({DesktopOwnerKind::OtherAccount, "S-1-5-21-7", kMemoryAccountSid},
+                            std::string("C:\\Users\\her\\Desktop"));
+    const auto owner = platform.desktopOwner();
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->sid, "S-1-5-21-7");
+    EXPECT_EQ(platform.desktopOwnerFolder(), "C:\\Users\\her\\Desktop");
+    EXPECT_EQ(platform.desktopFolder(), "C:\\Users\\admin\\Desktop");
+    machine.setDesktopOwner({DesktopOwnerKind::NoDesktop, "", "S-1-5-18"});
+    EXPECT_EQ(platform.desktopOwnerFolder(), std::nullopt);
+
+    machine.setRegistryText(RegistryRoot::Users, "S-1-5-21-7\\Software\\A", "V", "hers");
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::Users, "S-1-5-21-7\\Software\\A", "V",
+                                        RegistryView::Default),
+              "hers");
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
+                                        RegistryView::Default),
+              std::nullopt);
+    EXPECT_EQ(platform.log().calls()[0].result, "C:\\Users\\admin\\Desktop");
+    EXPECT_EQ(platform.log().calls().back().arguments[0], "HKCU");
+    EXPECT_EQ(platform.log().calls()[platform.log().calls().size() - 2].arguments[0], "HKU");
 }
 
 TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {
