@@ -14,7 +14,7 @@
 #include "checker/findings.h"
 #include "checker/line_scanner.h"
 #include "checker/package.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 

@@ -17,8 +17,8 @@
 #include "checker/line_scanner.h"
 #include "common/text_rules.h"
 #include "host/host_environment.h"
-#include "platform/ansi_text.h"
-#include "platform/memory_platform.h"
+#include "memory/ansi_text.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 
 namespace setup {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
-#include "platform/profile_format.h"
+#include "memory/memory_platform.h"
+#include "memory/profile_format.h"
 
 namespace setup {
 

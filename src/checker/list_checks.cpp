@@ -20,9 +20,9 @@
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
 #include "files/list_walk.h"
+#include "memory/ansi_text.h"
+#include "memory/full_path.h"
 #include "messages/messages.h"
-#include "platform/ansi_text.h"
-#include "platform/full_path.h"
 
 namespace setup {
 

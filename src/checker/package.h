@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 

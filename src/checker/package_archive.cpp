@@ -10,7 +10,7 @@
 
 #include "checker/check_parts.h"
 #include "common/text_rules.h"
-#include "platform/profile_format.h"
+#include "memory/profile_format.h"
 
 namespace setup {
 

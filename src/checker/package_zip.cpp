@@ -11,8 +11,8 @@
 
 #include "checker/package_archive.h"
 #include "common/text_rules.h"
+#include "memory/profile_format.h"
 #include "platform/archive_system.h"
-#include "platform/profile_format.h"
 
 namespace setup {
 

@@ -18,7 +18,7 @@
 #include "driver/setup_driver.h"
 #include "files/list_walk.h"
 #include "host/host_environment.h"
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 #include "registration/registration.h"
 
 namespace setup {

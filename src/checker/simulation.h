@@ -15,7 +15,7 @@
 
 #include "checker/findings.h"
 #include "checker/package.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "platform/platform_services.h"
 
 namespace setup {

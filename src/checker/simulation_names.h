@@ -7,7 +7,7 @@
 #include <string>
 
 #include "checker/findings.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "platform/platform_services.h"
 
 namespace setup {

@@ -8,7 +8,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/run_outcome.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "registration/registration.h"
 
 namespace setup {

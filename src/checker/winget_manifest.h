@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 
 namespace setup {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/plugin_world.h"
 
 namespace setup {

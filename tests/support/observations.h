@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/memory_platform.h"
 
 namespace setup {
 

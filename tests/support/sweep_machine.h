@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "driver/setup_driver.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
 #include "support/plugin_world.h"
 
 namespace setup::sweep {

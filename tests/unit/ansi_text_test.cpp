@@ -1,14 +1,14 @@
 // The ANSI code pages' text rules (platform/ansi_text): CharLowerBuffA's
 // lower case as Wine 8 gave it, lead bytes, and characters and path parts
 // that never split a double-byte character.
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/shown_bytes.h"
 
 namespace setup {

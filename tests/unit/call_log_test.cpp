@@ -2,15 +2,15 @@
 // and overall, the budget, and the record's mark and since; the first test
 // through LoggedPlatform over MemoryPlatform, whose every call goes through
 // the log.
-#include "platform/call_log.h"
+#include "memory/call_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "common/in_use_retry.h"
 #include "files/removal_engine.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
 #include "support/observations.h"
 
 namespace setup {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 namespace {

@@ -13,8 +13,8 @@
 #include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
 #include "support/observations.h"
 
 namespace setup {

@@ -1,14 +1,14 @@
 // GetFullPathNameA's rules (platform/full_path), each row checked twice: the
 // rule alone and MemoryPlatform::fullPath, which must agree. The expected
 // values are what Wine 8 gave for the same calls.
-#include "platform/full_path.h"
+#include "memory/full_path.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/shown_bytes.h"
 
 namespace setup {

@@ -4,7 +4,7 @@
 // records a failed box, open or close request), and without injection a
 // whole run over it makes the same changes, boxes and events as over the
 // machine alone.
-#include "platform/logged_platform.h"
+#include "memory/logged_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "driver/setup_driver.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/plugin_world.h"
 
 namespace setup {

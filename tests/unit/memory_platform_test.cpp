@@ -5,7 +5,7 @@
 // it). The expected values of the profile and file rows
 // are what Wine 8 gave for the same calls. The rules apart from the machine
 // have their own tests: ansi_text_test, full_path_test, call_log_test.
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host_environment.h"
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/shown_bytes.h"
 
 namespace setup {

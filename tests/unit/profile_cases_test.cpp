@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/memory_platform.h"
+#include "memory/memory_platform.h"
 #include "support/shown_bytes.h"
 
 namespace setup {

@@ -4,7 +4,7 @@
 // random files and edit sequences (line ends, blanks, quotes, brackets, "=",
 // ";" and Shift_JIS lead bytes before "]" and "\"), in both code pages, the
 // two must give the same bytes and the same reads after every step.
-#include "platform/profile_format.h"
+#include "memory/profile_format.h"
 
 #include <gtest/gtest.h>
 

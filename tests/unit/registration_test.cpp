@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/text_rules.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 
 namespace setup {
 namespace {

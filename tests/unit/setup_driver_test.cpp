@@ -12,9 +12,9 @@
 #include "cases/platform_cases.h"
 #include "common/text_rules.h"
 #include "host/host_environment.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
 #include "support/observations.h"
 #include "support/plugin_world.h"
 

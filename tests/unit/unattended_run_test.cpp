@@ -14,9 +14,9 @@
 #include "driver/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "messages/messages.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
 

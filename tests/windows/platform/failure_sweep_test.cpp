@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "driver/setup_driver.h"
-#include "platform/logged_platform.h"
+#include "memory/logged_platform.h"
 #include "scratch.h"
 #include "support/plugin_world.h"
 

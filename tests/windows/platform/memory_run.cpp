@@ -8,8 +8,8 @@
 #include <string>
 
 #include "driver/setup_driver.h"
-#include "platform/logged_platform.h"
-#include "platform/memory_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/memory_platform.h"
 #include "registration/registration.h"
 #include "support/plugin_world.h"
 

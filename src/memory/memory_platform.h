@@ -38,9 +38,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/logged_platform.h"
+#include "memory/logged_platform.h"
+#include "memory/profile_format.h"
 #include "platform/platform_services.h"
-#include "platform/profile_format.h"
 
 namespace setup {
 
@@ -203,7 +203,7 @@ public:
 
     bool isLeadByte(unsigned char byte) const override;
 
-    // Wine's profile rules (see memory_platform.cpp): sections and keys match
+    // Wine's profile rules (see memory_profiles.cpp): sections and keys match
     // without case; blanks around names and values dropped; one pair of
     // matching quotes (' or ") around a value dropped; the first section of a
     // name and the first key of a name win; CR, LF and CRLF end lines. A bare

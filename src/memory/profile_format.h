@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 
 namespace setup {
 

@@ -1,5 +1,5 @@
 // PlatformServices over another one with a call log; see logged_platform.h.
-#include "platform/logged_platform.h"
+#include "memory/logged_platform.h"
 
 #include <cstddef>
 #include <string>

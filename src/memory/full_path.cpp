@@ -1,5 +1,5 @@
 // GetFullPathNameA's rules; see full_path.h.
-#include "platform/full_path.h"
+#include "memory/full_path.h"
 
 #include <algorithm>
 #include <vector>

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/call_log.h"
+#include "memory/call_log.h"
 #include "platform/platform_services.h"
 
 namespace setup {

@@ -1,5 +1,5 @@
 // LoggedPlatform's log of calls; see call_log.h.
-#include "platform/call_log.h"
+#include "memory/call_log.h"
 
 #include <utility>
 

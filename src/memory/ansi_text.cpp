@@ -1,5 +1,5 @@
 // The ANSI code pages' text rules; see ansi_text.h. Measured under Wine 8.
-#include "platform/ansi_text.h"
+#include "memory/ansi_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -28,7 +28,7 @@
 // - A deletion compares the names as given (untrimmed), searches every
 //   section of the name and removes the first match; a missing key or file is
 //   success without any write.
-#include "platform/profile_format.h"
+#include "memory/profile_format.h"
 
 #include <algorithm>
 #include <utility>
