@@ -1,4 +1,4 @@
-// MemoryPlatform's registry: the two roots, the views and the values.
+// MemoryPlatform's registry: the roots, the views and the values.
 #include <algorithm>
 #include <cstring>
 #include <limits>
