@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "checker/package_archive.h"
+#include "checker/sha256.h"
 #include "common/text_rules.h"
 #include "memory/profile_format.h"
 #include "platform/archive_system.h"
@@ -19,16 +20,6 @@ namespace setup {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string hexOf(const Sha256Digest& digest) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : digest) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
 
 // The file's last-write time as the package load saw it, as the archive's
 // local DOS time (which starts in 1980).
@@ -146,14 +137,14 @@ PackResult packPackage(const Package& package, const std::string& folder,
         return result;
     }
     const std::optional<std::string> written = readWhole(target);
-    const std::optional<Sha256Digest> sum = written ? sha256Of(*written) : std::nullopt;
+    const std::optional<std::string> sum = written ? sha256Hex(*written) : std::nullopt;
     if (!sum) {
         result.problem = "cannot read back " + archive;
         return result;
     }
     result.written = true;
     result.fileCount = files.size();
-    result.sha256 = hexOf(*sum);
+    result.sha256 = *sum;
     return result;
 }
 

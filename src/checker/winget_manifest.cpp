@@ -121,11 +121,8 @@ WingetReading readWingetPackage(const std::string& archive, CodePage codePage) {
             "unattended start without a base name takes it";
         return reading;
     }
-    const auto program =
-        programs[0]->size <= kLargestEntry ? zipEntryBytes(archive, *programs[0]) : std::nullopt;
-    const auto description = descriptions[0]->size <= kLargestEntry
-                                 ? zipEntryBytes(archive, *descriptions[0])
-                                 : std::nullopt;
+    const auto program = zipEntryBytes(archive, *programs[0], kLargestEntry);
+    const auto description = zipEntryBytes(archive, *descriptions[0], kLargestEntry);
     if (!program || !description) {
         reading.error = "setup.exe or the description file cannot be read from the archive";
         return reading;
@@ -154,7 +151,14 @@ WingetReading readWingetPackage(const std::string& archive, CodePage codePage) {
     }
     package.nestedInstaller = programs[0]->name;
     package.elevation = elevationOf(*program);
-    package.sha256 = sha256Hex(archive);
+    const std::optional<std::string> sum = sha256Hex(archive);
+    if (!sum) {
+        reading.error = "the archive's SHA-256 cannot be computed";
+        return reading;
+    }
+    // winget's manifests write the hash in upper case.
+    package.sha256 = *sum;
+    for (char& c : package.sha256) c = c >= 'a' && c <= 'f' ? c - ('a' - 'A') : c;
     reading.package = package;
     return reading;
 }

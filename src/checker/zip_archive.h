@@ -1,8 +1,9 @@
-// Reading a ZIP archive held in memory, for the checker's winget manifests:
-// the central directory's entries and the bytes of an entry, stored or
-// deflated (the two methods every ZIP tool writes). No ZIP64, no encryption,
-// no spanned archives: such an archive is refused, never guessed at. Writes
-// nothing.
+// Reading a ZIP archive held in memory, for the checker's winget manifests,
+// through zlib's minizip (unzip.h), the library --pack writes with: the
+// central directory's entries and the bytes of an entry, stored or deflated
+// (the two methods every ZIP tool writes), checked against its CRC-32. An
+// encrypted or spanned archive, sizes that need ZIP64, or another method is
+// refused, never guessed at. Writes nothing; no format is parsed here.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,11 @@
 namespace setup {
 
 struct ZipEntry {
-    std::string name;  // as stored, with forward slashes
-    std::uint16_t method = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t size = 0;
-    std::uint32_t localHeader = 0;  // offset of the entry's local header
+    std::string name;        // as stored, with forward slashes
+    std::uint64_t size = 0;  // its bytes, as the directory gives them
+    // Where minizip finds the entry again: its central directory record.
+    std::uint64_t directoryAt = 0;
+    std::uint64_t number = 0;
     bool isFolder() const { return !name.empty() && name.back() == '/'; }
 };
 
@@ -27,15 +27,9 @@ struct ZipEntry {
 std::optional<std::vector<ZipEntry>> zipEntries(const std::string& archive);
 
 // The entry's bytes, checked against its CRC-32; nothing when they cannot be
-// read, are compressed by another method than stored or deflate, or are
-// damaged.
-std::optional<std::string> zipEntryBytes(const std::string& archive, const ZipEntry& entry);
-
-// Raw deflate data (RFC 1951) inflated; nothing when it is invalid or would
-// give more than limit bytes.
-std::optional<std::string> inflate(const std::string& data, std::size_t limit);
-
-// The CRC-32 of ZIP and PNG.
-std::uint32_t crc32(const std::string& bytes);
+// read, are compressed by another method than stored or deflate, are
+// damaged, or are more than limit bytes.
+std::optional<std::string> zipEntryBytes(const std::string& archive, const ZipEntry& entry,
+                                         std::uint64_t limit);
 
 }  // namespace setup

@@ -10,8 +10,7 @@ return code per unattended ending of the exit-code table in
 src/driver/run_outcome.h (read here from the source). The schemas refuse a
 manifest spoilt on purpose, so that a validator that passes everything is
 caught, and archives that winget could not start are refused. The
-archive `setup-check --pack` writes is one of them, where the build can
-pack (setup-check.exe cannot).
+archive `setup-check --pack` writes is one of them.
 
 --emulator runs SETUP_CHECK through it (wine, for setup-check.exe; every
 path it is given is then relative to the work folder); --setup-exe puts

@@ -1,4 +1,6 @@
-// The pieces behind setup-check --winget: SHA-256, inflate, the ZIP reader,
+// The pieces behind setup-check --winget: the SHA-256 it and --pack print,
+// the ZIP reader over minizip (archives built here byte for byte, damaged
+// on purpose),
 // the package's values as setup.exe reads them, the elevation of the
 // program's own manifest and the values a manifest refuses. The manifests
 // themselves are validated against winget's schemas by
@@ -6,6 +8,7 @@
 #include "checker/winget_manifest.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -19,19 +22,19 @@
 namespace setup {
 namespace {
 
-TEST(Sha256, KnownDigests) {
+TEST(Sha256, KnownDigestsInLowerCaseHex) {
     struct Row {
         std::string bytes;
         const char* digest;
     };
     const Row rows[] = {
-        {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
-        {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         // 56 bytes: the length no longer fits the first block.
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(1000000, 'a'),
-         "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0"},
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bytes.size());
@@ -62,43 +65,10 @@ std::string fileList() {
     return text;
 }
 
-TEST(Inflate, BlocksOfEveryKindAndDamagedData) {
-    struct Row {
-        const char* what;
-        std::string data;
-        std::size_t limit;
-        std::optional<std::string> bytes;
-    };
-    const Row rows[] = {
-        {"fixed codes", kFixed, 1000, std::string("[General]\r\nName=My Plugin\r\n")},
-        {"dynamic codes", kDynamic, 1000, fileList()},
-        {"stored",
-         std::string("\x01\x03\x00\xFC\xFF"
-                     "abc",
-                     8),
-         10, std::string("abc")},
-        {"stored, empty", std::string("\x01\x00\x00\xFF\xFF", 5), 10, std::string()},
-        {"stored, length not matching its complement",
-         std::string("\x01\x03\x00\xFC\xFE"
-                     "abc",
-                     8),
-         10, std::nullopt},
-        {"stored, cut short",
-         std::string("\x01\x05\x00\xFA\xFF"
-                     "abc",
-                     8),
-         10, std::nullopt},
-        {"block type 3", std::string("\x07", 1), 10, std::nullopt},
-        {"cut short", kDynamic.substr(0, 90), 1000, std::nullopt},
-        {"no final block", std::string("\x00\x00\x00\xFF\xFF", 5), 10, std::nullopt},
-        {"empty", "", 10, std::nullopt},
-        {"more than the limit", kDynamic, 100, std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(inflate(row.data, row.limit), row.bytes);
-    }
-    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
+// The CRC-32 a ZIP archive keeps of a member, by zlib.
+std::uint32_t crcOf(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 void putLittle(std::string& out, std::uint32_t value, int width) {
@@ -113,8 +83,11 @@ struct Member {
     std::uint16_t flags = 0;
 };
 
-// A ZIP archive of the members, built here byte for byte, with a comment.
-std::string archiveOf(const std::vector<Member>& members, const std::string& comment = "") {
+// A ZIP archive of the members, built here byte for byte, with a comment;
+// zip64: the central directory gives every member's sizes as 4 GiB and a
+// byte, in a ZIP64 field.
+std::string archiveOf(const std::vector<Member>& members, const std::string& comment = "",
+                      bool zip64 = false) {
     std::string archive;
     std::string directory;
     for (const Member& member : members) {
@@ -127,11 +100,14 @@ std::string archiveOf(const std::vector<Member>& members, const std::string& com
             putLittle(*out, member.flags, 2);
             putLittle(*out, member.method, 2);
             putLittle(*out, 0, 4);  // time and date
-            putLittle(*out, crc32(member.bytes), 4);
-            putLittle(*out, static_cast<std::uint32_t>(member.stored.size()), 4);
-            putLittle(*out, static_cast<std::uint32_t>(member.bytes.size()), 4);
+            putLittle(*out, crcOf(member.bytes), 4);
+            const bool large = central && zip64;
+            putLittle(*out, large ? 0xFFFFFFFF : static_cast<std::uint32_t>(member.stored.size()),
+                      4);
+            putLittle(*out, large ? 0xFFFFFFFF : static_cast<std::uint32_t>(member.bytes.size()),
+                      4);
             putLittle(*out, static_cast<std::uint32_t>(member.name.size()), 2);
-            putLittle(*out, 0, 2);
+            putLittle(*out, large ? 20 : 0, 2);
             if (central) {
                 putLittle(*out, 0, 2);
                 putLittle(*out, 0, 2);
@@ -140,6 +116,14 @@ std::string archiveOf(const std::vector<Member>& members, const std::string& com
                 putLittle(*out, at, 4);
             }
             *out += member.name;
+            if (large) {
+                putLittle(*out, 1, 2);  // the ZIP64 field: both sizes
+                putLittle(*out, 16, 2);
+                for (int size = 0; size < 2; ++size) {
+                    putLittle(*out, 1, 4);  // the low half, then the high
+                    putLittle(*out, 1, 4);
+                }
+            }
         }
         archive += member.stored;
     }
@@ -159,17 +143,35 @@ Member stored(const std::string& name, const std::string& bytes) {
     return Member{name, bytes, 0, bytes, 0};
 }
 
+Member deflated(const std::string& name, const std::string& data, const std::string& bytes) {
+    return Member{name, data, 8, bytes, 0};
+}
+
 TEST(ZipArchive, EntriesAndTheirBytes) {
-    const std::string archive = archiveOf({stored("pkg/", ""), stored("pkg/a.txt", "stored text"),
-                                           Member{"pkg/b.inf", kDynamic, 8, fileList(), 0}},
-                                          "an archive comment");
+    const std::string archive =
+        archiveOf({stored("pkg/", ""), stored("pkg/a.txt", "stored text"),
+                   deflated("pkg/b.inf", kDynamic, fileList()),
+                   deflated("pkg/c.inf", kFixed, "[General]\r\nName=My Plugin\r\n"),
+                   stored("pkg/empty.txt", ""),
+                   deflated("pkg/d.txt",
+                            std::string("\x01\x03\x00\xFC\xFF"
+                                        "abc",
+                                        8),
+                            "abc")},
+                  "an archive comment");
     const auto entries = zipEntries(archive);
     ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 3u);
+    ASSERT_EQ(entries->size(), 6u);
     EXPECT_TRUE((*entries)[0].isFolder());
     EXPECT_EQ((*entries)[1].name, "pkg/a.txt");
-    EXPECT_EQ(zipEntryBytes(archive, (*entries)[1]), "stored text");
-    EXPECT_EQ(zipEntryBytes(archive, (*entries)[2]), fileList());
+    EXPECT_EQ((*entries)[2].size, fileList().size());
+    const std::optional<std::string> expected[] = {
+        "", "stored text", fileList(), "[General]\r\nName=My Plugin\r\n", "", "abc"};
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        SCOPED_TRACE((*entries)[i].name);
+        EXPECT_EQ(zipEntryBytes(archive, (*entries)[i], 1000), expected[i]);
+    }
+    EXPECT_EQ(zipEntryBytes(archive, (*entries)[2], 100), std::nullopt) << "more than the limit";
 
     struct Row {
         const char* what;
@@ -177,12 +179,25 @@ TEST(ZipArchive, EntriesAndTheirBytes) {
         bool listed;
     };
     Member damaged = stored("a.txt", "text");
-    damaged.bytes = "texT";                              // as long, but its CRC is another text's
-    Member shrunk{"b.txt", kDynamic, 9, fileList(), 0};  // Deflate64
+    damaged.bytes = "texT";  // as long, but its CRC is another text's
     const Row refused[] = {
         {"a CRC of other bytes", archiveOf({damaged}), true},
-        {"another method", archiveOf({shrunk}), true},
+        {"Deflate64", archiveOf({Member{"b.txt", kDynamic, 9, fileList(), 0}}), true},
+        {"deflate of block type 3", archiveOf({deflated("a.txt", std::string("\x07", 1), "x")}),
+         true},
+        {"deflate cut short", archiveOf({deflated("a.txt", kDynamic.substr(0, 90), fileList())}),
+         true},
+        {"deflate with no final block",
+         archiveOf({deflated("a.txt", std::string("\x00\x00\x00\xFF\xFF", 5), "x")}), true},
+        {"stored length not its complement",
+         archiveOf({deflated("a.txt",
+                             std::string("\x01\x03\x00\xFC\xFE"
+                                         "abc",
+                                         8),
+                             "abc")}),
+         true},
         {"encrypted", archiveOf({Member{"a.txt", "text", 0, "text", 1}}), false},
+        {"sizes in ZIP64 fields", archiveOf({stored("a.txt", "text")}, "", true), false},
         {"no end record", archiveOf({stored("a.txt", "text")}).substr(0, 60), false},
         {"no archive", "just some bytes that are longer than an end record", false},
     };
@@ -192,7 +207,7 @@ TEST(ZipArchive, EntriesAndTheirBytes) {
         EXPECT_EQ(listed.has_value(), row.listed);
         if (listed) {
             ASSERT_EQ(listed->size(), 1u);
-            EXPECT_EQ(zipEntryBytes(row.archive, (*listed)[0]), std::nullopt);
+            EXPECT_EQ(zipEntryBytes(row.archive, (*listed)[0], 1u << 20), std::nullopt);
         }
     }
 }
@@ -214,7 +229,11 @@ TEST(WingetPackage, ValuesAsSetupReadsThemInTheCodePage) {
     EXPECT_EQ(reading.package->uninstallKey, "Key");
     EXPECT_EQ(reading.package->nestedInstaller, "Folder/Setup.EXE");
     EXPECT_EQ(reading.package->elevation, "elevatesSelf");
-    EXPECT_EQ(reading.package->sha256, sha256Hex(archive));
+    EXPECT_EQ(reading.package->sha256, [&] {
+        std::string upper = sha256Hex(archive).value();
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+    }());
 
     struct Row {
         const char* what;
@@ -233,6 +252,11 @@ TEST(WingetPackage, ValuesAsSetupReadsThemInTheCodePage) {
                                            "[General]\r\nName=N\r\nUninstallKey=K\r\n"
                                            "Version=1\r\n")})},
     };
+    EXPECT_EQ(readWingetPackage(
+                  archiveOf({stored("setup.exe", kProgram), stored("p.inf", inf)}, "", true),
+                  CodePage::Western)
+                  .error,
+              "not a ZIP archive this checker reads (ZIP64, encrypted or damaged?)");
     for (const Row& row : refused) {
         SCOPED_TRACE(row.what);
         const WingetReading failed = readWingetPackage(row.archive, CodePage::Western);
