@@ -199,7 +199,8 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         std::set<std::tuple<std::string_view, Place, Systems>> reported;
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const Finding& finding = findings[i];
-            repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
+            repeated[i] =
+                !reported.emplace(finding.file.str(), placeOf(finding), finding.systems).second;
         }
     }
     // In place: a large package has as many findings as lines, and a second
