@@ -7,6 +7,7 @@
 #include "checker/checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
@@ -193,18 +194,28 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
 
     // One report per place and kind: a readme walked for several languages
-    // meets the same entries again.
+    // meets the same entries again. The first of each is kept. The order is
+    // found over indices, not in a set or a stable sort's buffer of
+    // findings: a large package has as many findings as lines.
+    using Index = std::uint32_t;
+    std::vector<Index> order(findings.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Index>(i);
+    const auto sameKey = [&](Index a, Index b) {
+        return findings[a].file == findings[b].file &&
+               placeOf(findings[a]) == placeOf(findings[b]) &&
+               findings[a].systems == findings[b].systems;
+    };
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
+        const Finding& x = findings[a];
+        const Finding& y = findings[b];
+        return std::forward_as_tuple(std::string_view(x.file.str()), placeOf(x), x.systems, a) <
+               std::forward_as_tuple(std::string_view(y.file.str()), placeOf(y), y.systems, b);
+    });
     std::vector<bool> repeated(findings.size());
-    {
-        std::set<std::tuple<std::string_view, Place, Systems>> reported;
-        for (std::size_t i = 0; i < findings.size(); ++i) {
-            const Finding& finding = findings[i];
-            repeated[i] =
-                !reported.emplace(finding.file.str(), placeOf(finding), finding.systems).second;
-        }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (sameKey(order[i - 1], order[i])) repeated[order[i]] = true;
     }
-    // In place: a large package has as many findings as lines, and a second
-    // list of them would double the peak.
+    // In place: a second list of the findings would double the peak.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
         if (repeated[i]) continue;
@@ -213,11 +224,32 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
     findings.resize(kept);
     repeated = std::vector<bool>();
-    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
-        const bool aOwn = a.file == file;
-        const bool bOwn = b.file == file;
-        return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
+    // The description file's findings first, then by file and line; among
+    // equals in the order made.
+    order.resize(kept);
+    for (std::size_t i = 0; i < kept; ++i) order[i] = static_cast<Index>(i);
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
+        const Finding& x = findings[a];
+        const Finding& y = findings[b];
+        const bool xOwn = x.file == file;
+        const bool yOwn = y.file == file;
+        return std::tie(yOwn, x.file.str(), x.line, a) < std::tie(xOwn, y.file.str(), y.line, b);
     });
+    // The order applied in place, a cycle at a time: order[i] is the index
+    // of the finding that goes to i.
+    for (std::size_t start = 0; start < kept; ++start) {
+        if (order[start] == start) continue;
+        Finding held = std::move(findings[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            findings[at] = std::move(findings[from]);
+            order[at] = static_cast<Index>(at);
+            at = from;
+        }
+        findings[at] = std::move(held);
+        order[at] = static_cast<Index>(at);
+    }
     return findings;
 }
 
