@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -86,6 +87,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::string descriptionName = package.baseName + ".inf";
     const std::string file = displayFolder + descriptionName;
     std::vector<Finding> findings;
+    // The cross-check's installations first: each machine holds every file
+    // of the package twice, and is gone before the first finding is made.
+    const SimulatedStops simulated = simulateStops(package);
 
     // The Japanese system's lists first, so that its scan is gone before the
     // other is made: each holds the whole file's names and values. Of each
@@ -116,9 +120,16 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     // Each list made as long as it gets: a list of many findings that grew
     // by doubling would hold up to twice their room, and three times while
-    // it moves.
+    // it moves. Room for the cross-check's finding and for those of the
+    // package's own files (most of them) too.
+    std::size_t more = package.links.size() + package.unreadable.size() + 3;
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        more += !package.files.hasAnsiName(index, CodePage::Western) +
+                !package.files.hasAnsiName(index, CodePage::Japanese) +
+                (!listedEnglish[index] && !listedJapanese[index]);
+    }
     findings.reserve(
-        findings.size() + english.size() +
+        findings.size() + english.size() + more +
         static_cast<std::size_t>(std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
     for (std::size_t i = 0; i < english.size(); ++i) {
         if (!englishInBoth[i]) english[i].systems = Systems::English;
@@ -132,29 +143,28 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     english = std::vector<Finding>();
     japanese = std::vector<Finding>();
 
-    checkBySimulation(package, filesLines, file, findings);
+    checkBySimulation(simulated, filesLines, file, findings);
 
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
     const std::string descriptionLower = asciiLowerCase(descriptionName);
-    std::size_t more = package.links.size() + package.unreadable.size() + 2;
-    for (std::size_t index = 0; index < package.files.size(); ++index) {
-        more += !package.files.hasAnsiName(index, CodePage::Western) +
-                !package.files.hasAnsiName(index, CodePage::Japanese) +
-                (!listedEnglish[index] && !listedJapanese[index]);
-    }
-    findings.reserve(findings.size() + more);
     // The texts a finding needs are made for a file with findings only.
     std::string path;
     for (std::size_t index = 0; index < package.files.size(); ++index) {
         path.assign(package.files.path(index));
         const std::string lower = asciiLowerCase(path);
         if (lower == "setup.exe") setupFound = true;
+        // The file's findings share its name.
+        std::optional<SharedName> shown;
+        const auto shownName = [&]() -> const SharedName& {
+            if (!shown) shown = SharedName(displayFolder + path);
+            return *shown;
+        };
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             if (!package.files.hasAnsiName(index, codePage)) {
                 findings.push_back(makeFinding(
-                    displayFolder + path, 1, FindingCode::NameNotAnsi,
+                    shownName(), 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
                 findings.back().systems =
                     codePage == CodePage::Japanese ? Systems::Japanese : Systems::English;
@@ -162,12 +172,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         }
         if (lower == "setup.exe" || lower == descriptionLower) continue;
         if (!listedEnglish[index] && !listedJapanese[index]) {
-            findings.push_back(
-                makeFinding(displayFolder + path, 1, FindingCode::FileUnlisted, {path}));
+            findings.push_back(makeFinding(shownName(), 1, FindingCode::FileUnlisted, {path}));
         } else if (path.find('\\') == std::string::npos && isGenericName(lower)) {
             // Installed at the top of the plug-in folder that all plug-ins share.
-            findings.push_back(
-                makeFinding(displayFolder + path, 1, FindingCode::NameGeneric, {path}));
+            findings.push_back(makeFinding(shownName(), 1, FindingCode::NameGeneric, {path}));
         }
     }
     for (const std::string& link : package.links) {

@@ -16,10 +16,10 @@
 
 namespace setup {
 
-enum class Severity { Error, Warning, Note };
+enum class Severity : unsigned char { Error, Warning, Note };
 
 // Which users' systems a finding holds for.
-enum class Systems { All, English, Japanese };
+enum class Systems : unsigned char { All, English, Japanese };
 
 enum class ReportLanguage { English, Japanese };
 
@@ -393,8 +393,9 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name);
 class SharedName {
 public:
     SharedName() = default;
-    SharedName(std::string text)  // NOLINT: a name is made from its text
-        : text_(std::make_shared<const std::string>(std::move(text))) {}
+    // A copy of the text's own size: a name joined with + holds room to spare.
+    SharedName(const std::string& text)  // NOLINT: a name is made from its text
+        : text_(std::make_shared<const std::string>(text.data(), text.size())) {}
     SharedName(const char* text) : SharedName(std::string(text)) {}  // NOLINT
     const std::string& str() const { return text_ ? *text_ : empty(); }
     operator const std::string&() const { return str(); }  // NOLINT
