@@ -16,14 +16,14 @@ import subprocess
 import sys
 
 GUIDES = {
-    "en": ("docs/makers-guide.md", "## 7. Every finding", "<!-- Made from setup-check's own table "
+    "en": ("docs/makers-guide.md", "## 8. Every finding", "<!-- Made from setup-check's own table "
            "of findings (setup-check --list-codes --format json): edit the table, not this "
            "list. -->",
            "Every code `setup-check` reports, with its severity and what it says (… stands for "
            "the finding's values). `setup-check --explain CODE` prints the same in both "
            "languages, `setup-check --list-codes` lists the codes.",
            {"error": "error", "warning": "warning", "note": "note"}),
-    "ja": ("docs/makers-guide.ja.md", "## 7. 指摘の一覧", "<!-- setup-check の指摘の表"
+    "ja": ("docs/makers-guide.ja.md", "## 8. 指摘の一覧", "<!-- setup-check の指摘の表"
            "（setup-check --list-codes --format json）から作った一覧です。一覧ではなく表を"
            "直してください。 -->",
            "`setup-check` が報告するすべてのコードと、その重大度と内容です（… "

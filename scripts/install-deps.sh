@@ -46,6 +46,10 @@ install_missing python3-markdown libminizip-dev libssl-dev
 # repository. Each package comes from npm, its tarball checked against the
 # integrity the registry published for the version pinned here.
 install_missing python3-jsonschema
+# YAML for the test of the winget manifests setup-check writes, which are
+# validated against winget's own JSON schemas (kept in ../shared/winget,
+# beside the repository, not in it).
+install_missing python3-yaml
 command -v npm >/dev/null || install_missing npm
 root="$(cd "$(dirname "$0")/.." && pwd)"
 integrity_of() { echo "sha512-$(openssl dgst -sha512 -binary "$1" | base64 -w0)"; }

@@ -28,6 +28,7 @@
 #include "checker/sarif_log.h"
 #include "checker/simulation.h"
 #include "checker/simulation_report.h"
+#include "checker/winget_manifest.h"
 #include "platform/code_page_conversion.h"
 #include "setup_version.h"
 
@@ -97,6 +98,16 @@ const char kUsage[] =
     "  --answers yes,no,... the answers to the boxes in order (yes, no, cancel, ok);\n"
     "                       after the list, and by default, each box's default button,\n"
     "                       Yes at the uninstallation's question\n"
+    "       setup-check --winget ZIP --id PUBLISHER.NAME --url URL [--out DIR]\n"
+    "  Writes the winget manifests (version, installer, default locale; manifest\n"
+    "  version 1.10.0) of the package archive ZIP, which holds setup.exe and the one\n"
+    "  description file beside it, into DIR (default: the current folder).\n"
+    "  --url URL            where the archive is downloaded from (http:// or https://)\n"
+    "  --license TEXT       the licence the manifest names (default Proprietary)\n"
+    "  --description TEXT   the short description (default: NAME, a plug-in for Tavik)\n"
+    "  --lang en|ja         the description file's code page and the manifest's locale\n"
+    "       setup-check --exit-codes [--lang en|ja]\n"
+    "  Prints the exit codes of unattended runs as a Markdown table.\n"
     "output: the findings, the JSON or SARIF document and the report go to standard\n"
     "  output, and nothing else does; what could not be checked, usage errors and\n"
     "  other diagnostics go to standard error. A run that checks nothing still prints\n"
@@ -133,6 +144,60 @@ void printErrorObject(bool json, const std::string& problem,
     }
     out += "]}\n";
     std::cout << out;
+}
+
+// What --winget writes, from the options.
+struct WingetRequest {
+    std::string archive;
+    std::string identifier;
+    std::string url;
+    std::string folder = ".";
+    std::string license = "Proprietary";
+    std::string description;  // empty: made from the plug-in's name
+};
+
+// Writes the manifests of the request's archive; the exit status.
+int writeWingetManifests(const WingetRequest& request, bool japanese) {
+    std::string archive;
+    if (!setup::readWholeFile(request.archive, archive)) {
+        std::cerr << "setup-check: cannot read " << setup::terminalSafe(request.archive) << "\n";
+        return kExitCannotCheck;
+    }
+    const setup::WingetReading reading = setup::readWingetPackage(
+        archive, japanese ? setup::CodePage::Japanese : setup::CodePage::Western);
+    if (!reading.package) {
+        std::cerr << "setup-check: " << setup::terminalSafe(request.archive) << ": "
+                  << reading.error << "\n";
+        return kExitCannotCheck;
+    }
+    setup::WingetPackage package = *reading.package;
+    package.identifier = request.identifier;
+    package.installerUrl = request.url;
+    package.locale = japanese ? "ja-JP" : "en-US";
+    package.license = request.license;
+    package.shortDescription =
+        !request.description.empty()
+            ? request.description
+            : package.name + (japanese ? "（Tavik のプラグイン）" : ", a plug-in for Tavik");
+    const std::string problem = setup::wingetValueError(package);
+    if (!problem.empty()) {
+        std::cerr << "setup-check: " << problem << "\n";
+        return kExitCannotCheck;
+    }
+    for (const setup::WingetManifest& manifest : setup::wingetManifests(package)) {
+        const std::filesystem::path path =
+            std::filesystem::path(request.folder) / manifest.fileName;
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        bool written = out != nullptr && std::fwrite(manifest.text.data(), 1, manifest.text.size(),
+                                                     out) == manifest.text.size();
+        if (out != nullptr) written = std::fclose(out) == 0 && written;
+        if (!written) {
+            std::cerr << "setup-check: cannot write " << setup::terminalSafe(path.string()) << "\n";
+            return kExitCannotCheck;
+        }
+        std::cout << setup::terminalSafe(path.string()) << "\n";
+    }
+    return kExitClean;
 }
 
 // The whole file ("-": standard input); false when it cannot be opened or
@@ -426,6 +491,8 @@ int main(int argc, char** argv) {
     setup::MachineOptions machine;
     std::string tavikFolder = machine.hostFolder;
     std::string packageFolder = machine.sourceFolder;
+    WingetRequest winget;
+    bool exitCodes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -551,11 +618,35 @@ int main(int argc, char** argv) {
             const auto answers = setup::parseAnswers(text);
             if (!answers) return usageError("--answers: each answer is yes, no, cancel or ok");
             machine.answers = *answers;
+        } else if (arg == "--winget") {
+            if (!value(winget.archive)) return usageError("--winget takes the package archive");
+        } else if (arg == "--id") {
+            if (!value(winget.identifier)) return usageError("--id takes PUBLISHER.NAME");
+        } else if (arg == "--url") {
+            if (!value(winget.url)) return usageError("--url takes the archive's address");
+        } else if (arg == "--out") {
+            if (!value(winget.folder)) return usageError("--out takes a folder");
+        } else if (arg == "--license") {
+            if (!value(winget.license)) return usageError("--license takes a text");
+        } else if (arg == "--description") {
+            if (!value(winget.description)) return usageError("--description takes a text");
+        } else if (arg == "--exit-codes") {
+            exitCodes = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + arg);
         } else {
             positional.push_back(arg);
         }
+    }
+    if (exitCodes) {
+        std::cout << setup::exitCodeTable(machine.japaneseUser);
+        return kExitClean;
+    }
+    if (!winget.archive.empty()) {
+        if (winget.identifier.empty() || winget.url.empty())
+            return usageError("--winget needs --id and --url");
+        if (!positional.empty()) return usageError("--winget takes no package folder");
+        return writeWingetManifests(winget, machine.japaneseUser);
     }
     if (listCodes) {
         printCodes(json, language);

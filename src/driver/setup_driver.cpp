@@ -51,18 +51,25 @@ bool settleRecords(PlatformServices& platform, const SetupContext& context,
     return writeRemovalRecordsInto(installed, hostCopy);
 }
 
-// The extract-only mode in place of an installation or uninstallation;
-// then the run ends as the caller says. An uninstall run reads the
-// installation's copy in the host folder, whose records the later uninstall
-// still needs, so it writes none. An unattended run extracts nothing: nobody
-// would find the folder on a desktop, and the tool that started it learns
-// from the code that nothing was installed.
+// The user the run installs for, asked of the system where it is needed.
+RunUser runUserOf(PlatformServices& platform, const SetupContext& context) {
+    return findRunUser(platform, context.unattended);
+}
+
+// The extract-only mode in place of an installation or uninstallation, on
+// the Desktop of the user the plug-in is for; then the run ends as the
+// caller says. An uninstall run reads the installation's copy in the host
+// folder, whose records the later uninstall still needs, so it writes none.
+// An unattended run extracts nothing: nobody would find the folder on a
+// desktop, and the tool that started it learns from the code that nothing
+// was installed.
 RunOutcome extractInstead(PlatformServices& platform, const Dialogs& dialogs,
                           const SetupContext& context, DescriptionFile& description,
                           RunOutcome unattended) {
     if (context.unattended) return unattended;
+    const bool desktopUsers = runUserOf(platform, context).who == PluginUser::OtherDesktopUser;
     extractOnly(platform, dialogs, context.firstArgument, context.secondArgument != "u",
-                description, context.readme);
+                description, context.readme, desktopUsers);
     return RunOutcome::Extracted;
 }
 
@@ -98,14 +105,14 @@ bool installWouldReplaceOnlyItsOwn(PlatformServices& platform, const SetupContex
 }
 
 // Tavik's plug-in folders as found now: the host's, and the data folder's
-// when a data folder is set.
+// when the user the run installs for has one set.
 std::vector<std::string> taviksPluginFolders(PlatformServices& platform,
-                                             const std::string& hostFolder) {
+                                             const std::string& hostFolder, const RunUser& user) {
     // Added as copies, as every text added to a list (cmake/README-size.md).
     std::vector<std::string> folders;
     const std::string host = pluginFolderIn(platform, hostFolder);
     folders.push_back(host);
-    const std::string data = dataPluginFolderOf(platform, findDataFolder(platform));
+    const std::string data = dataPluginFolderOf(platform, findDataFolder(platform, user));
     if (!data.empty()) folders.push_back(data);
     return folders;
 }
@@ -118,7 +125,8 @@ std::vector<std::string> taviksPluginFolders(PlatformServices& platform,
 std::optional<RemovalScope> removalScopeOf(PlatformServices& platform,
                                            const SetupContext& context) {
     RemovalScope scope;
-    scope.pluginFolders = taviksPluginFolders(platform, context.hostFolder);
+    scope.pluginFolders =
+        taviksPluginFolders(platform, context.hostFolder, runUserOf(platform, context));
     scope.ownCopy =
         sameFolder(platform, folderPart(context.descriptionPath, platform), context.hostFolder)
             .value_or(false);
@@ -294,7 +302,8 @@ RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
     if (closed != RunOutcome::Done) return closed;
 
     const FolderChoice choice =
-        chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName);
+        chooseTargetFolder(platform, dialogs, context.hostFolder, description, context.pluginName,
+                           runUserOf(platform, context));
     if (!choice.target) {
         dialogs.show(MessageId::MsgNoPluginFolder);
         return extractInstead(platform, dialogs, context, description, RunOutcome::NoPluginFolder);
@@ -313,8 +322,9 @@ RunOutcome runInstall(PlatformServices& platform, const SetupContext& context,
         bool earlierRead = true;
         if (fileExists(platform, hostCopy)) {
             DescriptionFile earlier(platform, hostCopy);
-            carryOverRecords(platform, installed, description, earlier, targetFolder,
-                             taviksPluginFolders(platform, context.hostFolder));
+            carryOverRecords(
+                platform, installed, description, earlier, targetFolder,
+                taviksPluginFolders(platform, context.hostFolder, runUserOf(platform, context)));
             earlierRead = !earlier.readFailed();
         }
         // A list cut short by a file held against reading would leave

@@ -8,15 +8,17 @@
 
 namespace setup {
 
-std::string findDesktopFolder(PlatformServices& platform) {
-    const auto desktop = platform.desktopFolder();
+std::string findDesktopFolder(PlatformServices& platform, bool desktopUsers) {
+    auto desktop = desktopUsers ? platform.desktopOwnerFolder() : std::nullopt;
+    if (!desktop) desktop = platform.desktopFolder();
     if (!desktop) return std::string();
     return addTrailingDelimiter(trim(*desktop), platform);
 }
 
 void extractOnly(PlatformServices& platform, const Dialogs& dialogs, const std::string& baseName,
-                 bool writeRecords, DescriptionFile& description, const std::string& readme) {
-    const std::string desktop = findDesktopFolder(platform);
+                 bool writeRecords, DescriptionFile& description, const std::string& readme,
+                 bool desktopUsers) {
+    const std::string desktop = findDesktopFolder(platform, desktopUsers);
     // "?" stands for what the code page cannot name: a folder made from it
     // would be another one, or none.
     if (hasWildcard(desktop)) {

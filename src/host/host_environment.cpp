@@ -101,9 +101,41 @@ HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialo
     return lookup;
 }
 
-std::string findDataFolder(PlatformServices& platform) {
-    const auto value = platform.readRegistryValue(RegistryRoot::CurrentUser, kHostSettingsKey,
-                                                  kHostDataFolderValue, RegistryView::Default);
+namespace {
+
+// LocalSystem, LocalService and NetworkService: the accounts services run
+// as, deployment agents among them.
+bool isServiceAccount(const std::string& sid) {
+    for (const char* service : {"S-1-5-18", "S-1-5-19", "S-1-5-20"})
+        if (sid == service) return true;
+    return false;
+}
+
+}  // namespace
+
+RunUser findRunUser(PlatformServices& platform, bool unattended) {
+    const auto owner = platform.desktopOwner();
+    if (!owner) return RunUser{};
+    if (owner->kind == DesktopOwnerKind::OtherAccount)
+        return RunUser{PluginUser::OtherDesktopUser, owner->sid};
+    // A service account's own settings are no one's. An account of a person
+    // keeps them even without a shell window (a logon script before the
+    // shell starts; Wine), and so does a run someone answers.
+    if (owner->kind == DesktopOwnerKind::NoDesktop && unattended &&
+        isServiceAccount(owner->accountSid))
+        return RunUser{PluginUser::NoUser, {}};
+    return RunUser{};
+}
+
+std::string findDataFolder(PlatformServices& platform, const RunUser& user) {
+    if (user.who == PluginUser::NoUser) return std::string();
+    // The desktop's user's own hive, loaded while she is logged on: the
+    // process's HKEY_CURRENT_USER is the administrator's.
+    const bool other = user.who == PluginUser::OtherDesktopUser;
+    const auto value = platform.readRegistryValue(
+        other ? RegistryRoot::Users : RegistryRoot::CurrentUser,
+        other ? joined({user.sid, "\\", kHostSettingsKey}) : std::string(kHostSettingsKey),
+        kHostDataFolderValue, RegistryView::Default);
     if (!value) return std::string();
     // Blank (which would become a single backslash), relative or a bare drive:
     // a folder below whatever is current, so no data folder at all; nor with
@@ -157,10 +189,10 @@ bool isInstalledIn(PlatformServices& platform, DescriptionFile& description,
 
 FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
                                 const std::string& hostFolder, DescriptionFile& description,
-                                const std::string& pluginName) {
+                                const std::string& pluginName, const RunUser& user) {
     FolderChoice choice;
     choice.hostPluginFolder = pluginFolderIn(platform, hostFolder);
-    choice.dataPluginFolder = dataPluginFolderOf(platform, findDataFolder(platform));
+    choice.dataPluginFolder = dataPluginFolderOf(platform, findDataFolder(platform, user));
     const bool hostUsable = directoryExists(platform, choice.hostPluginFolder);
     choice.dataPluginFolderUsable =
         !choice.dataPluginFolder.empty() && directoryExists(platform, choice.dataPluginFolder);

@@ -52,10 +52,30 @@ std::optional<std::string> readHostFolder(PlatformServices& platform);
 // returns not found with the answer.
 HostFolderLookup findHostFolder(PlatformServices& platform, const Dialogs& dialogs);
 
-// Tavik's DataDir setting, trimmed, as its full path with a trailing
-// delimiter; empty when it cannot be read, is not an absolute path or has
-// no full path.
-std::string findDataFolder(PlatformServices& platform);
+// The user a run installs for, whose settings and Desktop it takes.
+enum class PluginUser {
+    ProcessAccount,    // the account the process runs as (HKEY_CURRENT_USER)
+    OtherDesktopUser,  // the desktop's user, another account (HKEY_USERS\<sid>)
+    NoUser,            // none: an unattended run with no one at a desktop
+};
+
+struct RunUser {
+    PluginUser who = PluginUser::ProcessAccount;
+    std::string sid;  // OtherDesktopUser: the user's SID
+};
+
+// The user the plug-in is for: the desktop's user when another account than
+// the process's owns the desktop (a standard user who typed an
+// administrator's password); no user in an unattended run without a desktop
+// by a service account (SYSTEM, as deployment agents run), whose own
+// settings are no one's; the process's account otherwise, and whenever the
+// system cannot tell, as a run always took it.
+RunUser findRunUser(PlatformServices& platform, bool unattended);
+
+// The user's DataDir setting for Tavik, trimmed, as its full path with a
+// trailing delimiter; empty when it cannot be read, is not an absolute path
+// or has no full path, and for no user (Tavik's own folder alone then).
+std::string findDataFolder(PlatformServices& platform, const RunUser& user = {});
 
 // The "PlugIns" folder inside the folder, with its trailing delimiter.
 std::string pluginFolderIn(PlatformServices& platform, const std::string& folder);
@@ -83,11 +103,11 @@ struct FolderChoice {
 };
 
 // Chooses the plug-in folder of the host in hostFolder (with its delimiter)
-// or of its data folder for the plug-in of the description file. Shows
+// or of the user's data folder for the plug-in of the description file. Shows
 // MsgAlreadyInstalled (with the plug-in's name) or MsgChooseFolder as the
 // situation asks.
 FolderChoice chooseTargetFolder(PlatformServices& platform, const Dialogs& dialogs,
                                 const std::string& hostFolder, DescriptionFile& description,
-                                const std::string& pluginName);
+                                const std::string& pluginName, const RunUser& user = {});
 
 }  // namespace setup

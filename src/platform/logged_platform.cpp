@@ -155,6 +155,22 @@ std::optional<std::string> LoggedPlatform::desktopFolder() {
     return kept(folder, folder);
 }
 
+std::optional<DesktopOwner> LoggedPlatform::desktopOwner() {
+    if (!enter(Operation::DesktopOwner, {})) return std::nullopt;
+    auto owner = inner_.desktopOwner();
+    return kept(owner,
+                owner ? std::optional<std::string>(owner->kind == DesktopOwnerKind::OtherAccount
+                                                       ? owner->sid
+                                                       : owner->accountSid)
+                      : std::nullopt);
+}
+
+std::optional<std::string> LoggedPlatform::desktopOwnerFolder() {
+    if (!enter(Operation::DesktopOwnerFolder, {})) return std::nullopt;
+    auto folder = inner_.desktopOwnerFolder();
+    return kept(folder, folder);
+}
+
 OpenWay LoggedPlatform::shellOpen(const std::string& path) {
     if (!enter(Operation::ShellOpen, {path})) return OpenWay::NotOpened;
     return inner_.shellOpen(path);

@@ -62,6 +62,8 @@ public:
     bool createFolder(const std::string& path) override;
     void removeFolder(const std::string& path) override;
     std::optional<std::string> desktopFolder() override;
+    std::optional<DesktopOwner> desktopOwner() override;
+    std::optional<std::string> desktopOwnerFolder() override;
     OpenWay shellOpen(const std::string& path) override;
     std::optional<WindowHandle> findWindow(const std::string& className) override;
     void askWindowToClose(WindowHandle window) override;

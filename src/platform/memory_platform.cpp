@@ -80,10 +80,11 @@ std::string withoutTrailingZeros(std::string bytes) {
     return bytes;
 }
 
-std::size_t rootIndex(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? 0 : 1; }
+std::size_t rootIndex(RegistryRoot root) { return static_cast<std::size_t>(root); }
 
 std::string rootName(RegistryRoot root) {
-    return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
+    static const char* const names[] = {"HKLM", "HKCU", "HKU"};
+    return names[rootIndex(root)];
 }
 
 }  // namespace
@@ -1312,6 +1313,13 @@ MemoryPlatform::RegistryKey* MemoryPlatform::registryKey(RegistryRoot root, cons
     std::size_t redirectedAt = 0;
     std::optional<std::vector<std::string>> parts = storedParts(root, key, view, &redirectedAt);
     if (!parts) return nullptr;
+    // HKEY_USERS\<the process's SID> is the hive HKEY_CURRENT_USER names.
+    if (root == RegistryRoot::Users && !parts->empty() &&
+        ansiLowerCase(parts->front(), codePage_) ==
+            ansiLowerCase(desktopOwner_.accountSid, codePage_)) {
+        root = RegistryRoot::CurrentUser;
+        parts->erase(parts->begin());
+    }
     RegistryKey* current = &registry_[rootIndex(root)];
     // Created keys are reported as the program named them; the system's own
     // WOW6432Node is made silently.
@@ -1537,6 +1545,32 @@ std::optional<std::string> MemoryPlatform::desktopFolder() {
     if (begin(Operation::DesktopFolder, {}) != Outcome::Run)
         return keep(std::optional<std::string>());
     return keep(desktopFolder_);
+}
+
+std::optional<DesktopOwner> MemoryPlatform::desktopOwner() {
+    if (begin(Operation::DesktopOwner, {}) != Outcome::Run) {
+        keep(std::optional<std::string>());
+        return std::nullopt;
+    }
+    keep(std::optional<std::string>(desktopOwner_.kind == DesktopOwnerKind::OtherAccount
+                                        ? desktopOwner_.sid
+                                        : desktopOwner_.accountSid));
+    return desktopOwner_;
+}
+
+std::optional<std::string> MemoryPlatform::desktopOwnerFolder() {
+    if (begin(Operation::DesktopOwnerFolder, {}) != Outcome::Run)
+        return keep(std::optional<std::string>());
+    // The shell's user's own Desktop: the process's, when it is that user.
+    if (desktopOwner_.kind == DesktopOwnerKind::NoDesktop)
+        return keep(std::optional<std::string>());
+    if (desktopOwner_.kind == DesktopOwnerKind::ProcessAccount) return keep(desktopFolder_);
+    return keep(desktopOwnerFolder_);
+}
+
+void MemoryPlatform::setDesktopOwner(DesktopOwner owner, std::optional<std::string> folder) {
+    desktopOwner_ = std::move(owner);
+    desktopOwnerFolder_ = std::move(folder);
 }
 
 OpenWay MemoryPlatform::shellOpen(const std::string& path) {

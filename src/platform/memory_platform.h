@@ -2,7 +2,9 @@
 // and for programs that run the logic without a real system.
 //
 // It holds drives with files and folders, description files read and written
-// by the rules Wine's profile functions follow, a registry with two roots,
+// by the rules Wine's profile functions follow, a registry with three roots
+// (HKEY_USERS\<SID> of the process's account is HKEY_CURRENT_USER; a test
+// puts another user's hive there under her SID),
 // (64-bit Windows by default: HKEY_LOCAL_MACHINE\Software of the program's
 // own view lies in Software\WOW6432Node of the 64-bit view),
 // top-level windows with scripted close behaviour, message-box answers from a
@@ -50,6 +52,9 @@ inline constexpr std::uint32_t kAttributeHidden = 0x02;
 inline constexpr std::uint32_t kAttributeSystem = 0x04;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
+
+// The SID of the account the in-memory process runs as, unless a test says otherwise.
+inline constexpr char kMemoryAccountSid[] = "S-1-5-21-1004336348-1177238915-682003330-1001";
 
 // A last-write time, already in local time. FileTime{1975} is 1 January 1975.
 struct FileTime {
@@ -285,6 +290,12 @@ public:
     // unless setDesktopShell says otherwise), else the direct one; the way
     // is logged with the open.
     OpenWay shellOpen(const std::string& path) override;
+    // The owner setDesktopOwner gave (by default the process's account,
+    // kMemoryAccountSid).
+    std::optional<DesktopOwner> desktopOwner() override;
+    // The owner's Desktop: none without a desktop, desktopFolder()'s when
+    // the process's account owns it, else the one setDesktopOwner gave.
+    std::optional<std::string> desktopOwnerFolder() override;
 
     // The first open window of the class (class names match without case).
     std::optional<WindowHandle> findWindow(const std::string& className) override;
@@ -330,6 +341,10 @@ public:
     // Whether a desktop shell runs that opens things as the desktop's user
     // (none on Server Core, in some Wine prefixes).
     void setDesktopShell(bool running);
+    // Who owns the desktop, and, for another account, that user's Desktop
+    // (as given, not created). A desktop user apart from the process's
+    // account: an elevation by another account's password.
+    void setDesktopOwner(DesktopOwner owner, std::optional<std::string> folder = std::nullopt);
     // The folder relative paths resolve against; made full by the same rules.
     void setCurrentFolder(const std::string& folder);
     // Where bare profile file names go (GetPrivateProfileString's rule).
@@ -620,6 +635,8 @@ private:
     bool setupLockTaken_ = false;
     std::optional<std::string> desktopFolder_;
     bool desktopShell_ = true;
+    DesktopOwner desktopOwner_{DesktopOwnerKind::ProcessAccount, {}, kMemoryAccountSid};
+    std::optional<std::string> desktopOwnerFolder_;
     std::string currentFolder_;
     std::string windowsFolder_;
     FileTime clock_{2024, 1, 1, 12, 0, 0};
@@ -827,9 +844,9 @@ private:
         std::map<std::string, RegistryKey> subkeys;   // by lower-case name
         std::map<std::string, RegistryValue> values;  // by lower-case name
     };
-    RegistryKey registry_[2];  // as the 64-bit view names them
+    RegistryKey registry_[3];  // by RegistryRoot, as the 64-bit view names them
     WindowsBits windowsBits_ = WindowsBits::Bits64;
-    bool registryWritable_[2] = {true, true};
+    bool registryWritable_[3] = {true, true, true};
 
     struct Window {
         WindowHandle handle = 0;

@@ -38,6 +38,8 @@ namespace setup {
     X(CreateFolder, createFolder, true)                /* fails: false, nothing changes */          \
     X(RemoveFolder, removeFolder, true)                /* fails: no effect */                       \
     X(DesktopFolder, desktopFolder, true)              /* fails: nothing */                         \
+    X(DesktopOwner, desktopOwner, true)                /* fails: nothing (cannot tell) */           \
+    X(DesktopOwnerFolder, desktopOwnerFolder, true)    /* fails: nothing */                         \
     X(ShellOpen, shellOpen, true)                      /* fails: nothing opened */                  \
     X(FindWindow, findWindow, true)                    /* fails: nothing */                         \
     X(AskWindowToClose, askWindowToClose, true)        /* fails: the request is not delivered */    \

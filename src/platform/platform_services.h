@@ -32,7 +32,9 @@ public:
     virtual bool isLeadByte(unsigned char byte) const = 0;
 };
 
-enum class RegistryRoot { LocalMachine, CurrentUser };
+// Users is HKEY_USERS, whose keys start with a user's SID: the hives of the
+// users logged on, the desktop's user's among them.
+enum class RegistryRoot { LocalMachine, CurrentUser, Users };
 
 // Which view of the registry a read opens. On 64-bit Windows this 32-bit
 // program's own view of HKEY_LOCAL_MACHINE\Software is the 32-bit one
@@ -137,6 +139,20 @@ enum class OpenWay {
     NotOpened,     // both ways failed
     DesktopShell,  // through the desktop's shell, as its user
     Direct,        // through this process's own shell call
+};
+
+// Whose desktop the program runs on, as the system tells it.
+enum class DesktopOwnerKind {
+    NoDesktop,       // no desktop shell: a service's session, or no one logged on
+    ProcessAccount,  // the shell runs as the account this process runs as
+    OtherAccount,    // the shell runs as another user (an over-the-shoulder elevation)
+};
+
+// SIDs as text ("S-1-5-21-...").
+struct DesktopOwner {
+    DesktopOwnerKind kind = DesktopOwnerKind::ProcessAccount;
+    std::string sid;         // OtherAccount: the shell's user's SID
+    std::string accountSid;  // the SID of the account the process runs as
 };
 
 // The shape of a message box: its icon, its buttons and the button that has
@@ -302,6 +318,16 @@ public:
     // SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY), SHGetPathFromIDListW:
     // the user's desktop folder (named as above), or nothing.
     virtual std::optional<std::string> desktopFolder() = 0;
+    // GetShellWindow, GetWindowThreadProcessId, then OpenProcess and
+    // OpenProcessToken (TOKEN_QUERY) of the shell's process and of this one,
+    // GetTokenInformation(TokenUser), EqualSid, ConvertSidToStringSidA: who
+    // owns the desktop, and the process's account. NoDesktop when there is no
+    // shell window; nothing when a token needed cannot be read.
+    virtual std::optional<DesktopOwner> desktopOwner() = 0;
+    // SHGetFolderPathW(CSIDL_DESKTOPDIRECTORY) with the token of the desktop
+    // shell's process (TOKEN_QUERY | TOKEN_IMPERSONATE): the Desktop of the
+    // desktop's user (named as above), or nothing.
+    virtual std::optional<std::string> desktopOwnerFolder() = 0;
     // Opens the file or folder, or starts the program, as the user who owns
     // the desktop, so that it runs unelevated whatever this process is:
     // through the desktop's own shell (IShellWindows::FindWindowSW with

@@ -19,6 +19,7 @@
 #include <shellapi.h>
 #include <shldisp.h>
 #include <shlobj.h>
+#include <sddl.h>
 // clang-format on
 
 #include <iterator>
@@ -29,7 +30,9 @@ namespace setup {
 namespace {
 
 HKEY rootKey(RegistryRoot root) {
-    return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    // In the order of RegistryRoot.
+    static const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_USERS};
+    return roots[static_cast<int>(root)];
 }
 
 // A UTF-16 text made here: a buffer of the wide calls' own, not a
@@ -172,6 +175,45 @@ bool openThroughDesktop(const char* path) {
         if (object != nullptr) static_cast<IUnknown*>(object)->Release();
     CoUninitialize();
     return result == S_OK;
+}
+
+// The token of the process that owns the desktop's shell window, opened with
+// the access asked for; null without a shell window or when it cannot be
+// opened.
+HANDLE desktopShellToken(DWORD access) {
+    DWORD id = 0;
+    const HWND window = GetShellWindow();
+    if (window == nullptr || GetWindowThreadProcessId(window, &id) == 0) return nullptr;
+    // Limited query rights suffice for a token and are granted across
+    // integrity levels, where full query rights are not.
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    HANDLE token = nullptr;
+    if (process != nullptr) {
+        if (!OpenProcessToken(process, access, &token)) token = nullptr;
+        CloseHandle(process);
+    }
+    return token;
+}
+
+// The SID of the token's user as text ("S-1-5-21-...") into sid; false when
+// it cannot be read. The token is closed.
+bool tokenSid(HANDLE token, std::string& sid) {
+    if (token == nullptr) return false;
+    // TOKEN_USER and the SID it points to, which follows it.
+    union {
+        TOKEN_USER user;
+        char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } buffer;
+    DWORD size = 0;
+    char* text = nullptr;
+    const bool read = GetTokenInformation(token, TokenUser, &buffer, sizeof buffer, &size) &&
+                      ConvertSidToStringSidA(buffer.user.User.Sid, &text);
+    if (read) {
+        sid = std::string(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return read;
 }
 
 }  // namespace
@@ -415,6 +457,36 @@ public:
         BOOL found = SHGetPathFromIDListW(list, buffer);
         ILFree(list);
         if (!found) return std::nullopt;
+        return systemPath(buffer);
+    }
+
+    std::optional<DesktopOwner> desktopOwner() override {
+        DesktopOwner found;
+        HANDLE own = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) own = nullptr;
+        const bool shell = GetShellWindow() != nullptr;
+        if (!tokenSid(own, found.accountSid) ||
+            (shell && !tokenSid(desktopShellToken(TOKEN_QUERY), found.sid)))
+            return std::nullopt;
+        // The text of a SID is canonical: equal texts, equal SIDs.
+        if (!shell) {
+            found.kind = DesktopOwnerKind::NoDesktop;
+        } else if (found.sid == found.accountSid) {
+            found.sid.clear();
+        } else {
+            found.kind = DesktopOwnerKind::OtherAccount;
+        }
+        return found;
+    }
+
+    std::optional<std::string> desktopOwnerFolder() override {
+        const HANDLE token = desktopShellToken(TOKEN_QUERY | TOKEN_IMPERSONATE);
+        if (token == nullptr) return std::nullopt;
+        wchar_t buffer[MAX_PATH + 1] = {};
+        const HRESULT result =
+            SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, token, SHGFP_TYPE_CURRENT, buffer);
+        CloseHandle(token);
+        if (result != S_OK) return std::nullopt;
         return systemPath(buffer);
     }
 

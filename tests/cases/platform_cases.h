@@ -143,6 +143,40 @@ inline const std::vector<RegistryValueRow>& registryValueRows() {
     return rows;
 }
 
+// ---- readRegistryText under HKEY_USERS\<SID> ----
+// The hive of the account the process runs as (desktopOwner's accountSid)
+// is the one HKEY_CURRENT_USER names; SIDs, like every key name, match
+// without case. Another user's SID names another hive.
+
+enum class HiveSid { Own, OwnInLowerCase, Other };
+
+struct UserHiveRow {
+    const char* what;
+    HiveSid sid;
+    bool found;  // the value written under HKEY_CURRENT_USER is read
+};
+
+inline constexpr char kOtherUserSid[] = "S-1-5-21-1-2-3-4";
+
+// The SID of the row's form, made from the account's.
+inline std::string sidOfRow(HiveSid form, const std::string& account) {
+    if (form == HiveSid::Other) return kOtherUserSid;
+    std::string sid = account;
+    if (form == HiveSid::OwnInLowerCase) {
+        for (char& c : sid) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return sid;
+}
+
+inline const std::vector<UserHiveRow>& userHiveRows() {
+    static const std::vector<UserHiveRow> rows = {
+        {"the process's own SID", HiveSid::Own, true},
+        {"its SID in lower case", HiveSid::OwnInLowerCase, true},
+        {"another user's SID", HiveSid::Other, false},
+    };
+    return rows;
+}
+
 // ---- Tavik's UninstallString as read (readRegistryValue, then
 // uninstallStringOf with ExpandEnvironmentStringsA) ----
 // The values of a 32-bit program on 64-bit Windows with Windows on C:.

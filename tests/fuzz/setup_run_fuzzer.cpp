@@ -25,7 +25,10 @@
 // data folders, and nothing goes into either), and a seventh (bit 1: a key of the description
 // file's uninstall key that holds nothing, which the installation may take; bit 2: both runs
 // unattended, started with /quiet, the uninstall by the entry's QuietUninstallString; bit 3:
-// another setup holds the setup lock, so that neither run may change anything).
+// another setup holds the setup lock, so that neither run may change anything), and
+// an eighth (bit 1: the desktop belongs to another account than the process's, an
+// elevation by another user's password, with her own DataDir, its plug-in folder and her
+// own Desktop, where the runs must take her folders, never the process account's).
 // Missing bytes count as 0.
 // Flags: 1 Shift_JIS code page, 2 Japanese user, 4 Tavik not installed,
 // 8 no host plug-in folder, 16 a data folder with its plug-in folder,
@@ -97,6 +100,12 @@ const std::string kExtractFolder = std::string(kWorldDesktop) + "\\myplugin\\";
 // current folder, as designed.
 const std::string kRelativeExtractFolder = "C:\\Work\\myplugin\\";
 const std::string kEntryCommand = "\"" + kHostSetup + "\" \"myplugin\" u";
+// The desktop's own user when she is another account than the process's.
+const std::string kUserSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
+const std::string kUserDataFolder = "C:\\Users\\standard\\TavikData\\";
+const std::string kUserDataPlugins = kUserDataFolder + "PlugIns\\";
+const std::string kUserDesktop = "C:\\Users\\standard\\Desktop";
+const std::string kUserExtractFolder = kUserDesktop + "\\myplugin\\";
 
 // Source files made at most; more add nothing but time.
 constexpr std::size_t kMaxNames = 16;
@@ -144,6 +153,7 @@ struct Input {
     bool emptyEntryKey = false;
     bool quiet = false;
     bool lockTaken = false;
+    bool otherDesktopUser = false;
 };
 
 Input split(const std::uint8_t* data, std::size_t size) {
@@ -185,6 +195,7 @@ Input split(const std::uint8_t* data, std::size_t size) {
     input.emptyEntryKey = (control(6) & 1) != 0;
     input.quiet = (control(6) & 2) != 0;
     input.lockTaken = (control(6) & 4) != 0;
+    input.otherDesktopUser = (control(7) & 1) != 0;
     return input;
 }
 
@@ -326,9 +337,21 @@ bool strictlyInside(const MemoryPlatform& memory, const std::string& path,
     return memory.isInside(path, folder) && !memory.samePath(path, folder);
 }
 
-bool inWorldPluginFolder(const MemoryPlatform& memory, const std::string& path) {
+// Tavik's own plug-in folder and a data plug-in folder: the process
+// account's, or the desktop user's when she is another account (whose
+// folders a run that cannot tell her apart, by an injected failure, passes
+// over for the process account's, as runs always did).
+bool inWorldPluginFolder(const MemoryPlatform& memory, const std::string& path,
+                         const Input& input) {
     return strictlyInside(memory, path, kWorldHostPlugins) ||
-           strictlyInside(memory, path, kWorldDataPlugins);
+           strictlyInside(memory, path, kWorldDataPlugins) ||
+           (input.otherDesktopUser && strictlyInside(memory, path, kUserDataPlugins));
+}
+
+// True when the path lies where only a run for the process's account writes
+// (its data plug-in folder, its Desktop's extract folder).
+bool inProcessAccountsFolders(const MemoryPlatform& memory, const std::string& path) {
+    return strictlyInside(memory, path, kWorldDataPlugins) || memory.isInside(path, kExtractFolder);
 }
 
 // The DelFiles list as the uninstall reads it, up to its first blank key.
@@ -374,8 +397,13 @@ void checkRun(MemoryPlatform& memory, unsigned returned, std::size_t changesBefo
             case ChangeKind::FileWritten:
             case ChangeKind::FolderCreated:
             case ChangeKind::AttributesSet:
-                require(inWorldPluginFolder(memory, change.path) ||
+                require(!input.otherDesktopUser || !memory.injectedFailures().empty() ||
+                            !inProcessAccountsFolders(memory, change.path),
+                        "written in the process account's folders for another user:", change.path);
+                require(inWorldPluginFolder(memory, change.path, input) ||
                             memory.isInside(change.path, kExtractFolder) ||
+                            (input.otherDesktopUser &&
+                             memory.isInside(change.path, kUserExtractFolder)) ||
                             memory.isInside(change.path, kRelativeExtractFolder) ||
                             memory.samePath(change.path, kWorldDescription) ||
                             memory.samePath(change.path, kWorldHostDescription) ||
@@ -420,6 +448,14 @@ void runOne(const Input& input) {
     }
     if (input.flags & kDataFolder) world.withDataFolder();
     arrangeRegistry(memory, input);
+    if (input.otherDesktopUser) {
+        memory.setDesktopOwner({DesktopOwnerKind::OtherAccount, kUserSid, kMemoryAccountSid},
+                               kUserDesktop);
+        memory.addFolder(kUserDesktop);
+        memory.addFolder(kUserDataPlugins);
+        memory.setRegistryText(RegistryRoot::Users, kUserSid + "\\" + kWorldSettingsKey, "DataDir",
+                               kUserDataFolder);
+    }
     arrangeOthers(memory);
     memory.addFile(kWorldDescription, input.description);
     if (input.earlierInstallation) arrangeEarlierInstallation(memory);
@@ -486,7 +522,8 @@ void runOne(const Input& input) {
             if (change.kind != ChangeKind::FileWritten || !memory.fileExists(change.path) ||
                 memory.samePath(change.path, kWorldDescription))
                 continue;
-            const bool onDesktop = memory.isInside(change.path, kWorldDesktop);
+            const bool onDesktop = memory.isInside(change.path, kWorldDesktop) ||
+                                   memory.isInside(change.path, kUserDesktop);
             require(
                 memory.hasZoneIdentifier(change.path) == onDesktop,
                 onDesktop ? "an extracted copy lost its mark" : "an installed copy kept its mark");

@@ -33,8 +33,18 @@ RUN = []
 
 
 def sarif(program, arguments, folder, given=None):
-    done = subprocess.run(RUN + [program, "--format", "sarif"] + arguments, cwd=folder,
-                          input=given or b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    """The log, the exit status and standard error; setup-check prints a log
+    whatever happens, so a run without one fails the test. Under an
+    emulator a run that printed nothing at all is tried once more: Wine,
+    loaded by the other tests, has been seen to start no program."""
+    for _ in range(2):
+        done = subprocess.run(RUN + [program, "--format", "sarif"] + arguments, cwd=folder,
+                              input=given or b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if done.stdout or not RUN:
+            break
+    if not done.stdout.strip():
+        sys.exit("fault: %s printed no log (exit status %d): %s" % (
+            " ".join(arguments), done.returncode, done.stderr.decode("utf-8", "replace")[-2000:]))
     return done.stdout, done.returncode, done.stderr
 
 

@@ -59,6 +59,8 @@ std::vector<CallRow> oneCallEach() {
         {Operation::CreateFolder, [](auto& p) { p.createFolder("C:\\d"); }},
         {Operation::RemoveFolder, [](auto& p) { p.removeFolder("C:\\d"); }},
         {Operation::DesktopFolder, [](auto& p) { p.desktopFolder(); }},
+        {Operation::DesktopOwner, [](auto& p) { p.desktopOwner(); }},
+        {Operation::DesktopOwnerFolder, [](auto& p) { p.desktopOwnerFolder(); }},
         {Operation::ShellOpen, [](auto& p) { p.shellOpen("C:\\a"); }},
         {Operation::FindWindow, [](auto& p) { p.findWindow("Class"); }},
         {Operation::AskWindowToClose, [](auto& p) { p.askWindowToClose(1); }},

@@ -1396,6 +1396,14 @@ const std::vector<Attempt>& attempts() {
          }},
         {Operation::DesktopFolder,
          [](MemoryPlatform& p) { return p.desktopFolder() == "C:\\Desk"; }},
+        {Operation::DesktopOwner,
+         [](MemoryPlatform& p) {
+             const auto owner = p.desktopOwner();
+             return owner && owner->kind == DesktopOwnerKind::ProcessAccount &&
+                    owner->accountSid == kMemoryAccountSid;
+         }},
+        {Operation::DesktopOwnerFolder,
+         [](MemoryPlatform& p) { return p.desktopOwnerFolder() == "C:\\Desk"; }},
         {Operation::ShellOpen,
          [](MemoryPlatform& p) {
              return p.shellOpen("C:\\x") == OpenWay::DesktopShell && !p.events().empty() &&
@@ -1417,6 +1425,34 @@ const std::vector<Attempt>& attempts() {
         {Operation::ClaimSetupLock, [](MemoryPlatform& p) { return p.claimSetupLock() == true; }},
     };
     return list;
+}
+
+// The desktop's owner is the test's to set apart from the process's
+// account; HKEY_USERS is a root of its own, where her hive lies.
+TEST(MemoryPlatformDesktopOwner, AnotherAccountHasItsOwnDesktopAndHive) {
+    MemoryPlatform platform;
+    platform.setDesktopFolder(std::string("C:\\Users\\admin\\Desktop"));
+    EXPECT_EQ(platform.desktopOwnerFolder(), "C:\\Users\\admin\\Desktop");
+    platform.setDesktopOwner({DesktopOwnerKind::OtherAccount, "S-1-5-21-7", kMemoryAccountSid},
+                             std::string("C:\\Users\\her\\Desktop"));
+    const auto owner = platform.desktopOwner();
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->sid, "S-1-5-21-7");
+    EXPECT_EQ(platform.desktopOwnerFolder(), "C:\\Users\\her\\Desktop");
+    EXPECT_EQ(platform.desktopFolder(), "C:\\Users\\admin\\Desktop");
+    platform.setDesktopOwner({DesktopOwnerKind::NoDesktop, "", "S-1-5-18"});
+    EXPECT_EQ(platform.desktopOwnerFolder(), std::nullopt);
+
+    platform.setRegistryText(RegistryRoot::Users, "S-1-5-21-7\\Software\\A", "V", "hers");
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::Users, "S-1-5-21-7\\Software\\A", "V",
+                                        RegistryView::Default),
+              "hers");
+    EXPECT_EQ(platform.readRegistryText(RegistryRoot::CurrentUser, "Software\\A", "V",
+                                        RegistryView::Default),
+              std::nullopt);
+    EXPECT_EQ(platform.calls()[0].result, "C:\\Users\\admin\\Desktop");
+    EXPECT_EQ(platform.calls().back().arguments[0], "HKCU");
+    EXPECT_EQ(platform.calls()[platform.calls().size() - 2].arguments[0], "HKU");
 }
 
 TEST(MemoryPlatformInjection, EveryFailableOperationFailsWithItsFailureValue) {

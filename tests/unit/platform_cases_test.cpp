@@ -56,6 +56,21 @@ TEST(PlatformCases, LowerCase) {
     }
 }
 
+TEST(PlatformCases, UserHives) {
+    const std::string key = "Software\\TavikPlatformTests";
+    MemoryPlatform platform;
+    platform.setRegistryText(RegistryRoot::CurrentUser, key, "DataDir", "D:\\Data");
+    const auto owner = platform.desktopOwner();
+    ASSERT_TRUE(owner.has_value());
+    for (const UserHiveRow& row : userHiveRows()) {
+        EXPECT_EQ(platform.readRegistryText(RegistryRoot::Users,
+                                            sidOfRow(row.sid, owner->accountSid) + "\\" + key,
+                                            "DataDir", RegistryView::Default),
+                  row.found ? std::optional<std::string>("D:\\Data") : std::nullopt)
+            << row.what;
+    }
+}
+
 // UTF-8 as UTF-16, for the rows' characters (all within the BMP).
 std::u16string utf16Of(const std::string& utf8) {
     std::u16string wide;

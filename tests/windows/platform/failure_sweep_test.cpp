@@ -112,8 +112,13 @@ public:
     std::string lowerCase(const std::string& text) override { return real_.lowerCase(text); }
     LocalDate localDate() override { return real_.localDate(); }
 
+    // The desktop's owner as the system tells; Wine runs everything as one
+    // account, whose Desktop is the stand-in one.
+    std::optional<DesktopOwner> desktopOwner() override { return real_.desktopOwner(); }
+
     // The stand-ins.
     std::optional<std::string> desktopFolder() override { return desktop_; }
+    std::optional<std::string> desktopOwnerFolder() override { return desktop_; }
     OpenWay shellOpen(const std::string&) override { return OpenWay::DesktopShell; }
     Button messageBox(const std::vector<TextPiece>& text, const std::string&,
                       DialogKind kind) override {

@@ -263,6 +263,24 @@ TEST(PlatformCases, RegistryValues) {
               std::nullopt);
 }
 
+TEST(PlatformCases, UserHives) {
+    PlatformServices& platform = win32Platform();
+    RegistryScratch scratch;
+    platform.writeRegistryTexts(RegistryRoot::CurrentUser, scratch.key(),
+                                {{"DataDir", "D:\\Data"}});
+    const auto owner = platform.desktopOwner();
+    ASSERT_TRUE(owner.has_value());
+    ASSERT_EQ(owner->accountSid.rfind("S-1-5-", 0), 0u) << owner->accountSid;
+    for (const UserHiveRow& row : userHiveRows()) {
+        EXPECT_EQ(
+            platform.readRegistryText(RegistryRoot::Users,
+                                      sidOfRow(row.sid, owner->accountSid) + "\\" + scratch.key(),
+                                      "DataDir", RegistryView::Default),
+            row.found ? std::optional<std::string>("D:\\Data") : std::nullopt)
+            << row.what;
+    }
+}
+
 // Read through the real registry and expanded by the real
 // ExpandEnvironmentStringsA of this 32-bit program in a 64-bit prefix.
 TEST(PlatformCases, UninstallStringAsRead) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_rules.h"
 #include "scratch.h"
 
 namespace setup::platform_tests {
@@ -26,6 +27,27 @@ LRESULT CALLBACK logWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (message == WM_DESTROY) log->destroyed = true;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Under Wine one account owns everything, so the desktop's owner is the
+// process's own account exactly when a shell window is there, and that
+// owner's Desktop is the process's. (Another account's desktop, which Wine
+// cannot make, is shown over the in-memory platform; the account's hive
+// under HKEY_USERS by the shared cases.)
+TEST(Windows, TheDesktopOwnerIsTheProcessAccountWhenThereIsAShell) {
+    PlatformServices& platform = win32Platform();
+    const auto owner = platform.desktopOwner();
+    ASSERT_TRUE(owner.has_value());
+    if (GetShellWindow() == nullptr) {
+        EXPECT_EQ(owner->kind, DesktopOwnerKind::NoDesktop);
+        EXPECT_EQ(platform.desktopOwnerFolder(), std::nullopt);
+    } else {
+        EXPECT_EQ(owner->kind, DesktopOwnerKind::ProcessAccount);
+        EXPECT_EQ(owner->sid, "");
+        const auto folder = platform.desktopOwnerFolder();
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(asciiLowerCase(*folder), asciiLowerCase(platform.desktopFolder().value_or("")));
+    }
 }
 
 TEST(Windows, FindsAWindowByClassAndAsksItToClose) {
