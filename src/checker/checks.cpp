@@ -216,8 +216,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         const Finding& x = findings[a];
         const Finding& y = findings[b];
-        return std::forward_as_tuple(std::string_view(x.file.str()), placeOf(x), x.systems, a) <
-               std::forward_as_tuple(std::string_view(y.file.str()), placeOf(y), y.systems, b);
+        if (const int byFile = x.file.compare(y.file)) return byFile < 0;
+        return std::forward_as_tuple(placeOf(x), x.systems, a) <
+               std::forward_as_tuple(placeOf(y), y.systems, b);
     });
     std::vector<bool> repeated(findings.size());
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -241,7 +242,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         const Finding& y = findings[b];
         const bool xOwn = x.file == file;
         const bool yOwn = y.file == file;
-        return std::tie(yOwn, x.file.str(), x.line, a) < std::tie(xOwn, y.file.str(), y.line, b);
+        if (xOwn != yOwn) return xOwn;
+        if (const int byFile = x.file.compare(y.file)) return byFile < 0;
+        return std::tie(x.line, a) < std::tie(y.line, b);
     });
     // The order applied in place, a cycle at a time: order[i] is the index
     // of the finding that goes to i.

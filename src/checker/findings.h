@@ -399,13 +399,17 @@ public:
     SharedName(const char* text) : SharedName(std::string(text)) {}  // NOLINT
     const std::string& str() const { return text_ ? *text_ : empty(); }
     operator const std::string&() const { return str(); }  // NOLINT
+    // As std::string::compare; a name shared is equal at once.
+    int compare(const SharedName& other) const {
+        return text_ == other.text_ ? 0 : str().compare(other.str());
+    }
 
 private:
     static const std::string& empty();
     std::shared_ptr<const std::string> text_;
 };
 
-inline bool operator==(const SharedName& a, const SharedName& b) { return a.str() == b.str(); }
+inline bool operator==(const SharedName& a, const SharedName& b) { return a.compare(b) == 0; }
 inline bool operator==(const SharedName& a, const std::string& b) { return a.str() == b; }
 inline bool operator==(const std::string& a, const SharedName& b) { return a == b.str(); }
 inline bool operator==(const SharedName& a, const char* b) { return a.str() == b; }
@@ -413,7 +417,7 @@ inline bool operator!=(const SharedName& a, const SharedName& b) { return !(a ==
 inline bool operator!=(const SharedName& a, const std::string& b) { return !(a == b); }
 inline bool operator!=(const std::string& a, const SharedName& b) { return !(a == b); }
 inline bool operator!=(const SharedName& a, const char* b) { return !(a == b); }
-inline bool operator<(const SharedName& a, const SharedName& b) { return a.str() < b.str(); }
+inline bool operator<(const SharedName& a, const SharedName& b) { return a.compare(b) < 0; }
 inline std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
 inline std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
 
