@@ -39,8 +39,57 @@ install_missing valgrind
 
 # python3-markdown: the kit's HTML guides, made at build time
 # (scripts/guide_html.py); libminizip-dev and libssl-dev: the ZIP files
-# setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL).
-install_missing python3-markdown libminizip-dev libssl-dev
+# setup-check --pack writes and their SHA-256 (zlib's minizip, OpenSSL);
+# libz-mingw-w64-dev, curl and dpkg-dev: zlib for setup-check.exe, and the
+# minizip source it is built with (below).
+install_missing python3-markdown libminizip-dev libssl-dev libz-mingw-w64-dev curl dpkg-dev
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# The minizip that setup-check.exe compiles (MinGW has zlib but no minizip):
+# the source of Debian's libminizip-dev, which the Linux build links, with
+# Debian's patches, so that both builds write archives with the same code.
+# The .dsc is pinned by its SHA-256 and names the tarballs' sums, which
+# dpkg-source checks before it unpacks. When Debian updates libminizip-dev,
+# pin the new version's .dsc here.
+minizip_version=1.1-8+deb12u1
+minizip_dsc_sha256=1a518d106083cac24385382a34e0452b5a659919206a147a6f66d85d60adf135
+minizip_pool=http://deb.debian.org/debian/pool/main/m/minizip
+minizip_folder="$root/build/minizip"
+minizip_dsc="$minizip_folder/source/minizip_$minizip_version.dsc"
+sha256_of() { sha256sum "$1" | cut -d' ' -f1; }
+installed_minizip=$(dpkg-query -W -f='${Version}' libminizip-dev)
+if [ "$installed_minizip" != "$minizip_version" ]; then
+  echo "install-deps: libminizip-dev is $installed_minizip, setup-check.exe's minizip" \
+    "$minizip_version: pin the installed version's .dsc in $0" >&2
+fi
+if [ ! -f "$minizip_folder/minizip/zip.c" ] || [ ! -f "$minizip_dsc" ] ||
+   [ "$(sha256_of "$minizip_dsc")" != "$minizip_dsc_sha256" ]; then
+  rm -rf "$minizip_folder"
+  mkdir -p "$minizip_folder/source"
+  for file in "minizip_$minizip_version.dsc" minizip_1.1.orig.tar.xz \
+    "minizip_$minizip_version.debian.tar.xz"; do
+    if ! curl -fsS -o "$minizip_folder/source/$file" "$minizip_pool/$file"; then
+      echo "install-deps: cannot fetch $minizip_pool/$file" >&2
+      rm -rf "$minizip_folder"
+      exit 1
+    fi
+  done
+  if [ "$(sha256_of "$minizip_dsc")" != "$minizip_dsc_sha256" ]; then
+    echo "install-deps: minizip_$minizip_version.dsc does not match its pinned SHA-256" >&2
+    rm -rf "$minizip_folder"
+    exit 1
+  fi
+  # The signature is the uploader's, whose key Debian's archive keyring
+  # lacks: the pinned sum stands for it.
+  if ! dpkg-source -q --no-copy -x "$minizip_dsc" "$minizip_folder/minizip" \
+      > "$minizip_folder/source/unpack.log" 2>&1; then
+    grep -v '^gpgv:' "$minizip_folder/source/unpack.log" >&2
+    echo "install-deps: the minizip source does not match its .dsc" >&2
+    rm -rf "$minizip_folder"
+    exit 1
+  fi
+fi
 
 # What the tests read setup-check's SARIF logs with, none of it kept in the
 # repository. Each package comes from npm, its tarball checked against the
@@ -51,7 +100,6 @@ install_missing python3-jsonschema
 # beside the repository, not in it).
 install_missing python3-yaml
 command -v npm >/dev/null || install_missing npm
-root="$(cd "$(dirname "$0")/.." && pwd)"
 integrity_of() { echo "sha512-$(openssl dgst -sha512 -binary "$1" | base64 -w0)"; }
 # Puts the tarball of NAME@VERSION into FOLDER (emptied first), unless it is
 # there with INTEGRITY already; extracts it with tar's further arguments

@@ -34,7 +34,7 @@ struct PackResult {
 // to archive, replacing a file there only once the new one is whole. Fails,
 // writing nothing, when the package has no setup.exe, a file cannot be read,
 // a UTF-16 description file holds removal records, or the archive cannot be
-// written; this build may be one that cannot pack at all.
+// written.
 PackResult packPackage(const Package& package, const std::string& folder,
                        const std::string& archive);
 

@@ -1,19 +1,17 @@
-// The package's archive through zlib's minizip, and its SHA-256 through
-// OpenSSL: no archive format or hash is written here by hand. Names go into
-// the archive with "/" between parts and the UTF-8 flag, so that Explorer's
-// "Extract All" gives every name as the package folder has it.
-#include <minizip/zip.h>
-#include <openssl/evp.h>
-
+// The package's archive through zlib's minizip, and its SHA-256 through a
+// maintained implementation (platform/archive_system.h): no archive format
+// or hash is written here by hand. Names go into the archive as the package
+// load gives them, UTF-8 with "/" between parts and the UTF-8 flag, so that
+// Explorer's "Extract All" gives every name as the package folder has it,
+// and the Linux build and setup-check.exe write the same members.
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "checker/package_archive.h"
 #include "common/text_rules.h"
+#include "platform/archive_system.h"
 #include "platform/profile_format.h"
 
 namespace setup {
@@ -22,56 +20,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string hexOf(const unsigned char* bytes, std::size_t size) {
+std::string hexOf(const Sha256Digest& digest) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
+    for (const unsigned char byte : digest) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
     }
     return text;
 }
 
-std::optional<std::string> sha256Of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(context);
-        return std::nullopt;
-    }
-    char buffer[1 << 16];
-    bool good = true;
-    while (good && in) {
-        in.read(buffer, sizeof buffer);
-        good = EVP_DigestUpdate(context, buffer, static_cast<std::size_t>(in.gcount())) == 1;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    good = good && !in.bad() && EVP_DigestFinal_ex(context, digest, &length) == 1;
-    EVP_MD_CTX_free(context);
-    if (!good) return std::nullopt;
-    return hexOf(digest, length);
+// The file's last-write time as the package load saw it, as the archive's
+// local DOS time (which starts in 1980).
+zip_fileinfo entryTime(const FileTime& time) {
+    zip_fileinfo info{};
+    info.tmz_date.tm_sec = time.second;
+    info.tmz_date.tm_min = time.minute;
+    info.tmz_date.tm_hour = time.hour;
+    info.tmz_date.tm_mday = time.day;
+    info.tmz_date.tm_mon = time.month - 1;
+    info.tmz_date.tm_year = static_cast<uInt>(std::max(time.year, 1980));
+    return info;
 }
 
-// The file's last-write time as the archive's local DOS time.
-zip_fileinfo entryTime(const fs::path& file) {
-    zip_fileinfo info{};
-    std::error_code error;
-    const auto written = fs::last_write_time(file, error);
-    std::time_t seconds = std::time(nullptr);
-    if (!error) {
-        seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-    }
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-    info.tmz_date.tm_year = static_cast<uInt>(std::max(local.tm_year + 1900, 1980));
-    return info;
+// A path as UTF-8, for messages: what the checker prints every name in.
+std::string shown(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // Adds one entry of the bytes; false when minizip refuses.
@@ -128,9 +103,10 @@ PackResult packPackage(const Package& package, const std::string& folder,
     const fs::path target(archive);
     fs::path partial = target;
     partial += ".partial";
-    zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE);
+    const std::string partialName = archive + ".partial";
+    zipFile zip = createZipFile(partial);
     if (!zip) {
-        result.problem = "cannot write " + partial.string();
+        result.problem = "cannot write " + partialName;
         return result;
     }
     bool good = true;
@@ -138,23 +114,23 @@ PackResult packPackage(const Package& package, const std::string& folder,
     for (const std::size_t index : files) {
         std::string name(package.files.path(index));
         std::replace(name.begin(), name.end(), '\\', '/');
-        const fs::path source = fs::path(folder) / name;
+        const fs::path source = fs::path(folder) / fs::u8path(name);
         std::optional<std::string> bytes = asciiLowerCase(name) == descriptionName
                                                ? std::optional<std::string>(description)
                                                : readWhole(source);
         if (!bytes) {
-            result.problem = "cannot read " + source.string();
+            result.problem = "cannot read " + shown(source);
             good = false;
             break;
         }
-        if (!addEntry(zip, name, entryTime(source), *bytes)) {
-            result.problem = "cannot write " + name + " into " + partial.string();
+        if (!addEntry(zip, name, entryTime(package.files.time(index)), *bytes)) {
+            result.problem = "cannot write " + name + " into " + partialName;
             good = false;
             break;
         }
     }
     if (zipClose(zip, nullptr) != ZIP_OK && good) {
-        result.problem = "cannot finish " + partial.string();
+        result.problem = "cannot finish " + partialName;
         good = false;
     }
     std::error_code error;
@@ -169,14 +145,15 @@ PackResult packPackage(const Package& package, const std::string& folder,
         fs::remove(partial, error);
         return result;
     }
-    const std::optional<std::string> sum = sha256Of(target);
+    const std::optional<std::string> written = readWhole(target);
+    const std::optional<Sha256Digest> sum = written ? sha256Of(*written) : std::nullopt;
     if (!sum) {
         result.problem = "cannot read back " + archive;
         return result;
     }
     result.written = true;
     result.fileCount = files.size();
-    result.sha256 = *sum;
+    result.sha256 = hexOf(*sum);
     return result;
 }
 

@@ -7,7 +7,7 @@ checks to the same findings less those of what was left out; a package
 with errors, one without setup.exe, and an archive that cannot be written
 are refused, leaving no archive.
 
-  check_pack.py SETUP_CHECK SAMPLE_FOLDER BROKEN_FOLDER WORK"""
+  check_pack.py SETUP_CHECK SAMPLE_FOLDER BROKEN_FOLDER WORK [EMULATOR]"""
 
 import hashlib
 import os
@@ -17,8 +17,11 @@ import sys
 import zipfile
 
 
+EMULATOR = sys.argv[5:6]
+
+
 def run(setup_check, *arguments):
-    return subprocess.run([setup_check, *arguments], capture_output=True, text=True)
+    return subprocess.run(EMULATOR + [setup_check, *arguments], capture_output=True, text=True)
 
 
 def findings(setup_check, folder):

@@ -9,6 +9,10 @@
 #
 #   cmake -DPROGRAM=setup.exe -DOBJDUMP=i686-w64-mingw32-objdump -DMAX_BYTES=40960
 #         -P check_program_file.cmake
+#
+# With -DIMPORTS_ONLY=ON only the Known-DLL rule counts: setup-check.exe,
+# which makers also run from a downloads folder, has no size limit and keeps
+# its symbols.
 cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM OBJDUMP MAX_BYTES)
   if(NOT DEFINED ${required})
@@ -101,6 +105,10 @@ foreach(line ${slack_lines})
   message(STATUS "section ${line}")
 endforeach()
 message(STATUS "${bytes_left} bytes left below the limit of ${MAX_BYTES}")
+
+if(IMPORTS_ONLY)
+  list(FILTER faults INCLUDE REGEX "^imports |^no imported DLL")
+endif()
 
 # One line per fault (FATAL_ERROR text would be wrapped).
 foreach(fault ${faults})

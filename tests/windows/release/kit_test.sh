@@ -65,7 +65,7 @@ summed=$(sed 's/^[0-9a-f]\{64\}  //' "$kit/SHA256SUMS" | LC_ALL=C sort)
 
 # The notices: each linked package's copyright file, as installed, word for word.
 notices="$kit/THIRD-PARTY-NOTICES.txt"
-for package in mingw-w64-i686-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix; do
+for package in $(bash "$source_dir/scripts/notices.sh" --packages); do
   copyright=/usr/share/doc/$package/copyright
   grep -q "^$package " "$notices" 2>/dev/null || fault "the notices do not name $package"
   python3 - "$copyright" "$notices" <<'CHECK' || fault "the notices lack $copyright as installed (bash scripts/notices.sh > THIRD-PARTY-NOTICES.txt)"
