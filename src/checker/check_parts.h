@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -60,8 +61,20 @@ struct FilesLines {
 };
 FilesLines filesLinesOf(const ScannedFile& scan);
 
+// What the cross-check keeps of setup.exe's installation on a typical
+// machine, English system first: the files written before the first error
+// box and its text, or nothing when no error box came.
+struct SimulatedStops {
+    std::optional<std::pair<unsigned, std::string>> stops[2];
+};
+// Runs both installations; they depend on the package alone, so that they
+// can run before the findings are made, and the machine is gone by then.
+SimulatedStops simulateStops(const Package& package);
+
 // A stop of a simulated installation on a typical machine that the findings
 // so far did not foresee, as one more finding.
+void checkBySimulation(const SimulatedStops& simulated, const FilesLines& filesLines,
+                       const std::string& file, std::vector<Finding>& findings);
 void checkBySimulation(const Package& package, const FilesLines& filesLines,
                        const std::string& file, std::vector<Finding>& findings);
 

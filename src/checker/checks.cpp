@@ -7,7 +7,9 @@
 #include "checker/checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -85,6 +87,9 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::string descriptionName = package.baseName + ".inf";
     const std::string file = displayFolder + descriptionName;
     std::vector<Finding> findings;
+    // The cross-check's installations first: each machine holds every file
+    // of the package twice, and is gone before the first finding is made.
+    const SimulatedStops simulated = simulateStops(package);
 
     // The Japanese system's lists first, so that its scan is gone before the
     // other is made: each holds the whole file's names and values. Of each
@@ -115,9 +120,16 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     // Each list made as long as it gets: a list of many findings that grew
     // by doubling would hold up to twice their room, and three times while
-    // it moves.
+    // it moves. Room for the cross-check's finding and for those of the
+    // package's own files (most of them) too.
+    std::size_t more = package.links.size() + package.unreadable.size() + 3;
+    for (std::size_t index = 0; index < package.files.size(); ++index) {
+        more += !package.files.hasAnsiName(index, CodePage::Western) +
+                !package.files.hasAnsiName(index, CodePage::Japanese) +
+                (!listedEnglish[index] && !listedJapanese[index]);
+    }
     findings.reserve(
-        findings.size() + english.size() +
+        findings.size() + english.size() + more +
         static_cast<std::size_t>(std::count(japaneseInBoth.begin(), japaneseInBoth.end(), false)));
     for (std::size_t i = 0; i < english.size(); ++i) {
         if (!englishInBoth[i]) english[i].systems = Systems::English;
@@ -131,29 +143,28 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     english = std::vector<Finding>();
     japanese = std::vector<Finding>();
 
-    checkBySimulation(package, filesLines, file, findings);
+    checkBySimulation(simulated, filesLines, file, findings);
 
     // The package's own files: setup.exe beside the description file, names
     // without an ANSI form, files nothing installs.
     bool setupFound = false;
     const std::string descriptionLower = asciiLowerCase(descriptionName);
-    std::size_t more = package.links.size() + package.unreadable.size() + 2;
-    for (std::size_t index = 0; index < package.files.size(); ++index) {
-        more += !package.files.hasAnsiName(index, CodePage::Western) +
-                !package.files.hasAnsiName(index, CodePage::Japanese) +
-                (!listedEnglish[index] && !listedJapanese[index]);
-    }
-    findings.reserve(findings.size() + more);
     // The texts a finding needs are made for a file with findings only.
     std::string path;
     for (std::size_t index = 0; index < package.files.size(); ++index) {
         path.assign(package.files.path(index));
         const std::string lower = asciiLowerCase(path);
         if (lower == "setup.exe") setupFound = true;
+        // The file's findings share its name.
+        std::optional<SharedName> shown;
+        const auto shownName = [&]() -> const SharedName& {
+            if (!shown) shown = SharedName(displayFolder + path);
+            return *shown;
+        };
         for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
             if (!package.files.hasAnsiName(index, codePage)) {
                 findings.push_back(makeFinding(
-                    displayFolder + path, 1, FindingCode::NameNotAnsi,
+                    shownName(), 1, FindingCode::NameNotAnsi,
                     {path, codePage == CodePage::Japanese ? "932 (Japanese)" : "1252 (English)"}));
                 findings.back().systems =
                     codePage == CodePage::Japanese ? Systems::Japanese : Systems::English;
@@ -161,12 +172,10 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         }
         if (lower == "setup.exe" || lower == descriptionLower) continue;
         if (!listedEnglish[index] && !listedJapanese[index]) {
-            findings.push_back(
-                makeFinding(displayFolder + path, 1, FindingCode::FileUnlisted, {path}));
+            findings.push_back(makeFinding(shownName(), 1, FindingCode::FileUnlisted, {path}));
         } else if (path.find('\\') == std::string::npos && isGenericName(lower)) {
             // Installed at the top of the plug-in folder that all plug-ins share.
-            findings.push_back(
-                makeFinding(displayFolder + path, 1, FindingCode::NameGeneric, {path}));
+            findings.push_back(makeFinding(shownName(), 1, FindingCode::NameGeneric, {path}));
         }
     }
     for (const std::string& link : package.links) {
@@ -193,17 +202,29 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
 
     // One report per place and kind: a readme walked for several languages
-    // meets the same entries again.
+    // meets the same entries again. The first of each is kept. The order is
+    // found over indices, not in a set or a stable sort's buffer of
+    // findings: a large package has as many findings as lines.
+    using Index = std::uint32_t;
+    std::vector<Index> order(findings.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Index>(i);
+    const auto sameKey = [&](Index a, Index b) {
+        return findings[a].file == findings[b].file &&
+               placeOf(findings[a]) == placeOf(findings[b]) &&
+               findings[a].systems == findings[b].systems;
+    };
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
+        const Finding& x = findings[a];
+        const Finding& y = findings[b];
+        if (const int byFile = x.file.compare(y.file)) return byFile < 0;
+        return std::forward_as_tuple(placeOf(x), x.systems, a) <
+               std::forward_as_tuple(placeOf(y), y.systems, b);
+    });
     std::vector<bool> repeated(findings.size());
-    {
-        std::set<std::tuple<std::string_view, Place, Systems>> reported;
-        for (std::size_t i = 0; i < findings.size(); ++i) {
-            const Finding& finding = findings[i];
-            repeated[i] = !reported.emplace(finding.file, placeOf(finding), finding.systems).second;
-        }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (sameKey(order[i - 1], order[i])) repeated[order[i]] = true;
     }
-    // In place: a large package has as many findings as lines, and a second
-    // list of them would double the peak.
+    // In place: a second list of the findings would double the peak.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < findings.size(); ++i) {
         if (repeated[i]) continue;
@@ -212,11 +233,34 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     }
     findings.resize(kept);
     repeated = std::vector<bool>();
-    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
-        const bool aOwn = a.file == file;
-        const bool bOwn = b.file == file;
-        return std::tie(bOwn, a.file, a.line) < std::tie(aOwn, b.file, b.line);
+    // The description file's findings first, then by file and line; among
+    // equals in the order made.
+    order.resize(kept);
+    for (std::size_t i = 0; i < kept; ++i) order[i] = static_cast<Index>(i);
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
+        const Finding& x = findings[a];
+        const Finding& y = findings[b];
+        const bool xOwn = x.file == file;
+        const bool yOwn = y.file == file;
+        if (xOwn != yOwn) return xOwn;
+        if (const int byFile = x.file.compare(y.file)) return byFile < 0;
+        return std::tie(x.line, a) < std::tie(y.line, b);
     });
+    // The order applied in place, a cycle at a time: order[i] is the index
+    // of the finding that goes to i.
+    for (std::size_t start = 0; start < kept; ++start) {
+        if (order[start] == start) continue;
+        Finding held = std::move(findings[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            findings[at] = std::move(findings[from]);
+            order[at] = static_cast<Index>(at);
+            at = from;
+        }
+        findings[at] = std::move(held);
+        order[at] = static_cast<Index>(at);
+    }
     return findings;
 }
 

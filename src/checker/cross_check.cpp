@@ -53,10 +53,27 @@ unsigned FilesLines::lineOf(unsigned key) const {
     return found != keys.end() && found->first == key ? found->second : section;
 }
 
+SimulatedStops simulateStops(const Package& package) {
+    SimulatedStops simulated;
+    for (const bool japaneseUser : {false, true}) {
+        MachineOptions options;
+        options.japaneseUser = japaneseUser;
+        options.answers = std::vector<Button>(8, Button::Yes);
+        const InstallationOutcome installation =
+            runInstallation(package, options, kTypicalPluginFolder);
+        const auto box = std::find_if(installation.boxes.begin(), installation.boxes.end(),
+                                      [](const SimulatedBox& b) { return b.icon == "error"; });
+        if (box == installation.boxes.end()) continue;
+        simulated.stops[japaneseUser ? 1 : 0] =
+            std::make_pair(installation.filesWritten, box->text);
+    }
+    return simulated;
+}
+
 // A stop of a simulated installation on a typical machine that the other
 // checks did not foresee: the first error box differs from the one the first
 // stop announces. Put at the entry the copy stopped at.
-void checkBySimulation(const Package& package, const FilesLines& filesLines,
+void checkBySimulation(const SimulatedStops& simulated, const FilesLines& filesLines,
                        const std::string& file, std::vector<Finding>& findings) {
     // The box text on each system, English first.
     std::optional<std::pair<unsigned, std::string>> stops[2];
@@ -71,24 +88,18 @@ void checkBySimulation(const Package& package, const FilesLines& filesLines,
         }
         // The in-memory platform knows no path length limit.
         if (first && !findingKind(first->code).announcedBox) continue;
-        MachineOptions options;
-        options.japaneseUser = japaneseUser;
-        options.answers = std::vector<Button>(8, Button::Yes);
-        const InstallationOutcome installation =
-            runInstallation(package, options, kTypicalPluginFolder);
-        const auto box = std::find_if(installation.boxes.begin(), installation.boxes.end(),
-                                      [](const SimulatedBox& b) { return b.icon == "error"; });
-        if (box == installation.boxes.end()) continue;
-        const unsigned copied = installation.filesWritten;
+        const auto& stop = simulated.stops[japaneseUser ? 1 : 0];
+        if (!stop) continue;
+        const unsigned copied = stop->first;
         // The same stop as foreseen, with the box it announces.
         const bool samePlace =
             first && (first->copyPosition == copied + 1 || first->copyPosition == 0);
         if (samePlace &&
-            box->text.rfind(boxStart(*findingKind(first->code).announcedBox, japaneseUser), 0) ==
+            stop->second.rfind(boxStart(*findingKind(first->code).announcedBox, japaneseUser), 0) ==
                 0) {
             continue;
         }
-        std::string text = box->text;
+        std::string text = stop->second;
         std::replace(text.begin(), text.end(), '\n', ' ');
         stops[japaneseUser ? 1 : 0] = std::make_pair(copied, text);
     }
@@ -100,6 +111,11 @@ void checkBySimulation(const Package& package, const FilesLines& filesLines,
     finding.copyPosition = known->first + 1;
     finding.systems = !stops[1] ? Systems::English : !stops[0] ? Systems::Japanese : Systems::All;
     findings.push_back(std::move(finding));
+}
+
+void checkBySimulation(const Package& package, const FilesLines& filesLines,
+                       const std::string& file, std::vector<Finding>& findings) {
+    checkBySimulation(simulateStops(package), filesLines, file, findings);
 }
 
 }  // namespace setup

@@ -139,7 +139,12 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name) {
     return std::nullopt;
 }
 
-Finding makeFinding(std::string file, unsigned line, FindingCode code,
+const std::string& SharedName::empty() {
+    static const std::string none;
+    return none;
+}
+
+Finding makeFinding(SharedName file, unsigned line, FindingCode code,
                     std::vector<std::string> values) {
     Finding finding;
     finding.file = std::move(file);

@@ -16,10 +16,10 @@
 
 namespace setup {
 
-enum class Severity { Error, Warning, Note };
+enum class Severity : unsigned char { Error, Warning, Note };
 
 // Which users' systems a finding holds for.
-enum class Systems { All, English, Japanese };
+enum class Systems : unsigned char { All, English, Japanese };
 
 enum class ReportLanguage { English, Japanese };
 
@@ -387,8 +387,42 @@ const char* codeName(FindingCode code);
 // The kind a maker's code names; nothing when it names none.
 std::optional<FindingCode> findingCodeNamed(const std::string& name);
 
+// A file name that the many findings of one file share: a large package
+// has a finding per line, and a copy of the name in each would weigh more
+// than the findings' own values. Reads as the std::string it holds.
+class SharedName {
+public:
+    SharedName() = default;
+    // A copy of the text's own size: a name joined with + holds room to spare.
+    SharedName(const std::string& text)  // NOLINT: a name is made from its text
+        : text_(std::make_shared<const std::string>(text.data(), text.size())) {}
+    SharedName(const char* text) : SharedName(std::string(text)) {}  // NOLINT
+    const std::string& str() const { return text_ ? *text_ : empty(); }
+    operator const std::string&() const { return str(); }  // NOLINT
+    // As std::string::compare; a name shared is equal at once.
+    int compare(const SharedName& other) const {
+        return text_ == other.text_ ? 0 : str().compare(other.str());
+    }
+
+private:
+    static const std::string& empty();
+    std::shared_ptr<const std::string> text_;
+};
+
+inline bool operator==(const SharedName& a, const SharedName& b) { return a.compare(b) == 0; }
+inline bool operator==(const SharedName& a, const std::string& b) { return a.str() == b; }
+inline bool operator==(const std::string& a, const SharedName& b) { return a == b.str(); }
+inline bool operator==(const SharedName& a, const char* b) { return a.str() == b; }
+inline bool operator!=(const SharedName& a, const SharedName& b) { return !(a == b); }
+inline bool operator!=(const SharedName& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const std::string& a, const SharedName& b) { return !(a == b); }
+inline bool operator!=(const SharedName& a, const char* b) { return !(a == b); }
+inline bool operator<(const SharedName& a, const SharedName& b) { return a.compare(b) < 0; }
+inline std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
+inline std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
+
 struct Finding {
-    std::string file;  // as given on the command line, joined with the file's name
+    SharedName file;  // as given on the command line, joined with the file's name
     unsigned line = 1;
     Severity severity = Severity::Error;
     FindingCode code = FindingCode::NameMissing;
@@ -412,7 +446,7 @@ const std::vector<std::string>& copiedFiles(const Finding& finding);
 inline constexpr std::size_t kCopiedNamed = 10;
 
 // A finding of the code at the file's line, with the severity its kind has.
-Finding makeFinding(std::string file, unsigned line, FindingCode code,
+Finding makeFinding(SharedName file, unsigned line, FindingCode code,
                     std::vector<std::string> values = {});
 
 // The finding's text with its values inserted, and a lead-in naming the

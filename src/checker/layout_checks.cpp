@@ -36,8 +36,9 @@ std::string properName(const std::string& lower) {
 }  // namespace
 
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
+    const SharedName name(file);
     auto add = [&](unsigned line, FindingCode code, std::vector<std::string> values) {
-        out.push_back(makeFinding(file, line, code, std::move(values)));
+        out.push_back(makeFinding(name, line, code, std::move(values)));
     };
     if (scan.byteOrderMark) add(1, FindingCode::ByteOrderMark, {});
     if (scan.utf16) add(1, FindingCode::TextUtf16, {});

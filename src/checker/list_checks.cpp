@@ -571,7 +571,7 @@ private:
     MemoryPlatform platform_;
     CodePage codePage_;
     const ScannedFile& scan_;
-    std::string descriptionFile_;
+    SharedName descriptionFile_;
     std::vector<Finding>& out_;
     std::string descriptionPath_;
     DescriptionFile description_;

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <string>
 #include <tuple>
@@ -454,6 +457,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // A fixed threshold: glibc otherwise raises it to the size of each large
+    // block freed, so that the next large lists come from the heap and the
+    // holes they leave stay resident (a large package's peak grew by a third).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     setup::useUtf8Console();
     bool jsonWanted = false;
     bool sarifWanted = false;

@@ -241,6 +241,16 @@ const CheckRow kRows[] = {
      {"a.dll", "en.txt", "jp.txt"},
      {"4:readme-copied/en", "5:readme-language", "5:readme-copied/ja", "1:version-missing",
       "1:publisher-missing"}},
+    // Each readme's walk meets the entries after the gap again: one report
+    // per place and system.
+    {"readmes of three languages in a gap of Files",
+     kHead + "Readme=en.txt\r\nReadmeJPN=jp.txt\r\nReadmeDEU=de.txt\r\n[Files]\r\n0=a.dll\r\n2=b."
+             "dll\r\n"
+             "3=*.dll\r\n",
+     {"a.dll", "en.txt", "jp.txt", "de.txt"},
+     {"4:readme-copied/en", "5:readme-language", "5:readme-copied/ja", "6:readme-language",
+      "6:readme-copied/en", "9:file-missing/en", "9:file-missing/ja", "10:entry-wildcard/en",
+      "10:entry-wildcard/ja", "1:version-missing", "1:publisher-missing"}},
     {"readme language of two letters",
      kHead + "Readme=r.txt\r\nReadmeJP=r.txt\r\n",
      {"r.txt"},
