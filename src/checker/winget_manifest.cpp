@@ -17,9 +17,9 @@ namespace {
 
 constexpr char kManifestVersion[] = "1.10.0";
 constexpr char kSchemaBase[] = "https://aka.ms/winget-manifest.";
-// The log switch with winget's token for the path it chooses; the silent
-// switch is the one the uninstall entry's QuietUninstallString ends with.
-constexpr char kLogSwitch[] = "/log \"<LOGPATH>\"";
+// No Log switch: setup.exe takes /log FILE but writes no log, and a
+// manifest must not promise one. The silent switch is the one the
+// uninstall entry's QuietUninstallString ends with.
 // Larger than any description file or program a package ships.
 constexpr std::size_t kLargestEntry = 64u << 20;
 
@@ -217,8 +217,7 @@ std::vector<WingetManifest> wingetManifests(const WingetPackage& package) {
     installer += "- RelativeFilePath: " + quoted(package.nestedInstaller) + "\n";
     installer += "Scope: machine\nInstallModes:\n- interactive\n- silent\n- silentWithProgress\n";
     installer += "InstallerSwitches:\n  Silent: " + quoted(kQuietSwitch) +
-                 "\n  SilentWithProgress: " + quoted(kQuietSwitch) +
-                 "\n  Log: " + quoted(kLogSwitch) + "\n";
+                 "\n  SilentWithProgress: " + quoted(kQuietSwitch) + "\n";
     // Every code an unattended run can give, but success, which winget knows.
     installer += "ExpectedReturnCodes:\n";
     for (const RunOutcomeRow& row : kRunOutcomes) {

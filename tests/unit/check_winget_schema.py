@@ -159,7 +159,7 @@ def main():
             ("scope", installer.get("Scope"), "machine"),
             ("elevation", installer.get("ElevationRequirement"), "elevatesSelf"),
             ("silent", installer.get("InstallerSwitches", {}).get("Silent"), "/quiet"),
-            ("log", installer.get("InstallerSwitches", {}).get("Log"), '/log "<LOGPATH>"'),
+            ("no log switch", installer.get("InstallerSwitches", {}).get("Log"), None),
             ("return codes", [(c.get("InstallerReturnCode"), c.get("ReturnResponse"))
                               for c in installer.get("ExpectedReturnCodes", [])], expected_codes),
             ("entries", installer.get("AppsAndFeaturesEntries"),
