@@ -50,32 +50,8 @@ std::string displayUtf8(const std::string& bytes, CodePage codePage) {
 }
 
 std::size_t utf8SequenceAt(const std::string& text, std::size_t i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t more = 0;
-    unsigned minimum = 0;
-    if (byte < 0x80) return 1;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        more = 1;
-        minimum = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        more = 2;
-        minimum = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        more = 3;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + more >= text.size()) return 0;
-    unsigned code = byte & (0x3F >> more);
-    for (std::size_t k = 1; k <= more; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if (next < 0x80 || next > 0xBF) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return more + 1;
+    unsigned code = 0;
+    return utf8SequenceAt(text, i, code);
 }
 
 std::string terminalSafe(const std::string& text, bool keepLineEnds) {

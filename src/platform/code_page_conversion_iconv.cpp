@@ -177,39 +177,6 @@ CodePageTable& tableOf(unsigned codePage) {
     return codePage == kCodePageJapanese ? japanese : western;
 }
 
-// The code point of the valid UTF-8 sequence at i and its length, or length
-// 0: no overlong forms, surrogates or code points past U+10FFFF, as iconv.
-std::size_t utf8At(const std::string& text, std::size_t i, unsigned& code) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t more = 0;
-    unsigned minimum = 0;
-    if (byte < 0x80) {
-        code = byte;
-        return 1;
-    }
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        more = 1;
-        minimum = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        more = 2;
-        minimum = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        more = 3;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + more >= text.size()) return 0;
-    code = byte & (0x3F >> more);
-    for (std::size_t k = 1; k <= more; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if (next < 0x80 || next > 0xBF) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return more + 1;
-}
-
 }  // namespace
 
 std::optional<std::string> convertCodePage(const std::string& bytes, unsigned from, unsigned to) {
@@ -224,7 +191,7 @@ std::optional<std::string> convertCodePage(const std::string& bytes, unsigned fr
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         unsigned code = 0;
-        const std::size_t length = utf8At(text, i, code);
+        const std::size_t length = utf8SequenceAt(text, i, code);
         if (length == 0) return std::nullopt;
         if (to == kCodePageUtf8) {
             out.append(text, i, length);
