@@ -424,6 +424,17 @@ inline const std::vector<IdentityRow>& identityRows() {
     return rows;
 }
 
+// What the platform's fileIdentity tells of the row's two paths.
+inline SameIdentity identityTold(PlatformServices& platform, const IdentityRow& row) {
+    const auto pathOf = [](const std::string& path) {
+        return path.rfind(kMappedDrive, 0) == 0 ? path : kLinkFolder + path;
+    };
+    const auto one = platform.fileIdentity(pathOf(row.one));
+    const auto other = platform.fileIdentity(pathOf(row.other));
+    if (!one || !other) return SameIdentity::Unreadable;
+    return *one == *other ? SameIdentity::Same : SameIdentity::Different;
+}
+
 // ---- a file held against reading (openForReading, readProfileString) ----
 
 // The file both runners make below kLinkFolder, holding [G] k=v.

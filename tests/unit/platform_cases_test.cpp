@@ -234,17 +234,9 @@ TEST(PlatformCases, FileIdentity) {
     platform.addFile(folder + "target\\f.txt", "bytes");
     ASSERT_TRUE(platform.addLink(folder + "link", folder + "target"));
     ASSERT_TRUE(platform.mapDrive(kMappedDrive, folder + "target"));
-    const auto pathOf = [&](const std::string& path) {
-        return path.rfind(kMappedDrive, 0) == 0 ? path : folder + path;
-    };
     for (const IdentityRow& row : identityRows()) {
         SCOPED_TRACE(row.one + " | " + row.other);
-        const auto one = platform.fileIdentity(pathOf(row.one));
-        const auto other = platform.fileIdentity(pathOf(row.other));
-        const SameIdentity told = !one || !other   ? SameIdentity::Unreadable
-                                  : *one == *other ? SameIdentity::Same
-                                                   : SameIdentity::Different;
-        EXPECT_EQ(told, row.expected);
+        EXPECT_EQ(identityTold(platform, row), row.expected);
     }
 }
 

@@ -414,21 +414,12 @@ TEST(PlatformCases, FolderLink) {
 // The link and the drive letter are made by the test entry's fixture.
 TEST(PlatformCases, FileIdentity) {
     PlatformServices& platform = win32Platform();
-    const std::string folder = kLinkFolder;
     ASSERT_NE(GetFileAttributesA((std::string(kMappedDrive) + "\\").c_str()),
               INVALID_FILE_ATTRIBUTES)
         << "the fixture mapped no drive";
-    const auto pathOf = [&](const std::string& path) {
-        return path.rfind(kMappedDrive, 0) == 0 ? path : folder + path;
-    };
     for (const IdentityRow& row : identityRows()) {
         SCOPED_TRACE(row.one + " | " + row.other);
-        const auto one = platform.fileIdentity(pathOf(row.one));
-        const auto other = platform.fileIdentity(pathOf(row.other));
-        const SameIdentity told = !one || !other   ? SameIdentity::Unreadable
-                                  : *one == *other ? SameIdentity::Same
-                                                   : SameIdentity::Different;
-        EXPECT_EQ(told, row.expected);
+        EXPECT_EQ(identityTold(platform, row), row.expected);
     }
 }
 
