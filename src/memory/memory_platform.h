@@ -256,12 +256,6 @@ public:
     std::vector<std::string> findNames(const std::string& pattern) override;
     // fullPathOf (full_path.h) with the current folder and the code page.
     std::optional<std::string> fullPath(const std::string& path) override;
-    // Fails on a missing source, a folder at either end, a missing
-    // destination folder, the same file, a read-only, immutable or held-open
-    // destination, or a hidden or system destination whose bits the source
-    // lacks (Windows; Wine checks neither); a held-open destination refuses
-    // as in use. The copy gets the source's bytes, attributes, time and mark
-    // of the web.
     // What the path leads to, through links and mapped drives: the drive's
     // serial (the drive a mapping leads to) and the node's own number.
     // Nothing when nothing is there.
@@ -269,7 +263,14 @@ public:
     // Fails on a missing file or a folder; in use while the file is held
     // against reading (each such refusal counts).
     FileResult openForReading(const std::string& path) override;
-    // A source held against reading refuses as in use (each such refusal counts).
+    // Fails on a missing source, a folder at either end, a missing
+    // destination folder, the same file, a read-only, immutable or held-open
+    // destination, or a hidden or system destination whose bits the source
+    // lacks (Windows; Wine checks neither); a held-open destination refuses
+    // as in use. The copy gets the source's bytes, attributes, time and mark
+    // of the web.
+    // A source held against reading refuses as in use (each such refusal
+    // counts).
     FileResult copyFile(const std::string& from, const std::string& to) override;
     // Fails on a folder, a missing file, a read-only, immutable or held-open
     // file (in use). "FILE:Zone.Identifier" deletes the file's mark of the
