@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/messages.h"
@@ -421,12 +423,43 @@ inline bool operator<(const SharedName& a, const SharedName& b) { return a.compa
 inline std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
 inline std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
 
+// The values of one finding, inserted as %1, %2, ...: every value's length
+// and bytes in one block, since a large package has a finding per line and
+// a vector with a string per value would weigh more than the finding. Any
+// bytes, NUL among them; copied as a whole, read as views into the block.
+class FindingValues {
+public:
+    FindingValues() = default;
+    FindingValues(std::initializer_list<std::string_view> values);
+    explicit FindingValues(const std::vector<std::string>& values);
+    FindingValues(const FindingValues& other);
+    FindingValues& operator=(const FindingValues& other);
+    FindingValues(FindingValues&&) noexcept = default;
+    FindingValues& operator=(FindingValues&&) noexcept = default;
+
+    std::size_t size() const;
+    bool empty() const { return !block_; }
+    // The value at i < size(), valid while these values are neither changed
+    // nor gone.
+    std::string_view operator[](std::size_t i) const;
+    bool operator==(const FindingValues& other) const;
+
+private:
+    template <typename Values>
+    void assign(const Values& values);
+    std::size_t blockSize() const;
+    // The number of values, then each one's length (each a base-128 number,
+    // low digits first, the high bit set on all but a number's last byte),
+    // then their bytes one after the other; null for no values.
+    std::unique_ptr<char[]> block_;
+};
+
 struct Finding {
     SharedName file;  // as given on the command line, joined with the file's name
     unsigned line = 1;
     Severity severity = Severity::Error;
     FindingCode code = FindingCode::NameMissing;
-    std::vector<std::string> values;  // inserted as %1, %2, ...
+    FindingValues values;
     // Inserted as %L: the files setup.exe copies before stopping, in order;
     // null for none. Every stop after the first lists the same files, so
     // the stops of one walk share one list (copiedFiles reads it).
@@ -446,8 +479,7 @@ const std::vector<std::string>& copiedFiles(const Finding& finding);
 inline constexpr std::size_t kCopiedNamed = 10;
 
 // A finding of the code at the file's line, with the severity its kind has.
-Finding makeFinding(SharedName file, unsigned line, FindingCode code,
-                    std::vector<std::string> values = {});
+Finding makeFinding(SharedName file, unsigned line, FindingCode code, FindingValues values = {});
 
 // The finding's text with its values inserted, and a lead-in naming the
 // systems when it does not hold for all.

@@ -132,7 +132,7 @@ public:
         return found->line == 0 ? 1 : found->line;
     }
 
-    void report(unsigned line, FindingCode code, std::vector<std::string> values,
+    void report(unsigned line, FindingCode code, FindingValues values,
                 std::shared_ptr<const std::vector<std::string>> copiedBefore = nullptr,
                 unsigned copyPosition = 0) {
         Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
@@ -268,7 +268,7 @@ public:
     // False when setup.exe stops at the entry.
     bool checkEntry(const EntryAt& at, const std::string& entry, CopiedSoFar& copied,
                     unsigned position) {
-        const auto stop = [&](FindingCode code, std::vector<std::string> values) {
+        const auto stop = [&](FindingCode code, FindingValues values) {
             report(at.line, code, std::move(values), copied.atStop(), position);
             return false;
         };

@@ -517,6 +517,73 @@ TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
 }
 
+// A finding's values come back as given, byte for byte, through copies,
+// moves and assignments, whatever they hold; two sets of values are equal
+// exactly when their values are (so values that join to the same bytes are
+// told apart).
+TEST(FindingValues, GiveBackEachValueAsGiven) {
+    std::string mixed(1 << 21, '\0');
+    for (std::size_t i = 0; i < mixed.size(); ++i) mixed[i] = static_cast<char>(i * 7 % 256);
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back(i % 3 == 0 ? "" : "v" + std::to_string(i));
+    const struct {
+        const char* name;
+        std::vector<std::string> values;
+    } rows[] = {
+        {"none", {}},
+        {"one empty", {""}},
+        {"three empty", {"", "", ""}},
+        {"NUL bytes", {std::string("a\0b", 3), std::string(1, '\0'), std::string("\0\0", 2)}},
+        {"bytes past ASCII", {"\x80\xff\x7f", "\xe3\x83\x95", "\x5c"}},
+        {"ab and empty", {"ab", ""}},
+        {"a and b", {"a", "b"}},
+        {"empty and ab", {"", "ab"}},
+        {"ab alone", {"ab"}},
+        {"lengths 127 and 128", {std::string(127, 'x'), std::string(128, 'y')}},
+        {"long", {"[Files] 1", std::string(16384, 'z'), mixed}},
+        {"many", many},
+    };
+    const auto valuesOf = [](const FindingValues& values) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < values.size(); ++i) out.emplace_back(values[i]);
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FindingValues values(row.values);
+        EXPECT_EQ(values.size(), row.values.size());
+        EXPECT_EQ(values.empty(), row.values.empty());
+        EXPECT_EQ(valuesOf(values), row.values);
+        FindingValues copy = values;
+        EXPECT_EQ(valuesOf(copy), row.values);
+        EXPECT_TRUE(copy == values);
+        const FindingValues moved = std::move(copy);
+        EXPECT_EQ(valuesOf(moved), row.values);
+        FindingValues assigned = {"before"};
+        assigned = moved;
+        EXPECT_EQ(valuesOf(assigned), row.values);
+        const FindingValues& self = assigned;
+        assigned = self;
+        EXPECT_EQ(valuesOf(assigned), row.values);
+        // As a finding's %1, %2: the text holds each value's bytes.
+        const Finding finding = makeFinding("p.inf", 1, FindingCode::KeyAfterGap, values);
+        if (row.values.size() >= 3) {
+            EXPECT_EQ(findingText(finding, ReportLanguage::English),
+                      "key " + row.values[0] + " comes after the end of the [" + row.values[1] +
+                          "] list (key " + row.values[2] +
+                          " is missing or blank): setup.exe never reads it.");
+        }
+        for (const auto& other : rows) {
+            EXPECT_EQ(values == FindingValues(other.values), row.values == other.values)
+                << other.name;
+        }
+    }
+    // From a braced list of texts and views alike.
+    const std::string text = "[Files] 0";
+    const FindingValues braced = {text, std::string_view("x\0y", 3), "z"};
+    EXPECT_EQ(valuesOf(braced), (std::vector<std::string>{text, std::string("x\0y", 3), "z"}));
+}
+
 // Every stop lists exactly what the installation copies before it stops:
 // a later stop, which setup.exe never reaches, lists no file copied after
 // the first stop.
@@ -1122,10 +1189,10 @@ TEST_F(PackageFolder, NamesWhatCannotBeReadAndChecksTheRest) {
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
         if (finding.code == FindingCode::FileUnreadable) {
-            EXPECT_EQ(finding.file, finding.values[0]);
+            EXPECT_EQ(finding.file.str(), finding.values[0]);
             EXPECT_NE(formatFindingLine(finding, ReportLanguage::English).find(finding.values[1]),
                       std::string::npos);
-            found.push_back("unreadable:" + finding.values[0]);
+            found.push_back("unreadable:" + std::string(finding.values[0]));
         } else {
             found.push_back(finding.file + ":" + codeName(finding.code));
         }
