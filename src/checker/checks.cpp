@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <optional>
 #include <set>
@@ -61,6 +64,15 @@ std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vecto
     return found;
 }
 
+// Gives the free pages of the heap back to the system. A machine of a large
+// package leaves the heap full of freed blocks, which stay resident, and
+// the findings made next would need new pages beside them.
+void releaseFreedPages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Whether a file name is one that many plug-ins use (readme.txt,
 // config.ini, ...): the name's part before its first dot, lower case, less a
 // language suffix ("_jp", "-en", ...), is a common word.
@@ -90,6 +102,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The cross-check's installations first: each machine holds every file
     // of the package twice, and is gone before the first finding is made.
     const SimulatedStops simulated = simulateStops(package);
+    releaseFreedPages();
 
     // The Japanese system's lists first, so that its scan is gone before the
     // other is made: each holds the whole file's names and values. Of each
@@ -101,6 +114,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
+    releaseFreedPages();
     std::vector<Finding> english;
     std::vector<bool> listedEnglish;
     FilesLines filesLines;
@@ -116,6 +130,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         // gone before its installations run.
         filesLines = filesLinesOf(scan);
     }
+    releaseFreedPages();
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     // Each list made as long as it gets: a list of many findings that grew

@@ -356,56 +356,60 @@ const PackageFile PackageFiles::operator[](std::size_t i) const {
 void PackageFiles::dropAnsiNames() {
     if (!ansiNamesMade_) return;
     ansiNames_ = std::vector<AnsiNames>();
+    ansiText_ = std::string();
     ansiNamesMade_ = false;
 }
 
-std::optional<std::string_view> PackageFiles::AnsiNames::in(CodePage codePage) const {
-    const std::string_view all = names;
-    if (codePage == CodePage::Japanese) {
-        return japanese ? std::optional<std::string_view>(all.substr(westernSize)) : std::nullopt;
-    }
-    return western ? std::optional<std::string_view>(all.substr(0, westernSize)) : std::nullopt;
-}
-
-const PackageFiles::AnsiNames* PackageFiles::ansiNamesOf(std::size_t i) const {
+std::optional<std::string_view> PackageFiles::ansiNameOf(std::size_t i, CodePage codePage) const {
     if (!ansiNamesMade_) {
         for (std::size_t at = 0; at < entries_.size(); ++at) {
             if (!hasNonAscii(path(at))) continue;
             const std::string text(path(at));
             const std::optional<std::string> western = ansiName(text, CodePage::Western);
             const std::optional<std::string> japanese = ansiName(text, CodePage::Japanese);
+            if (western) ansiText_ += *western;
+            if (japanese) ansiText_ += *japanese;
             AnsiNames names;
             names.index = at;
-            names.names = western.value_or("") + japanese.value_or("");
+            names.end = ansiText_.size();
             names.westernSize = static_cast<std::uint32_t>(western ? western->size() : 0);
             names.western = western.has_value();
             names.japanese = japanese.has_value();
-            ansiNames_.push_back(std::move(names));
+            ansiNames_.push_back(names);
         }
         ansiNames_.shrink_to_fit();
+        ansiText_.shrink_to_fit();
         ansiNamesMade_ = true;
     }
     const auto found =
         std::lower_bound(ansiNames_.begin(), ansiNames_.end(), i,
                          [](const AnsiNames& names, std::size_t at) { return names.index < at; });
-    return found != ansiNames_.end() && found->index == i ? &*found : nullptr;
+    if (found == ansiNames_.end() || found->index != i) return path(i);
+    const std::size_t begin = found == ansiNames_.begin() ? 0 : std::prev(found)->end;
+    const std::string_view names = std::string_view(ansiText_).substr(begin, found->end - begin);
+    if (codePage == CodePage::Japanese) {
+        return found->japanese ? std::optional<std::string_view>(names.substr(found->westernSize))
+                               : std::nullopt;
+    }
+    return found->western ? std::optional<std::string_view>(names.substr(0, found->westernSize))
+                          : std::nullopt;
 }
 
-bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const {
-    const AnsiNames* names = ansiNamesOf(i);
-    if (!names) {
-        out += path(i);
-        return true;
+bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out,
+                                  bool keep) const {
+    if (!keep && !ansiNamesMade_) {
+        const std::optional<std::string> name = ansiName(std::string(path(i)), codePage);
+        if (name) out += *name;
+        return name.has_value();
     }
-    const std::optional<std::string_view> name = names->in(codePage);
+    const std::optional<std::string_view> name = ansiNameOf(i, codePage);
     if (!name) return false;
     out += *name;
     return true;
 }
 
 bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
-    const AnsiNames* names = ansiNamesOf(i);
-    return !names || names->in(codePage).has_value();
+    return ansiNameOf(i, codePage).has_value();
 }
 
 void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
@@ -577,7 +581,9 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // "?" for each character without a form, which no entry can name:
         // its own bytes could be an entry's (a Shift_JIS name that is no
         // UTF-8 on disk).
-        if (!files.appendAnsiName(i, codePage, path)) appendAsListed(files.path(i), codePage, path);
+        if (!files.appendAnsiName(i, codePage, path, false)) {
+            appendAsListed(files.path(i), codePage, path);
+        }
         const SharedBytes& contents = files.contents(i);
         platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.

@@ -58,8 +58,10 @@ public:
     const PackageFile operator[](std::size_t i) const;
 
     // Appends the path's ANSI name in the code page (ansiName's) to out;
-    // false (out as it was) when it has none.
-    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const;
+    // false (out as it was) when it has none. The names of all paths are
+    // made at the first call and kept; with keep false, a call before that
+    // converts this path alone and keeps nothing.
+    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out, bool keep = true) const;
     bool hasAnsiName(std::size_t i, CodePage codePage) const;
 
     void setContents(std::size_t i, SharedBytes contents);
@@ -100,20 +102,22 @@ private:
     // The ANSI names of the paths that are not ASCII, by index, made when
     // first asked for and dropped at each change of the files: a conversion
     // costs more than the rest of a file's checks, and every placement and
-    // check of the file asks for it.
+    // check of the file asks for it. The names one after the other in one
+    // text, as the paths are: a text of its own per file would weigh more
+    // than its names.
     struct AnsiNames {
         std::size_t index = 0;
-        std::string names;  // the Western name, then the Japanese one
-        std::uint32_t westernSize = 0;
-        bool western = false;  // whether the path has a name in each code page
+        std::size_t end = 0;            // in ansiText_; the names begin where the ones before end
+        std::uint32_t westernSize = 0;  // the Western name first, then the Japanese one
+        bool western = false;           // whether the path has a name in each code page
         bool japanese = false;
-        // The name in the code page, or null.
-        std::optional<std::string_view> in(CodePage codePage) const;
     };
     mutable std::vector<AnsiNames> ansiNames_;
+    mutable std::string ansiText_;
     mutable bool ansiNamesMade_ = false;
     void dropAnsiNames();
-    const AnsiNames* ansiNamesOf(std::size_t i) const;
+    // The file's name in the code page, or null; the path itself when it is ASCII.
+    std::optional<std::string_view> ansiNameOf(std::size_t i, CodePage codePage) const;
     template <typename Contents>
     static auto contentsFrom(Contents& contents, std::size_t i);
 };

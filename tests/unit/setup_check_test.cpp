@@ -941,7 +941,11 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                                             // é: a form in 1252 only; ā: in neither.
                                             {"\xc3\xa9.dll", "", 4, timeOf(2006)},
                                             {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)},
-                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)}};
+                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)},
+                                            // フ: a form in 932 only; Shift_JIS bytes
+                                            // on disk: no UTF-8, so in neither.
+                                            {"\xe3\x83\x95.dll", "", 8, timeOf(2009)},
+                                            {"\x83t.dll", "", 9, timeOf(2010)}};
     const auto same = [](const PackageFile& file, const PackageFile& expected) {
         SCOPED_TRACE(expected.path);
         EXPECT_EQ(file.path, expected.path);
@@ -949,17 +953,21 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
         EXPECT_EQ(file.size, expected.size);
         EXPECT_EQ(file.time.year, expected.time.year);
     };
-    // Each file's ANSI names as ansiName makes them from its path.
+    // Each file's ANSI names as ansiName makes them from its path: before
+    // the names are kept (a call that keeps nothing), by the call that keeps
+    // them, and afterwards.
     const auto sameNames = [](const PackageFiles& files) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string path(files.path(i));
-            for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-                SCOPED_TRACE(path);
-                const std::optional<std::string> name = ansiName(path, codePage);
-                std::string out = "x";
-                EXPECT_EQ(files.appendAnsiName(i, codePage, out), name.has_value());
-                EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
-                EXPECT_EQ(out, "x" + name.value_or(""));
+        for (const bool keep : {false, true, false}) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const std::string path(files.path(i));
+                for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+                    SCOPED_TRACE(path + (keep ? " kept" : " not kept"));
+                    const std::optional<std::string> name = ansiName(path, codePage);
+                    std::string out = "x";
+                    EXPECT_EQ(files.appendAnsiName(i, codePage, out, keep), name.has_value());
+                    EXPECT_EQ(out, "x" + name.value_or(""));
+                    if (keep) EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                }
             }
         }
     };
