@@ -326,7 +326,37 @@ void PackageFiles::push_back(const PackageFile& file) {
 void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
     dropAnsiNames();
     paths_ += path;
-    entries_.push_back({paths_.size(), size, time});
+    Entry entry;
+    entry.pathEnd = paths_.size();
+    entry.size = size;
+    const auto fitsByte = [](unsigned part) { return part <= 0xFF; };
+    if (time.year >= std::numeric_limits<std::int16_t>::min() &&
+        time.year <= std::numeric_limits<std::int16_t>::max() && fitsByte(time.month) &&
+        fitsByte(time.day) && fitsByte(time.hour) && fitsByte(time.minute) &&
+        fitsByte(time.second)) {
+        entry.year = static_cast<std::int16_t>(time.year);
+        entry.month = static_cast<std::uint8_t>(time.month);
+        entry.day = static_cast<std::uint8_t>(time.day);
+        entry.hour = static_cast<std::uint8_t>(time.hour);
+        entry.minute = static_cast<std::uint8_t>(time.minute);
+        entry.second = static_cast<std::uint8_t>(time.second);
+    } else {
+        entry.rareTime = true;
+        rareTimes_.emplace_back(entries_.size(), time);
+    }
+    entries_.push_back(entry);
+}
+
+FileTime PackageFiles::time(std::size_t i) const {
+    const Entry& entry = entries_[i];
+    if (entry.rareTime) {
+        return std::lower_bound(rareTimes_.begin(), rareTimes_.end(), i,
+                                [](const std::pair<std::size_t, FileTime>& rare, std::size_t at) {
+                                    return rare.first < at;
+                                })
+            ->second;
+    }
+    return {entry.year, entry.month, entry.day, entry.hour, entry.minute, entry.second};
 }
 
 std::string_view PackageFiles::path(std::size_t i) const {
@@ -350,7 +380,7 @@ const SharedBytes& PackageFiles::contents(std::size_t i) const {
 }
 
 const PackageFile PackageFiles::operator[](std::size_t i) const {
-    return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
+    return {std::string(path(i)), contents(i), entries_[i].size, time(i)};
 }
 
 void PackageFiles::dropAnsiNames() {
@@ -430,10 +460,7 @@ void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
     PackageFiles sorted;
     sorted.paths_.reserve(paths_.size());
     sorted.entries_.reserve(entries_.size());
-    for (const std::size_t i : order) {
-        sorted.paths_ += path(i);
-        sorted.entries_.push_back({sorted.paths_.size(), entries_[i].size, entries_[i].time});
-    }
+    for (const std::size_t i : order) sorted.add(path(i), entries_[i].size, time(i));
     std::vector<std::size_t> placeOf(order.size());
     for (std::size_t at = 0; at < order.size(); ++at) placeOf[order[at]] = at;
     for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
@@ -450,6 +477,7 @@ void PackageFiles::replaceInPaths(char from, char to) {
 void PackageFiles::shrink_to_fit() {
     paths_.shrink_to_fit();
     entries_.shrink_to_fit();
+    rareTimes_.shrink_to_fit();
     contents_.shrink_to_fit();
 }
 

@@ -52,7 +52,7 @@ public:
     std::string_view path(std::size_t i) const;
     const SharedBytes& contents(std::size_t i) const;
     std::uintmax_t fileSize(std::size_t i) const { return entries_[i].size; }
-    const FileTime& time(std::size_t i) const { return entries_[i].time; }
+    FileTime time(std::size_t i) const;
     // The file as a whole, its path copied; const, so that no assignment to
     // the copy passes for a change of the file.
     const PackageFile operator[](std::size_t i) const;
@@ -90,13 +90,22 @@ public:
     const_iterator end() const { return const_iterator(*this, size()); }
 
 private:
+    // The time where each part fits (a year of 16 bits, the rest of 8), else
+    // in rareTimes_: a whole FileTime would make each entry two thirds larger.
     struct Entry {
         std::size_t pathEnd = 0;  // in paths_; the path begins where the one before ends
         std::uintmax_t size = 0;
-        FileTime time{};
+        std::int16_t year = 0;
+        std::uint8_t month = 0;
+        std::uint8_t day = 0;
+        std::uint8_t hour = 0;
+        std::uint8_t minute = 0;
+        std::uint8_t second = 0;
+        bool rareTime = false;
     };
     std::string paths_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<std::size_t, FileTime>> rareTimes_;  // (index, time), by index
     // (index, bytes) of the files that carry bytes, by index.
     std::vector<std::pair<std::size_t, SharedBytes>> contents_;
     // The ANSI names of the paths that are not ASCII, by index, made when

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cases/profile_cases.h"
@@ -945,13 +946,22 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                                             // フ: a form in 932 only; Shift_JIS bytes
                                             // on disk: no UTF-8, so in neither.
                                             {"\xe3\x83\x95.dll", "", 8, timeOf(2009)},
-                                            {"\x83t.dll", "", 9, timeOf(2010)}};
+                                            {"\x83t.dll", "", 9, timeOf(2010)},
+                                            // Times past the usual ranges, whole.
+                                            {"far.dll", "", 10, timeOf(40000)},
+                                            {"before.dll", "", 11, timeOf(-40000)},
+                                            {"odd.dll", "", 12, {1999, 300, 31, 23, 59, 61}},
+                                            {"max.dll", "", 13, {32767, 255, 255, 255, 255, 255}}};
     const auto same = [](const PackageFile& file, const PackageFile& expected) {
         SCOPED_TRACE(expected.path);
         EXPECT_EQ(file.path, expected.path);
         EXPECT_EQ(file.contents.str(), expected.contents.str());
         EXPECT_EQ(file.size, expected.size);
-        EXPECT_EQ(file.time.year, expected.time.year);
+        const auto parts = [](const FileTime& time) {
+            return std::make_tuple(time.year, time.month, time.day, time.hour, time.minute,
+                                   time.second);
+        };
+        EXPECT_EQ(parts(file.time), parts(expected.time));
     };
     // Each file's ANSI names as ansiName makes them from its path: before
     // the names are kept (a call that keeps nothing), by the call that keeps
