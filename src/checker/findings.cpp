@@ -141,8 +141,7 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name) {
 
 namespace {
 
-// The numbers of a FindingValues block: base 128, low digits first, the
-// high bit set on every byte but a number's last.
+// The numbers of a FindingValues block as numberAt reads them.
 std::size_t numberSize(std::size_t number) {
     std::size_t size = 1;
     for (; number >= 0x80; number >>= 7) ++size;
@@ -153,15 +152,6 @@ char* putNumber(char* at, std::size_t number) {
     for (; number >= 0x80; number >>= 7) *at++ = static_cast<char>((number & 0x7F) | 0x80);
     *at++ = static_cast<char>(number);
     return at;
-}
-
-const char* getNumber(const char* at, std::size_t& number) {
-    number = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*at++);
-        number |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return at;
-    }
 }
 
 }  // namespace
@@ -194,40 +184,20 @@ void FindingValues::assign(const Values& values) {
     for (const auto& value : values) size += numberSize(value.size()) + value.size();
     block_ = std::make_unique_for_overwrite<char[]>(size);
     char* at = putNumber(block_.get(), values.size());
-    for (const auto& value : values) at = putNumber(at, value.size());
-    for (const auto& value : values) at = std::copy_n(value.data(), value.size(), at);
-}
-
-std::size_t FindingValues::size() const {
-    std::size_t count = 0;
-    if (block_) getNumber(block_.get(), count);
-    return count;
+    for (const auto& value : values) {
+        at = putNumber(at, value.size());
+        at = std::copy_n(value.data(), value.size(), at);
+    }
 }
 
 std::size_t FindingValues::blockSize() const {
     std::size_t count = 0;
-    const char* at = getNumber(block_.get(), count);
-    std::size_t bytes = 0;
+    const char* at = numberAt(block_.get(), count);
     for (std::size_t k = 0; k < count; ++k) {
         std::size_t length = 0;
-        at = getNumber(at, length);
-        bytes += length;
+        at = numberAt(at, length) + length;
     }
-    return static_cast<std::size_t>(at - block_.get()) + bytes;
-}
-
-std::string_view FindingValues::operator[](std::size_t i) const {
-    std::size_t count = 0;
-    const char* at = getNumber(block_.get(), count);
-    std::size_t before = 0;
-    std::size_t length = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        std::size_t each = 0;
-        at = getNumber(at, each);
-        if (k < i) before += each;
-        if (k == i) length = each;
-    }
-    return std::string_view(at + before, length);
+    return static_cast<std::size_t>(at - block_.get());
 }
 
 bool FindingValues::operator==(const FindingValues& other) const {

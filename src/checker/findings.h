@@ -437,20 +437,46 @@ public:
     FindingValues(FindingValues&&) noexcept = default;
     FindingValues& operator=(FindingValues&&) noexcept = default;
 
-    std::size_t size() const;
+    std::size_t size() const {
+        std::size_t count = 0;
+        if (block_) numberAt(block_.get(), count);
+        return count;
+    }
     bool empty() const { return !block_; }
     // The value at i < size(), valid while these values are neither changed
-    // nor gone.
-    std::string_view operator[](std::size_t i) const;
+    // nor gone. Inline, as size(): the checks compare the first values of
+    // many findings many times.
+    std::string_view operator[](std::size_t i) const {
+        if (!block_) return {};
+        std::size_t count = 0;
+        const char* at = numberAt(block_.get(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            std::size_t length = 0;
+            at = numberAt(at, length);
+            if (k == i) return std::string_view(at, length);
+            at += length;
+        }
+        return {};
+    }
     bool operator==(const FindingValues& other) const;
 
 private:
     template <typename Values>
     void assign(const Values& values);
     std::size_t blockSize() const;
-    // The number of values, then each one's length (each a base-128 number,
-    // low digits first, the high bit set on all but a number's last byte),
-    // then their bytes one after the other; null for no values.
+    // Reads the number at at; returns where it ends.
+    static const char* numberAt(const char* at, std::size_t& number) {
+        number = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(*at++);
+            number |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return at;
+        }
+    }
+    // The number of values, then each value's length and bytes, the
+    // numbers in base 128, low digits first, the high bit set on all but a
+    // number's last byte (the first value, which the checks compare most,
+    // comes at once); null for no values.
     std::unique_ptr<char[]> block_;
 };
 

@@ -118,7 +118,8 @@ public:
           description_(platform_, descriptionPath_) {
         // Nothing here reads the pauses: logged, each read would keep one.
         platform_.setPauseLogging(false);
-        placePackage(platform_, package, codePage, kCheckSourceFolder);
+        // The checks ask for the names again: kept from here on.
+        placePackage(platform_, package, codePage, kCheckSourceFolder, true);
         platform_.addFolder(kTypicalPluginFolder);
         base_ = *folderKey(platform_, kTypicalPluginFolder);
     }

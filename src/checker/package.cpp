@@ -597,7 +597,7 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
 }
 
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
-                  const std::string& sourceFolder) {
+                  const std::string& sourceFolder, bool keepNames) {
     platform.addFolder(sourceFolder);
     // One text for every file's path, the folder kept at its start: no new
     // text per file.
@@ -609,7 +609,7 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // "?" for each character without a form, which no entry can name:
         // its own bytes could be an entry's (a Shift_JIS name that is no
         // UTF-8 on disk).
-        if (!files.appendAnsiName(i, codePage, path, false)) {
+        if (!files.appendAnsiName(i, codePage, path, keepNames)) {
             appendAsListed(files.path(i), codePage, path);
         }
         const SharedBytes& contents = files.contents(i);

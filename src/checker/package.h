@@ -171,7 +171,11 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
 
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.
+// With keepNames the package keeps every path's ANSI names from then on, for
+// the checks that ask for them again; without, it converts each name for
+// this placement alone, unless they are kept already (a machine that holds
+// every file need not hold the names beside it).
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
-                  const std::string& sourceFolder);
+                  const std::string& sourceFolder, bool keepNames = false);
 
 }  // namespace setup
