@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "checker/code_page_text.h"
 
@@ -208,9 +209,14 @@ bool FindingValues::operator==(const FindingValues& other) const {
            std::equal(block_.get(), block_.get() + size, other.block_.get());
 }
 
-const std::string& SharedName::empty() {
-    static const std::string none;
-    return none;
+SharedName::SharedName(std::string_view text) {
+    void* const memory = ::operator new(sizeof(Block) + text.size());
+    block_ = new (memory) Block{1, text.size()};
+    std::copy(text.begin(), text.end(), reinterpret_cast<char*>(block_ + 1));
+}
+
+SharedName::~SharedName() {
+    if (block_ && --block_->sharers == 0) ::operator delete(block_);
 }
 
 Finding makeFinding(SharedName file, unsigned line, FindingCode code, FindingValues values) {
@@ -297,9 +303,8 @@ std::string FindingsJsonWriter::objectsOf(const std::vector<Finding>& findings,
 void FindingsJsonWriter::appendObject(const Finding& finding, std::string& out) const {
     out += "{\"file\": ";
     // A name that is no UTF-8 is also given as its bytes in hex.
-    if (appendJsonText(out, finding.file)) {
-        out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
-    }
+    const std::string file(finding.file.str());
+    if (appendJsonText(out, file)) out += ", \"file_hex\": \"" + hexBytes(file) + "\"";
     out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
     appendJsonString(out, severityName(finding.severity));
     out += ", \"code\": ";

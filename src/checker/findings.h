@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "messages/messages.h"
@@ -391,37 +392,61 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name);
 
 // A file name that the many findings of one file share: a large package
 // has a finding per line, and a copy of the name in each would weigh more
-// than the findings' own values. Reads as the std::string it holds.
+// than the findings' own values. One block holds the count of its sharers,
+// the name's length and its bytes: a name that one finding alone has (a
+// package file's own finding) costs one block, not two.
 class SharedName {
 public:
     SharedName() = default;
-    // A copy of the text's own size: a name joined with + holds room to spare.
-    SharedName(const std::string& text)  // NOLINT: a name is made from its text
-        : text_(std::make_shared<const std::string>(text.data(), text.size())) {}
-    SharedName(const char* text) : SharedName(std::string(text)) {}  // NOLINT
-    const std::string& str() const { return text_ ? *text_ : empty(); }
-    operator const std::string&() const { return str(); }  // NOLINT
+    explicit SharedName(std::string_view text);
+    SharedName(const std::string& text) : SharedName(std::string_view(text)) {}  // NOLINT
+    SharedName(const char* text) : SharedName(std::string_view(text)) {}         // NOLINT
+    SharedName(const SharedName& other) noexcept : block_(other.block_) {
+        if (block_) ++block_->sharers;
+    }
+    SharedName(SharedName&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedName& operator=(SharedName other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedName();
+
+    std::string_view str() const {
+        return block_ ? std::string_view(reinterpret_cast<const char*>(block_ + 1), block_->size)
+                      : std::string_view();
+    }
+    operator std::string_view() const { return str(); }  // NOLINT
     // As std::string::compare; a name shared is equal at once.
     int compare(const SharedName& other) const {
-        return text_ == other.text_ ? 0 : str().compare(other.str());
+        return block_ == other.block_ ? 0 : str().compare(other.str());
     }
 
 private:
-    static const std::string& empty();
-    std::shared_ptr<const std::string> text_;
+    // Followed by the name's bytes.
+    struct Block {
+        std::size_t sharers;
+        std::size_t size;
+    };
+    Block* block_ = nullptr;
 };
 
 inline bool operator==(const SharedName& a, const SharedName& b) { return a.compare(b) == 0; }
-inline bool operator==(const SharedName& a, const std::string& b) { return a.str() == b; }
-inline bool operator==(const std::string& a, const SharedName& b) { return a == b.str(); }
-inline bool operator==(const SharedName& a, const char* b) { return a.str() == b; }
+inline bool operator==(const SharedName& a, const std::string& b) {
+    return a.str().compare(b) == 0;
+}
+inline bool operator==(const std::string& a, const SharedName& b) { return b == a; }
+inline bool operator==(const SharedName& a, const char* b) { return a.str().compare(b) == 0; }
 inline bool operator!=(const SharedName& a, const SharedName& b) { return !(a == b); }
 inline bool operator!=(const SharedName& a, const std::string& b) { return !(a == b); }
 inline bool operator!=(const std::string& a, const SharedName& b) { return !(a == b); }
 inline bool operator!=(const SharedName& a, const char* b) { return !(a == b); }
 inline bool operator<(const SharedName& a, const SharedName& b) { return a.compare(b) < 0; }
-inline std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
-inline std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const SharedName& a, const char* b) {
+    return std::string(a.str()) + b;
+}
+inline std::string operator+(const SharedName& a, const std::string& b) {
+    return std::string(a.str()) + b;
+}
 
 // The values of one finding, inserted as %1, %2, ...: every value's length
 // and bytes in one block, since a large package has a finding per line and

@@ -585,6 +585,49 @@ TEST(FindingValues, GiveBackEachValueAsGiven) {
     EXPECT_EQ(valuesOf(braced), (std::vector<std::string>{text, std::string("x\0y", 3), "z"}));
 }
 
+// A shared name reads as the text it was made from, through copies, moves
+// and assignments, and its order and equality are the texts' own (bytes
+// compared as unsigned).
+TEST(SharedName, ReadsAsItsTextAndComparesAsIt) {
+    const std::vector<std::string> texts = {"",
+                                            "p.inf",
+                                            std::string("a\0b", 3),
+                                            "pkg/files\\\x83t\x83@.dll",
+                                            "\xe3\x83\x95\xe3\x82\xa1.dll",
+                                            "\x7f",
+                                            "\x80",
+                                            std::string(5000, 'n')};
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const SharedName name(text);
+        EXPECT_EQ(name.str(), text);
+        SharedName copy = name;
+        EXPECT_EQ(copy.str(), text);
+        const SharedName moved = std::move(copy);
+        EXPECT_EQ(moved.str(), text);
+        SharedName assigned = "before";
+        assigned = moved;
+        EXPECT_EQ(assigned.str(), text);
+        const SharedName& self = assigned;
+        assigned = self;
+        EXPECT_EQ(assigned.str(), text);
+        EXPECT_TRUE(name == text);
+        EXPECT_EQ(name + ":1", text + ":1");
+        for (const std::string& other : texts) {
+            EXPECT_EQ(sign(name.compare(SharedName(other))), sign(text.compare(other))) << other;
+            EXPECT_EQ(name == SharedName(other), text == other) << other;
+            EXPECT_EQ(name < SharedName(other), text < other) << other;
+        }
+    }
+    // A name outlives the one it was copied from.
+    std::optional<SharedName> first(std::in_place, "a.inf");
+    const SharedName kept = *first;
+    first.reset();
+    EXPECT_EQ(kept.str(), "a.inf");
+    EXPECT_EQ(SharedName().str(), "");
+}
+
 // Every stop lists exactly what the installation copies before it stops:
 // a later stop, which setup.exe never reaches, lists no file copied after
 // the first stop.
