@@ -39,6 +39,16 @@ Place placeOf(const Finding& finding) {
             finding.values.empty() ? std::string_view() : std::string_view(finding.values[0])};
 }
 
+// The order of placeOf's keys, the first values read only for findings of
+// one line and kind: most findings differ before.
+int comparePlaces(const Finding& x, const Finding& y) {
+    if (x.line != y.line) return x.line < y.line ? -1 : 1;
+    if (x.code != y.code) return x.code < y.code ? -1 : 1;
+    const std::size_t size = x.values.size();
+    if (size != y.values.size()) return size < y.values.size() ? -1 : 1;
+    return size == 0 ? 0 : x.values[0].compare(y.values[0]);
+}
+
 // For each finding, whether the other system has one of the same place
 // that names the same files copied before it: a readme of each system's
 // own language in a gap of Files makes a later stop copy other files on
@@ -225,15 +235,15 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Index>(i);
     const auto sameKey = [&](Index a, Index b) {
         return findings[a].file == findings[b].file &&
-               placeOf(findings[a]) == placeOf(findings[b]) &&
+               comparePlaces(findings[a], findings[b]) == 0 &&
                findings[a].systems == findings[b].systems;
     };
     std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         const Finding& x = findings[a];
         const Finding& y = findings[b];
         if (const int byFile = x.file.compare(y.file)) return byFile < 0;
-        return std::forward_as_tuple(placeOf(x), x.systems, a) <
-               std::forward_as_tuple(placeOf(y), y.systems, b);
+        if (const int byPlace = comparePlaces(x, y)) return byPlace < 0;
+        return std::tie(x.systems, a) < std::tie(y.systems, b);
     });
     std::vector<bool> repeated(findings.size());
     for (std::size_t i = 1; i < order.size(); ++i) {

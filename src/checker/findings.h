@@ -489,7 +489,7 @@ private:
     template <typename Values>
     void assign(const Values& values);
     std::size_t blockSize() const;
-    // Reads the number at at; returns where it ends.
+    // Reads the number that starts at at; returns where it ends.
     static const char* numberAt(const char* at, std::size_t& number) {
         number = 0;
         for (unsigned shift = 0;; shift += 7) {

@@ -428,6 +428,11 @@ std::optional<std::string_view> PackageFiles::ansiNameOf(std::size_t i, CodePage
 bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out,
                                   bool keep) const {
     if (!keep && !ansiNamesMade_) {
+        // An ASCII path is its own name in every code page.
+        if (!hasNonAscii(path(i))) {
+            out += path(i);
+            return true;
+        }
         const std::optional<std::string> name = ansiName(std::string(path(i)), codePage);
         if (name) out += *name;
         return name.has_value();
