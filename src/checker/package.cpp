@@ -564,6 +564,13 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
     return fromUtf8(path, codePage);
 }
 
+std::string listedName(const std::string& path, CodePage codePage) {
+    if (std::optional<std::string> name = ansiName(path, codePage)) return std::move(*name);
+    std::string listed;
+    appendAsListed(path, codePage, listed);
+    return listed;
+}
+
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
                   const std::string& sourceFolder) {
     platform.addFolder(sourceFolder);

@@ -156,6 +156,12 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
 // exist).
 std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
 
+// The name as Windows lists it to the ANSI functions of a system of the code
+// page: its ANSI name, or "?" for each character that has no form there.
+// The name setup.exe gets for the package's file on that system, from a
+// folder's listing or from its own command line.
+std::string listedName(const std::string& path, CodePage codePage);
+
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
