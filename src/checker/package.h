@@ -143,9 +143,17 @@ struct PackageLoad {
     std::vector<std::string> candidates;  // the .inf files found, when the choice failed
 };
 
+// The path that UTF-8 text names: the program's arguments and the
+// package's names are UTF-8 on every system, where a path made from a
+// std::string takes the ANSI code page's bytes on Windows.
+std::filesystem::path pathFromUtf8(std::string_view text);
+
 // The whole file into contents; false when it cannot be opened or read (a
 // folder, a read error), never by an exception.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents);
+// Writes the bytes as the whole file, replacing one there; false when it
+// cannot be created or written. The path's wide form on Windows.
+bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // Reads the folder; baseName empty means the one .inf of the folder.
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName);
