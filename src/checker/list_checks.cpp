@@ -41,7 +41,7 @@ constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 // setup.exe reads.
 constexpr std::size_t kWholeValue = 1 << 20;
 
-enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
+enum class EntryProblem { None, Escapes, Wildcard, Colon, NoFile, TooLong };
 
 // The keys of a list that a walk read, by number.
 class KeysRead {
@@ -182,11 +182,16 @@ public:
     }
 
     // What setup.exe makes of an entry under the typical plug-in folder, by
-    // the copy engine's own rule: a wildcard or an entry that leaves the
-    // folder is refused; one that lands on the folder itself or on a device
-    // names no file.
+    // the copy engine's own rule: a wildcard, a stream's colon or an entry
+    // that leaves the folder is refused; one that lands on the folder itself
+    // or on a device names no file.
     EntryProblem classify(const std::string& entry) {
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        // A colon names a stream, unless the entry is a path of a drive or
+        // of its root, which leads out whatever follows.
+        const bool rooted = !entry.empty() && (entry[0] == '\\' || entry[0] == '/' ||
+                                               (entry.size() >= 2 && entry[1] == ':'));
+        if (!rooted && entry.find(':') != std::string::npos) return EntryProblem::Colon;
         // The full-path call refuses a path past the limit, and setup.exe
         // then takes the entry for one that leads out.
         if (kTypicalPluginFolder.size() + entry.size() >= kMaxPath &&
@@ -283,6 +288,8 @@ public:
                 return stop(FindingCode::EntryEscapes, {at.label(), show(entry)});
             case EntryProblem::Wildcard:
                 return stop(FindingCode::EntryWildcard, {at.label(), show(entry)});
+            case EntryProblem::Colon:
+                return stop(FindingCode::EntryColon, {at.label(), show(entry)});
             case EntryProblem::NoFile:
                 return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
@@ -328,6 +335,8 @@ public:
                 report(line, FindingCode::DeleteEscapes, {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
                 report(line, FindingCode::DeleteWildcard, {show(entry)});
+            } else if (problem == EntryProblem::Colon) {
+                report(line, FindingCode::DeleteColon, {show(entry)});
             } else if (problem == EntryProblem::NoFile) {
                 report(line, FindingCode::DeleteNoFile, {show(entry)});
             } else if (problem == EntryProblem::TooLong) {

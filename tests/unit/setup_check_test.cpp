@@ -170,6 +170,12 @@ const CheckRow kRows[] = {
      {"a1.dll"},
      {"5:entry-wildcard", "6:entry-wildcard", "1:readme-none", "1:version-missing",
       "1:publisher-missing", "a1.dll:1:file-unlisted"}},
+    {"entries holding a colon: a stream's, not a drive's",
+     kHead + "[Files]\r\n0=a.dll:x\r\n[Delete]\r\n0=a.cfg:x\r\n1=:..x\\..\\setup.exe\r\n"
+             "2=C:\\x:y\r\n",
+     {"a.dll"},
+     {"5:entry-colon", "1:readme-none", "1:version-missing", "1:publisher-missing",
+      "a.dll:1:file-unlisted", "7:delete-colon", "8:delete-colon", "9:delete-escapes"}},
     {"entries naming no file",
      kHead + "[Files]\r\n0=.\r\n1=sub\\..\r\n2=CON\r\n3=con.txt\r\n4=nul\r\n5=COM1\r\n6=lpt9.x\r\n"
              "7=AUX\r\n8=prn\r\n",
