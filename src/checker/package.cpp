@@ -286,6 +286,16 @@ void appendAsListed(std::string_view name, CodePage codePage, std::string& out) 
     }
 }
 
+// The file opened in binary for reading, or for writing it anew; null when
+// the system refuses. By the path's wide form on Windows.
+std::FILE* openFile(const fs::path& path, bool writing) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), writing ? L"wb" : L"rb");
+#else
+    return std::fopen(path.c_str(), writing ? "wb" : "rb");
+#endif
+}
+
 }  // namespace
 
 std::filesystem::path pathFromUtf8(std::string_view text) {
@@ -293,11 +303,7 @@ std::filesystem::path pathFromUtf8(std::string_view text) {
 }
 
 bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
+    std::FILE* file = openFile(path, true);
     if (!file) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
@@ -306,11 +312,7 @@ bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes)
 // No stream: a read error there (a folder opened as a file) would end the
 // program by an exception.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
+    std::FILE* file = openFile(path, false);
     if (!file) return false;
     contents.clear();
     // Room for the whole file at once where its size is known: a text
