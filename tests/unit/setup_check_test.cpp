@@ -809,6 +809,13 @@ TEST(FilterFindings, AnUnknownCodeInTheCommentIsAWarningAtItsLine) {
               (std::vector<std::string>{"p.inf:7:file-missing"}));
 }
 
+// "(en)" or "(ja)" for a finding of one system, nothing for both.
+std::string systemsMark(const Finding& finding) {
+    return finding.systems == Systems::English    ? "(en)"
+           : finding.systems == Systems::Japanese ? "(ja)"
+                                                  : "";
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -944,10 +951,7 @@ TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
     ASSERT_TRUE(load.package) << load.problem;
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
-        found.push_back(finding.file + ":" + codeName(finding.code) +
-                        (finding.systems == Systems::English    ? "(en)"
-                         : finding.systems == Systems::Japanese ? "(ja)"
-                                                                : ""));
+        found.push_back(finding.file + ":" + codeName(finding.code) + systemsMark(finding));
     }
     // On a Japanese system the entry's bytes name another file.
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
@@ -1247,10 +1251,7 @@ TEST_F(PackageFolder, ANameThatIsNoUtf8IsMissingForTheChecksAndTheDryRunAlike) {
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
         if (finding.code == FindingCode::FileMissing || finding.code == FindingCode::NameNotAnsi)
-            found.push_back(finding.file + ":" + codeName(finding.code) +
-                            (finding.systems == Systems::English    ? "(en)"
-                             : finding.systems == Systems::Japanese ? "(ja)"
-                                                                    : ""));
+            found.push_back(finding.file + ":" + codeName(finding.code) + systemsMark(finding));
     }
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:file-missing", name + ":name-not-ansi(en)",
                                                name + ":name-not-ansi(ja)"}));
@@ -1279,10 +1280,7 @@ TEST_F(PackageFolder, ADescriptionFileNamedInJapaneseIsReadWhereTheSystemCanName
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
         if (finding.severity == Severity::Note) continue;  // no Version, Publisher, readme
-        found.push_back(std::string(codeName(finding.code)) +
-                        (finding.systems == Systems::English    ? "(en)"
-                         : finding.systems == Systems::Japanese ? "(ja)"
-                                                                : ""));
+        found.push_back(std::string(codeName(finding.code)) + systemsMark(finding));
     }
     EXPECT_EQ(found, (std::vector<std::string>{"name-not-ansi(en)", "install-fails(en)"}));
 
