@@ -556,6 +556,9 @@ int main(int argc, char** rawArgv) {
             }
             std::string bytes;
             if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
+            // The names are UTF-8; the byte-order mark that Windows PowerShell
+            // writes before them is no part of the first.
+            if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
             // With --files-from0 every byte but NUL belongs to the name.
             const char separator = arg == "--files-from0" ? '\0' : '\n';
             for (std::size_t begin = 0; begin < bytes.size();) {
