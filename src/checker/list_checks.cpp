@@ -115,7 +115,10 @@ public:
           scan_(scan),
           descriptionFile_(descriptionFile),
           out_(out),
-          descriptionPath_(std::string(kCheckSourceFolder) + package.baseName + ".inf"),
+          // Read by the name the system's setup.exe has for it: the
+          // package's names are UTF-8, the machine's its code page's.
+          descriptionPath_(std::string(kCheckSourceFolder) +
+                           listedName(package.baseName + ".inf", codePage)),
           description_(platform_, descriptionPath_) {
         // Nothing here reads the pauses: logged, each read would keep one.
         platform_.setPauseLogging(false);
@@ -608,6 +611,12 @@ private:
 
 std::vector<bool> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
                              const std::string& file, std::vector<Finding>& out) {
+    // A description file that the system cannot name is never read there:
+    // its name-not-ansi finding and the cross-check's stop say so, and
+    // findings of values read as blank would be false.
+    if (!ansiName(package.baseName + ".inf", codePage)) {
+        return std::vector<bool>(package.files.size(), false);
+    }
     CheckRun run(package, scan, codePage, file, out);
     run.run();
     return run.listedFiles(package);

@@ -1259,6 +1259,52 @@ TEST_F(PackageFolder, ANameThatIsNoUtf8IsMissingForTheChecksAndTheDryRunAlike) {
     }
 }
 
+// A description file named in Japanese is read on Japanese systems, whose
+// setup.exe has it in Shift_JIS, and cannot be named on English ones: the
+// checks and the dry run say the same on each system, and no value of it
+// reads as blank.
+TEST_F(PackageFolder, ADescriptionFileNamedInJapaneseIsReadWhereTheSystemCanNameIt) {
+    const std::string inf = "\xe3\x83\x97\xe3\x83\xa9\xe3\x82\xb0.inf";  // プラグ.inf
+    write(inf, "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=a.dll\r\n");
+    write("setup.exe", "MZ");
+    write("a.dll", "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        if (finding.severity == Severity::Note) continue;  // no Version, Publisher, readme
+        found.push_back(std::string(codeName(finding.code)) +
+                        (finding.systems == Systems::English    ? "(en)"
+                         : finding.systems == Systems::Japanese ? "(ja)"
+                                                                : ""));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"name-not-ansi(en)", "install-fails(en)"}));
+
+    struct SystemRow {
+        bool japanese;
+        std::string lastBox;  // the installation's last box, its first line
+        bool installed;       // a.dll in Tavik's PlugIns folder after the installation
+    };
+    for (const SystemRow& row :
+         {SystemRow{true, "\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88", true},  // セット(アップは…)
+          SystemRow{false, "Cannot use this folder", false}}) {
+        SCOPED_TRACE(row.japanese ? "Japanese" : "English");
+        MachineOptions options;
+        options.japaneseUser = row.japanese;
+        options.installOnly = true;
+        const Simulation simulation = runSimulation(*load.package, options);
+        ASSERT_FALSE(simulation.install.boxes.empty());
+        EXPECT_EQ(simulation.install.boxes.back().text.rfind(row.lastBox, 0), 0u)
+            << simulation.install.boxes.back().text;
+        const bool placed =
+            std::any_of(simulation.install.changes.begin(), simulation.install.changes.end(),
+                        [&](const Change& change) {
+                            return change.path == simulation.hostFolder + "PlugIns\\a.dll";
+                        });
+        EXPECT_EQ(placed, row.installed);
+    }
+}
+
 // The sample plug-in of the demonstration and the makers' template.
 TEST(ShippedExamples, PassTheChecks) {
     for (const char* folder : {"/examples/sample-plugin", "/examples/template"}) {

@@ -31,8 +31,8 @@ TEST(UnattendedSwitches, EachCommandLineGivesItsArguments) {
         SCOPED_TRACE(std::string(row.what) + ": [" + row.arguments + "]");
         const RunArguments arguments = parseRunArguments(
             splitCommandLine(std::string("\"C:\\x\\setup.exe\" ") + row.arguments));
-        EXPECT_EQ(arguments.firstArgument, row.firstArgument);
-        EXPECT_EQ(arguments.secondArgument, row.secondArgument);
+        EXPECT_EQ(arguments.baseName, row.baseName);
+        EXPECT_EQ(arguments.runMode, row.runMode);
         EXPECT_EQ(arguments.unattended, row.unattended);
         EXPECT_EQ(arguments.logPath, row.logPath);
     }
