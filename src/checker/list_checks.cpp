@@ -19,6 +19,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "files/file_operations.h"
 #include "files/list_walk.h"
 #include "memory/ansi_text.h"
 #include "memory/full_path.h"

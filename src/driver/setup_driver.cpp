@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "files/copy_engine.h"
 #include "files/extract_only.h"
+#include "files/file_operations.h"
 #include "files/installed_files.h"
 #include "files/removal_engine.h"
 #include "host/host_environment.h"
