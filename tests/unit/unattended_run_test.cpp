@@ -11,7 +11,7 @@
 
 #include "cases/unattended_cases.h"
 #include "driver/command_line.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/logged_platform.h"
