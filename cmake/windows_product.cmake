@@ -19,6 +19,14 @@ target_compile_options(setup_logic PRIVATE ${product_compile_options})
 # own sources only (README-size.md).
 set(product_compile_definitions _GLIBCXX_USE_CXX11_ABI=0)
 target_compile_definitions(setup_logic PRIVATE ${product_compile_definitions})
+# common/ and the file operations over it are one unit in setup.exe's copy of
+# the logic: every unit carries its own copy of the string constructors it
+# calls, and the small units share one this way (README-size.md).
+set_target_properties(setup_logic PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+set_source_files_properties(
+  ${setup_source_dir}/common/in_use_retry.cpp ${setup_source_dir}/common/text_rules.cpp
+  ${setup_source_dir}/files/file_operations.cpp
+  TARGET_DIRECTORY setup_logic PROPERTIES UNITY_GROUP shared_rules)
 
 add_library(win32_platform STATIC
   ${setup_source_dir}/platform/win32_platform.cpp)

@@ -58,6 +58,17 @@ echo "fuzz: $(ls tests/fuzz/corpus | wc -l) seeds replayed;" \
 echo "== windows: setup.exe and the tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The byte comparison of refactorings, over two commits of the history whose
+# answers are known: a rename that left setup.exe alone, a change that did not.
+if git cat-file -e fcfc369^{commit} 2>/dev/null; then
+  bash scripts/same-program.sh fcfc369 | tee build/same-program.log
+  if bash scripts/same-program.sh a6b5a02 | tee -a build/same-program.log; then
+    echo "same-program: a6b5a02 changed setup.exe's code, yet was found the same"
+    exit 1
+  fi
+else
+  echo "same-program: not run, this clone lacks the history it compares"
+fi
 # A scratch Windows world under the build folder, and a display for the boxes.
 source tests/windows/wine-session.sh
 wine_session_start build/windows

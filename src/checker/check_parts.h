@@ -38,7 +38,8 @@ inline unsigned decimalKeyNumber(std::string_view key) {
 
 // The findings of the General values and the Files and Delete walks on a
 // system of the code page (scan read in that code page); returns for each
-// of package.files whether some entry installs it on that system.
+// of package.files whether some entry installs it on that system. None when
+// the description file's name has no form in the code page.
 std::vector<bool> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
                              const std::string& file, std::vector<Finding>& out);
 

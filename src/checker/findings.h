@@ -350,7 +350,21 @@ enum class ReportLanguage { English, Japanese };
       "the comment \"; setup-check: ignore\" names \"%1\", which is no code of setup-check: it " \
       "silences nothing; setup-check --list-codes lists the codes.", \
       "コメント「; setup-check: ignore」の「%1」は setup-check のコードではありません: " \
-      "何も除外しません。コードの一覧は setup-check --list-codes で見られます。")
+      "何も除外しません。コードの一覧は setup-check --list-codes で見られます。") \
+    X(EntryColon, "entry-colon", Error, MessageId::MsgCopyFailed, \
+      "An entry holds a colon", "項目にコロン : がある", \
+      "%1 \"%2\" holds a colon, which on Windows names a stream of a file (FILE:STREAM), not a " \
+      "file: setup.exe refuses it with \"Fail to copy file...\" and stops; copied before it: %L.", \
+      "%1「%2」にコロン : があります。Windows ではコロンはファイルではなくファイルのストリーム" \
+      "（ファイル:ストリーム）を指します: setup.exe " \
+      "は「ファイルコピーに失敗しました」で拒否して止まります。それまでにコピーされるもの: %L。") \
+    X(DeleteColon, "delete-colon", Error, std::nullopt, \
+      "A Delete entry holds a colon", "Delete の項目にコロン : がある", \
+      "Delete entry \"%1\" holds a colon, which on Windows names a stream of a file, not a " \
+      "file: setup.exe does not record it, so the uninstall deletes nothing for it.", \
+      "Delete の項目「%1」にコロン : があります。Windows ではコロンはファイルのストリームを" \
+      "指します: setup.exe はこれを記録しないので、アンインストールではこれについて何も削除" \
+      "しません。")
 // clang-format on
 
 enum class FindingCode : unsigned char {

@@ -19,6 +19,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "driver/setup_driver.h"
+#include "files/file_operations.h"
 #include "files/list_walk.h"
 #include "memory/ansi_text.h"
 #include "memory/full_path.h"
@@ -41,7 +42,7 @@ constexpr char kTemplateUninstallKey[] = "MyPlugIn";
 // setup.exe reads.
 constexpr std::size_t kWholeValue = 1 << 20;
 
-enum class EntryProblem { None, Escapes, Wildcard, NoFile, TooLong };
+enum class EntryProblem { None, Escapes, Wildcard, Colon, NoFile, TooLong };
 
 // The keys of a list that a walk read, by number.
 class KeysRead {
@@ -114,7 +115,10 @@ public:
           scan_(scan),
           descriptionFile_(descriptionFile),
           out_(out),
-          descriptionPath_(std::string(kCheckSourceFolder) + package.baseName + ".inf"),
+          // Read by the name the system's setup.exe has for it: the
+          // package's names are UTF-8, the machine's its code page's.
+          descriptionPath_(std::string(kCheckSourceFolder) +
+                           listedName(package.baseName + ".inf", codePage)),
           description_(platform_, descriptionPath_) {
         // Nothing here reads the pauses: logged, each read would keep one.
         platform_.setPauseLogging(false);
@@ -180,11 +184,16 @@ public:
     }
 
     // What setup.exe makes of an entry under the typical plug-in folder, by
-    // the copy engine's own rule: a wildcard or an entry that leaves the
-    // folder is refused; one that lands on the folder itself or on a device
-    // names no file.
+    // the copy engine's own rule: a wildcard, a stream's colon or an entry
+    // that leaves the folder is refused; one that lands on the folder itself
+    // or on a device names no file.
     EntryProblem classify(const std::string& entry) {
         if (hasWildcard(entry)) return EntryProblem::Wildcard;
+        // A colon names a stream, unless the entry is a path of a drive or
+        // of its root, which leads out whatever follows.
+        const bool rooted = !entry.empty() && (entry[0] == '\\' || entry[0] == '/' ||
+                                               (entry.size() >= 2 && entry[1] == ':'));
+        if (!rooted && entry.find(':') != std::string::npos) return EntryProblem::Colon;
         // The full-path call refuses a path past the limit, and setup.exe
         // then takes the entry for one that leads out.
         if (kTypicalPluginFolder.size() + entry.size() >= kMaxPath &&
@@ -281,6 +290,8 @@ public:
                 return stop(FindingCode::EntryEscapes, {at.label(), show(entry)});
             case EntryProblem::Wildcard:
                 return stop(FindingCode::EntryWildcard, {at.label(), show(entry)});
+            case EntryProblem::Colon:
+                return stop(FindingCode::EntryColon, {at.label(), show(entry)});
             case EntryProblem::NoFile:
                 return stop(FindingCode::EntryNoFile, {at.label(), show(entry)});
             case EntryProblem::TooLong:
@@ -326,6 +337,8 @@ public:
                 report(line, FindingCode::DeleteEscapes, {show(entry)});
             } else if (problem == EntryProblem::Wildcard) {
                 report(line, FindingCode::DeleteWildcard, {show(entry)});
+            } else if (problem == EntryProblem::Colon) {
+                report(line, FindingCode::DeleteColon, {show(entry)});
             } else if (problem == EntryProblem::NoFile) {
                 report(line, FindingCode::DeleteNoFile, {show(entry)});
             } else if (problem == EntryProblem::TooLong) {
@@ -608,6 +621,12 @@ private:
 
 std::vector<bool> checkLists(const Package& package, const ScannedFile& scan, CodePage codePage,
                              const std::string& file, std::vector<Finding>& out) {
+    // A description file that the system cannot name is never read there:
+    // its name-not-ansi finding and the cross-check's stop say so, and
+    // findings of values read as blank would be false.
+    if (!ansiName(package.baseName + ".inf", codePage)) {
+        return std::vector<bool>(package.files.size(), false);
+    }
     CheckRun run(package, scan, codePage, file, out);
     run.run();
     return run.listedFiles(package);

@@ -224,7 +224,7 @@ std::string whatIsNoFile(const std::string& folder, const std::string& name,
         if (entry.path == name) return "a file that cannot be read (" + entry.reason + ")";
     }
     std::error_code error;
-    const fs::path path = fs::path(folder) / fs::u8path(name);
+    const fs::path path = pathFromUtf8(folder) / pathFromUtf8(name);
     const fs::file_status own = fs::symlink_status(path, error);
     if (error) return std::string();
     auto kindOf = [](fs::file_type type) -> std::string {
@@ -286,16 +286,33 @@ void appendAsListed(std::string_view name, CodePage codePage, std::string& out) 
     }
 }
 
+// The file opened in binary for reading, or for writing it anew; null when
+// the system refuses. By the path's wide form on Windows.
+std::FILE* openFile(const fs::path& path, bool writing) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), writing ? L"wb" : L"rb");
+#else
+    return std::fopen(path.c_str(), writing ? "wb" : "rb");
+#endif
+}
+
 }  // namespace
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::FILE* file = openFile(path, true);
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
 
 // No stream: a read error there (a folder opened as a file) would end the
 // program by an exception.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
+    std::FILE* file = openFile(path, false);
     if (!file) return false;
     contents.clear();
     // Room for the whole file at once where its size is known: a text
@@ -495,14 +512,15 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         load.problem = "the folder name holds a NUL byte, which no name can hold: " + folder;
         return load;
     }
-    if (!fs::is_directory(folder, error)) {
+    const fs::path root = pathFromUtf8(folder);
+    if (!fs::is_directory(root, error)) {
         load.problem = "no such folder: " + folder;
         return load;
     }
     Package package;
     std::vector<std::string> descriptions;
 #ifdef _WIN32
-    const std::error_code listing = scanFolder(folder, "", package);
+    const std::error_code listing = scanFolder(root, "", package);
 #else
     // Paths below it as a look by path would have formed them: the folder,
     // a "/" unless it ends with one, the relative path.
@@ -522,7 +540,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     for (std::size_t i = 0; i < package.files.size(); ++i) {
         const std::string_view path = package.files.path(i);
         if (path.find('\\') == std::string_view::npos) {
-            const fs::path name = fs::u8path(path.begin(), path.end());
+            const fs::path name = pathFromUtf8(path);
             if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
         }
     }
@@ -584,8 +602,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
     // The only file read: an unreadable other file cannot stop the check.
     std::string bytes;
     const std::string_view descriptionPath = package.files.path(description);
-    if (!readWholeFile(
-            fs::path(folder) / fs::u8path(descriptionPath.begin(), descriptionPath.end()), bytes)) {
+    if (!readWholeFile(root / pathFromUtf8(descriptionPath), bytes)) {
         load.problem = "cannot read " + descriptionName + " in " + folder;
         return load;
     }
@@ -599,6 +616,13 @@ std::optional<std::string> ansiName(const std::string& path, CodePage codePage) 
     if (!hasNonAscii(path)) return path;
     if (!isNonAsciiUtf8(path)) return std::nullopt;
     return fromUtf8(path, codePage);
+}
+
+std::string listedName(const std::string& path, CodePage codePage) {
+    if (std::optional<std::string> name = ansiName(path, codePage)) return std::move(*name);
+    std::string listed;
+    appendAsListed(path, codePage, listed);
+    return listed;
 }
 
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,

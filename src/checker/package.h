@@ -156,9 +156,17 @@ struct PackageLoad {
     std::vector<std::string> candidates;  // the .inf files found, when the choice failed
 };
 
+// The path that UTF-8 text names: the program's arguments and the
+// package's names are UTF-8 on every system, where a path made from a
+// std::string takes the ANSI code page's bytes on Windows.
+std::filesystem::path pathFromUtf8(std::string_view text);
+
 // The whole file into contents; false when it cannot be opened or read (a
 // folder, a read error), never by an exception.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents);
+// Writes the bytes as the whole file, replacing one there; false when it
+// cannot be created or written. The path's wide form on Windows.
+bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // Reads the folder; baseName empty means the one .inf of the folder.
 PackageLoad loadPackageFolder(const std::string& folder, const std::string& baseName);
@@ -168,6 +176,12 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
 // form there (Windows then gives the ANSI functions a name that does not
 // exist).
 std::optional<std::string> ansiName(const std::string& path, CodePage codePage);
+
+// The name as Windows lists it to the ANSI functions of a system of the code
+// page: its ANSI name, or "?" for each character that has no form there.
+// The name setup.exe gets for the package's file on that system, from a
+// folder's listing or from its own command line.
+std::string listedName(const std::string& path, CodePage codePage);
 
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.

@@ -91,7 +91,7 @@ PackResult packPackage(const Package& package, const std::string& folder,
         description = withoutRemovalRecords(description);
     }
 
-    const fs::path target(archive);
+    const fs::path target = pathFromUtf8(archive);
     fs::path partial = target;
     partial += ".partial";
     const std::string partialName = archive + ".partial";
@@ -105,7 +105,7 @@ PackResult packPackage(const Package& package, const std::string& folder,
     for (const std::size_t index : files) {
         std::string name(package.files.path(index));
         std::replace(name.begin(), name.end(), '\\', '/');
-        const fs::path source = fs::path(folder) / fs::u8path(name);
+        const fs::path source = pathFromUtf8(folder) / pathFromUtf8(name);
         std::optional<std::string> bytes = asciiLowerCase(name) == descriptionName
                                                ? std::optional<std::string>(description)
                                                : readWhole(source);

@@ -146,6 +146,13 @@ void printErrorObject(bool json, const std::string& problem,
     std::cout << out;
 }
 
+// A path's UTF-8 form, with the system's separators: its ANSI form may lose
+// characters, or throw.
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // What --winget writes, from the options.
 struct WingetRequest {
     std::string archive;
@@ -159,7 +166,7 @@ struct WingetRequest {
 // Writes the manifests of the request's archive; the exit status.
 int writeWingetManifests(const WingetRequest& request, bool japanese) {
     std::string archive;
-    if (!setup::readWholeFile(request.archive, archive)) {
+    if (!setup::readWholeFile(setup::pathFromUtf8(request.archive), archive)) {
         std::cerr << "setup-check: cannot read " << setup::terminalSafe(request.archive) << "\n";
         return kExitCannotCheck;
     }
@@ -186,16 +193,12 @@ int writeWingetManifests(const WingetRequest& request, bool japanese) {
     }
     for (const setup::WingetManifest& manifest : setup::wingetManifests(package)) {
         const std::filesystem::path path =
-            std::filesystem::path(request.folder) / manifest.fileName;
-        std::FILE* out = std::fopen(path.string().c_str(), "wb");
-        bool written = out != nullptr && std::fwrite(manifest.text.data(), 1, manifest.text.size(),
-                                                     out) == manifest.text.size();
-        if (out != nullptr) written = std::fclose(out) == 0 && written;
-        if (!written) {
-            std::cerr << "setup-check: cannot write " << setup::terminalSafe(path.string()) << "\n";
+            setup::pathFromUtf8(request.folder) / setup::pathFromUtf8(manifest.fileName);
+        if (!setup::writeWholeFile(path, manifest.text)) {
+            std::cerr << "setup-check: cannot write " << setup::terminalSafe(utf8Of(path)) << "\n";
             return kExitCannotCheck;
         }
-        std::cout << setup::terminalSafe(path.string()) << "\n";
+        std::cout << setup::terminalSafe(utf8Of(path)) << "\n";
     }
     return kExitClean;
 }
@@ -203,7 +206,7 @@ int writeWingetManifests(const WingetRequest& request, bool japanese) {
 // The whole file ("-": standard input); false when it cannot be opened or
 // read. No stream: a read error there would end the program by an exception.
 bool readList(const std::string& path, std::string& bytes) {
-    if (path != "-") return setup::readWholeFile(path, bytes);
+    if (path != "-") return setup::readWholeFile(setup::pathFromUtf8(path), bytes);
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
@@ -456,7 +459,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** rawArgv) {
 #if defined(__GLIBC__)
     // A fixed threshold: glibc otherwise raises it to the size of each large
     // block freed, so that the next large lists come from the heap and the
@@ -464,11 +467,14 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     setup::useUtf8Console();
+    // UTF-8 throughout, as the package's names and std::filesystem have them.
+    const std::vector<std::string> argv = setup::programArguments(argc, rawArgv);
+    argc = static_cast<int>(argv.size());
     bool jsonWanted = false;
     bool sarifWanted = false;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string format = i + 1 < argc ? argv[i + 1] : "";
-        if (std::string(argv[i]) == "--format" && (format == "json" || format == "sarif")) {
+        if (argv[i] == "--format" && (format == "json" || format == "sarif")) {
             jsonWanted = format == "json";
             sarifWanted = format == "sarif";
         }
@@ -543,13 +549,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--files-from" || arg == "--files-from0") {
             if (!value(text)) return usageError(arg + " takes a file, or - for standard input");
             std::error_code error;
-            if (std::filesystem::is_directory(text, error)) {
+            if (std::filesystem::is_directory(setup::pathFromUtf8(text), error)) {
                 return usageError(
                     arg + ": " + text + " is a folder; give a file that lists package folders, " +
                     (arg == "--files-from0" ? "each ended by a NUL byte" : "one per line"));
             }
             std::string bytes;
             if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
+            // The names are UTF-8; the byte-order mark that Windows PowerShell
+            // writes before them is no part of the first.
+            if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
             // With --files-from0 every byte but NUL belongs to the name.
             const char separator = arg == "--files-from0" ? '\0' : '\n';
             for (std::size_t begin = 0; begin < bytes.size();) {
@@ -675,7 +684,7 @@ int main(int argc, char** argv) {
     std::string baseName;
     std::error_code error;
     if (positional.size() == 2 && listed.empty() &&
-        !std::filesystem::is_directory(positional[1], error)) {
+        !std::filesystem::is_directory(setup::pathFromUtf8(positional[1]), error)) {
         baseName = positional[1];
         positional.pop_back();
     }

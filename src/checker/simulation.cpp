@@ -82,9 +82,10 @@ std::string copyText(const std::string& name, const std::string& key,
 
 // What others (another product, another plug-in, an earlier version) left on
 // the machine, as the options ask.
-void arrangeOthers(MemoryPlatform& memory, const Package& package, const MachineOptions& options) {
+void arrangeOthers(MemoryPlatform& memory, const std::string& baseName,
+                   const MachineOptions& options) {
     const std::string& host = options.hostFolder;
-    const std::string description = options.sourceFolder + package.baseName + ".inf";
+    const std::string description = options.sourceFolder + baseName + ".inf";
     const std::string key =
         trim(memory.profileValue(description, kSectionGeneral, "UninstallKey").value_or(""));
     const std::string entry = std::string(kUninstallRoot) + "\\" + key;
@@ -96,7 +97,7 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
                                kAnotherProductCommand);
     }
     if (options.baseNameTaken) {
-        memory.addFile(host + package.baseName + ".inf",
+        memory.addFile(host + baseName + ".inf",
                        copyText("Another Plug-In", "AnotherPlugIn", {hostPlugins + "another.dll"}));
     }
     if (options.filesShared && options.tavikInstalled && options.hostPluginFolder) {
@@ -120,10 +121,10 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
     }
     if (options.earlierRecordsOtherApp && !key.empty() && options.tavikInstalled) {
         memory.addFile(kAnotherApplicationFile, "another application's");
-        memory.addFile(host + package.baseName + ".inf",
+        memory.addFile(host + baseName + ".inf",
                        copyText("Earlier", key, {kAnotherApplicationFile}));
         memory.setRegistryText(RegistryRoot::LocalMachine, entry, kUninstallStringValue,
-                               "\"" + host + "setup.exe\" \"" + package.baseName + "\" u");
+                               "\"" + host + "setup.exe\" \"" + baseName + "\" u");
     }
     if (options.earlierInDataFolder && !key.empty()) {
         const std::string folder = std::string(kSimulatedDataFolder) + kPluginFolderName + "\\";
@@ -132,9 +133,9 @@ void arrangeOthers(MemoryPlatform& memory, const Package& package, const Machine
             records.push_back(folder + "old " + file);
             memory.addFile(records.back(), "an earlier version");
         }
-        memory.addFile(host + package.baseName + ".inf", copyText("Earlier", key, records));
+        memory.addFile(host + baseName + ".inf", copyText("Earlier", key, records));
         memory.setRegistryText(RegistryRoot::LocalMachine, entry, kUninstallStringValue,
-                               "\"" + host + "setup.exe\" \"" + package.baseName + "\" u");
+                               "\"" + host + "setup.exe\" \"" + baseName + "\" u");
     }
 }
 
@@ -152,16 +153,19 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
         memory.mapDrive(kMappedHostDrive, host);
     }
     placePackage(memory, package, machine.codePage, source);
+    // The base name as the machine's own programs have it (the package's
+    // names are UTF-8).
+    const std::string baseName = listedName(package.baseName, machine.codePage);
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
     memory.setOwnPath(source + "setup.exe");
     // As a shortcut or a command prompt starts it: a base name with blanks
     // in double quotes, or the program would take only its first word.
-    const bool blanks = package.baseName.find_first_of(" \t") != std::string::npos;
+    const bool blanks = baseName.find_first_of(" \t") != std::string::npos;
     memory.setCommandLine("\"" + source + "setup.exe\"" +
                           (options.noArgument ? ""
-                           : blanks           ? " \"" + package.baseName + "\""
-                                              : " " + package.baseName));
+                           : blanks           ? " \"" + baseName + "\""
+                                              : " " + baseName));
     if (options.tavikInstalled) {
         memory.setRegistryText(RegistryRoot::LocalMachine, kHostUninstallKey, kUninstallStringValue,
                                host + "unins000.exe");
@@ -171,7 +175,7 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
     }
     if (options.tavikRunning) memory.addWindow(kHostWindowClass, WindowBehaviour::ClosesAtOnce);
 
-    arrangeOthers(memory, package, options);
+    arrangeOthers(memory, baseName, options);
     if (options.dataFolder || options.earlierInDataFolder) {
         memory.setRegistryText(RegistryRoot::CurrentUser, kHostSettingsKey, kHostDataFolderValue,
                                kSimulatedDataFolder);
@@ -334,7 +338,8 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     std::size_t nextAnswer = 0;
     simulation.install = runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer);
 
-    const std::string hostCopy = options.hostFolder + package.baseName + ".inf";
+    const std::string hostCopy =
+        options.hostFolder + listedName(package.baseName, machine->codePage) + ".inf";
     walkList(
         [&](unsigned key) {
             return memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key))
@@ -403,12 +408,13 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     }
     if (simulation.install.aborted) {
         const std::string file = package.baseName + ".inf";
+        const std::string listed = listedName(file, machine->codePage);
         if (options.entryTaken) {
             simulation.findings.push_back(
                 makeFinding(file, 1, FindingCode::EntryTaken,
                             {displayUtf8(std::string(kUninstallRoot) + "\\" +
                                              trim(memory
-                                                      .profileValue(options.sourceFolder + file,
+                                                      .profileValue(options.sourceFolder + listed,
                                                                     kSectionGeneral, "UninstallKey")
                                                       .value_or("")),
                                          machine->codePage)}));
@@ -416,7 +422,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
         if (options.baseNameTaken) {
             simulation.findings.push_back(
                 makeFinding(file, 1, FindingCode::BaseNameTaken,
-                            {displayUtf8(options.hostFolder + file, machine->codePage)}));
+                            {displayUtf8(options.hostFolder + listed, machine->codePage)}));
         }
     }
     if (!options.installOnly) {

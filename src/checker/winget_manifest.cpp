@@ -7,7 +7,7 @@
 #include "checker/zip_archive.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "memory/memory_platform.h"
 #include "registration/registration.h"
 

@@ -3,9 +3,8 @@
 // Text is bytes in the system's ANSI code page. Rules that look for a
 // backslash take the lead-byte test, because in a double-byte code page a
 // 0x5C byte that is the second byte of a character is no delimiter.
-// Most rules are pure. Those that take the platform ask it: the existence
-// tests, placeOfEntry, staysInside and folderKey (which normalize through
-// fullPath); clearReadOnly and removeMarkOfTheWeb change the file.
+// Pure functions of the text and the code page; the rules that ask the
+// platform or change a file are in files/file_operations.h.
 #pragma once
 
 #include <initializer_list>
@@ -16,6 +15,10 @@
 #include "platform/platform_services.h"
 
 namespace setup {
+
+// A backslash or a slash: the system takes either for the delimiter between
+// the parts of a path.
+inline bool isSlash(char c) { return c == '\\' || c == '/'; }
 
 // The pieces one after the other, in one allocation: setup.exe's paths and
 // commands are built with it rather than with chains of + (cmake/README-size.md).
@@ -44,25 +47,6 @@ std::string asciiLowerCase(const std::string& text);
 // Decimal digits of the number, without leading zeros: the key form of
 // numbered description-file lists.
 std::string decimalKey(unsigned number);
-
-// The path's attributes can be read and carry the directory flag.
-bool directoryExists(PlatformServices& platform, const std::string& path);
-// A search finds an entry that is no directory and whose last-write time has
-// a DOS form; otherwise the file counts as missing.
-bool fileExists(PlatformServices& platform, const std::string& path);
-// The search's entry when the file exists by that rule, else nothing.
-std::optional<FoundEntry> existingFile(PlatformServices& platform, const std::string& path);
-
-// Clears the read-only attribute of the file, keeping the others. CopyFileA
-// gives a copy its source's attributes, and a plug-in copied from read-only
-// media must not land read-only, or it could not be removed or replaced.
-void clearReadOnly(PlatformServices& platform, const std::string& path);
-
-// Deletes the copy's Zone.Identifier stream, the mark of the web that a copy
-// of a downloaded file carries: an installed help file would show blank
-// pages and a .NET assembly refuse to load. A failure is ignored: FAT
-// volumes and Wine have no streams.
-void removeMarkOfTheWeb(PlatformServices& platform, const std::string& path);
 
 // True when the text holds a backslash that is a character of its own (not
 // the trail byte of a double-byte character).
@@ -97,41 +81,8 @@ bool isPluginFolderName(const std::string& lowerFolder, const LeadByteTest& code
 std::optional<std::size_t> outermostPluginFolderLength(const std::string& lowerPath,
                                                        const LeadByteTest& codePage);
 
-// Where folder + entry lands once the system has normalized both.
-enum class EntryPlace {
-    Outside,  // out of the folder, absolute, holding a wildcard or a colon, or not normalizable
-    Nowhere,  // the folder itself (".", "sub\..") or a device name: no file
-    Inside,   // strictly inside the folder
-};
-EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
-                        const std::string& entry);
-// The same for a walk of many entries in one folder: folderKeyMade holds the
-// folder's folderKey once made, empty until then (a key never is), and is
-// made here when empty, so that the folder is normalized once per walk.
-EntryPlace placeOfEntry(PlatformServices& platform, const std::string& folder,
-                        const std::string& entry, std::string& folderKeyMade);
-
-// True when folder + entry names a place strictly inside folder once the
-// system has normalized both: the entry holds no wildcard and no colon (a
-// stream's name), is no absolute
-// path (drive, leading slash or backslash, UNC name), does not climb out with
-// ".." and is no device name.
-bool staysInside(PlatformServices& platform, const std::string& folder, const std::string& entry);
-
 // True when the lower-case full path lies strictly below the folder whose
 // folderKey is given.
 bool liesBelow(const std::string& lowerFullPath, const std::string& folderKey);
-
-// The folder's normalized full path in lower case with one trailing
-// delimiter, equal for every form of the same folder whatever its case or
-// trailing delimiter; nothing when the system cannot normalize it.
-std::optional<std::string> folderKey(PlatformServices& platform, const std::string& folder);
-
-// Whether the two paths name one folder: by the identity of what they lead
-// to when the system tells both (a link, a junction or another drive letter
-// onto the folder is the folder), else by their folderKeys; nothing when
-// neither can be told.
-std::optional<bool> sameFolder(PlatformServices& platform, const std::string& one,
-                               const std::string& other);
 
 }  // namespace setup

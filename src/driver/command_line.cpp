@@ -56,9 +56,9 @@ RunArguments parseRunArguments(const std::vector<std::string>& tokens) {
         } else if (positional == 0 && !token.empty() && token[0] == '/') {
             // An unknown switch where the base name would stand.
         } else if (positional++ == 0) {
-            arguments.firstArgument = token;
+            arguments.baseName = token;
         } else if (positional == 2) {
-            arguments.secondArgument = token;
+            arguments.runMode = token;
         }
     }
     return arguments;

@@ -17,11 +17,14 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // Token number n (1 for the first argument), or empty when there is none.
 std::string argument(const std::vector<std::string>& tokens, std::size_t n);
 
+// The second argument of the uninstall entry's command; any other installs.
+constexpr const char* kUninstallRun = "u";
+
 // What a run takes from its tokens.
 struct RunArguments {
-    std::string firstArgument;   // the plug-in's base name, or empty
-    std::string secondArgument;  // "u" for an uninstall
-    bool unattended = false;     // /quiet, /S or /VERYSILENT
+    std::string baseName;     // the first argument: the plug-in's base name, or empty
+    std::string runMode;      // the second argument: kUninstallRun for an uninstall
+    bool unattended = false;  // /quiet, /S or /VERYSILENT
     // The FILE of /log FILE. Taken with its switch so that it is never the
     // base name or the mode; the program writes no log of its own.
     std::optional<std::string> logPath;

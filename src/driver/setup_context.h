@@ -15,8 +15,10 @@ struct SetupContext {
 
     // The plug-in's base name from the command line, or empty.
     std::string baseName;
-    // Started as the uninstall entry's command (the second argument "u").
-    bool uninstalling = false;
+    // The second argument: kUninstallRun when started as the uninstall
+    // entry's command. Tested as text where it is used; a flag set once
+    // would save 64 bytes of code, left for a change meant to alter setup.exe.
+    std::string runMode;
     std::string setupProgramPath;
 
     std::string descriptionPath;

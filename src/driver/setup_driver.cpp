@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "files/copy_engine.h"
 #include "files/extract_only.h"
+#include "files/file_operations.h"
 #include "files/installed_files.h"
 #include "files/removal_engine.h"
 #include "host/host_environment.h"
@@ -68,7 +69,7 @@ RunOutcome extractInstead(PlatformServices& platform, const Dialogs& dialogs,
                           RunOutcome unattended) {
     if (context.unattended) return unattended;
     const bool desktopUsers = runUserOf(platform, context).who == PluginUser::OtherDesktopUser;
-    extractOnly(platform, dialogs, context.baseName, !context.uninstalling, description,
+    extractOnly(platform, dialogs, context.baseName, context.runMode != kUninstallRun, description,
                 context.readme, desktopUsers);
     return RunOutcome::Extracted;
 }
@@ -152,7 +153,7 @@ bool endsOnFailedRead(PlatformServices& platform, const SetupContext& context,
                       const DescriptionFile& description) {
     if (!description.readFailed()) return false;
     const Dialogs dialogs = dialogsOf(platform, context);
-    if (context.uninstalling) {
+    if (context.runMode == kUninstallRun) {
         dialogs.show(MessageId::MsgUninstallFailed);
     } else {
         dialogs.show(MessageId::MsgFileMissing, fileNamePart(description.path(), platform));
@@ -266,12 +267,13 @@ RunOutcome startAndDispatch(PlatformServices& platform, SetupContext& context) {
 
     // The copy left in Tavik's folder is there for the uninstall only: an
     // installation from it would first clear the records the uninstall needs.
-    if (!context.uninstalling && maybeSameFolder(platform, ownFolder, context.hostFolder)) {
+    if (context.runMode != kUninstallRun &&
+        maybeSameFolder(platform, ownFolder, context.hostFolder)) {
         dialogs.show(MessageId::MsgStartWithName, "");
         return RunOutcome::NoDescription;
     }
 
-    if (context.uninstalling) return runUninstall(platform, context, description);
+    if (context.runMode == kUninstallRun) return runUninstall(platform, context, description);
     return runInstall(platform, context, description);
 }
 
@@ -282,8 +284,8 @@ unsigned runSetup(PlatformServices& platform) {
     context.languageAbbreviation = trim(platform.userLanguage());
     context.isJapanese = isJapaneseLanguage(context.languageAbbreviation);
     const RunArguments arguments = parseRunArguments(splitCommandLine(platform.commandLine()));
-    context.baseName = arguments.firstArgument;
-    context.uninstalling = arguments.secondArgument == "u";
+    context.baseName = arguments.baseName;
+    context.runMode = arguments.runMode;
     context.unattended = arguments.unattended;
     return exitCodeOf(startAndDispatch(platform, context), context.unattended);
 }

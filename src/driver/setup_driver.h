@@ -5,7 +5,7 @@
 #include <string>
 
 #include "description/description_file.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_context.h"
 #include "platform/platform_services.h"
 

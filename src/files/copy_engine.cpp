@@ -3,6 +3,7 @@
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "files/file_operations.h"
 #include "files/installed_files.h"
 #include "files/list_walk.h"
 #include "messages/messages.h"

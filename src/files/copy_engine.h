@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "description/description_file.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "files/installed_files.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"

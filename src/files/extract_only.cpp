@@ -3,6 +3,7 @@
 #include "common/text_rules.h"
 #include "description/description_file.h"
 #include "files/copy_engine.h"
+#include "files/file_operations.h"
 #include "files/installed_files.h"
 #include "messages/messages.h"
 

@@ -7,6 +7,7 @@
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "files/file_operations.h"
 #include "files/list_walk.h"
 
 namespace setup {

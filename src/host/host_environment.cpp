@@ -2,6 +2,7 @@
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "files/file_operations.h"
 #include "messages/messages.h"
 
 namespace setup {

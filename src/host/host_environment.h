@@ -8,7 +8,7 @@
 
 #include "common/uninstall_root.h"
 #include "description/description_file.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 

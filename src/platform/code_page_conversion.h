@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -64,5 +65,10 @@ inline std::size_t utf8SequenceAt(const std::string& text, std::size_t i, unsign
 // Makes the console show the program's UTF-8 output as UTF-8
 // (SetConsoleOutputCP on Windows; terminals on Linux already do).
 void useUtf8Console();
+
+// The program's arguments as UTF-8, its own name first: on Windows from the
+// wide command line (argv holds the ANSI code page's forms, "?" for what it
+// cannot hold, where std::filesystem takes UTF-8), elsewhere argv as given.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace setup

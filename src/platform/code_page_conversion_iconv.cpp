@@ -270,4 +270,8 @@ std::string wideToCodePageWithoutBestFit(const std::u16string& text, unsigned co
 
 void useUtf8Console() {}
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace setup

@@ -1,6 +1,8 @@
 // convertCodePage through UTF-16, with the flags that make both calls
 // refuse what they cannot convert instead of putting default characters in.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <vector>
 
@@ -54,5 +56,19 @@ std::string wideToCodePageWithoutBestFit(const std::u16string& text, unsigned co
 }
 
 void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t length = wcslen(wide[i]);
+        arguments.push_back(wideTo(
+            std::u16string(reinterpret_cast<const char16_t*>(wide[i]), length), kCodePageUtf8, 0));
+    }
+    LocalFree(wide);
+    return arguments;
+}
 
 }  // namespace setup

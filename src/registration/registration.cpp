@@ -6,6 +6,7 @@
 #include "common/in_use_retry.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
+#include "files/file_operations.h"
 
 namespace setup {
 

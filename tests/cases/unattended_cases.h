@@ -12,8 +12,8 @@ namespace setup::cases {
 struct SwitchCase {
     const char* what;
     const char* arguments;  // after the program's own name
-    const char* firstArgument;
-    const char* secondArgument;
+    const char* baseName;
+    const char* runMode;
     bool unattended;
     std::optional<std::string> logPath;
 };

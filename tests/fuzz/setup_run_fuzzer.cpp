@@ -72,7 +72,7 @@
 
 #include "common/text_rules.h"
 #include "description/description_file.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "memory/logged_platform.h"
 #include "memory/memory_platform.h"

@@ -7,7 +7,7 @@ winget's JSON schemas of manifest version 1.10.0 in SCHEMAS, and say what the
 archive and the code say: the archive's SHA-256 (by hashlib), the description
 file's values, the elevation of the program's manifest, and one expected
 return code per unattended ending of the exit-code table in
-src/driver/run_outcome.h (read here from the source). The schemas refuse a
+src/common/run_outcome.h (read here from the source). The schemas refuse a
 manifest spoilt on purpose, so that a validator that passes everything is
 caught, and archives that winget could not start are refused. The
 archive `setup-check --pack` writes is one of them.
@@ -37,7 +37,7 @@ MANIFEST = b"""<assembly><trustInfo><security><requestedPrivileges>
 
 def outcome_table(source):
     """(code, unattended, response) of each row of the run outcome table."""
-    with open(os.path.join(source, "src", "driver", "run_outcome.h"), encoding="utf-8") as f:
+    with open(os.path.join(source, "src", "common", "run_outcome.h"), encoding="utf-8") as f:
         text = f.read()
     rows = re.findall(r'X\((\w+), (\d+), (true|false), "(\w*)"', text)
     return [(int(code), unattended == "true", response) for _, code, unattended, response in rows]

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/logged_platform.h"

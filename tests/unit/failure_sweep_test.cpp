@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/text_rules.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/memory_platform.h"

@@ -171,6 +171,12 @@ const CheckRow kRows[] = {
      {"a1.dll"},
      {"5:entry-wildcard", "6:entry-wildcard", "1:readme-none", "1:version-missing",
       "1:publisher-missing", "a1.dll:1:file-unlisted"}},
+    {"entries holding a colon: a stream's, not a drive's",
+     kHead + "[Files]\r\n0=a.dll:x\r\n[Delete]\r\n0=a.cfg:x\r\n1=:..x\\..\\setup.exe\r\n"
+             "2=C:\\x:y\r\n",
+     {"a.dll"},
+     {"5:entry-colon", "1:readme-none", "1:version-missing", "1:publisher-missing",
+      "a.dll:1:file-unlisted", "7:delete-colon", "8:delete-colon", "9:delete-escapes"}},
     {"entries naming no file",
      kHead + "[Files]\r\n0=.\r\n1=sub\\..\r\n2=CON\r\n3=con.txt\r\n4=nul\r\n5=COM1\r\n6=lpt9.x\r\n"
              "7=AUX\r\n8=prn\r\n",
@@ -914,6 +920,13 @@ TEST(FilterFindings, AnUnknownCodeInTheCommentIsAWarningAtItsLine) {
               (std::vector<std::string>{"p.inf:7:file-missing"}));
 }
 
+// "(en)" or "(ja)" for a finding of one system, nothing for both.
+std::string systemsMark(const Finding& finding) {
+    return finding.systems == Systems::English    ? "(en)"
+           : finding.systems == Systems::Japanese ? "(ja)"
+                                                  : "";
+}
+
 class PackageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1066,10 +1079,7 @@ TEST_F(PackageFolder, FindsANameNotAsciiInASubfolder) {
     ASSERT_TRUE(load.package) << load.problem;
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
-        found.push_back(finding.file + ":" + codeName(finding.code) +
-                        (finding.systems == Systems::English    ? "(en)"
-                         : finding.systems == Systems::Japanese ? "(ja)"
-                                                                : ""));
+        found.push_back(finding.file + ":" + codeName(finding.code) + systemsMark(finding));
     }
     // On a Japanese system the entry's bytes name another file.
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:readme-none", "a.inf:file-missing(ja)",
@@ -1369,10 +1379,7 @@ TEST_F(PackageFolder, ANameThatIsNoUtf8IsMissingForTheChecksAndTheDryRunAlike) {
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
         if (finding.code == FindingCode::FileMissing || finding.code == FindingCode::NameNotAnsi)
-            found.push_back(finding.file + ":" + codeName(finding.code) +
-                            (finding.systems == Systems::English    ? "(en)"
-                             : finding.systems == Systems::Japanese ? "(ja)"
-                                                                    : ""));
+            found.push_back(finding.file + ":" + codeName(finding.code) + systemsMark(finding));
     }
     EXPECT_EQ(found, (std::vector<std::string>{"a.inf:file-missing", name + ":name-not-ansi(en)",
                                                name + ":name-not-ansi(ja)"}));
@@ -1384,6 +1391,49 @@ TEST_F(PackageFolder, ANameThatIsNoUtf8IsMissingForTheChecksAndTheDryRunAlike) {
         ASSERT_EQ(simulation.install.boxes.size(), 2u);
         // Stopped at the entry, as the checks say: nothing installed.
         EXPECT_EQ(simulation.install.boxes[1].icon, "error");
+    }
+}
+
+// A description file named in Japanese is read on Japanese systems, whose
+// setup.exe has it in Shift_JIS, and cannot be named on English ones: the
+// checks and the dry run say the same on each system, and no value of it
+// reads as blank.
+TEST_F(PackageFolder, ADescriptionFileNamedInJapaneseIsReadWhereTheSystemCanNameIt) {
+    const std::string inf = "\xe3\x83\x97\xe3\x83\xa9\xe3\x82\xb0.inf";  // プラグ.inf
+    write(inf, "[General]\r\nName=A\r\nUninstallKey=A\r\n[Files]\r\n0=a.dll\r\n");
+    write("setup.exe", "MZ");
+    write("a.dll", "x");
+    const PackageLoad load = loadPackageFolder(folder.string(), "");
+    ASSERT_TRUE(load.package) << load.problem;
+    std::vector<std::string> found;
+    for (const Finding& finding : checkPackage(*load.package, "")) {
+        if (finding.severity == Severity::Note) continue;  // no Version, Publisher, readme
+        found.push_back(std::string(codeName(finding.code)) + systemsMark(finding));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"name-not-ansi(en)", "install-fails(en)"}));
+
+    struct SystemRow {
+        bool japanese;
+        std::string lastBox;  // the installation's last box, its first line
+        bool installed;       // a.dll in Tavik's PlugIns folder after the installation
+    };
+    for (const SystemRow& row :
+         {SystemRow{true, "\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88", true},  // セット(アップは…)
+          SystemRow{false, "Cannot use this folder", false}}) {
+        SCOPED_TRACE(row.japanese ? "Japanese" : "English");
+        MachineOptions options;
+        options.japaneseUser = row.japanese;
+        options.installOnly = true;
+        const Simulation simulation = runSimulation(*load.package, options);
+        ASSERT_FALSE(simulation.install.boxes.empty());
+        EXPECT_EQ(simulation.install.boxes.back().text.rfind(row.lastBox, 0), 0u)
+            << simulation.install.boxes.back().text;
+        const bool placed =
+            std::any_of(simulation.install.changes.begin(), simulation.install.changes.end(),
+                        [&](const Change& change) {
+                            return change.path == simulation.hostFolder + "PlugIns\\a.dll";
+                        });
+        EXPECT_EQ(placed, row.installed);
     }
 }
 

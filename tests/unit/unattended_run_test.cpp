@@ -11,7 +11,7 @@
 
 #include "cases/unattended_cases.h"
 #include "driver/command_line.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/logged_platform.h"
@@ -31,8 +31,8 @@ TEST(UnattendedSwitches, EachCommandLineGivesItsArguments) {
         SCOPED_TRACE(std::string(row.what) + ": [" + row.arguments + "]");
         const RunArguments arguments = parseRunArguments(
             splitCommandLine(std::string("\"C:\\x\\setup.exe\" ") + row.arguments));
-        EXPECT_EQ(arguments.firstArgument, row.firstArgument);
-        EXPECT_EQ(arguments.secondArgument, row.secondArgument);
+        EXPECT_EQ(arguments.baseName, row.baseName);
+        EXPECT_EQ(arguments.runMode, row.runMode);
         EXPECT_EQ(arguments.unattended, row.unattended);
         EXPECT_EQ(arguments.logPath, row.logPath);
     }

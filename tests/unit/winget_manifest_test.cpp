@@ -17,7 +17,7 @@
 
 #include "checker/sha256.h"
 #include "checker/zip_archive.h"
-#include "driver/run_outcome.h"
+#include "common/run_outcome.h"
 
 namespace setup {
 namespace {

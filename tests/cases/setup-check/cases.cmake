@@ -15,20 +15,29 @@ set(setup_check_cases
   "broken-ja|1|--lang ja tests/unit/packages/broken|broken-ja.txt"
   "japanese-names|1|tests/unit/packages/japanese-names|japanese-names.txt"
   "japanese-names-systems-ja|0|--systems ja tests/unit/packages/japanese-names|japanese-names-systems-ja.txt"
+  "japanese-folder|1|tests/unit/packages/和風|japanese-folder.txt"
+  "japanese-folder-simulate-ja|0|--simulate --lang ja --systems ja --answers yes,no,yes tests/unit/packages/和風|japanese-folder-simulate-ja.txt"
   "files-from-nul-line|2|--format json --files-from tests/cases/setup-check/lists/nul-line.txt|files-from-nul-line.json"
   "files-from-folder|2|--format json --files-from examples|files-from-folder.json"
   "files-from-empty|2|--format json --files-from tests/cases/setup-check/lists/empty.txt|files-from-empty.json"
   "files-from-missing|2|--format json --files-from tests/cases/setup-check/lists/missing.txt|files-from-missing.json"
   "files-from0|1|--files-from0 tests/cases/setup-check/lists/two.nul|files-from0.txt"
+  "files-from-bom|1|--files-from tests/cases/setup-check/lists/bom.txt|files-from-bom.txt"
   "ignore-misspelt|0|tests/unit/packages/ignore-misspelt|ignore-misspelt.txt"
   "explain|0|--explain file-missing|explain-file-missing.txt"
   "list-codes-ja|0|--list-codes --lang ja|list-codes-ja.txt")
 
-# Adds one test per case, named PREFIX.NAME, running PROGRAM through EMULATOR.
+# Adds one test per case, named PREFIX.NAME, running PROGRAM through EMULATOR;
+# with ONLY NAME..., those cases alone, and with ENVIRONMENT VAR=VALUE...,
+# run with those variables set.
 function(add_setup_check_cases prefix program emulator)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "ONLY;ENVIRONMENT")
   foreach(case IN LISTS setup_check_cases)
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 name)
+    if(arg_ONLY AND NOT name IN_LIST arg_ONLY)
+      continue()
+    endif()
     list(GET parts 1 status)
     list(GET parts 2 arguments)
     list(GET parts 3 expected)
@@ -38,5 +47,8 @@ function(add_setup_check_cases prefix program emulator)
         -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/cases/setup-check/${expected}
         -P ${PROJECT_SOURCE_DIR}/tests/cases/setup-check/compare_output.cmake
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    if(arg_ENVIRONMENT)
+      set_tests_properties(${prefix}.${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    endif()
   endforeach()
 endfunction()

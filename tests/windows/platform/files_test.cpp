@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text_rules.h"
+#include "files/file_operations.h"
 #include "scratch.h"
 
 namespace setup::platform_tests {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text_rules.h"
+#include "files/file_operations.h"
 #include "scratch.h"
 #include "support/code_pages.h"
 
