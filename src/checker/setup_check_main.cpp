@@ -557,8 +557,14 @@ int main(int argc, char** rawArgv) {
             std::string bytes;
             if (!readList(text, bytes)) return usageError(arg + ": cannot read " + text);
             // The names are UTF-8; the byte-order mark that Windows PowerShell
-            // writes before them is no part of the first.
+            // writes before them is no part of the first. Its > writes UTF-16,
+            // whose every other byte is a NUL: said as such, not line by line.
             if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+            if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+                return usageError(arg + ": " + text +
+                                  " is UTF-16 text; write the list as UTF-8 (in PowerShell: "
+                                  "Out-File -Encoding utf8)");
+            }
             // With --files-from0 every byte but NUL belongs to the name.
             const char separator = arg == "--files-from0" ? '\0' : '\n';
             for (std::size_t begin = 0; begin < bytes.size();) {

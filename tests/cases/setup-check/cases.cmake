@@ -23,6 +23,7 @@ set(setup_check_cases
   "files-from-missing|2|--format json --files-from tests/cases/setup-check/lists/missing.txt|files-from-missing.json"
   "files-from0|1|--files-from0 tests/cases/setup-check/lists/two.nul|files-from0.txt"
   "files-from-bom|1|--files-from tests/cases/setup-check/lists/bom.txt|files-from-bom.txt"
+  "files-from-utf16|2|--format json --files-from tests/cases/setup-check/lists/utf16.txt|files-from-utf16.json"
   "ignore-misspelt|0|tests/unit/packages/ignore-misspelt|ignore-misspelt.txt"
   "explain|0|--explain file-missing|explain-file-missing.txt"
   "list-codes-ja|0|--list-codes --lang ja|list-codes-ja.txt")
