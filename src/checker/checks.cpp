@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <optional>
 #include <set>
@@ -36,6 +39,16 @@ Place placeOf(const Finding& finding) {
             finding.values.empty() ? std::string_view() : std::string_view(finding.values[0])};
 }
 
+// The order of placeOf's keys, the first values read only for findings of
+// one line and kind: most findings differ before.
+int comparePlaces(const Finding& x, const Finding& y) {
+    if (x.line != y.line) return x.line < y.line ? -1 : 1;
+    if (x.code != y.code) return x.code < y.code ? -1 : 1;
+    const std::size_t size = x.values.size();
+    if (size != y.values.size()) return size < y.values.size() ? -1 : 1;
+    return size == 0 ? 0 : x.values[0].compare(y.values[0]);
+}
+
 // For each finding, whether the other system has one of the same place
 // that names the same files copied before it: a readme of each system's
 // own language in a gap of Files makes a later stop copy other files on
@@ -59,6 +72,15 @@ std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vecto
         found.push_back(match != places.end() && sameCopied(finding, *match->second));
     }
     return found;
+}
+
+// Gives the free pages of the heap back to the system. A machine of a large
+// package leaves the heap full of freed blocks, which stay resident, and
+// the findings made next would need new pages beside them.
+void releaseFreedPages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Whether a file name is one that many plug-ins use (readme.txt,
@@ -90,6 +112,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The cross-check's installations first: each machine holds every file
     // of the package twice, and is gone before the first finding is made.
     const SimulatedStops simulated = simulateStops(package);
+    releaseFreedPages();
 
     // The Japanese system's lists first, so that its scan is gone before the
     // other is made: each holds the whole file's names and values. Of each
@@ -101,6 +124,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
+    releaseFreedPages();
     std::vector<Finding> english;
     std::vector<bool> listedEnglish;
     FilesLines filesLines;
@@ -116,6 +140,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         // gone before its installations run.
         filesLines = filesLinesOf(scan);
     }
+    releaseFreedPages();
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     // Each list made as long as it gets: a list of many findings that grew
@@ -210,15 +235,15 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Index>(i);
     const auto sameKey = [&](Index a, Index b) {
         return findings[a].file == findings[b].file &&
-               placeOf(findings[a]) == placeOf(findings[b]) &&
+               comparePlaces(findings[a], findings[b]) == 0 &&
                findings[a].systems == findings[b].systems;
     };
     std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         const Finding& x = findings[a];
         const Finding& y = findings[b];
         if (const int byFile = x.file.compare(y.file)) return byFile < 0;
-        return std::forward_as_tuple(placeOf(x), x.systems, a) <
-               std::forward_as_tuple(placeOf(y), y.systems, b);
+        if (const int byPlace = comparePlaces(x, y)) return byPlace < 0;
+        return std::tie(x.systems, a) < std::tie(y.systems, b);
     });
     std::vector<bool> repeated(findings.size());
     for (std::size_t i = 1; i < order.size(); ++i) {

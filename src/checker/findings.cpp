@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "checker/code_page_text.h"
 
@@ -139,13 +140,86 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name) {
     return std::nullopt;
 }
 
-const std::string& SharedName::empty() {
-    static const std::string none;
-    return none;
+namespace {
+
+// The numbers of a FindingValues block as numberAt reads them.
+std::size_t numberSize(std::size_t number) {
+    std::size_t size = 1;
+    for (; number >= 0x80; number >>= 7) ++size;
+    return size;
 }
 
-Finding makeFinding(SharedName file, unsigned line, FindingCode code,
-                    std::vector<std::string> values) {
+char* putNumber(char* at, std::size_t number) {
+    for (; number >= 0x80; number >>= 7) *at++ = static_cast<char>((number & 0x7F) | 0x80);
+    *at++ = static_cast<char>(number);
+    return at;
+}
+
+}  // namespace
+
+FindingValues::FindingValues(std::initializer_list<std::string_view> values) { assign(values); }
+
+FindingValues::FindingValues(const std::vector<std::string>& values) { assign(values); }
+
+FindingValues::FindingValues(const FindingValues& other) { *this = other; }
+
+FindingValues& FindingValues::operator=(const FindingValues& other) {
+    if (this == &other) return *this;
+    if (!other.block_) {
+        block_.reset();
+        return *this;
+    }
+    const std::size_t size = other.blockSize();
+    block_ = std::make_unique_for_overwrite<char[]>(size);
+    std::copy_n(other.block_.get(), size, block_.get());
+    return *this;
+}
+
+template <typename Values>
+void FindingValues::assign(const Values& values) {
+    if (values.size() == 0) {
+        block_.reset();
+        return;
+    }
+    std::size_t size = numberSize(values.size());
+    for (const auto& value : values) size += numberSize(value.size()) + value.size();
+    block_ = std::make_unique_for_overwrite<char[]>(size);
+    char* at = putNumber(block_.get(), values.size());
+    for (const auto& value : values) {
+        at = putNumber(at, value.size());
+        at = std::copy_n(value.data(), value.size(), at);
+    }
+}
+
+std::size_t FindingValues::blockSize() const {
+    std::size_t count = 0;
+    const char* at = numberAt(block_.get(), count);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::size_t length = 0;
+        at = numberAt(at, length) + length;
+    }
+    return static_cast<std::size_t>(at - block_.get());
+}
+
+bool FindingValues::operator==(const FindingValues& other) const {
+    // The block's form is the only one for its values.
+    if (!block_ || !other.block_) return !block_ && !other.block_;
+    const std::size_t size = blockSize();
+    return size == other.blockSize() &&
+           std::equal(block_.get(), block_.get() + size, other.block_.get());
+}
+
+SharedName::SharedName(std::string_view text) {
+    void* const memory = ::operator new(sizeof(Block) + text.size());
+    block_ = new (memory) Block{1, text.size()};
+    std::copy(text.begin(), text.end(), reinterpret_cast<char*>(block_ + 1));
+}
+
+SharedName::~SharedName() {
+    if (block_ && --block_->sharers == 0) ::operator delete(block_);
+}
+
+Finding makeFinding(SharedName file, unsigned line, FindingCode code, FindingValues values) {
     Finding finding;
     finding.file = std::move(file);
     finding.line = line;
@@ -229,9 +303,8 @@ std::string FindingsJsonWriter::objectsOf(const std::vector<Finding>& findings,
 void FindingsJsonWriter::appendObject(const Finding& finding, std::string& out) const {
     out += "{\"file\": ";
     // A name that is no UTF-8 is also given as its bytes in hex.
-    if (appendJsonText(out, finding.file)) {
-        out += ", \"file_hex\": \"" + hexBytes(finding.file) + "\"";
-    }
+    const std::string file(finding.file.str());
+    if (appendJsonText(out, file)) out += ", \"file_hex\": \"" + hexBytes(file) + "\"";
     out += ", \"line\": " + std::to_string(finding.line) + ", \"severity\": ";
     appendJsonString(out, severityName(finding.severity));
     out += ", \"code\": ";

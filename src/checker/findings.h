@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "messages/messages.h"
@@ -403,44 +406,125 @@ std::optional<FindingCode> findingCodeNamed(const std::string& name);
 
 // A file name that the many findings of one file share: a large package
 // has a finding per line, and a copy of the name in each would weigh more
-// than the findings' own values. Reads as the std::string it holds.
+// than the findings' own values. One block holds the count of its sharers,
+// the name's length and its bytes: a name that one finding alone has (a
+// package file's own finding) costs one block, not two.
 class SharedName {
 public:
     SharedName() = default;
-    // A copy of the text's own size: a name joined with + holds room to spare.
-    SharedName(const std::string& text)  // NOLINT: a name is made from its text
-        : text_(std::make_shared<const std::string>(text.data(), text.size())) {}
-    SharedName(const char* text) : SharedName(std::string(text)) {}  // NOLINT
-    const std::string& str() const { return text_ ? *text_ : empty(); }
-    operator const std::string&() const { return str(); }  // NOLINT
+    explicit SharedName(std::string_view text);
+    SharedName(const std::string& text) : SharedName(std::string_view(text)) {}  // NOLINT
+    SharedName(const char* text) : SharedName(std::string_view(text)) {}         // NOLINT
+    SharedName(const SharedName& other) noexcept : block_(other.block_) {
+        if (block_) ++block_->sharers;
+    }
+    SharedName(SharedName&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedName& operator=(SharedName other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedName();
+
+    std::string_view str() const {
+        return block_ ? std::string_view(reinterpret_cast<const char*>(block_ + 1), block_->size)
+                      : std::string_view();
+    }
+    operator std::string_view() const { return str(); }  // NOLINT
     // As std::string::compare; a name shared is equal at once.
     int compare(const SharedName& other) const {
-        return text_ == other.text_ ? 0 : str().compare(other.str());
+        return block_ == other.block_ ? 0 : str().compare(other.str());
     }
 
 private:
-    static const std::string& empty();
-    std::shared_ptr<const std::string> text_;
+    // Followed by the name's bytes.
+    struct Block {
+        std::size_t sharers;
+        std::size_t size;
+    };
+    Block* block_ = nullptr;
 };
 
 inline bool operator==(const SharedName& a, const SharedName& b) { return a.compare(b) == 0; }
-inline bool operator==(const SharedName& a, const std::string& b) { return a.str() == b; }
-inline bool operator==(const std::string& a, const SharedName& b) { return a == b.str(); }
-inline bool operator==(const SharedName& a, const char* b) { return a.str() == b; }
+inline bool operator==(const SharedName& a, const std::string& b) {
+    return a.str().compare(b) == 0;
+}
+inline bool operator==(const std::string& a, const SharedName& b) { return b == a; }
+inline bool operator==(const SharedName& a, const char* b) { return a.str().compare(b) == 0; }
 inline bool operator!=(const SharedName& a, const SharedName& b) { return !(a == b); }
 inline bool operator!=(const SharedName& a, const std::string& b) { return !(a == b); }
 inline bool operator!=(const std::string& a, const SharedName& b) { return !(a == b); }
 inline bool operator!=(const SharedName& a, const char* b) { return !(a == b); }
 inline bool operator<(const SharedName& a, const SharedName& b) { return a.compare(b) < 0; }
-inline std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
-inline std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const SharedName& a, const char* b) {
+    return std::string(a.str()) + b;
+}
+inline std::string operator+(const SharedName& a, const std::string& b) {
+    return std::string(a.str()) + b;
+}
+
+// The values of one finding, inserted as %1, %2, ...: every value's length
+// and bytes in one block, since a large package has a finding per line and
+// a vector with a string per value would weigh more than the finding. Any
+// bytes, NUL among them; copied as a whole, read as views into the block.
+class FindingValues {
+public:
+    FindingValues() = default;
+    FindingValues(std::initializer_list<std::string_view> values);
+    explicit FindingValues(const std::vector<std::string>& values);
+    FindingValues(const FindingValues& other);
+    FindingValues& operator=(const FindingValues& other);
+    FindingValues(FindingValues&&) noexcept = default;
+    FindingValues& operator=(FindingValues&&) noexcept = default;
+
+    std::size_t size() const {
+        std::size_t count = 0;
+        if (block_) numberAt(block_.get(), count);
+        return count;
+    }
+    bool empty() const { return !block_; }
+    // The value at i < size(), valid while these values are neither changed
+    // nor gone. Inline, as size(): the checks compare the first values of
+    // many findings many times.
+    std::string_view operator[](std::size_t i) const {
+        if (!block_) return {};
+        std::size_t count = 0;
+        const char* at = numberAt(block_.get(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            std::size_t length = 0;
+            at = numberAt(at, length);
+            if (k == i) return std::string_view(at, length);
+            at += length;
+        }
+        return {};
+    }
+    bool operator==(const FindingValues& other) const;
+
+private:
+    template <typename Values>
+    void assign(const Values& values);
+    std::size_t blockSize() const;
+    // Reads the number that starts at at; returns where it ends.
+    static const char* numberAt(const char* at, std::size_t& number) {
+        number = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(*at++);
+            number |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return at;
+        }
+    }
+    // The number of values, then each value's length and bytes, the
+    // numbers in base 128, low digits first, the high bit set on all but a
+    // number's last byte (the first value, which the checks compare most,
+    // comes at once); null for no values.
+    std::unique_ptr<char[]> block_;
+};
 
 struct Finding {
     SharedName file;  // as given on the command line, joined with the file's name
     unsigned line = 1;
     Severity severity = Severity::Error;
     FindingCode code = FindingCode::NameMissing;
-    std::vector<std::string> values;  // inserted as %1, %2, ...
+    FindingValues values;
     // Inserted as %L: the files setup.exe copies before stopping, in order;
     // null for none. Every stop after the first lists the same files, so
     // the stops of one walk share one list (copiedFiles reads it).
@@ -460,8 +544,7 @@ const std::vector<std::string>& copiedFiles(const Finding& finding);
 inline constexpr std::size_t kCopiedNamed = 10;
 
 // A finding of the code at the file's line, with the severity its kind has.
-Finding makeFinding(SharedName file, unsigned line, FindingCode code,
-                    std::vector<std::string> values = {});
+Finding makeFinding(SharedName file, unsigned line, FindingCode code, FindingValues values = {});
 
 // The finding's text with its values inserted, and a lead-in naming the
 // systems when it does not hold for all.

@@ -37,7 +37,7 @@ std::string properName(const std::string& lower) {
 
 void checkLayout(const ScannedFile& scan, const std::string& file, std::vector<Finding>& out) {
     const SharedName name(file);
-    auto add = [&](unsigned line, FindingCode code, std::vector<std::string> values) {
+    auto add = [&](unsigned line, FindingCode code, FindingValues values) {
         out.push_back(makeFinding(name, line, code, std::move(values)));
     };
     if (scan.byteOrderMark) add(1, FindingCode::ByteOrderMark, {});

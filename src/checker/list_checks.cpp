@@ -122,7 +122,8 @@ public:
           description_(platform_, descriptionPath_) {
         // Nothing here reads the pauses: logged, each read would keep one.
         platform_.setPauseLogging(false);
-        placePackage(platform_, package, codePage, kCheckSourceFolder);
+        // The checks ask for the names again: kept from here on.
+        placePackage(platform_, package, codePage, kCheckSourceFolder, true);
         platform_.addFolder(kTypicalPluginFolder);
         base_ = *folderKey(platform_, kTypicalPluginFolder);
     }
@@ -136,7 +137,7 @@ public:
         return found->line == 0 ? 1 : found->line;
     }
 
-    void report(unsigned line, FindingCode code, std::vector<std::string> values,
+    void report(unsigned line, FindingCode code, FindingValues values,
                 std::shared_ptr<const std::vector<std::string>> copiedBefore = nullptr,
                 unsigned copyPosition = 0) {
         Finding finding = makeFinding(descriptionFile_, line, code, std::move(values));
@@ -277,7 +278,7 @@ public:
     // False when setup.exe stops at the entry.
     bool checkEntry(const EntryAt& at, const std::string& entry, CopiedSoFar& copied,
                     unsigned position) {
-        const auto stop = [&](FindingCode code, std::vector<std::string> values) {
+        const auto stop = [&](FindingCode code, FindingValues values) {
             report(at.line, code, std::move(values), copied.atStop(), position);
             return false;
         };

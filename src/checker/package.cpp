@@ -343,7 +343,37 @@ void PackageFiles::push_back(const PackageFile& file) {
 void PackageFiles::add(std::string_view path, std::uintmax_t size, const FileTime& time) {
     dropAnsiNames();
     paths_ += path;
-    entries_.push_back({paths_.size(), size, time});
+    Entry entry;
+    entry.pathEnd = paths_.size();
+    entry.size = size;
+    const auto fitsByte = [](unsigned part) { return part <= 0xFF; };
+    if (time.year >= std::numeric_limits<std::int16_t>::min() &&
+        time.year <= std::numeric_limits<std::int16_t>::max() && fitsByte(time.month) &&
+        fitsByte(time.day) && fitsByte(time.hour) && fitsByte(time.minute) &&
+        fitsByte(time.second)) {
+        entry.year = static_cast<std::int16_t>(time.year);
+        entry.month = static_cast<std::uint8_t>(time.month);
+        entry.day = static_cast<std::uint8_t>(time.day);
+        entry.hour = static_cast<std::uint8_t>(time.hour);
+        entry.minute = static_cast<std::uint8_t>(time.minute);
+        entry.second = static_cast<std::uint8_t>(time.second);
+    } else {
+        entry.rareTime = true;
+        rareTimes_.emplace_back(entries_.size(), time);
+    }
+    entries_.push_back(entry);
+}
+
+FileTime PackageFiles::time(std::size_t i) const {
+    const Entry& entry = entries_[i];
+    if (entry.rareTime) {
+        return std::lower_bound(rareTimes_.begin(), rareTimes_.end(), i,
+                                [](const std::pair<std::size_t, FileTime>& rare, std::size_t at) {
+                                    return rare.first < at;
+                                })
+            ->second;
+    }
+    return {entry.year, entry.month, entry.day, entry.hour, entry.minute, entry.second};
 }
 
 std::string_view PackageFiles::path(std::size_t i) const {
@@ -367,62 +397,71 @@ const SharedBytes& PackageFiles::contents(std::size_t i) const {
 }
 
 const PackageFile PackageFiles::operator[](std::size_t i) const {
-    return {std::string(path(i)), contents(i), entries_[i].size, entries_[i].time};
+    return {std::string(path(i)), contents(i), entries_[i].size, time(i)};
 }
 
 void PackageFiles::dropAnsiNames() {
     if (!ansiNamesMade_) return;
     ansiNames_ = std::vector<AnsiNames>();
+    ansiText_ = std::string();
     ansiNamesMade_ = false;
 }
 
-std::optional<std::string_view> PackageFiles::AnsiNames::in(CodePage codePage) const {
-    const std::string_view all = names;
-    if (codePage == CodePage::Japanese) {
-        return japanese ? std::optional<std::string_view>(all.substr(westernSize)) : std::nullopt;
-    }
-    return western ? std::optional<std::string_view>(all.substr(0, westernSize)) : std::nullopt;
-}
-
-const PackageFiles::AnsiNames* PackageFiles::ansiNamesOf(std::size_t i) const {
+std::optional<std::string_view> PackageFiles::ansiNameOf(std::size_t i, CodePage codePage) const {
     if (!ansiNamesMade_) {
         for (std::size_t at = 0; at < entries_.size(); ++at) {
             if (!hasNonAscii(path(at))) continue;
             const std::string text(path(at));
             const std::optional<std::string> western = ansiName(text, CodePage::Western);
             const std::optional<std::string> japanese = ansiName(text, CodePage::Japanese);
+            if (western) ansiText_ += *western;
+            if (japanese) ansiText_ += *japanese;
             AnsiNames names;
             names.index = at;
-            names.names = western.value_or("") + japanese.value_or("");
+            names.end = ansiText_.size();
             names.westernSize = static_cast<std::uint32_t>(western ? western->size() : 0);
             names.western = western.has_value();
             names.japanese = japanese.has_value();
-            ansiNames_.push_back(std::move(names));
+            ansiNames_.push_back(names);
         }
         ansiNames_.shrink_to_fit();
+        ansiText_.shrink_to_fit();
         ansiNamesMade_ = true;
     }
     const auto found =
         std::lower_bound(ansiNames_.begin(), ansiNames_.end(), i,
                          [](const AnsiNames& names, std::size_t at) { return names.index < at; });
-    return found != ansiNames_.end() && found->index == i ? &*found : nullptr;
+    if (found == ansiNames_.end() || found->index != i) return path(i);
+    const std::size_t begin = found == ansiNames_.begin() ? 0 : std::prev(found)->end;
+    const std::string_view names = std::string_view(ansiText_).substr(begin, found->end - begin);
+    if (codePage == CodePage::Japanese) {
+        return found->japanese ? std::optional<std::string_view>(names.substr(found->westernSize))
+                               : std::nullopt;
+    }
+    return found->western ? std::optional<std::string_view>(names.substr(0, found->westernSize))
+                          : std::nullopt;
 }
 
-bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const {
-    const AnsiNames* names = ansiNamesOf(i);
-    if (!names) {
-        out += path(i);
-        return true;
+bool PackageFiles::appendAnsiName(std::size_t i, CodePage codePage, std::string& out,
+                                  bool keep) const {
+    if (!keep && !ansiNamesMade_) {
+        // An ASCII path is its own name in every code page.
+        if (!hasNonAscii(path(i))) {
+            out += path(i);
+            return true;
+        }
+        const std::optional<std::string> name = ansiName(std::string(path(i)), codePage);
+        if (name) out += *name;
+        return name.has_value();
     }
-    const std::optional<std::string_view> name = names->in(codePage);
+    const std::optional<std::string_view> name = ansiNameOf(i, codePage);
     if (!name) return false;
     out += *name;
     return true;
 }
 
 bool PackageFiles::hasAnsiName(std::size_t i, CodePage codePage) const {
-    const AnsiNames* names = ansiNamesOf(i);
-    return !names || names->in(codePage).has_value();
+    return ansiNameOf(i, codePage).has_value();
 }
 
 void PackageFiles::setContents(std::size_t i, SharedBytes contents) {
@@ -443,10 +482,7 @@ void PackageFiles::sort(bool (*before)(std::string_view, std::string_view)) {
     PackageFiles sorted;
     sorted.paths_.reserve(paths_.size());
     sorted.entries_.reserve(entries_.size());
-    for (const std::size_t i : order) {
-        sorted.paths_ += path(i);
-        sorted.entries_.push_back({sorted.paths_.size(), entries_[i].size, entries_[i].time});
-    }
+    for (const std::size_t i : order) sorted.add(path(i), entries_[i].size, time(i));
     std::vector<std::size_t> placeOf(order.size());
     for (std::size_t at = 0; at < order.size(); ++at) placeOf[order[at]] = at;
     for (auto& [index, bytes] : contents_) sorted.contents_.emplace_back(placeOf[index], bytes);
@@ -463,6 +499,7 @@ void PackageFiles::replaceInPaths(char from, char to) {
 void PackageFiles::shrink_to_fit() {
     paths_.shrink_to_fit();
     entries_.shrink_to_fit();
+    rareTimes_.shrink_to_fit();
     contents_.shrink_to_fit();
 }
 
@@ -589,7 +626,7 @@ std::string listedName(const std::string& path, CodePage codePage) {
 }
 
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
-                  const std::string& sourceFolder) {
+                  const std::string& sourceFolder, bool keepNames) {
     platform.addFolder(sourceFolder);
     // One text for every file's path, the folder kept at its start: no new
     // text per file.
@@ -601,7 +638,9 @@ void placePackage(MemoryPlatform& platform, const Package& package, CodePage cod
         // "?" for each character without a form, which no entry can name:
         // its own bytes could be an entry's (a Shift_JIS name that is no
         // UTF-8 on disk).
-        if (!files.appendAnsiName(i, codePage, path)) appendAsListed(files.path(i), codePage, path);
+        if (!files.appendAnsiName(i, codePage, path, keepNames)) {
+            appendAsListed(files.path(i), codePage, path);
+        }
         const SharedBytes& contents = files.contents(i);
         platform.addFile(path, contents, files.time(i));
         // Files placed without their bytes still weigh what they do on disk.

@@ -52,14 +52,16 @@ public:
     std::string_view path(std::size_t i) const;
     const SharedBytes& contents(std::size_t i) const;
     std::uintmax_t fileSize(std::size_t i) const { return entries_[i].size; }
-    const FileTime& time(std::size_t i) const { return entries_[i].time; }
+    FileTime time(std::size_t i) const;
     // The file as a whole, its path copied; const, so that no assignment to
     // the copy passes for a change of the file.
     const PackageFile operator[](std::size_t i) const;
 
     // Appends the path's ANSI name in the code page (ansiName's) to out;
-    // false (out as it was) when it has none.
-    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out) const;
+    // false (out as it was) when it has none. The names of all paths are
+    // made at the first call and kept; with keep false, a call before that
+    // converts this path alone and keeps nothing.
+    bool appendAnsiName(std::size_t i, CodePage codePage, std::string& out, bool keep = true) const;
     bool hasAnsiName(std::size_t i, CodePage codePage) const;
 
     void setContents(std::size_t i, SharedBytes contents);
@@ -88,32 +90,43 @@ public:
     const_iterator end() const { return const_iterator(*this, size()); }
 
 private:
+    // The time where each part fits (a year of 16 bits, the rest of 8), else
+    // in rareTimes_: a whole FileTime would make each entry two thirds larger.
     struct Entry {
         std::size_t pathEnd = 0;  // in paths_; the path begins where the one before ends
         std::uintmax_t size = 0;
-        FileTime time{};
+        std::int16_t year = 0;
+        std::uint8_t month = 0;
+        std::uint8_t day = 0;
+        std::uint8_t hour = 0;
+        std::uint8_t minute = 0;
+        std::uint8_t second = 0;
+        bool rareTime = false;
     };
     std::string paths_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<std::size_t, FileTime>> rareTimes_;  // (index, time), by index
     // (index, bytes) of the files that carry bytes, by index.
     std::vector<std::pair<std::size_t, SharedBytes>> contents_;
     // The ANSI names of the paths that are not ASCII, by index, made when
     // first asked for and dropped at each change of the files: a conversion
     // costs more than the rest of a file's checks, and every placement and
-    // check of the file asks for it.
+    // check of the file asks for it. The names one after the other in one
+    // text, as the paths are: a text of its own per file would weigh more
+    // than its names.
     struct AnsiNames {
         std::size_t index = 0;
-        std::string names;  // the Western name, then the Japanese one
-        std::uint32_t westernSize = 0;
-        bool western = false;  // whether the path has a name in each code page
+        std::size_t end = 0;            // in ansiText_; the names begin where the ones before end
+        std::uint32_t westernSize = 0;  // the Western name first, then the Japanese one
+        bool western = false;           // whether the path has a name in each code page
         bool japanese = false;
-        // The name in the code page, or null.
-        std::optional<std::string_view> in(CodePage codePage) const;
     };
     mutable std::vector<AnsiNames> ansiNames_;
+    mutable std::string ansiText_;
     mutable bool ansiNamesMade_ = false;
     void dropAnsiNames();
-    const AnsiNames* ansiNamesOf(std::size_t i) const;
+    // The file's name in the code page, or null; the path itself when it is ASCII.
+    std::optional<std::string_view> ansiNameOf(std::size_t i, CodePage codePage) const;
     template <typename Contents>
     static auto contentsFrom(Contents& contents, std::size_t i);
 };
@@ -172,7 +185,11 @@ std::string listedName(const std::string& path, CodePage codePage);
 
 // Puts every file of the package under sourceFolder (ending with a
 // backslash), names converted to the platform's code page where they can be.
+// With keepNames the package keeps every path's ANSI names from then on, for
+// the checks that ask for them again; without, it converts each name for
+// this placement alone, unless they are kept already (a machine that holds
+// every file need not hold the names beside it).
 void placePackage(MemoryPlatform& platform, const Package& package, CodePage codePage,
-                  const std::string& sourceFolder);
+                  const std::string& sourceFolder, bool keepNames = false);
 
 }  // namespace setup

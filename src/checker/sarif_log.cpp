@@ -108,8 +108,8 @@ std::string resultOf(const Finding& finding, const std::string& message, const S
     out += ", \"message\": ";
     appendText(out, message);
     bool relative = false;
-    const std::string uri =
-        sarifUri(absolutePath(finding.file, run.currentFolder), run.baseFolder, relative);
+    const std::string uri = sarifUri(
+        absolutePath(std::string(finding.file.str()), run.currentFolder), run.baseFolder, relative);
     out += ", \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
     appendJsonString(out, uri);
     if (relative) {
@@ -328,8 +328,8 @@ std::string formatSarifLog(const std::vector<SarifFinding>& findings, const Sari
             bool relative = false;
             std::string key = codeName(finding.code);
             key += '\0';
-            key +=
-                sarifUri(absolutePath(finding.file, run.currentFolder), run.baseFolder, relative);
+            key += sarifUri(absolutePath(std::string(finding.file.str()), run.currentFolder),
+                            run.baseFolder, relative);
             key += '\0';
             key += item.lineText;
             const unsigned repeat = seen[key]++;

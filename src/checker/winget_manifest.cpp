@@ -5,9 +5,9 @@
 #include "checker/code_page_text.h"
 #include "checker/sha256.h"
 #include "checker/zip_archive.h"
+#include "common/run_outcome.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
-#include "common/run_outcome.h"
 #include "memory/memory_platform.h"
 #include "registration/registration.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "description/description_file.h"
 #include "common/run_outcome.h"
+#include "description/description_file.h"
 #include "driver/setup_context.h"
 #include "platform/platform_services.h"
 

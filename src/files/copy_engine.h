@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "description/description_file.h"
 #include "common/run_outcome.h"
+#include "description/description_file.h"
 #include "files/installed_files.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"

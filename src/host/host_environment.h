@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "common/run_outcome.h"
 #include "common/uninstall_root.h"
 #include "description/description_file.h"
-#include "common/run_outcome.h"
 #include "messages/messages.h"
 #include "platform/platform_services.h"
 

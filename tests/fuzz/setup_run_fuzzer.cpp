@@ -70,9 +70,9 @@
 #include <string>
 #include <vector>
 
+#include "common/run_outcome.h"
 #include "common/text_rules.h"
 #include "description/description_file.h"
-#include "common/run_outcome.h"
 #include "driver/setup_driver.h"
 #include "memory/logged_platform.h"
 #include "memory/memory_platform.h"

@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text_rules.h"
 #include "common/run_outcome.h"
+#include "common/text_rules.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/memory_platform.h"

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cases/profile_cases.h"
@@ -523,6 +524,116 @@ TEST(CheckOutput, JsonCarriesEachFindingAndTheCounts) {
               "{\"findings\": [], \"errors\": 0, \"warnings\": 0, \"notes\": 0}\n");
 }
 
+// A finding's values come back as given, byte for byte, through copies,
+// moves and assignments, whatever they hold; two sets of values are equal
+// exactly when their values are (so values that join to the same bytes are
+// told apart).
+TEST(FindingValues, GiveBackEachValueAsGiven) {
+    std::string mixed(1 << 21, '\0');
+    for (std::size_t i = 0; i < mixed.size(); ++i) mixed[i] = static_cast<char>(i * 7 % 256);
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back(i % 3 == 0 ? "" : "v" + std::to_string(i));
+    const struct {
+        const char* name;
+        std::vector<std::string> values;
+    } rows[] = {
+        {"none", {}},
+        {"one empty", {""}},
+        {"three empty", {"", "", ""}},
+        {"NUL bytes", {std::string("a\0b", 3), std::string(1, '\0'), std::string("\0\0", 2)}},
+        {"bytes past ASCII", {"\x80\xff\x7f", "\xe3\x83\x95", "\x5c"}},
+        {"ab and empty", {"ab", ""}},
+        {"a and b", {"a", "b"}},
+        {"empty and ab", {"", "ab"}},
+        {"ab alone", {"ab"}},
+        {"lengths 127 and 128", {std::string(127, 'x'), std::string(128, 'y')}},
+        {"long", {"[Files] 1", std::string(16384, 'z'), mixed}},
+        {"many", many},
+    };
+    const auto valuesOf = [](const FindingValues& values) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < values.size(); ++i) out.emplace_back(values[i]);
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FindingValues values(row.values);
+        EXPECT_EQ(values.size(), row.values.size());
+        EXPECT_EQ(values.empty(), row.values.empty());
+        EXPECT_EQ(valuesOf(values), row.values);
+        FindingValues copy = values;
+        EXPECT_EQ(valuesOf(copy), row.values);
+        EXPECT_TRUE(copy == values);
+        const FindingValues moved = std::move(copy);
+        EXPECT_EQ(valuesOf(moved), row.values);
+        FindingValues assigned = {"before"};
+        assigned = moved;
+        EXPECT_EQ(valuesOf(assigned), row.values);
+        const FindingValues& self = assigned;
+        assigned = self;
+        EXPECT_EQ(valuesOf(assigned), row.values);
+        // As a finding's %1, %2: the text holds each value's bytes.
+        const Finding finding = makeFinding("p.inf", 1, FindingCode::KeyAfterGap, values);
+        if (row.values.size() >= 3) {
+            EXPECT_EQ(findingText(finding, ReportLanguage::English),
+                      "key " + row.values[0] + " comes after the end of the [" + row.values[1] +
+                          "] list (key " + row.values[2] +
+                          " is missing or blank): setup.exe never reads it.");
+        }
+        for (const auto& other : rows) {
+            EXPECT_EQ(values == FindingValues(other.values), row.values == other.values)
+                << other.name;
+        }
+    }
+    // From a braced list of texts and views alike.
+    const std::string text = "[Files] 0";
+    const FindingValues braced = {text, std::string_view("x\0y", 3), "z"};
+    EXPECT_EQ(valuesOf(braced), (std::vector<std::string>{text, std::string("x\0y", 3), "z"}));
+}
+
+// A shared name reads as the text it was made from, through copies, moves
+// and assignments, and its order and equality are the texts' own (bytes
+// compared as unsigned).
+TEST(SharedName, ReadsAsItsTextAndComparesAsIt) {
+    const std::vector<std::string> texts = {"",
+                                            "p.inf",
+                                            std::string("a\0b", 3),
+                                            "pkg/files\\\x83t\x83@.dll",
+                                            "\xe3\x83\x95\xe3\x82\xa1.dll",
+                                            "\x7f",
+                                            "\x80",
+                                            std::string(5000, 'n')};
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const SharedName name(text);
+        EXPECT_EQ(name.str(), text);
+        SharedName copy = name;
+        EXPECT_EQ(copy.str(), text);
+        const SharedName moved = std::move(copy);
+        EXPECT_EQ(moved.str(), text);
+        SharedName assigned = "before";
+        assigned = moved;
+        EXPECT_EQ(assigned.str(), text);
+        const SharedName& self = assigned;
+        assigned = self;
+        EXPECT_EQ(assigned.str(), text);
+        EXPECT_TRUE(name == text);
+        EXPECT_EQ(name + ":1", text + ":1");
+        for (const std::string& other : texts) {
+            EXPECT_EQ(sign(name.compare(SharedName(other))), sign(text.compare(other))) << other;
+            EXPECT_EQ(name == SharedName(other), text == other) << other;
+            EXPECT_EQ(name < SharedName(other), text < other) << other;
+        }
+    }
+    // A name outlives the one it was copied from.
+    std::optional<SharedName> first(std::in_place, "a.inf");
+    const SharedName kept = *first;
+    first.reset();
+    EXPECT_EQ(kept.str(), "a.inf");
+    EXPECT_EQ(SharedName().str(), "");
+}
+
 // Every stop lists exactly what the installation copies before it stops:
 // a later stop, which setup.exe never reaches, lists no file copied after
 // the first stop.
@@ -887,25 +998,42 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                                             // é: a form in 1252 only; ā: in neither.
                                             {"\xc3\xa9.dll", "", 4, timeOf(2006)},
                                             {"sub\\\xc4\x81.dll", "", 5, timeOf(2007)},
-                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)}};
+                                            {"sub\\\xc3\xa9.dll", "", 6, timeOf(2008)},
+                                            // フ: a form in 932 only; Shift_JIS bytes
+                                            // on disk: no UTF-8, so in neither.
+                                            {"\xe3\x83\x95.dll", "", 8, timeOf(2009)},
+                                            {"\x83t.dll", "", 9, timeOf(2010)},
+                                            // Times past the usual ranges, whole.
+                                            {"far.dll", "", 10, timeOf(40000)},
+                                            {"before.dll", "", 11, timeOf(-40000)},
+                                            {"odd.dll", "", 12, {1999, 300, 31, 23, 59, 61}},
+                                            {"max.dll", "", 13, {32767, 255, 255, 255, 255, 255}}};
     const auto same = [](const PackageFile& file, const PackageFile& expected) {
         SCOPED_TRACE(expected.path);
         EXPECT_EQ(file.path, expected.path);
         EXPECT_EQ(file.contents.str(), expected.contents.str());
         EXPECT_EQ(file.size, expected.size);
-        EXPECT_EQ(file.time.year, expected.time.year);
+        const auto parts = [](const FileTime& time) {
+            return std::make_tuple(time.year, time.month, time.day, time.hour, time.minute,
+                                   time.second);
+        };
+        EXPECT_EQ(parts(file.time), parts(expected.time));
     };
-    // Each file's ANSI names as ansiName makes them from its path.
+    // Each file's ANSI names as ansiName makes them from its path: before
+    // the names are kept (a call that keeps nothing), by the call that keeps
+    // them, and afterwards.
     const auto sameNames = [](const PackageFiles& files) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string path(files.path(i));
-            for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
-                SCOPED_TRACE(path);
-                const std::optional<std::string> name = ansiName(path, codePage);
-                std::string out = "x";
-                EXPECT_EQ(files.appendAnsiName(i, codePage, out), name.has_value());
-                EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
-                EXPECT_EQ(out, "x" + name.value_or(""));
+        for (const bool keep : {false, true, false}) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const std::string path(files.path(i));
+                for (const CodePage codePage : {CodePage::Western, CodePage::Japanese}) {
+                    SCOPED_TRACE(path + (keep ? " kept" : " not kept"));
+                    const std::optional<std::string> name = ansiName(path, codePage);
+                    std::string out = "x";
+                    EXPECT_EQ(files.appendAnsiName(i, codePage, out, keep), name.has_value());
+                    EXPECT_EQ(out, "x" + name.value_or(""));
+                    if (keep) EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                }
             }
         }
     };
@@ -1132,10 +1260,10 @@ TEST_F(PackageFolder, NamesWhatCannotBeReadAndChecksTheRest) {
     std::vector<std::string> found;
     for (const Finding& finding : checkPackage(*load.package, "")) {
         if (finding.code == FindingCode::FileUnreadable) {
-            EXPECT_EQ(finding.file, finding.values[0]);
+            EXPECT_EQ(finding.file.str(), finding.values[0]);
             EXPECT_NE(formatFindingLine(finding, ReportLanguage::English).find(finding.values[1]),
                       std::string::npos);
-            found.push_back("unreadable:" + finding.values[0]);
+            found.push_back("unreadable:" + std::string(finding.values[0]));
         } else {
             found.push_back(finding.file + ":" + codeName(finding.code));
         }

@@ -394,7 +394,7 @@ TEST(ChecksAndSimulationAgree, OverGeneratedPackages) {
                                                      "setup.exe"};
             for (const Finding& finding : findings) {
                 if (finding.code == FindingCode::FolderLeft)
-                    expectedLeft.push_back(finding.values[0]);
+                    expectedLeft.emplace_back(finding.values[0]);
             }
             std::sort(expectedLeft.begin(), expectedLeft.end());
             EXPECT_EQ(simulation.left, expectedLeft);
@@ -735,7 +735,7 @@ TEST_P(ListWalks, TheChecksTellWhatTheInstallationCopies) {
     // The readme's records are where the checks put them.
     for (const Finding& finding : findings) {
         if (finding.code != FindingCode::ReadmeCopied) continue;
-        const unsigned record = static_cast<unsigned>(std::stoul(finding.values[2]));
+        const unsigned record = static_cast<unsigned>(std::stoul(std::string(finding.values[2])));
         ASSERT_LT(record, simulation.records.size());
         EXPECT_EQ(simulation.records[record], finding.values[1]);
     }

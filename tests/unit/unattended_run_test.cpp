@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cases/unattended_cases.h"
-#include "driver/command_line.h"
 #include "common/run_outcome.h"
+#include "driver/command_line.h"
 #include "driver/setup_driver.h"
 #include "host/host_environment.h"
 #include "memory/logged_platform.h"
