@@ -621,4 +621,27 @@ inline const std::vector<RegistryStep>& registrySteps() {
     return steps;
 }
 
+// Takes the steps on the platform below key and returns a line for every
+// probe that does not give what its step says: empty when all do.
+inline std::vector<std::string> registryStepsMissed(PlatformServices& platform,
+                                                    const std::string& key) {
+    std::vector<std::string> missed;
+    for (const RegistryStep& step : registrySteps()) {
+        if (step.deleted)
+            platform.deleteRegistryKey(RegistryRoot::CurrentUser, key + *step.deleted);
+        for (const auto& [probed, present] : step.probes) {
+            const std::optional<bool> told =
+                platform.probeRegistryKey(RegistryRoot::CurrentUser, key + probed);
+            if (told != std::optional<bool>(present)) {
+                missed.push_back("after deleting " + step.deleted.value_or("nothing") + ": " +
+                                 probed + " is " +
+                                 (!told   ? "unknown"
+                                  : *told ? "present"
+                                          : "absent"));
+            }
+        }
+    }
+    return missed;
+}
+
 }  // namespace setup::platform_cases

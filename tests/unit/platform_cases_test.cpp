@@ -216,15 +216,7 @@ TEST(PlatformCases, RegistryWritesProbesAndDeletions) {
                 << written << " " << value.name;
         }
     }
-    for (const RegistryStep& step : registrySteps()) {
-        if (step.deleted)
-            platform.deleteRegistryKey(RegistryRoot::CurrentUser, key + *step.deleted);
-        for (const auto& [probed, present] : step.probes) {
-            EXPECT_EQ(platform.probeRegistryKey(RegistryRoot::CurrentUser, key + probed),
-                      std::optional<bool>(present))
-                << "after deleting " << step.deleted.value_or("nothing") << ": " << probed;
-        }
-    }
+    EXPECT_EQ(registryStepsMissed(platform, key), std::vector<std::string>());
 }
 
 TEST(PlatformCases, FileIdentity) {

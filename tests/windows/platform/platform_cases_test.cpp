@@ -385,15 +385,7 @@ TEST(PlatformCases, RegistryWritesProbesAndDeletions) {
         }
         RegCloseKey(opened);
     }
-    for (const RegistryStep& step : registrySteps()) {
-        if (step.deleted)
-            platform.deleteRegistryKey(RegistryRoot::CurrentUser, key + *step.deleted);
-        for (const auto& [probed, present] : step.probes) {
-            EXPECT_EQ(platform.probeRegistryKey(RegistryRoot::CurrentUser, key + probed),
-                      std::optional<bool>(present))
-                << "after deleting " << step.deleted.value_or("nothing") << ": " << probed;
-        }
-    }
+    EXPECT_EQ(registryStepsMissed(platform, key), std::vector<std::string>());
 }
 
 // The link is made by the test entry's fixture (platform.folder-link).
