@@ -45,6 +45,9 @@ struct Machine {
 
     CodePage codePage;
     MemoryPlatform memory;
+    // The plug-in's base name as the machine's own programs have it (the
+    // package's names are UTF-8); set with the package.
+    std::string baseName;
 };
 
 // The Files entries of the package's description file, in key order up to the
@@ -153,9 +156,8 @@ void buildMachine(Machine& machine, const Package& package, const MachineOptions
         memory.mapDrive(kMappedHostDrive, host);
     }
     placePackage(memory, package, machine.codePage, source);
-    // The base name as the machine's own programs have it (the package's
-    // names are UTF-8).
-    const std::string baseName = listedName(package.baseName, machine.codePage);
+    machine.baseName = listedName(package.baseName, machine.codePage);
+    const std::string& baseName = machine.baseName;
     standIn = !memory.fileExists(source + "setup.exe");
     if (standIn) memory.addFile(source + "setup.exe", "MZ");
     memory.setOwnPath(source + "setup.exe");
@@ -338,8 +340,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     std::size_t nextAnswer = 0;
     simulation.install = runOnce(*machine, answers, nextAnswer, &simulation.refusedAnswer);
 
-    const std::string hostCopy =
-        options.hostFolder + listedName(package.baseName, machine->codePage) + ".inf";
+    const std::string hostCopy = options.hostFolder + machine->baseName + ".inf";
     walkList(
         [&](unsigned key) {
             return memory.profileValue(hostCopy, kSectionDelFiles, decimalKey(key))
@@ -408,7 +409,7 @@ Simulation runSimulation(const Package& package, const MachineOptions& options) 
     }
     if (simulation.install.aborted) {
         const std::string file = package.baseName + ".inf";
-        const std::string listed = listedName(file, machine->codePage);
+        const std::string listed = machine->baseName + ".inf";
         if (options.entryTaken) {
             simulation.findings.push_back(
                 makeFinding(file, 1, FindingCode::EntryTaken,
