@@ -29,14 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path's name as UTF-8 bytes: on Linux the bytes as stored, on Windows
-// the names' UTF-16 converted, never the ANSI form (which may lose
-// characters).
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Seconds since 1970 as local time as Windows shows it; the default time
 // when they have no local form.
 FileTime localTime(std::time_t seconds) {
@@ -134,7 +126,7 @@ std::error_code scanFolder(const fs::path& folder, const std::string& relative, 
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = relative + utf8(it->path().filename());
+        const std::string name = relative + genericUtf8Of(it->path().filename());
         std::error_code statusError;
         const EntryStatus status = statusOf(*it, statusError);
         if (statusError) {
@@ -262,7 +254,7 @@ std::string whatIsNoFile(const std::string& folder, const std::string& name,
 }
 
 bool isDescriptionName(const fs::path& path) {
-    std::string extension = utf8(path.extension());
+    std::string extension = genericUtf8Of(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".inf";
@@ -300,6 +292,16 @@ std::FILE* openFile(const fs::path& path, bool writing) {
 
 std::filesystem::path pathFromUtf8(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string genericUtf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -541,7 +543,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         const std::string_view path = package.files.path(i);
         if (path.find('\\') == std::string_view::npos) {
             const fs::path name = pathFromUtf8(path);
-            if (isDescriptionName(name)) descriptions.push_back(utf8(name.stem()));
+            if (isDescriptionName(name)) descriptions.push_back(genericUtf8Of(name.stem()));
         }
     }
     std::sort(package.unreadable.begin(), package.unreadable.end(),
@@ -552,7 +554,7 @@ PackageLoad loadPackageFolder(const std::string& folder, const std::string& base
         std::error_code listError;
         for (fs::directory_iterator it(folder, listError), end; !listError && it != end;
              it.increment(listError)) {
-            const std::string name = utf8(it->path().filename());
+            const std::string name = genericUtf8Of(it->path().filename());
             if (!isDescriptionName(it->path().filename())) continue;
             if (baseName.empty() || asciiLower(name) == asciiLower(baseName + ".inf")) {
                 std::string what = whatIsNoFile(folder, name, package);

@@ -160,6 +160,12 @@ struct PackageLoad {
 // package's names are UTF-8 on every system, where a path made from a
 // std::string takes the ANSI code page's bytes on Windows.
 std::filesystem::path pathFromUtf8(std::string_view text);
+// The path as UTF-8 text, as pathFromUtf8 takes it: on Linux the bytes as
+// stored, on Windows its UTF-16 converted, never the ANSI form (which may
+// lose characters, or throw). With the system's separators, or with
+// forward slashes (generic).
+std::string utf8Of(const std::filesystem::path& path);
+std::string genericUtf8Of(const std::filesystem::path& path);
 
 // The whole file into contents; false when it cannot be opened or read (a
 // folder, a read error), never by an exception.

@@ -34,12 +34,6 @@ zip_fileinfo entryTime(const FileTime& time) {
     return info;
 }
 
-// A path as UTF-8, for messages: what the checker prints every name in.
-std::string shown(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Adds one entry of the bytes; false when minizip refuses.
 bool addEntry(zipFile zip, const std::string& name, const zip_fileinfo& info,
               const std::string& bytes) {
@@ -110,7 +104,7 @@ PackResult packPackage(const Package& package, const std::string& folder,
                                                ? std::optional<std::string>(description)
                                                : readWhole(source);
         if (!bytes) {
-            result.problem = "cannot read " + shown(source);
+            result.problem = "cannot read " + utf8Of(source);
             good = false;
             break;
         }

@@ -146,13 +146,6 @@ void printErrorObject(bool json, const std::string& problem,
     std::cout << out;
 }
 
-// A path's UTF-8 form, with the system's separators: its ANSI form may lose
-// characters, or throw.
-std::string utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // What --winget writes, from the options.
 struct WingetRequest {
     std::string archive;
@@ -195,10 +188,11 @@ int writeWingetManifests(const WingetRequest& request, bool japanese) {
         const std::filesystem::path path =
             setup::pathFromUtf8(request.folder) / setup::pathFromUtf8(manifest.fileName);
         if (!setup::writeWholeFile(path, manifest.text)) {
-            std::cerr << "setup-check: cannot write " << setup::terminalSafe(utf8Of(path)) << "\n";
+            std::cerr << "setup-check: cannot write " << setup::terminalSafe(setup::utf8Of(path))
+                      << "\n";
             return kExitCannotCheck;
         }
-        std::cout << setup::terminalSafe(utf8Of(path)) << "\n";
+        std::cout << setup::terminalSafe(setup::utf8Of(path)) << "\n";
     }
     return kExitClean;
 }
@@ -224,19 +218,14 @@ setup::SarifRun sarifRun(const std::vector<std::string>& folders) {
     setup::SarifRun run;
     run.toolVersion = setup::kSetupVersion;
     run.guideUri = SETUP_GUIDE_URI;
-    // UTF-8 forms only: a conversion to the ANSI code page may throw.
-    auto utf8 = [](const std::filesystem::path& path) {
-        const std::u8string text = path.generic_u8string();
-        return std::string(text.begin(), text.end());
-    };
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
-    run.currentFolder = setup::absolutePath(error ? "/" : utf8(current), "/");
+    run.currentFolder = setup::absolutePath(error ? "/" : setup::genericUtf8Of(current), "/");
     for (std::filesystem::path at = current; !error; at = at.parent_path()) {
         std::error_code absent;  // set for a folder without .git
         if (std::filesystem::exists(std::filesystem::symlink_status(at / ".git", absent))) {
             run.baseId = "%SRCROOT%";
-            run.baseFolder = setup::absolutePath(utf8(at), "/");
+            run.baseFolder = setup::absolutePath(setup::genericUtf8Of(at), "/");
             return run;
         }
         if (at == at.parent_path()) break;
