@@ -1032,7 +1032,9 @@ TEST(PackageFiles, KeepEachFileWholeThroughASortAndAChangeOfBytes) {
                     std::string out = "x";
                     EXPECT_EQ(files.appendAnsiName(i, codePage, out, keep), name.has_value());
                     EXPECT_EQ(out, "x" + name.value_or(""));
-                    if (keep) EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                    if (keep) {
+                        EXPECT_EQ(files.hasAnsiName(i, codePage), name.has_value());
+                    }
                 }
             }
         }
