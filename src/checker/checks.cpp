@@ -74,12 +74,21 @@ std::vector<bool> foundInOther(const std::vector<Finding>& own, const std::vecto
     return found;
 }
 
-// Gives the free pages of the heap back to the system. A machine of a large
-// package leaves the heap full of freed blocks, which stay resident, and
-// the findings made next would need new pages beside them.
-void releaseFreedPages() {
+// Gives the free pages of the heap back to the system after a large
+// package's machine: it leaves the heap full of freed blocks, which stay
+// resident, and the findings made next would need new pages beside them.
+// A small package leaves little, and a walk of the heap for each of a
+// catalogue's many packages would cost a tenth of its time.
+void releaseFreedPages(const Package& package) {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    constexpr std::size_t kLargeDescription = 1 << 20;
+    constexpr std::size_t kManyFiles = 10000;
+    if (package.descriptionBytes.size() >= kLargeDescription ||
+        package.files.size() >= kManyFiles) {
+        malloc_trim(0);
+    }
+#else
+    (void)package;
 #endif
 }
 
@@ -112,7 +121,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
     // The cross-check's installations first: each machine holds every file
     // of the package twice, and is gone before the first finding is made.
     const SimulatedStops simulated = simulateStops(package);
-    releaseFreedPages();
+    releaseFreedPages(package);
 
     // The Japanese system's lists first, so that its scan is gone before the
     // other is made: each holds the whole file's names and values. Of each
@@ -124,7 +133,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
             scanDescription(package.descriptionBytes, CodePage::Japanese);
         listedJapanese = checkLists(package, japaneseScan, CodePage::Japanese, file, japanese);
     }
-    releaseFreedPages();
+    releaseFreedPages(package);
     std::vector<Finding> english;
     std::vector<bool> listedEnglish;
     FilesLines filesLines;
@@ -140,7 +149,7 @@ std::vector<Finding> checkPackage(const Package& package, const std::string& dis
         // gone before its installations run.
         filesLines = filesLinesOf(scan);
     }
-    releaseFreedPages();
+    releaseFreedPages(package);
     const std::vector<bool> englishInBoth = foundInOther(english, japanese);
     const std::vector<bool> japaneseInBoth = foundInOther(japanese, english);
     // Each list made as long as it gets: a list of many findings that grew
